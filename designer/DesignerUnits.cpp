@@ -1,0 +1,8 @@
+// The designer component's units with start-up code, in dependency order.
+#include "platform/rtl/Units.h"
+
+void InitDesignerUnits() {
+  InitPlatformUnits();
+  InitializeUnits({
+  });
+}

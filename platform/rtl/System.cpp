@@ -1,0 +1,161 @@
+#include "platform/rtl/System.h"
+
+#include <mutex>
+#include <unordered_set>
+
+String Utf8ToString(std::string_view s) {
+  String out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    int extra;
+    if (c < 0x80) {
+      out.push_back(c);
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      extra = 3;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (i + extra >= n) {
+      out.push_back(0xFFFD);
+      break;
+    }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok || (extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    i += extra + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string StringToUtf8(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t cp = s[i];
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+namespace {
+struct LiveRegistry {
+  std::mutex Lock;
+  std::unordered_set<const void*> Objects;
+  std::unordered_set<const void*> Classes;
+};
+LiveRegistry& Registry() {
+  static LiveRegistry* r = new LiveRegistry();  // never destroyed: objects may outlive exit
+  return *r;
+}
+}  // namespace
+
+namespace zel_detail {
+void NoteClassRec(TClass Cls) {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  r.Classes.insert(Cls);
+}
+}  // namespace zel_detail
+
+TObject::TObject() {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  r.Objects.insert(this);
+}
+
+TObject::~TObject() {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  r.Objects.erase(this);
+}
+
+TClass TObject::StaticClass() {
+  static const TClassRec rec = {u"TObject", nullptr, u"System", &zel_detail::FactoryFor<TObject>, nullptr};
+  static const bool noted = (zel_detail::NoteClassRec(&rec), true);
+  (void)noted;
+  return &rec;
+}
+
+String TObject::ClassName() const { return ClassType()->Name; }
+TClass TObject::ClassParent() const { return ClassType()->Parent; }
+
+bool TObject::ClassInheritsFrom(TClass Cls, TClass Ancestor) {
+  for (TClass c = Cls; c; c = c->Parent)
+    if (c == Ancestor) return true;
+  return false;
+}
+
+bool TObject::InheritsFrom(TClass AClass) const { return ClassInheritsFrom(ClassType(), AClass); }
+
+bool IsLiveObject(const void* P) {
+  if (!P) return false;
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  return r.Objects.count(P) != 0;
+}
+
+bool IsClassRec(const void* P) {
+  if (!P) return false;
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  return r.Classes.count(P) != 0;
+}
+
+TObject* CreateInstance(TClass Cls, void* Arg) {
+  if (!Cls || !Cls->Factory) return nullptr;
+  return Cls->Factory(Arg);
+}

@@ -1,0 +1,8 @@
+// The script component's units with start-up code, in dependency order.
+#include "platform/rtl/Units.h"
+
+void InitScriptUnits() {
+  InitPlatformUnits();
+  InitializeUnits({
+  });
+}
