@@ -47,6 +47,41 @@ std::string StringToUtf8(std::u16string_view s);
 inline String S(const char* s) { return Utf8ToString(s ? std::string_view(s) : std::string_view()); }
 inline String S(const std::string& s) { return Utf8ToString(s); }
 
+// A method value: the platform's bound callback. Data is the receiving object; Code
+// identifies the handler (a published-method entry or a generic invoker, see
+// TypInfo). Equal when both fields are; empty when Code is null.
+struct TMethod {
+  Pointer Code = nullptr;
+  Pointer Data = nullptr;
+  bool operator==(const TMethod&) const = default;
+  explicit operator bool() const { return Code != nullptr; }
+};
+
+struct TGUID {
+  std::uint32_t D1 = 0;
+  std::uint16_t D2 = 0, D3 = 0;
+  std::uint8_t D4[8] = {};
+  bool operator==(const TGUID&) const = default;
+};
+
+// The root of interfaces. Interfaces are abstract classes that derive from it
+// virtually (`class IDesigner : public virtual IInterface`), so one object that
+// implements several of them has one IInterface. Supports is dynamic_cast.
+// Reference counting is used only where an object lives by its references; the
+// default is no counting (-1).
+class IInterface {
+ public:
+  virtual ~IInterface() = default;
+  virtual Integer _AddRef() { return -1; }
+  virtual Integer _Release() { return -1; }
+};
+using IUnknown = IInterface;
+
+template <class I, class T>
+I* Supports(T* Obj) {
+  return Obj ? dynamic_cast<I*>(Obj) : nullptr;
+}
+
 class TObject;
 struct TClassRec;
 using TClass = const TClassRec*;
