@@ -11,8 +11,8 @@ void TPersistent::Assign(TPersistent* Source) {
 }
 
 void TPersistent::AssignTo(TPersistent* Dest) {
-  String src = Dest ? Dest->ClassName() : String(u"nil");
-  throw EConvertError(u"Cannot assign a " + src + u" to a " + ClassName());
+  String dest = Dest ? Dest->ClassName() : String(u"nil");
+  throw EConvertError(u"Cannot assign a " + ClassName() + u" to a " + dest);
 }
 
 void TPersistent::DefineProperties(TFiler*) {}
