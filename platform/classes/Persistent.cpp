@@ -1,6 +1,56 @@
 #include "platform/classes/Persistent.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "platform/classes/Lists.h"
+#if __has_include("platform/classes/Streams.h")
+#include "platform/classes/Streams.h"
+#define ZEL_HAVE_STREAMS 1
+#endif
+#if __has_include("platform/rtl/TypInfo.h")
+#include "platform/rtl/TypInfo.h"
+#define ZEL_HAVE_TYPINFO 1
+#endif
+
+// Filer.cpp keeps the pending component references of loads in progress.
+void RemoveFixupReferencesTo(TComponent* Instance);
+
 ZEL_IMPLEMENT_CLASS(TPersistent, u"Classes")
+ZEL_IMPLEMENT_CLASS(TInterfacedPersistent, u"Classes")
+ZEL_IMPLEMENT_CLASS(TCollectionItem, u"Classes")
+ZEL_IMPLEMENT_CLASS(TCollection, u"Classes")
+ZEL_IMPLEMENT_CLASS(TOwnedCollection, u"Classes")
+ZEL_IMPLEMENT_CLASS(TComponent, u"Classes")
+ZEL_IMPLEMENT_CLASS(EComponentError, u"Classes")
+
+namespace {
+[[noreturn]] void ListIndexError(Integer Index) {
+  throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+}
+}  // namespace
+
+String NameKey(const String& Name) {
+  String r = Name;
+  for (auto& c : r)
+    if (c >= u'a' && c <= u'z') c = static_cast<Char>(c - 32);
+  return r;
+}
+
+Boolean IsValidComponentIdent(const String& Ident) {
+  if (Ident.empty()) return false;
+  for (std::size_t i = 0; i < Ident.size(); ++i) {
+    Char c = Ident[i];
+    bool alpha = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    bool digit = c >= u'0' && c <= u'9';
+    if (!(alpha || (i > 0 && digit))) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TPersistent
 
 void TPersistent::Assign(TPersistent* Source) {
   if (Source) {
@@ -25,4 +75,527 @@ String TPersistent::GetNamePath() {
     if (!s.empty()) result = s + u"." + result;
   }
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// TCollectionItem
+
+TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collection); }
+
+TCollectionItem::~TCollectionItem() { SetCollection(nullptr); }
+
+void TCollectionItem::SetCollection(TCollection* Value) {
+  if (FCollection == Value) return;
+  if (FCollection) FCollection->RemoveItem(this);
+  if (Value) Value->InsertItem(this);
+}
+
+Integer TCollectionItem::GetIndex() const {
+  if (!FCollection) return -1;
+  auto& items = FCollection->FItems;
+  auto it = std::find(items.begin(), items.end(), this);
+  return it == items.end() ? -1 : static_cast<Integer>(it - items.begin());
+}
+
+void TCollectionItem::SetIndex(Integer Value) {
+  Integer cur = GetIndex();
+  if (cur < 0 || Value == cur) return;
+  auto& items = FCollection->FItems;
+  if (Value < 0 || Value >= static_cast<Integer>(items.size())) ListIndexError(Value);
+  items.erase(items.begin() + cur);
+  items.insert(items.begin() + Value, this);
+  Changed(true);
+}
+
+void TCollectionItem::SetDisplayName(const String&) { Changed(false); }
+String TCollectionItem::GetDisplayName() { return ClassName(); }
+TPersistent* TCollectionItem::GetOwner() { return FCollection; }
+
+String TCollectionItem::GetNamePath() {
+  if (FCollection) return FCollection->GetNamePath() + u"[" + IntToStr(GetIndex()) + u"]";
+  return ClassName();
+}
+
+void TCollectionItem::Changed(Boolean AllItems) {
+  if (FCollection && FCollection->FUpdateCount == 0) FCollection->Update(AllItems ? nullptr : this);
+}
+
+// ---------------------------------------------------------------------------
+// TCollection
+
+TCollection::TCollection(TClass ItemClass) : FItemClass(ItemClass) {}
+
+TCollection::~TCollection() {
+  FUpdateCount = 1;
+  while (!FItems.empty()) Free(FItems.back());
+}
+
+TCollectionItem* TCollection::Add() {
+  TObject* obj = CreateInstance(FItemClass, this);
+  if (!obj) throw EInvalidOperation(u"Cannot create an item of class " + String(FItemClass ? FItemClass->Name : u"nil"));
+  auto* item = dynamic_cast<TCollectionItem*>(obj);
+  if (!item) {
+    Free(obj);
+    throw EInvalidCast(u"Invalid class typecast");
+  }
+  // The item's constructor inserted it; a factory that bypassed that does it here.
+  if (item->FCollection != this) item->SetCollection(this);
+  Changed();
+  return item;
+}
+
+TCollectionItem* TCollection::Insert(Integer Index) {
+  TCollectionItem* item = Add();
+  item->SetIndex(Index);
+  return item;
+}
+
+void TCollection::Delete(Integer Index) {
+  TCollectionItem* item = Items(Index);
+  Notify(item, cnDeleting);
+  Free(item);
+}
+
+void TCollection::Clear() {
+  if (FItems.empty()) return;
+  BeginUpdate();
+  try {
+    while (!FItems.empty()) Free(FItems.back());
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TCollection::BeginUpdate() { ++FUpdateCount; }
+
+void TCollection::EndUpdate() {
+  if (FUpdateCount > 0) --FUpdateCount;
+  Changed();
+}
+
+void TCollection::Changed() {
+  if (FUpdateCount == 0) Update(nullptr);
+}
+
+void TCollection::Update(TCollectionItem*) {}
+void TCollection::Notify(TCollectionItem*, TCollectionNotification) {}
+void TCollection::SetItemName(TCollectionItem*) {}
+
+TCollectionItem* TCollection::Items(Integer Index) const {
+  if (Index < 0 || Index >= Count()) ListIndexError(Index);
+  return FItems[static_cast<std::size_t>(Index)];
+}
+
+TCollectionItem* TCollection::FindItemID(Integer ID) const {
+  for (auto* item : FItems)
+    if (item->FID == ID) return item;
+  return nullptr;
+}
+
+void TCollection::InsertItem(TCollectionItem* Item) {
+  FItems.push_back(Item);
+  Item->FCollection = this;
+  Item->FID = FNextID++;
+  SetItemName(Item);
+  Notify(Item, cnAdded);
+  Changed();
+}
+
+void TCollection::RemoveItem(TCollectionItem* Item) {
+  Notify(Item, cnExtracting);
+  auto it = std::find(FItems.begin(), FItems.end(), Item);
+  if (it != FItems.end()) FItems.erase(it);
+  Item->FCollection = nullptr;
+  Changed();
+}
+
+void TCollection::Assign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TCollection*>(Source)) {
+    BeginUpdate();
+    try {
+      Clear();
+      for (auto* item : src->FItems) Add()->Assign(item);
+    } catch (...) {
+      EndUpdate();
+      throw;
+    }
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+String TCollection::PropName() {
+  if (!FPropName.empty()) return FPropName;
+  TPersistent* owner = GetOwner();
+  if (!owner) return String();
+#ifdef ZEL_HAVE_TYPINFO
+  for (PPropInfo p : GetPropList(owner)) {
+    if (p->PropType->Kind != tkClass) continue;
+    if (GetObjectProp(owner, p) == this) {
+      FPropName = p->Name;
+      break;
+    }
+  }
+#endif
+  return FPropName;
+}
+
+String TCollection::GetNamePath() {
+  TPersistent* owner = GetOwner();
+  if (!owner) return ClassName();
+  String s = owner->GetNamePath();
+  if (s.empty()) return ClassName();
+  String p = PropName();
+  if (p.empty()) return ClassName();
+  return s + u"." + p;
+}
+
+TOwnedCollection::TOwnedCollection(TPersistent* AOwner, TClass ItemClass) : TCollection(ItemClass), FOwner(AOwner) {}
+
+// ---------------------------------------------------------------------------
+// TComponent
+
+TComponent::TComponent(TComponent* AOwner) {
+  if (AOwner) AOwner->InsertComponent(this);
+}
+
+void TComponent::ReleaseAll() {
+  if (FReleased) return;
+  FReleased = true;
+  Destroying();
+  // Pop each partner first, so a Notification override that does not call the
+  // inherited one cannot keep the loop going.
+  while (!FFreeNotifies.empty()) {
+    TComponent* other = FFreeNotifies.back();
+    FFreeNotifies.pop_back();
+    other->RemoveNotification(this);
+    other->Notification(this, opRemove);
+  }
+  DestroyComponents();
+  if (FOwner) FOwner->RemoveComponent(this);
+  RemoveFixupReferencesTo(this);
+}
+
+void TComponent::BeforeDestruction() {
+  TPersistent::BeforeDestruction();
+  ReleaseAll();
+}
+
+TComponent::~TComponent() { ReleaseAll(); }
+
+void TComponent::RegisterMembers() {
+#ifdef ZEL_HAVE_TYPINFO
+  Published<TComponent>()
+      .Property(u"Name", &TComponent::GetName, &TComponent::SetName, Stored(false))
+      .Property(u"Tag", &TComponent::GetTag, &TComponent::SetTag, Default(0));
+#endif
+}
+
+TComponent* TComponent::Components(Integer Index) const {
+  if (Index < 0 || Index >= ComponentCount()) ListIndexError(Index);
+  return FComponents[static_cast<std::size_t>(Index)];
+}
+
+Integer TComponent::ComponentIndex() const {
+  if (!FOwner) return -1;
+  auto& list = FOwner->FComponents;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<Integer>(it - list.begin());
+}
+
+void TComponent::SetComponentIndex(Integer Value) {
+  if (!FOwner) return;
+  Integer cur = ComponentIndex();
+  if (cur < 0) return;
+  auto& list = FOwner->FComponents;
+  Value = std::clamp<Integer>(Value, 0, static_cast<Integer>(list.size()) - 1);
+  if (Value == cur) return;
+  list.erase(list.begin() + cur);
+  list.insert(list.begin() + Value, this);
+}
+
+void TComponent::IndexName(TComponent* AComponent, Boolean Add) {
+  if (AComponent->FName.empty()) return;
+  String key = NameKey(AComponent->FName);
+  if (Add) {
+    FNameIndex[key] = AComponent;
+  } else {
+    auto it = FNameIndex.find(key);
+    if (it != FNameIndex.end() && it->second == AComponent) FNameIndex.erase(it);
+  }
+}
+
+void TComponent::Insert(TComponent* AComponent) {
+  FComponents.push_back(AComponent);
+  AComponent->FOwner = this;
+  IndexName(AComponent, true);
+}
+
+void TComponent::Remove(TComponent* AComponent) {
+  IndexName(AComponent, false);
+  auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
+  if (it != FComponents.rend()) FComponents.erase(std::next(it).base());
+  AComponent->FOwner = nullptr;
+}
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+  if (!AComponent) return;
+  AComponent->ValidateContainer(this);
+  ValidateRename(AComponent, String(), AComponent->FName);
+  Insert(AComponent);
+  AComponent->SetReference(true);
+  if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
+  Notification(AComponent, opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+  if (!AComponent || AComponent->FOwner != this) return;
+  Notification(AComponent, opRemove);
+  AComponent->SetReference(false);
+  Remove(AComponent);
+}
+
+TComponent* TComponent::FindComponent(const String& AName) const {
+  if (AName.empty()) return nullptr;
+  auto it = FNameIndex.find(NameKey(AName));
+  return it == FNameIndex.end() ? nullptr : it->second;
+}
+
+void TComponent::DestroyComponents() {
+  while (!FComponents.empty()) {
+    TComponent* c = FComponents.back();
+    Remove(c);
+    Free(c);
+  }
+}
+
+void TComponent::Destroying() {
+  if (FComponentState.Contains(csDestroying)) return;
+  FComponentState.Include(csDestroying);
+  for (auto* c : FComponents) c->Destroying();
+}
+
+void TComponent::SetName(const String& NewName) {
+  if (FName == NewName) return;
+  if (!NewName.empty() && !IsValidComponentIdent(NewName))
+    throw EComponentError(u"Component name \"" + NewName + u"\" is not a valid identifier");
+  if (FOwner)
+    FOwner->ValidateRename(this, FName, NewName);
+  else
+    ValidateRename(nullptr, FName, NewName);
+  SetReference(false);
+  if (FOwner) FOwner->IndexName(this, false);
+  ChangeName(NewName);
+  if (FOwner) FOwner->IndexName(this, true);
+  SetReference(true);
+}
+
+void TComponent::ChangeName(const String& NewName) { FName = NewName; }
+
+void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
+  if (!AComponent || NewName.empty()) return;
+  if (NameKey(CurName) == NameKey(NewName)) return;
+  TComponent* other = FindComponent(NewName);
+  if (other && other != AComponent) throw EComponentError(u"A component named " + NewName + u" already exists");
+}
+
+// The owner's published field named after the component points at it while the
+// name stands (Form1->Button1).
+void TComponent::SetReference(Boolean Enable) {
+  if (!FOwner || FName.empty()) return;
+#ifdef ZEL_HAVE_TYPINFO
+  if (void* field = FieldAddress(FOwner, FName)) *static_cast<TComponent**>(field) = Enable ? this : nullptr;
+#else
+  (void)Enable;
+#endif
+}
+
+void TComponent::ValidateContainer(TComponent* AComponent) { AComponent->ValidateInsert(this); }
+void TComponent::ValidateInsert(TComponent*) {}
+
+void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
+  // Owned components may free others in their handlers: walk down and re-check.
+  for (std::size_t i = FComponents.size(); i-- > 0;) {
+    if (i >= FComponents.size()) continue;
+    FComponents[i]->Notification(AComponent, Operation);
+  }
+}
+
+void TComponent::RemoveNotification(TComponent* AComponent) {
+  auto it = std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent);
+  if (it != FFreeNotifies.end()) FFreeNotifies.erase(it);
+  if (FFreeNotifies.empty()) FComponentState.Exclude(csFreeNotification);
+}
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+  if (!AComponent || AComponent == this) return;
+  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end())
+    FFreeNotifies.push_back(AComponent);
+  if (std::find(AComponent->FFreeNotifies.begin(), AComponent->FFreeNotifies.end(), this) ==
+      AComponent->FFreeNotifies.end())
+    AComponent->FFreeNotifies.push_back(this);
+  FComponentState.Include(csFreeNotification);
+  AComponent->FComponentState.Include(csFreeNotification);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  if (!AComponent) return;
+  RemoveNotification(AComponent);
+  AComponent->RemoveNotification(this);
+}
+
+TComponent* TComponent::GetParentComponent() { return nullptr; }
+Boolean TComponent::HasParent() { return false; }
+void TComponent::SetParentComponent(TComponent*) {}
+Boolean TComponent::ExecuteAction(TBasicAction*) { return false; }
+Boolean TComponent::UpdateAction(TBasicAction*) { return false; }
+String TComponent::GetNamePath() { return FName; }
+
+void TComponent::SetDesigning(Boolean Value, Boolean SetChildren) {
+  if (Value)
+    FComponentState.Include(csDesigning);
+  else
+    FComponentState.Exclude(csDesigning);
+  if (SetChildren)
+    for (auto* c : FComponents) c->SetDesigning(Value, true);
+}
+
+void TComponent::SetDesignInstance(Boolean Value) {
+  if (Value)
+    FComponentState.Include(csDesignInstance);
+  else
+    FComponentState.Exclude(csDesignInstance);
+}
+
+void TComponent::SetSubComponent(Boolean IsSubComponent) {
+  if (IsSubComponent)
+    FComponentStyle.Include(csSubComponent);
+  else
+    FComponentStyle.Exclude(csSubComponent);
+}
+
+void TComponent::SetInline(Boolean Value) {
+  if (Value)
+    FComponentState.Include(csInline);
+  else
+    FComponentState.Exclude(csInline);
+}
+
+void TComponent::SetAncestor(Boolean Value) {
+  if (Value)
+    FComponentState.Include(csAncestor);
+  else
+    FComponentState.Exclude(csAncestor);
+  for (auto* c : FComponents) c->SetAncestor(Value);
+}
+
+void TComponent::Updating() { FComponentState.Include(csUpdating); }
+void TComponent::Updated() { FComponentState.Exclude(csUpdating); }
+void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+
+
+void TComponent::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  if (Root != this) return;
+  for (std::size_t i = 0; i < FComponents.size(); ++i) {
+    TComponent* c = FComponents[i];
+    if (!c->HasParent() && !c->FComponentStyle.Contains(csSubComponent)) Proc(c);
+  }
+}
+
+TComponent* TComponent::GetChildOwner() { return nullptr; }
+TComponent* TComponent::GetChildParent() { return this; }
+void TComponent::SetChildOrder(TComponent*, Integer) {}
+
+// ---------------------------------------------------------------------------
+// Class registry
+
+#ifndef ZEL_HAVE_STREAMS
+ZEL_DECLARE_EXCEPTION(EFilerError, Exception)
+ZEL_DECLARE_EXCEPTION(EClassNotFound, EFilerError)
+ZEL_IMPLEMENT_CLASS(EFilerError, u"Classes")
+ZEL_IMPLEMENT_CLASS(EClassNotFound, u"Classes")
+#endif
+
+namespace {
+struct ClassRegistry {
+  std::mutex Lock;
+  std::map<String, TClass> Classes;  // key: NameKey(name)
+  std::vector<TFindGlobalComponent> FindGlobals;
+};
+ClassRegistry& Registry() {
+  static ClassRegistry* r = new ClassRegistry();  // lives to program end
+  return *r;
+}
+
+void RegisterUnder(TClass Cls, const String& Name) {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  auto [it, added] = r.Classes.emplace(NameKey(Name), Cls);
+  if (!added && it->second != Cls) throw EFilerError(u"A class named " + Name + u" already exists");
+}
+}  // namespace
+
+void RegisterClass(TClass Cls) {
+  if (Cls) RegisterUnder(Cls, Cls->Name);
+}
+
+void RegisterClasses(std::initializer_list<TClass> Classes) {
+  for (TClass c : Classes) RegisterClass(c);
+}
+
+void RegisterClassAlias(TClass Cls, const String& Alias) {
+  if (Cls) RegisterUnder(Cls, Alias);
+}
+
+void UnRegisterClass(TClass Cls) {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  for (auto it = r.Classes.begin(); it != r.Classes.end();)
+    it = it->second == Cls ? r.Classes.erase(it) : std::next(it);
+}
+
+void UnRegisterClasses(std::initializer_list<TClass> Classes) {
+  for (TClass c : Classes) UnRegisterClass(c);
+}
+
+TClass GetClass(const String& ClassName) {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  auto it = r.Classes.find(NameKey(ClassName));
+  return it == r.Classes.end() ? nullptr : it->second;
+}
+
+TClass FindClass(const String& ClassName) {
+  TClass c = GetClass(ClassName);
+  if (!c) throw EClassNotFound(u"Class " + ClassName + u" not found");
+  return c;
+}
+
+void RegisterFindGlobalComponentProc(TFindGlobalComponent Proc) {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  if (std::find(r.FindGlobals.begin(), r.FindGlobals.end(), Proc) == r.FindGlobals.end())
+    r.FindGlobals.push_back(Proc);
+}
+
+void UnregisterFindGlobalComponentProc(TFindGlobalComponent Proc) {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  r.FindGlobals.erase(std::remove(r.FindGlobals.begin(), r.FindGlobals.end(), Proc), r.FindGlobals.end());
+}
+
+TComponent* FindGlobalComponent(const String& Name) {
+  std::vector<TFindGlobalComponent> procs;
+  {
+    auto& r = Registry();
+    std::lock_guard<std::mutex> g(r.Lock);
+    procs = r.FindGlobals;
+  }
+  for (auto p : procs)
+    if (TComponent* c = p(Name)) return c;
+  return nullptr;
 }
