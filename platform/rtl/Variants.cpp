@@ -751,10 +751,10 @@ TVariantRelationship CompareValues(const Variant& A, const Variant& B) {
     if (s.empty()) return vrEqual;
     return sa ? vrGreaterThan : vrLessThan;
   }
-  if (ta == varBoolean && tb == varBoolean) return Rel(A.VBoolean == 0, B.VBoolean == 0);  // False < True
+  if (ta == varBoolean && tb == varBoolean) return Rel(A.VBoolean != 0, B.VBoolean != 0);  // False < True
   if ((ta == varBoolean && sb) || (tb == varBoolean && sa)) {
     bool a = ToBoolValue(A), b = ToBoolValue(B);
-    return Rel(!a, !b);
+    return Rel(a, b);
   }
   if (ta == varUnknown || ta == varDispatch || tb == varUnknown || tb == varDispatch) {
     if ((ta == varUnknown || ta == varDispatch) && (tb == varUnknown || tb == varDispatch))
