@@ -6,6 +6,7 @@
 // by default; conversion between the two goes through the code-page helpers.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -84,6 +85,7 @@ I* Supports(T* Obj) {
 
 class TObject;
 struct TClassRec;
+struct TTypeInfo;
 using TClass = const TClassRec*;
 
 // The metaclass record of a class: what the platform keeps in its class record.
@@ -100,9 +102,13 @@ struct TClassRec {
   TObject* (*Factory)(void* Arg);
   // Declares the class's published members (see TypInfo); may be nullptr.
   void (*RegisterMembers)();
-  // Published information built by TypInfo from RegisterMembers; owned there.
+  // Published information built by TypInfo from RegisterMembers on first use
+  // (ancestors first, under TypInfo's lock); owned there. MembersRegistered turns
+  // true once it is complete, so readers that see true need no lock.
   mutable void* Published = nullptr;
-  mutable bool MembersRegistered = false;
+  mutable std::atomic<bool> MembersRegistered{false};
+  // The class's tkClass type info, made by TypInfo on first use.
+  mutable std::atomic<const TTypeInfo*> TypeInfo{nullptr};
 };
 
 class TObject {
