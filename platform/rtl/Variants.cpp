@@ -449,6 +449,15 @@ void SetIntResult(Variant& Dest, Int64 V, bool Wide) {
   else Dest.SetInt64(V);
 }
 
+// Integer and Double, the engine's common number codes, read without the general
+// machinery.
+inline bool QuickNumber(const Variant& V, double& D) {
+  if (V.VType == varInteger) D = V.VInteger;
+  else if (V.VType == varDouble) D = V.VDouble;
+  else return false;
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -805,6 +814,10 @@ TVariantRelationship VarCompareValue(const Variant& L, const Variant& R) {
 }
 
 bool VarCompareSlow(const Variant& L, const Variant& R, TVarCompareOp Op) {
+  double x, y;
+  if (QuickNumber(L, x) && QuickNumber(R, y)) return zel_variant_detail::CompareAs(x, y, Op);
+  if (IsStrCode(L.VType) && IsStrCode(R.VType))
+    return zel_variant_detail::CompareAs(StrOf(L.VString).compare(StrOf(R.VString)), 0, Op);
   Variant ta, tb;
   const Variant& a = ValueOf(L, ta);
   const Variant& b = ValueOf(R, tb);
@@ -956,6 +969,15 @@ bool IsBoolLike(const Variant& V) { return V.VType == varBoolean; }
 }  // namespace
 
 void VarOpSlow(Variant& Dest, const Variant& L, const Variant& R, TVarOp Op) {
+  // Mixed Integer/Double pairs, Integer overflow and Integer division.
+  double x, y;
+  if (Op <= opDivide && QuickNumber(L, x) && QuickNumber(R, y) && !(Op == opDivide && y == 0)) {
+    if (L.VType == varInteger && R.VType == varInteger && Op != opDivide) {
+      Int64 a = L.VInteger, b = R.VInteger;  // 32 x 32 bits always fit in 64
+      return SetIntResult(Dest, Op == opAdd ? a + b : Op == opSubtract ? a - b : a * b, false);
+    }
+    return Dest.SetDouble(Op == opAdd ? x + y : Op == opSubtract ? x - y : Op == opMultiply ? x * y : x / y);
+  }
   Variant ta, tb;
   const Variant& a = ValueOf(L, ta);
   const Variant& b = ValueOf(R, tb);

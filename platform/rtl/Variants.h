@@ -395,29 +395,24 @@ bool VarSameValue(const Variant& L, const Variant& R);
 enum TVarCompareOp : Byte { vcoEq, vcoNe, vcoLt, vcoLe, vcoGt, vcoGe };
 bool VarCompareSlow(const Variant& L, const Variant& R, TVarCompareOp Op);
 // The comparison operators: Null follows NullEqualityRule / NullMagnitudeRule.
+namespace zel_variant_detail {
+template <class T>
+inline bool CompareAs(T A, T B, TVarCompareOp Op) {
+  switch (Op) {
+    case vcoEq: return A == B;
+    case vcoNe: return A != B;
+    case vcoLt: return A < B;
+    case vcoLe: return A <= B;
+    case vcoGt: return A > B;
+    case vcoGe: return A >= B;
+  }
+  return false;
+}
+}  // namespace zel_variant_detail
 inline bool VarCompare(const Variant& L, const Variant& R, TVarCompareOp Op) {
-  if (L.VType == R.VType && (L.VType == varInteger || L.VType == varDouble)) {
-    if (L.VType == varInteger) {
-      Integer a = L.VInteger, b = R.VInteger;
-      switch (Op) {
-        case vcoEq: return a == b;
-        case vcoNe: return a != b;
-        case vcoLt: return a < b;
-        case vcoLe: return a <= b;
-        case vcoGt: return a > b;
-        case vcoGe: return a >= b;
-      }
-    } else {
-      Double a = L.VDouble, b = R.VDouble;
-      switch (Op) {
-        case vcoEq: return a == b;
-        case vcoNe: return a != b;
-        case vcoLt: return a < b;
-        case vcoLe: return a <= b;
-        case vcoGt: return a > b;
-        case vcoGe: return a >= b;
-      }
-    }
+  if (L.VType == R.VType) {
+    if (L.VType == varInteger) return zel_variant_detail::CompareAs(L.VInteger, R.VInteger, Op);
+    if (L.VType == varDouble) return zel_variant_detail::CompareAs(L.VDouble, R.VDouble, Op);
   }
   return VarCompareSlow(L, R, Op);
 }
@@ -446,38 +441,34 @@ enum TVarOp : Byte {
 void VarOpSlow(Variant& Dest, const Variant& L, const Variant& R, TVarOp Op);
 void VarOp(Variant& Dest, const Variant& L, const Variant& R, TVarOp Op);
 
-inline void VarAdd(Variant& Dest, const Variant& L, const Variant& R) {
+namespace zel_variant_detail {
+// The inline fast path of + - *: two Integers that do not overflow, or two Doubles.
+template <TVarOp Op>
+inline void VarArith(Variant& Dest, const Variant& L, const Variant& R) {
+  static_assert(Op == opAdd || Op == opSubtract || Op == opMultiply);
   if (L.VType == R.VType) {
     if (L.VType == varInteger) {
       Integer r;
-      if (!__builtin_add_overflow(L.VInteger, R.VInteger, &r)) return Dest.SetInteger(r);
+      bool over = Op == opAdd        ? __builtin_add_overflow(L.VInteger, R.VInteger, &r)
+                  : Op == opSubtract ? __builtin_sub_overflow(L.VInteger, R.VInteger, &r)
+                                     : __builtin_mul_overflow(L.VInteger, R.VInteger, &r);
+      if (!over) return Dest.SetInteger(r);
     } else if (L.VType == varDouble) {
-      return Dest.SetDouble(L.VDouble + R.VDouble);
+      Double a = L.VDouble, b = R.VDouble;
+      return Dest.SetDouble(Op == opAdd ? a + b : Op == opSubtract ? a - b : a * b);
     }
   }
-  VarOpSlow(Dest, L, R, opAdd);
+  VarOpSlow(Dest, L, R, Op);
+}
+}  // namespace zel_variant_detail
+inline void VarAdd(Variant& Dest, const Variant& L, const Variant& R) {
+  zel_variant_detail::VarArith<opAdd>(Dest, L, R);
 }
 inline void VarSub(Variant& Dest, const Variant& L, const Variant& R) {
-  if (L.VType == R.VType) {
-    if (L.VType == varInteger) {
-      Integer r;
-      if (!__builtin_sub_overflow(L.VInteger, R.VInteger, &r)) return Dest.SetInteger(r);
-    } else if (L.VType == varDouble) {
-      return Dest.SetDouble(L.VDouble - R.VDouble);
-    }
-  }
-  VarOpSlow(Dest, L, R, opSubtract);
+  zel_variant_detail::VarArith<opSubtract>(Dest, L, R);
 }
 inline void VarMul(Variant& Dest, const Variant& L, const Variant& R) {
-  if (L.VType == R.VType) {
-    if (L.VType == varInteger) {
-      Integer r;
-      if (!__builtin_mul_overflow(L.VInteger, R.VInteger, &r)) return Dest.SetInteger(r);
-    } else if (L.VType == varDouble) {
-      return Dest.SetDouble(L.VDouble * R.VDouble);
-    }
-  }
-  VarOpSlow(Dest, L, R, opMultiply);
+  zel_variant_detail::VarArith<opMultiply>(Dest, L, R);
 }
 inline void VarDiv(Variant& Dest, const Variant& L, const Variant& R) { VarOpSlow(Dest, L, R, opDivide); }
 inline void VarIntDiv(Variant& Dest, const Variant& L, const Variant& R) { VarOpSlow(Dest, L, R, opIntDivide); }

@@ -18,13 +18,14 @@
 namespace {
 std::atomic<long> gAllocations{0};
 }
-void* operator new(std::size_t n) {
+// Out of line, so the compiler never pairs an inlined free with a new-expression.
+[[gnu::noinline]] void* operator new(std::size_t n) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -91,7 +92,7 @@ Variant Apply(const Variant& L, TOp Op, const Variant& R) {
 std::string Describe(const Variant& V) {
   std::string s = Utf8(VarTypeAsText(V.VType));
   try {
-    s += " " + Utf8(VarToStr(V));
+    s.append(" ").append(Utf8(VarToStr(V)));
   } catch (const Exception&) {
   }
   return s;
@@ -274,7 +275,8 @@ TEST(Variants, RulesTable) {
       {N, kStr, E, u"", varString},
   };
   for (const TCase& c : cases) {
-    std::string what = Describe(c.L) + " " + OpName(c.Op) + " " + Describe(c.R);
+    std::string what = Describe(c.L);
+    what.append(" ").append(OpName(c.Op)).append(" ").append(Describe(c.R));
     try {
       Variant r = Apply(c.L, c.Op, c.R);
       if (c.Error) {
