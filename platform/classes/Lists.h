@@ -90,6 +90,8 @@ class TObjectList : public TList {
   ZEL_DECLARE_CLASS(TObjectList, TList)
   TObjectList() = default;
   explicit TObjectList(bool AOwnsObjects) : FOwnsObjects(AOwnsObjects) {}
+  // Clears here, while Notify still frees owned objects.
+  ~TObjectList() override { Clear(); }
 
   Integer Add(TObject* AObject) { return TList::Add(AObject); }
   void Insert(Integer Index, TObject* AObject) { TList::Insert(Index, AObject); }

@@ -58,7 +58,8 @@ class TStream : public TObject {
   virtual Integer Read(void* Buffer, Integer Count) = 0;
   virtual Integer Write(const void* Buffer, Integer Count) = 0;
   // Moves the position and returns it. Seeking before the start raises
-  // EStreamError; seeking beyond the end is allowed where the stream can grow.
+  // EStreamError "Invalid stream position"; beyond the end is allowed (a write
+  // there fills the gap with zeros) except on string streams, which stop at the end.
   virtual Int64 Seek(Int64 Offset, TSeekOrigin Origin) = 0;
   Integer Seek(Integer Offset, Word Origin);
 
@@ -129,7 +130,6 @@ class TCustomMemoryStream : public TStream {
  protected:
   void SetPointer(void* Ptr, Int64 Size);
 
- private:
   void* FMemory = nullptr;
   Int64 FSize = 0;
   Int64 FPosition = 0;

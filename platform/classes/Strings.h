@@ -162,9 +162,14 @@ class TStringList : public TStrings {
   Integer IndexOf(const String& S) override;
   void Insert(Integer Index, const String& S) override;
   void InsertObject(Integer Index, const String& S, TObject* AObject) override;
+  // Sorts by CompareStrings (also a Sorted list, after CaseSensitive changes).
   virtual void Sort();
+  // Sorts by the compare function; does nothing on a Sorted list, whose order
+  // Find relies on.
   virtual void CustomSort(const TStringListSortCompare& Compare);
-  void SetTextStr(const String& Value) override;
+  // Sorted lists raise EStringListError "Sorted list cannot be modified" before
+  // anything moves.
+  void Move(Integer CurIndex, Integer NewIndex) override;
 
   TDuplicates Duplicates() const { return FDuplicates; }
   void SetDuplicates(TDuplicates Value) { FDuplicates = Value; }

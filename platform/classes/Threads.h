@@ -40,8 +40,10 @@ class TThread : public TObject {
   // starts with Start or Resume.
   explicit TThread(bool CreateSuspended);
   // Terminates, resumes and waits for a thread that is still running.
+  // Free it with Free(): that waits before the derived destructors run.
   ~TThread() override;
   void AfterConstruction() override;
+  void BeforeDestruction() override;
 
   // Creates a thread object of class T and starts it unless suspended.
   template <class T, class... A>
@@ -51,15 +53,23 @@ class TThread : public TObject {
     return Obj;
   }
 
+  // Starts a thread created suspended; EThread when it already started.
   void Start();
-  void Resume() { Start(); }
+  // Starts a thread created suspended; nothing when it already started.
+  void Resume() {
+    if (!FStarted) Start();
+  }
   void Terminate() { FTerminated = true; }
   // Waits until Execute has returned and OnTerminate has run; returns ReturnValue.
-  // On the main thread it keeps running the synchronize queue meanwhile.
+  // On the main thread it keeps running the synchronize queue meanwhile. Raises
+  // EThread for a thread that was never started, frees itself on termination, or
+  // is the calling thread (each of which would wait forever or on a freed object).
   Integer WaitFor();
 
   bool Terminated() const { return FTerminated; }
   bool Suspended() const { return FSuspended; }
+  // false starts a suspended thread; true is only possible before the start
+  // (stopping a running thread at an arbitrary point is unsafe): EThread.
   void SetSuspended(bool Value);
   bool Finished() const { return FFinished; }
   bool FreeOnTerminate() const { return FFreeOnTerminate; }
@@ -90,6 +100,8 @@ class TThread : public TObject {
 
  private:
   void Run();
+  // Until Run has ended; runs the synchronize queue meanwhile on the main thread.
+  void WaitFinished();
   std::thread FThread;
   std::mutex FStateLock;
   std::condition_variable FStateCond;
