@@ -1,9 +1,13 @@
 // The platform's units with start-up code, in dependency order.
+#include "platform/rtl/Events.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Units.h"
+#include "platform/classes/Threads.h"
 
 void InitPlatformUnits() {
   InitializeUnits({
       {"SysUtils", &SysUtils_Initialize, nullptr},
+      {"Events", &Events_Initialize, nullptr},
+      {"Classes", &Threads_Initialize, nullptr},
   });
 }

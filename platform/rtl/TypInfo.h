@@ -716,7 +716,7 @@ bool ArgFits(const TEventArg& A) {
   using D = std::remove_cvref_t<P>;
   if (!A.Ptr) return false;
   PTypeInfo want = TypeInfoOf<D>();
-  if (!want || !A.Type) return want == A.Type || !A.Type || !want;
+  if (!want || !A.Type) return true;  // a type without type info cannot be checked
   if (want->Kind != A.Kind) {
     // The platform's string kinds are one C++ type here.
     auto isStr = [](TTypeKind k) { return k == tkLString || k == tkWString || k == tkString; };
@@ -762,8 +762,11 @@ struct TCppMethodCode final : TMethodCode {
                        std::index_sequence<I...>) {
     if (!(ArgFits<P>(Args[I]) && ...)) RaiseBadArgs(self);
     if constexpr (std::is_void_v<R>) {
+      // A procedure cannot answer a function event.
+      if (Result && Result->Ptr) RaiseBadArgs(self);
       (obj->*(self->Ptr))(UnpackArg<P>(Args[I])...);
     } else {
+      if (Result && Result->Ptr && !ArgFits<R>(*Result)) RaiseBadArgs(self);
       R r = (obj->*(self->Ptr))(UnpackArg<P>(Args[I])...);
       if (Result && Result->Ptr) {
         if constexpr (IsObjectPointer<R>)
