@@ -513,7 +513,10 @@ Variant Unassigned() { return Variant(); }
 
 void VarCopy(Variant& Dest, const Variant& Src) { Dest = Src; }
 
-void VarClear(Variant& V) noexcept { V.Clear(); }
+void VarClear(Variant& V) {
+  if ((V.VType & (varArray | varByRef)) == varArray && V.VArray && V.VArray->LockCount > 0) RaiseLocked();
+  V.Clear();
+}
 
 // ---------------------------------------------------------------------------
 // Type tests

@@ -144,6 +144,10 @@ constexpr bool IsManaged(TVarType T) {
 }
 }  // namespace zel_variant_detail
 
+// Whether a code owns something (string, interface, array): readers that take raw
+// 16-byte variants from outside data must refuse such codes.
+constexpr bool VarTypeIsManaged(TVarType T) { return zel_variant_detail::IsManaged(T); }
+
 // Out-of-line halves of the managed operations.
 void VarClearManaged(TVarData& V) noexcept;
 void VarCopyManaged(TVarData& Dest, const TVarData& Src);  // Dest raw/empty on entry
@@ -337,7 +341,9 @@ Variant VarDeref(const Variant& V);
 // ---------------------------------------------------------------------------
 // Copy, clear, cast.
 void VarCopy(Variant& Dest, const Variant& Src);
-void VarClear(Variant& V) noexcept;
+// Raises EVariantArrayLockedError for a locked array (the destructor and
+// assignment cannot raise: they leave a locked array alive for its locker).
+void VarClear(Variant& V);
 // Dest := Source converted to code T (a base code, varString/varOleStr, or
 // varVariant for a plain copy). Raises EVariantTypeCastError when impossible,
 // EVariantOverflowError when out of range.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <thread>
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/SysUtils.h"
@@ -376,6 +377,21 @@ TEST(Variants, StringsAreSharedUntilWritten) {
   EXPECT_EQ(m.VString->RefCount.load(), 1);
 }
 
+TEST(Variants, SharedStringCountIsAtomic) {
+  Variant shared = String(u"a text shared between threads");
+  auto churn = [&shared] {
+    for (int i = 0; i < 20000; ++i) {
+      Variant c = shared;
+      Variant d = c;
+      c.Clear();
+    }
+  };
+  std::thread t1(churn), t2(churn);
+  t1.join();
+  t2.join();
+  EXPECT_EQ(shared.VString->RefCount.load(), 1);
+}
+
 TEST(Variants, InterfacesAreCounted) {
   TCounted obj;
   {
@@ -468,6 +484,13 @@ TEST(Variants, LockAndRedim) {
   VarArrayRedim(a, 0);
   EXPECT_EQ(VarToStr(VarArrayGet(a, {1, 0})), u"");
   EXPECT_THROW(VarArrayRedim(a, -3), EVariantInvalidArgError);
+  // A locked array cannot be cleared; the lock holder's data stays valid.
+  Pointer data = VarArrayLock(a);
+  EXPECT_THROW(VarClear(a), EVariantArrayLockedError);
+  EXPECT_NE(data, nullptr);
+  VarArrayUnlock(a);
+  VarClear(a);
+  EXPECT_TRUE(VarIsEmpty(a));
 }
 
 TEST(Variants, VariantElementsAndReferences) {
