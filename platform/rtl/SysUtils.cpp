@@ -37,9 +37,22 @@ const char* Exception::what() const noexcept {
   return FWhat.c_str();
 }
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <cmath>
 #include <cstring>
+
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/Variants.h"
 
 // ---------------------------------------------------------------------------
 // Format settings
@@ -551,4 +564,1470 @@ String TrimRight(const String& S) {
   size_t e = S.size();
   while (e > 0 && S[e - 1] <= u' ') --e;
   return S.substr(0, e);
+}
+
+
+// ---------------------------------------------------------------------------
+// 1-based string routines
+
+Integer Pos(const String& SubStr, const String& S) { return PosEx(SubStr, S, 1); }
+
+Integer PosEx(const String& SubStr, const String& S, Integer Offset) {
+  if (SubStr.empty() || Offset < 1 || Offset > Integer(S.size())) return 0;
+  size_t p = S.find(SubStr, size_t(Offset - 1));
+  return p == String::npos ? 0 : Integer(p + 1);
+}
+
+String Copy(const String& S, Integer Index, Integer Count) {
+  if (Index < 1) Index = 1;
+  Integer len = Integer(S.size());
+  if (Index > len || Count <= 0) return String();
+  Integer avail = len - Index + 1;
+  if (Count > avail) Count = avail;
+  return S.substr(size_t(Index - 1), size_t(Count));
+}
+
+void Delete(String& S, Integer Index, Integer Count) {
+  Integer len = Integer(S.size());
+  if (Index < 1 || Index > len || Count <= 0) return;
+  Integer avail = len - Index + 1;
+  if (Count > avail) Count = avail;
+  S.erase(size_t(Index - 1), size_t(Count));
+}
+
+void Insert(const String& Source, String& S, Integer Index) {
+  if (Source.empty()) return;
+  if (Index < 1) Index = 1;
+  if (Index > Integer(S.size())) S += Source;
+  else S.insert(size_t(Index - 1), Source);
+}
+
+void SetLength(String& S, Integer NewLength) { S.resize(NewLength > 0 ? size_t(NewLength) : 0, u'\0'); }
+
+String StringOfChar(Char Ch, Integer Count) { return Count > 0 ? String(size_t(Count), Ch) : String(); }
+
+Char UpCase(Char C) { return AsciiUpper(C); }
+
+String AnsiUpperCase(const String& S) { return CharUpper(S); }
+String AnsiLowerCase(const String& S) { return CharLower(S); }
+
+namespace {
+
+// Locale-style comparison: first without regard to case, then lower case before
+// upper case at the first position that differs only in case.
+Integer LocaleCompare(const String& A, const String& B, bool IgnoreCase) {
+  size_t n = A.size() < B.size() ? A.size() : B.size();
+  for (size_t i = 0; i < n; ++i) {
+    Char a = CharLower(A[i]), b = CharLower(B[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  if (A.size() != B.size()) return A.size() < B.size() ? -1 : 1;
+  if (IgnoreCase) return 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (A[i] != B[i]) {
+      bool al = IsCharLower(A[i]), bl = IsCharLower(B[i]);
+      if (al != bl) return al ? -1 : 1;
+      return A[i] < B[i] ? -1 : 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+Integer AnsiCompareStr(const String& S1, const String& S2) { return LocaleCompare(S1, S2, false); }
+Integer AnsiCompareText(const String& S1, const String& S2) { return LocaleCompare(S1, S2, true); }
+bool AnsiSameText(const String& S1, const String& S2) {
+  return S1.size() == S2.size() && LocaleCompare(S1, S2, true) == 0;
+}
+bool AnsiSameStr(const String& S1, const String& S2) { return S1 == S2; }
+Integer AnsiPos(const String& SubStr, const String& S) { return Pos(SubStr, S); }
+
+String StringReplace(const String& S, const String& OldPattern, const String& NewPattern, TReplaceFlags Flags) {
+  if (OldPattern.empty()) return S;
+  const bool ignore = Flags.Contains(rfIgnoreCase);
+  const String hay = ignore ? CharUpper(S) : String();
+  const String pat = ignore ? CharUpper(OldPattern) : OldPattern;
+  const String& search = ignore ? hay : S;
+  // Case mapping keeps the length of every UTF-16 unit, so offsets in the
+  // upper-cased copy are offsets in S.
+  String r;
+  size_t from = 0;
+  while (true) {
+    size_t p = search.find(pat, from);
+    if (p == String::npos) break;
+    r.append(S, from, p - from);
+    r += NewPattern;
+    from = p + OldPattern.size();
+    if (!Flags.Contains(rfReplaceAll)) break;
+  }
+  r.append(S, from, String::npos);
+  return r;
+}
+
+String AnsiQuotedStr(const String& S, Char Quote) {
+  String r;
+  r.reserve(S.size() + 2);
+  r += Quote;
+  for (Char c : S) {
+    r += c;
+    if (c == Quote) r += c;
+  }
+  r += Quote;
+  return r;
+}
+
+String QuotedStr(const String& S) { return AnsiQuotedStr(S, u'\''); }
+
+String AnsiExtractQuotedStr(String& Src, Char Quote) {
+  if (Src.empty() || Src[0] != Quote) return String();
+  String r;
+  size_t i = 1;
+  while (i < Src.size()) {
+    if (Src[i] == Quote) {
+      if (i + 1 < Src.size() && Src[i + 1] == Quote) {
+        r += Quote;
+        i += 2;
+        continue;
+      }
+      ++i;  // closing quote
+      Src.erase(0, i);
+      return r;
+    }
+    r += Src[i++];
+  }
+  Src.clear();  // unterminated: the rest is taken
+  return r;
+}
+
+String AnsiDequotedStr(const String& S, Char Quote) {
+  String rest = S;
+  String r = AnsiExtractQuotedStr(rest, Quote);
+  // Not quoted, or the quote never closed: S as it is. A closed quote followed by
+  // more text still gives the quoted part, as the platform does.
+  if ((r.empty() || rest.empty()) && !S.empty() && (S.front() != Quote || S.back() != Quote))
+    return S;
+  return r;
+}
+
+bool IsValidIdent(const String& Ident, bool AllowDots) {
+  if (Ident.empty()) return false;
+  bool start = true;
+  for (Char c : Ident) {
+    bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    bool digit = c >= u'0' && c <= u'9';
+    if (start) {
+      if (!letter) return false;
+      start = false;
+    } else if (c == u'.' && AllowDots) {
+      start = true;
+    } else if (!letter && !digit) {
+      return false;
+    }
+  }
+  return !start;
+}
+
+String AdjustLineBreaks(const String& S, TTextLineBreakStyle Style) {
+  const String brk = Style == tlbsCRLF ? String(u"\r\n") : String(u"\n");
+  String r;
+  r.reserve(S.size() + S.size() / 16);
+  for (size_t i = 0; i < S.size(); ++i) {
+    Char c = S[i];
+    if (c == u'\r' || c == u'\n') {
+      // CR LF and LF CR are one break.
+      if (i + 1 < S.size() && (S[i + 1] == u'\r' || S[i + 1] == u'\n') && S[i + 1] != c) ++i;
+      r += brk;
+    } else {
+      r += c;
+    }
+  }
+  return r;
+}
+
+String WrapText(const String& Line, const String& BreakStr, const TSet<Char>& BreakChars, Integer MaxCol) {
+  if (MaxCol < 1) MaxCol = 1;
+  String r;
+  const size_t n = Line.size();
+  size_t lineStart = 0;       // start of the current output line in Line
+  size_t breakAfter = SIZE_MAX;  // index of the last break character seen on this line
+  Char quote = 0;
+  size_t i = 0;
+  auto isBreak = [&](Char c) { return BreakChars.Contains(c); };
+  while (i < n) {
+    // An existing break ends the line as it is.
+    if (quote == 0 && !BreakStr.empty() && Line.compare(i, BreakStr.size(), BreakStr) == 0) {
+      i += BreakStr.size();
+      r.append(Line, lineStart, i - lineStart);
+      lineStart = i;
+      breakAfter = SIZE_MAX;
+      continue;
+    }
+    Char c = Line[i];
+    if (c == u'\'' || c == u'"') {
+      if (quote == 0) quote = c;
+      else if (quote == c) quote = 0;
+    } else if (quote == 0 && isBreak(c)) {
+      breakAfter = i;
+    }
+    ++i;
+    if (quote == 0 && Integer(i - lineStart) > MaxCol && breakAfter != SIZE_MAX && breakAfter >= lineStart) {
+      size_t cut = breakAfter + 1;
+      // A break character just past the limit still belongs to this line.
+      r.append(Line, lineStart, cut - lineStart);
+      size_t next = cut;
+      while (next < n && isBreak(Line[next])) ++next;
+      if (next < n) r += BreakStr;
+      lineStart = next;
+      i = next;
+      breakAfter = SIZE_MAX;
+    }
+  }
+  r.append(Line, lineStart, String::npos);
+  return r;
+}
+
+String WrapText(const String& Line, Integer MaxCol) {
+  return WrapText(Line, u"\r\n", TSet<Char>{u' ', u'-', u'\t'}, MaxCol);
+}
+
+Integer LastDelimiter(const String& Delimiters, const String& S) {
+  size_t p = S.find_last_of(Delimiters);
+  return p == String::npos ? 0 : Integer(p + 1);
+}
+
+bool IsDelimiter(const String& Delimiters, const String& S, Integer Index) {
+  if (Index < 1 || Index > Integer(S.size())) return false;
+  return Delimiters.find(S[size_t(Index - 1)]) != String::npos;
+}
+
+// ---------------------------------------------------------------------------
+// Boolean and currency text
+
+String BoolToStr(bool B, bool UseBoolStrs) {
+  if (UseBoolStrs) return B ? u"True" : u"False";
+  return B ? u"-1" : u"0";
+}
+
+bool TryStrToBool(const String& S, bool& Value) {
+  String t = Trim(S);
+  if (SameText(t, u"True")) {
+    Value = true;
+    return true;
+  }
+  if (SameText(t, u"False")) {
+    Value = false;
+    return true;
+  }
+  Extended f;
+  if (TryStrToFloat(S, f)) {
+    Value = f != 0;
+    return true;
+  }
+  return false;
+}
+
+bool StrToBool(const String& S) {
+  bool b;
+  if (!TryStrToBool(S, b)) throw EConvertError(u"'" + S + u"' is not a valid boolean value");
+  return b;
+}
+
+bool StrToBoolDef(const String& S, bool Default) {
+  bool b;
+  return TryStrToBool(S, b) ? b : Default;
+}
+
+String CurrToStr(const Currency& Value) { return Value.ToString(DecimalSeparator); }
+
+String CurrToStrF(const Currency& Value, TFloatFormat Format, Integer Digits) {
+  // Currency has at most 19 significant digits; the value goes through Extended,
+  // which holds every Currency amount exactly enough for 4 decimals.
+  return FloatToStrF(Extended(Value.Raw()) / Currency::Scale, Format, 18, Digits);
+}
+
+bool TryStrToCurr(const String& S, Currency& Value) { return Currency::TryParse(S, Value, DecimalSeparator); }
+
+Currency StrToCurr(const String& S) { return Currency::Parse(S, DecimalSeparator); }
+
+// ---------------------------------------------------------------------------
+// Format
+
+TVarRec::TVarRec(const Currency& V) : VType(vtCurrency), VCurrency(V.Raw()) {}
+
+TVarRec TVarRec::ShortString(const String& V) {
+  TVarRec r(V);
+  r.VType = vtString;
+  return r;
+}
+
+TVarRec TVarRec::WideString(const String& V) {
+  TVarRec r(V);
+  r.VType = vtWideString;
+  return r;
+}
+
+namespace {
+
+[[noreturn]] void FormatError(bool Missing, const String& Fmt) {
+  // The platform quotes at most the first 31 characters of the format.
+  String shown = Fmt.substr(0, 31);
+  if (Missing) throw EConvertError(u"No argument for format '" + shown + u"'");
+  throw EConvertError(u"Format '" + shown + u"' invalid or incompatible with argument");
+}
+
+// The value of an argument seen through the kinds a specifier accepts. Variants
+// are read by their type: integers as integers, reals and currency as reals, the
+// rest as text.
+struct TArgView {
+  enum Kind { kInt, kFloat, kText, kPointer, kOther } K = kOther;
+  Int64 I = 0;
+  bool Unsigned32 = false;  // an Integer argument: %u and %x read its 32 bits
+  Extended F = 0;
+  String T;
+  const void* P = nullptr;
+};
+
+TArgView ViewOf(const TVarRec& A) {
+  TArgView v;
+  switch (A.VType) {
+    case vtInteger:
+      v.K = TArgView::kInt;
+      v.I = A.VInteger;
+      v.Unsigned32 = true;
+      break;
+    case vtInt64:
+      v.K = TArgView::kInt;
+      v.I = A.VInt64;
+      break;
+    case vtExtended:
+      v.K = TArgView::kFloat;
+      v.F = A.VExtended;
+      break;
+    case vtCurrency:
+      v.K = TArgView::kFloat;
+      v.F = Extended(A.VCurrency) / Currency::Scale;
+      break;
+    case vtString:
+    case vtAnsiString:
+    case vtWideString:
+      v.K = TArgView::kText;
+      v.T = A.VText;
+      break;
+    case vtChar:
+      v.K = TArgView::kText;
+      v.T = AnsiToString(AnsiString(1, A.VChar));
+      break;
+    case vtWideChar:
+      v.K = TArgView::kText;
+      v.T = String(1, A.VWideChar);
+      break;
+    case vtPChar:
+      v.K = TArgView::kText;
+      if (A.VPChar) v.T = Utf8ToString(A.VPChar);
+      v.P = A.VPChar;
+      break;
+    case vtPWideChar:
+      v.K = TArgView::kText;
+      if (A.VPWideChar) v.T = A.VPWideChar;
+      v.P = A.VPWideChar;
+      break;
+    case vtPointer:
+    case vtObject:
+    case vtClass:
+    case vtInterface:
+      v.K = TArgView::kPointer;
+      v.P = A.VPointer;
+      break;
+    case vtVariant: {
+      if (!A.VVariant) break;
+      const Variant& var = *A.VVariant;
+      TVarType t = var.Type() & varTypeMask;
+      switch (t) {
+        case varSmallint:
+        case varInteger:
+        case varShortInt:
+        case varByte:
+        case varWord:
+        case varLongWord:
+        case varInt64:
+          v.K = TArgView::kInt;
+          v.I = var.AsInt64();
+          break;
+        case varSingle:
+        case varDouble:
+        case varCurrency:
+        case varDate:
+          v.K = TArgView::kFloat;
+          v.F = var.AsDouble();
+          break;
+        default:
+          v.K = TArgView::kText;
+          v.T = var.AsString();  // raises the variant's own conversion error
+          break;
+      }
+      break;
+    }
+    default: break;
+  }
+  return v;
+}
+
+String FormatArgs(const String& Fmt, const TVarRec* Args, size_t Count) {
+  String r;
+  r.reserve(Fmt.size() + 16);
+  size_t argIndex = 0;
+  const size_t n = Fmt.size();
+  size_t i = 0;
+  auto nextArg = [&]() -> const TVarRec& {
+    if (argIndex >= Count) FormatError(true, Fmt);
+    return Args[argIndex++];
+  };
+  // A number or '*' (the next argument, which must be an Integer); kAbsent when
+  // there is neither.
+  constexpr Int64 kAbsent = INT64_MIN;
+  auto readNumber = [&]() -> Int64 {
+    if (i < n && Fmt[i] == u'*') {
+      ++i;
+      const TVarRec& a = nextArg();
+      if (a.VType != vtInteger) FormatError(false, Fmt);
+      return a.VInteger;
+    }
+    if (i >= n || Fmt[i] < u'0' || Fmt[i] > u'9') return kAbsent;
+    Int64 v = 0;
+    while (i < n && Fmt[i] >= u'0' && Fmt[i] <= u'9') {
+      v = v * 10 + (Fmt[i] - u'0');
+      if (v > 0x7FFFFFFF) FormatError(false, Fmt);
+      ++i;
+    }
+    return v;
+  };
+  while (i < n) {
+    size_t pct = Fmt.find(u'%', i);
+    if (pct == String::npos) {
+      r.append(Fmt, i, String::npos);
+      break;
+    }
+    r.append(Fmt, i, pct - i);
+    i = pct + 1;
+    if (i >= n) FormatError(false, Fmt);
+    if (Fmt[i] == u'%') {
+      r += u'%';
+      ++i;
+      continue;
+    }
+    // [index ":"] ["-"] [width] ["." prec] type
+    Int64 num = readNumber();
+    if (i < n && Fmt[i] == u':') {
+      if (num < 0) FormatError(false, Fmt);
+      argIndex = size_t(num);
+      ++i;
+      num = kAbsent;
+    }
+    bool left = false;
+    if (num == kAbsent && i < n && Fmt[i] == u'-') {
+      left = true;
+      ++i;
+    }
+    Int64 width = num != kAbsent ? num : readNumber();
+    if (width == kAbsent) width = 0;
+    if (width < 0) {  // a negative width from '*' justifies left
+      left = true;
+      width = -width;
+    }
+    Int64 prec = -1;
+    if (i < n && Fmt[i] == u'.') {
+      ++i;
+      prec = readNumber();
+      if (prec < 0) prec = 0;  // absent or negative: zero
+    }
+    if (i >= n) FormatError(false, Fmt);
+    Char type = AsciiUpper(Fmt[i++]);
+    if (!(type == u'D' || type == u'U' || type == u'E' || type == u'F' || type == u'G' || type == u'N' ||
+          type == u'M' || type == u'P' || type == u'S' || type == u'X'))
+      FormatError(false, Fmt);
+    TArgView a = ViewOf(nextArg());
+    String text;
+    switch (type) {
+      case u'D':
+      case u'U':
+      case u'X': {
+        if (a.K != TArgView::kInt) FormatError(false, Fmt);
+        bool neg = false;
+        UInt64 mag;
+        if (type == u'D') {
+          neg = a.I < 0;
+          mag = neg ? UInt64(0) - UInt64(a.I) : UInt64(a.I);
+        } else {
+          mag = a.Unsigned32 ? UInt64(Cardinal(a.I)) : UInt64(a.I);
+        }
+        if (type == u'X') {
+          text = IntToHex(Int64(mag), 1);
+        } else {
+          text = UIntToStr(mag);
+        }
+        if (prec > 0 && Int64(text.size()) < prec) text.insert(0, size_t(prec) - text.size(), u'0');
+        if (neg) text.insert(text.begin(), u'-');
+        break;
+      }
+      case u'E':
+      case u'F':
+      case u'G':
+      case u'N':
+      case u'M': {
+        if (a.K != TArgView::kFloat) FormatError(false, Fmt);
+        switch (type) {
+          case u'E': text = FloatToStrF(a.F, ffExponent, prec < 0 ? 15 : Integer(prec > 18 ? 18 : prec), 3); break;
+          case u'G': text = FloatToStrF(a.F, ffGeneral, prec < 0 ? 15 : Integer(prec > 18 ? 18 : prec), 3); break;
+          case u'F': text = FloatToStrF(a.F, ffFixed, 18, prec < 0 ? 2 : Integer(prec > 18 ? 18 : prec)); break;
+          case u'N': text = FloatToStrF(a.F, ffNumber, 18, prec < 0 ? 2 : Integer(prec > 18 ? 18 : prec)); break;
+          default:
+            text = FloatToStrF(a.F, ffCurrency, 18, prec < 0 ? CurrencyDecimals : Integer(prec > 18 ? 18 : prec));
+            break;
+        }
+        break;
+      }
+      case u'P': {
+        if (a.K != TArgView::kPointer && !(a.K == TArgView::kText && a.P)) FormatError(false, Fmt);
+        text = IntToHex(Int64(reinterpret_cast<std::uintptr_t>(a.P)), Integer(sizeof(void*) * 2));
+        break;
+      }
+      default: {  // 'S'
+        if (a.K != TArgView::kText) FormatError(false, Fmt);
+        text = std::move(a.T);
+        if (prec >= 0 && Int64(text.size()) > prec) text.resize(size_t(prec));
+        break;
+      }
+    }
+    if (width > 0 && Int64(text.size()) < width) {
+      size_t pad = size_t(width) - text.size();
+      if (left) text.append(pad, u' ');
+      else text.insert(0, pad, u' ');
+    }
+    r += text;
+  }
+  return r;
+}
+
+}  // namespace
+
+String Format(const String& Fmt, const TVarRec* Args, size_t Count) { return FormatArgs(Fmt, Args, Count); }
+
+String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
+  return FormatArgs(Fmt, Args.begin(), Args.size());
+}
+
+String Format(const String& Fmt, const std::vector<TVarRec>& Args) {
+  return FormatArgs(Fmt, Args.data(), Args.size());
+}
+
+void FmtStr(String& Result, const String& Fmt, std::initializer_list<TVarRec> Args) {
+  Result = Format(Fmt, Args);
+}
+
+// ---------------------------------------------------------------------------
+// Dates and times
+
+namespace {
+
+constexpr Word kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+                                    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
+
+TDateTime SystemNow() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm lt;
+  time_t secs = ts.tv_sec;
+  localtime_r(&secs, &lt);
+  TDateTime d = EncodeDate(Word(lt.tm_year + 1900), Word(lt.tm_mon + 1), Word(lt.tm_mday));
+  TDateTime t = EncodeTime(Word(lt.tm_hour), Word(lt.tm_min), Word(lt.tm_sec > 59 ? 59 : lt.tm_sec),
+                           Word(ts.tv_nsec / 1000000));
+  return d + t;
+}
+
+TDateTime (*g_NowProvider)() = nullptr;
+
+// Days of 0001-01-01 .. the given date, 0001-01-01 being day 1.
+Int64 DaysOf(Word Year, Word Month, Word Day) {
+  Int64 y = Int64(Year) - 1;
+  Int64 days = y * 365 + y / 4 - y / 100 + y / 400;
+  const Word* md = kMonthDays[IsLeapYear(Year) ? 1 : 0];
+  for (Word m = 1; m < Month; ++m) days += md[m - 1];
+  return days + Day;
+}
+
+// The inverse of DaysOf for Days >= 1.
+void CivilOf(Int64 Days, Word& Year, Word& Month, Word& Day) {
+  Int64 t = Days - 1;  // days since 0001-01-01
+  Int64 y = 1;
+  Int64 n400 = t / 146097;
+  t %= 146097;
+  y += n400 * 400;
+  Int64 n100 = t / 36524;
+  if (n100 == 4) n100 = 3;  // last day of a 400-year cycle
+  t -= n100 * 36524;
+  y += n100 * 100;
+  Int64 n4 = t / 1461;
+  t %= 1461;
+  y += n4 * 4;
+  Int64 n1 = t / 365;
+  if (n1 == 4) n1 = 3;  // last day of a leap cycle
+  t -= n1 * 365;
+  y += n1;
+  Year = Word(y);
+  const Word* md = kMonthDays[IsLeapYear(Year) ? 1 : 0];
+  Word m = 1;
+  while (t >= md[m - 1]) {
+    t -= md[m - 1];
+    ++m;
+  }
+  Month = m;
+  Day = Word(t + 1);
+}
+
+}  // namespace
+
+void SetNowProvider(TDateTime (*Provider)()) { g_NowProvider = Provider; }
+
+TDateTime Now() { return g_NowProvider ? g_NowProvider() : SystemNow(); }
+TDateTime Date() { return std::trunc(Now()); }
+TDateTime Time() {
+  TDateTime n = Now();
+  return n - std::trunc(n);
+}
+
+bool IsLeapYear(Word Year) { return (Year % 4 == 0) && ((Year % 100 != 0) || (Year % 400 == 0)); }
+
+Word DaysInAMonth(Word Year, Word Month) {
+  if (Month < 1 || Month > 12) return 0;
+  return kMonthDays[IsLeapYear(Year) ? 1 : 0][Month - 1];
+}
+
+bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date) {
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInAMonth(Year, Month))
+    return false;
+  Date = TDateTime(DaysOf(Year, Month, Day) - 1 - DateDelta);
+  return true;
+}
+
+TDateTime EncodeDate(Word Year, Word Month, Word Day) {
+  TDateTime d;
+  if (!TryEncodeDate(Year, Month, Day, d)) throw EConvertError(u"Invalid argument to date encode");
+  return d;
+}
+
+bool TryEncodeTime(Word Hour, Word Min, Word Sec, Word MSec, TDateTime& Time) {
+  if (Hour >= 24 || Min >= 60 || Sec >= 60 || MSec >= 1000) return false;
+  Time = (double(Hour) * 3600000.0 + double(Min) * 60000.0 + double(Sec) * 1000.0 + double(MSec)) / MSecsPerDay;
+  return true;
+}
+
+TDateTime EncodeTime(Word Hour, Word Min, Word Sec, Word MSec) {
+  TDateTime t;
+  if (!TryEncodeTime(Hour, Min, Sec, MSec, t)) throw EConvertError(u"Invalid argument to time encode");
+  return t;
+}
+
+TDateTime ComposeDateTime(TDateTime Date, TDateTime Time) {
+  // Before 1899-12-30 the whole part is negative and the time still counts
+  // forward within the day.
+  return Date < 0 ? Date - std::fabs(Time) : Date + std::fabs(Time);
+}
+
+TTimeStamp DateTimeToTimeStamp(TDateTime DateTime) {
+  TTimeStamp ts;
+  if (!std::isfinite(DateTime) || std::fabs(DateTime) > 2958466.0 + 693594.0) {
+    ts.Date = 0;
+    return ts;
+  }
+  double whole = std::trunc(DateTime);
+  Int64 days = Int64(whole);
+  Int64 ms = std::llround(std::fabs(DateTime - whole) * double(MSecsPerDay));
+  // 23:59:59.9996 rounds into the next day rather than to a 24th hour.
+  if (ms >= MSecsPerDay) {
+    ms -= MSecsPerDay;
+    ++days;
+  }
+  ts.Date = Integer(days + DateDelta + 1);
+  ts.Time = Integer(ms);
+  return ts;
+}
+
+TDateTime TimeStampToDateTime(const TTimeStamp& TimeStamp) {
+  return ComposeDateTime(TDateTime(Int64(TimeStamp.Date) - DateDelta - 1), double(TimeStamp.Time) / MSecsPerDay);
+}
+
+bool DecodeDateFully(TDateTime Date, Word& Year, Word& Month, Word& Day, Word& DOW) {
+  TTimeStamp ts = DateTimeToTimeStamp(Date);
+  if (ts.Date <= 0 || ts.Date > DaysOf(9999, 12, 31)) {
+    Year = Month = Day = DOW = 0;
+    return false;
+  }
+  CivilOf(ts.Date, Year, Month, Day);
+  DOW = Word(ts.Date % 7 + 1);
+  return IsLeapYear(Year);
+}
+
+void DecodeDate(TDateTime Date, Word& Year, Word& Month, Word& Day) {
+  Word dow;
+  DecodeDateFully(Date, Year, Month, Day, dow);
+}
+
+void DecodeTime(TDateTime Time, Word& Hour, Word& Min, Word& Sec, Word& MSec) {
+  Integer ms = DateTimeToTimeStamp(Time).Time;
+  Hour = Word(ms / 3600000);
+  ms %= 3600000;
+  Min = Word(ms / 60000);
+  ms %= 60000;
+  Sec = Word(ms / 1000);
+  MSec = Word(ms % 1000);
+}
+
+Word DayOfWeek(TDateTime Date) {
+  Integer d = DateTimeToTimeStamp(Date).Date;
+  return Word(((d % 7) + 7) % 7 + 1);
+}
+
+TDateTime IncMonth(TDateTime Date, Integer NumberOfMonths) {
+  Word y, m, d;
+  DecodeDate(Date, y, m, d);
+  if (y == 0) return Date;
+  Int64 total = Int64(y) * 12 + (m - 1) + NumberOfMonths;
+  Int64 ny = total / 12, nm = total % 12 + 1;
+  if (nm <= 0) {  // total negative never happens for years >= 1 unless far back
+    nm += 12;
+    --ny;
+  }
+  if (ny < 1 || ny > 9999) throw EConvertError(u"Invalid argument to date encode");
+  Word dim = DaysInAMonth(Word(ny), Word(nm));
+  if (d > dim) d = dim;
+  TDateTime whole = std::trunc(Date);
+  return ComposeDateTime(EncodeDate(Word(ny), Word(nm), d), std::fabs(Date - whole));
+}
+
+namespace {
+
+String Pad(Integer V, int Width) {
+  String s = IntToStr(V);
+  if (int(s.size()) < Width) s.insert(0, size_t(Width) - s.size(), u'0');
+  return s;
+}
+
+bool MatchesAt(const String& S, size_t I, const char16_t* Lit) {
+  for (size_t k = 0; Lit[k]; ++k)
+    if (I + k >= S.size() || AsciiUpper(S[I + k]) != AsciiUpper(Lit[k])) return false;
+  return true;
+}
+
+// Whether the format (outside quotes) names an AM/PM marker: then hours are 12-hour.
+bool HasAmPm(const String& F) {
+  Char quote = 0;
+  for (size_t i = 0; i < F.size(); ++i) {
+    Char c = F[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == u'\'' || c == u'"') {
+      quote = c;
+    } else if (MatchesAt(F, i, u"am/pm") || MatchesAt(F, i, u"a/p") || MatchesAt(F, i, u"ampm")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
+  Word y, mo, d, dow, h, mi, sec, ms;
+  DecodeDateFully(DT, y, mo, d, dow);
+  DecodeTime(DT, h, mi, sec, ms);
+  const bool twelve = HasAmPm(F);
+  bool afterHour = false;  // an m right after an hour specifier means minutes
+  const size_t n = F.size();
+  size_t i = 0;
+  auto run = [&](Char up, size_t max) {
+    size_t k = i;
+    while (k < n && k - i < max && AsciiUpper(F[k]) == up) ++k;
+    return k - i;
+  };
+  while (i < n) {
+    Char c = F[i];
+    Char up = AsciiUpper(c);
+    if (c == u'\'' || c == u'"') {
+      size_t close = F.find(c, i + 1);
+      if (close == String::npos) close = n;
+      Out.append(F, i + 1, close - i - 1);
+      i = close < n ? close + 1 : n;
+      continue;
+    }
+    switch (up) {
+      case u'C': {
+        ++i;
+        if (Depth < 2) {
+          AppendDateTime(Out, ShortDateFormat, DT, Depth + 1);
+          if (DT - std::trunc(DT) != 0) {
+            Out += u' ';
+            AppendDateTime(Out, LongTimeFormat, DT, Depth + 1);
+          }
+        }
+        afterHour = false;
+        break;
+      }
+      case u'D': {
+        size_t k = run(u'D', 6);
+        i += k;
+        switch (k) {
+          case 1: Out += IntToStr(Integer(d)); break;
+          case 2: Out += Pad(d, 2); break;
+          case 3: if (dow) Out += ShortDayNames[dow - 1]; break;
+          case 4: if (dow) Out += LongDayNames[dow - 1]; break;
+          case 5: if (Depth < 2) AppendDateTime(Out, ShortDateFormat, DT, Depth + 1); break;
+          default: if (Depth < 2) AppendDateTime(Out, LongDateFormat, DT, Depth + 1); break;
+        }
+        afterHour = false;
+        break;
+      }
+      case u'E': {
+        size_t k = run(u'E', 2);
+        i += k;
+        Out += k == 1 ? IntToStr(Integer(y)) : Pad(y, 2);
+        afterHour = false;
+        break;
+      }
+      case u'M': {
+        size_t k = run(u'M', 4);
+        i += k;
+        if (afterHour && k <= 2) {
+          Out += k == 1 ? IntToStr(Integer(mi)) : Pad(mi, 2);
+        } else {
+          switch (k) {
+            case 1: Out += IntToStr(Integer(mo)); break;
+            case 2: Out += Pad(mo, 2); break;
+            case 3: if (mo) Out += ShortMonthNames[mo - 1]; break;
+            default: if (mo) Out += LongMonthNames[mo - 1]; break;
+          }
+        }
+        afterHour = false;
+        break;
+      }
+      case u'Y': {
+        size_t k = run(u'Y', 4);
+        i += k;
+        Out += k <= 2 ? Pad(y % 100, 2) : Pad(y, 4);
+        afterHour = false;
+        break;
+      }
+      case u'H': {
+        size_t k = run(u'H', 2);
+        i += k;
+        Word hh = h;
+        if (twelve) {
+          hh = h % 12;
+          if (hh == 0) hh = 12;
+        }
+        Out += k == 1 ? IntToStr(Integer(hh)) : Pad(hh, 2);
+        afterHour = true;
+        break;
+      }
+      case u'N': {
+        size_t k = run(u'N', 2);
+        i += k;
+        Out += k == 1 ? IntToStr(Integer(mi)) : Pad(mi, 2);
+        afterHour = false;
+        break;
+      }
+      case u'S': {
+        size_t k = run(u'S', 2);
+        i += k;
+        Out += k == 1 ? IntToStr(Integer(sec)) : Pad(sec, 2);
+        afterHour = false;
+        break;
+      }
+      case u'Z': {
+        size_t k = run(u'Z', 3);
+        if (k == 3) {
+          i += 3;
+          Out += Pad(ms, 3);
+        } else {
+          ++i;
+          Out += IntToStr(Integer(ms));
+        }
+        afterHour = false;
+        break;
+      }
+      case u'T': {
+        size_t k = run(u'T', 2);
+        i += k;
+        if (Depth < 2) AppendDateTime(Out, k == 1 ? ShortTimeFormat : LongTimeFormat, DT, Depth + 1);
+        afterHour = false;
+        break;
+      }
+      case u'A': {
+        bool pm = h >= 12;
+        if (MatchesAt(F, i, u"am/pm")) {
+          Out.append(F, pm ? i + 3 : i, 2);  // in the case the format writes it
+          i += 5;
+        } else if (MatchesAt(F, i, u"a/p")) {
+          Out += F[pm ? i + 2 : i];
+          i += 3;
+        } else if (MatchesAt(F, i, u"ampm")) {
+          Out += pm ? TimePMString : TimeAMString;
+          i += 4;
+        } else {
+          Out += c;
+          ++i;
+          break;
+        }
+        afterHour = false;
+        break;
+      }
+      case u'/':
+        if (DateSeparator) Out += DateSeparator;
+        ++i;
+        break;
+      case u':':
+        if (TimeSeparator) Out += TimeSeparator;
+        ++i;
+        break;
+      default:
+        Out += c;
+        ++i;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+String FormatDateTime(const String& Format, TDateTime DateTime) {
+  String r;
+  AppendDateTime(r, Format.empty() ? String(u"c") : Format, DateTime, 0);
+  return r;
+}
+
+String DateToStr(TDateTime Date) { return FormatDateTime(u"ddddd", Date); }
+String TimeToStr(TDateTime Time) { return FormatDateTime(u"tt", Time); }
+String DateTimeToStr(TDateTime DateTime) { return FormatDateTime(u"c", DateTime); }
+
+namespace {
+
+void SkipBlanks(const String& S, size_t& P) {
+  while (P < S.size() && S[P] == u' ') ++P;
+}
+
+// Up to MaxDigits decimal digits; Digits receives how many were read.
+bool ScanNumber(const String& S, size_t& P, Integer& Value, int& Digits) {
+  SkipBlanks(S, P);
+  size_t start = P;
+  Integer v = 0;
+  while (P < S.size() && S[P] >= u'0' && S[P] <= u'9' && P - start < 9) v = v * 10 + (S[P++] - u'0');
+  Digits = int(P - start);
+  if (!Digits) return false;
+  Value = v;
+  return true;
+}
+
+bool ScanChar(const String& S, size_t& P, Char C) {
+  size_t q = P;
+  SkipBlanks(S, q);
+  if (q < S.size() && S[q] == C) {
+    P = q + 1;
+    return true;
+  }
+  return false;
+}
+
+enum TDateOrder { doMDY, doDMY, doYMD };
+
+TDateOrder DateOrderOf(const String& F) {
+  for (Char c : F) {
+    Char u = AsciiUpper(c);
+    if (u == u'D') return doDMY;
+    if (u == u'Y') return doYMD;
+    if (u == u'M') return doMDY;
+  }
+  return doMDY;
+}
+
+bool ScanDate(const String& S, size_t& P, TDateTime& Out) {
+  Integer n1, n2, n3 = 0;
+  int l1, l2, l3 = 0;
+  if (!ScanNumber(S, P, n1, l1) || !ScanChar(S, P, DateSeparator) || !ScanNumber(S, P, n2, l2)) return false;
+  bool three = false;
+  size_t save = P;
+  if (ScanChar(S, P, DateSeparator)) {
+    if (!ScanNumber(S, P, n3, l3)) {
+      P = save;
+      return false;
+    }
+    three = true;
+  }
+  Integer y, m, d;
+  int ylen = 4;
+  TDateOrder order = DateOrderOf(ShortDateFormat);
+  Word cy, cm, cd;
+  DecodeDate(Now(), cy, cm, cd);
+  if (!three) {
+    y = cy;
+    if (order == doDMY) {
+      d = n1;
+      m = n2;
+    } else {
+      m = n1;
+      d = n2;
+    }
+  } else {
+    switch (order) {
+      case doDMY: d = n1; m = n2; y = n3; ylen = l3; break;
+      case doYMD: y = n1; m = n2; d = n3; ylen = l1; break;
+      default: m = n1; d = n2; y = n3; ylen = l3; break;
+    }
+    if (ylen <= 2 && y < 100) {
+      // The century window: a two-digit year lies within the window's years
+      // before this year (or after it).
+      Integer base = Integer(cy) - TwoDigitYearCenturyWindow;
+      y += base / 100 * 100;
+      if (TwoDigitYearCenturyWindow > 0 && y < base) y += 100;
+    }
+  }
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  return TryEncodeDate(Word(y), Word(m), Word(d), Out);
+}
+
+// An AM/PM marker (the settings' strings, or "AM"/"PM" and "A"/"P"); -1 if none.
+int ScanAmPm(const String& S, size_t& P) {
+  size_t q = P;
+  SkipBlanks(S, q);
+  auto tryWord = [&](const String& W, int Result) {
+    if (W.empty() || q + W.size() > S.size()) return false;
+    if (!AnsiSameText(S.substr(q, W.size()), W)) return false;
+    P = q + W.size();
+    (void)Result;
+    return true;
+  };
+  if (tryWord(TimeAMString, 0) || tryWord(u"AM", 0)) return 0;
+  if (tryWord(TimePMString, 12) || tryWord(u"PM", 12)) return 12;
+  if (tryWord(u"A", 0)) return 0;
+  if (tryWord(u"P", 12)) return 12;
+  return -1;
+}
+
+bool ScanTime(const String& S, size_t& P, TDateTime& Out) {
+  int base = ScanAmPm(S, P);
+  Integer h, m = 0, s = 0, ms = 0;
+  int len;
+  if (!ScanNumber(S, P, h, len)) return false;
+  if (ScanChar(S, P, TimeSeparator)) {
+    if (!ScanNumber(S, P, m, len)) return false;
+    if (ScanChar(S, P, TimeSeparator)) {
+      if (!ScanNumber(S, P, s, len)) return false;
+      if (ScanChar(S, P, DecimalSeparator)) {
+        if (!ScanNumber(S, P, ms, len)) return false;
+      }
+    }
+  }
+  if (base < 0) base = ScanAmPm(S, P);
+  if (base >= 0) {
+    if (h == 0 || h > 12) return false;
+    if (h == 12) h = 0;
+    h += base;
+  }
+  if (h > 23 || m > 59 || s > 59 || ms > 999) return false;
+  return TryEncodeTime(Word(h), Word(m), Word(s), Word(ms), Out);
+}
+
+bool AtEnd(const String& S, size_t P) {
+  SkipBlanks(S, P);
+  return P >= S.size();
+}
+
+}  // namespace
+
+bool TryStrToDate(const String& S, TDateTime& Value) {
+  size_t p = 0;
+  TDateTime d;
+  if (!ScanDate(S, p, d) || !AtEnd(S, p)) return false;
+  Value = d;
+  return true;
+}
+
+TDateTime StrToDate(const String& S) {
+  TDateTime d;
+  if (!TryStrToDate(S, d)) throw EConvertError(u"'" + S + u"' is not a valid date");
+  return d;
+}
+
+TDateTime StrToDateDef(const String& S, TDateTime Default) {
+  TDateTime d;
+  return TryStrToDate(S, d) ? d : Default;
+}
+
+bool TryStrToTime(const String& S, TDateTime& Value) {
+  size_t p = 0;
+  TDateTime t;
+  if (!ScanTime(S, p, t) || !AtEnd(S, p)) return false;
+  Value = t;
+  return true;
+}
+
+TDateTime StrToTime(const String& S) {
+  TDateTime t;
+  if (!TryStrToTime(S, t)) throw EConvertError(u"'" + S + u"' is not a valid time");
+  return t;
+}
+
+TDateTime StrToTimeDef(const String& S, TDateTime Default) {
+  TDateTime t;
+  return TryStrToTime(S, t) ? t : Default;
+}
+
+bool TryStrToDateTime(const String& S, TDateTime& Value) {
+  size_t p = 0;
+  TDateTime d, t = 0;
+  if (ScanDate(S, p, d)) {
+    if (!AtEnd(S, p) && (!ScanTime(S, p, t) || !AtEnd(S, p))) return false;
+    Value = ComposeDateTime(d, t);
+    return true;
+  }
+  // A time alone is a time on day 0.
+  return TryStrToTime(S, Value);
+}
+
+TDateTime StrToDateTime(const String& S) {
+  TDateTime v;
+  if (!TryStrToDateTime(S, v)) throw EConvertError(u"'" + S + u"' is not a valid date and time");
+  return v;
+}
+
+TDateTime StrToDateTimeDef(const String& S, TDateTime Default) {
+  TDateTime v;
+  return TryStrToDateTime(S, v) ? v : Default;
+}
+
+// ---------------------------------------------------------------------------
+// Files and paths
+
+namespace {
+
+inline bool IsDelim(Char C) { return C == u'/' || C == u'\\'; }
+
+// The name handed to the OS: UTF-8 with the platform's '\' read as '/'.
+std::string OSPath(const String& Name) {
+  String n = Name;
+  for (Char& c : n)
+    if (c == u'\\') c = u'/';
+  return StringToUtf8(n);
+}
+
+// 1-based index of the last path delimiter, 0 if none.
+size_t LastDelimIndex(const String& S) {
+  for (size_t i = S.size(); i > 0; --i)
+    if (IsDelim(S[i - 1])) return i;
+  return 0;
+}
+
+}  // namespace
+
+bool IsPathDelimiter(const String& S, Integer Index) {
+  return Index >= 1 && Index <= Integer(S.size()) && IsDelim(S[size_t(Index - 1)]);
+}
+
+String ExtractFilePath(const String& FileName) { return FileName.substr(0, LastDelimIndex(FileName)); }
+
+String ExtractFileDir(const String& FileName) {
+  size_t i = LastDelimIndex(FileName);
+  // Drop the delimiter itself unless it is the root or follows another one.
+  if (i > 1 && !IsDelim(FileName[i - 2])) --i;
+  return FileName.substr(0, i);
+}
+
+String ExtractFileName(const String& FileName) { return FileName.substr(LastDelimIndex(FileName)); }
+
+String ExtractFileExt(const String& FileName) {
+  size_t d = LastDelimIndex(FileName);
+  size_t dot = FileName.find_last_of(u'.');
+  if (dot == String::npos || dot < d) return String();
+  return FileName.substr(dot);
+}
+
+String ExtractFileDrive(const String& FileName) {
+  (void)FileName;
+  return String();
+}
+
+String ChangeFileExt(const String& FileName, const String& Extension) {
+  size_t d = LastDelimIndex(FileName);
+  size_t dot = FileName.find_last_of(u'.');
+  if (dot == String::npos || dot < d) return FileName + Extension;
+  return FileName.substr(0, dot) + Extension;
+}
+
+String IncludeTrailingPathDelimiter(const String& S) {
+  if (!S.empty() && IsDelim(S.back())) return S;
+  return S + PathDelim;
+}
+
+String ExcludeTrailingPathDelimiter(const String& S) {
+  if (!S.empty() && IsDelim(S.back())) return S.substr(0, S.size() - 1);
+  return S;
+}
+
+String GetCurrentDir() {
+  std::string buf(256, '\0');
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE || buf.size() > (1u << 20)) return String();
+    buf.resize(buf.size() * 2);
+  }
+  return Utf8ToString(buf.c_str());
+}
+
+bool SetCurrentDir(const String& Dir) { return chdir(OSPath(Dir).c_str()) == 0; }
+
+String ExpandFileName(const String& FileName) {
+  if (FileName.empty()) return String();
+  String full = FileName;
+  if (!IsDelim(full[0])) full = IncludeTrailingPathDelimiter(GetCurrentDir()) + full;
+  bool trailing = IsDelim(full.back());
+  std::vector<String> parts;
+  size_t i = 0;
+  while (i < full.size()) {
+    while (i < full.size() && IsDelim(full[i])) ++i;
+    size_t j = i;
+    while (j < full.size() && !IsDelim(full[j])) ++j;
+    if (j > i) {
+      String part = full.substr(i, j - i);
+      if (part == u"..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (part != u".") {
+        parts.push_back(std::move(part));
+      }
+    }
+    i = j;
+  }
+  String r;
+  for (const String& p : parts) r += PathDelim + p;
+  if (r.empty()) return String(1, PathDelim);
+  if (trailing) r += PathDelim;
+  return r;
+}
+
+String ExtractRelativePath(const String& BaseName, const String& DestName) {
+  auto split = [](const String& Path) {
+    std::vector<String> parts;
+    size_t i = 0;
+    while (i < Path.size()) {
+      size_t j = i;
+      while (j < Path.size() && !IsDelim(Path[j])) ++j;
+      if (j > i) parts.push_back(Path.substr(i, j - i));
+      i = j + 1;
+    }
+    return parts;
+  };
+  String basePath = ExtractFilePath(BaseName), destPath = ExtractFilePath(DestName);
+  bool baseAbs = !BaseName.empty() && IsDelim(BaseName[0]);
+  bool destAbs = !DestName.empty() && IsDelim(DestName[0]);
+  if (baseAbs != destAbs) return DestName;  // no common root
+  std::vector<String> b = split(basePath), d = split(destPath);
+  size_t common = 0;
+  while (common < b.size() && common < d.size() && b[common] == d[common]) ++common;
+  String r;
+  for (size_t k = common; k < b.size(); ++k) r += String(u"..") + PathDelim;
+  for (size_t k = common; k < d.size(); ++k) r += d[k] + PathDelim;
+  return r + ExtractFileName(DestName);
+}
+
+bool CreateDir(const String& Dir) { return mkdir(OSPath(Dir).c_str(), 0777) == 0; }
+
+bool ForceDirectories(const String& Dir) {
+  if (Dir.empty()) throw EInOutError(u"Unable to create directory");
+  String d = ExcludeTrailingPathDelimiter(ExpandFileName(Dir));
+  if (d.empty() || DirectoryExists(d)) return true;
+  String parent = ExtractFilePath(d);
+  if (!parent.empty() && parent != d && !ForceDirectories(parent)) return false;
+  return CreateDir(d) || DirectoryExists(d);
+}
+
+bool RemoveDir(const String& Dir) { return rmdir(OSPath(Dir).c_str()) == 0; }
+
+bool FileExists(const String& FileName) {
+  struct stat st;
+  return !FileName.empty() && stat(OSPath(FileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const String& Directory) {
+  struct stat st;
+  return !Directory.empty() && stat(OSPath(Directory).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const String& FileName) {
+  struct stat st;
+  std::string p = OSPath(FileName);
+  if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return unlink(p.c_str()) == 0;
+}
+
+bool RenameFile(const String& OldName, const String& NewName) {
+  // The platform's rename never replaces an existing file.
+  std::string to = OSPath(NewName);
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) return false;
+  return rename(OSPath(OldName).c_str(), to.c_str()) == 0;
+}
+
+String GetTempDir() {
+  const char* t = std::getenv("TMPDIR");
+  String d = (t && *t) ? Utf8ToString(t) : String(u"/tmp");
+  return IncludeTrailingPathDelimiter(d);
+}
+
+Integer DateTimeToFileDate(TDateTime DateTime) {
+  Word y, mo, d, h, mi, s, ms;
+  DecodeDate(DateTime, y, mo, d);
+  if (y < 1980 || y > 2107) return 0;
+  DecodeTime(DateTime, h, mi, s, ms);
+  Cardinal date = (Cardinal(y - 1980) << 9) | (Cardinal(mo) << 5) | d;
+  Cardinal time = (Cardinal(h) << 11) | (Cardinal(mi) << 5) | (s / 2);
+  return Integer((date << 16) | time);
+}
+
+TDateTime FileDateToDateTime(Integer FileDate) {
+  Cardinal v = Cardinal(FileDate);
+  Cardinal date = v >> 16, time = v & 0xFFFF;
+  return EncodeDate(Word((date >> 9) + 1980), Word((date >> 5) & 15), Word(date & 31)) +
+         EncodeTime(Word(time >> 11), Word((time >> 5) & 63), Word((time & 31) * 2), 0);
+}
+
+namespace {
+
+TDateTime LocalDateTimeOf(time_t T) {
+  struct tm lt;
+  localtime_r(&T, &lt);
+  return EncodeDate(Word(lt.tm_year + 1900), Word(lt.tm_mon + 1), Word(lt.tm_mday)) +
+         EncodeTime(Word(lt.tm_hour), Word(lt.tm_min), Word(lt.tm_sec > 59 ? 59 : lt.tm_sec), 0);
+}
+
+Integer AttrOf(const String& Name, const struct stat& St, bool IsLink) {
+  Integer a = 0;
+  if (S_ISDIR(St.st_mode)) a |= faDirectory;
+  else a |= faArchive;
+  if (!(St.st_mode & S_IWUSR)) a |= faReadOnly;
+  String base = ExtractFileName(ExcludeTrailingPathDelimiter(Name));
+  if (!base.empty() && base[0] == u'.' && base != u"." && base != u"..") a |= faHidden;
+  if (IsLink) a |= faSymLink;
+  return a;
+}
+
+bool MaskMatch(const String& Name, size_t N, const String& Mask, size_t M) {
+  // Iterative glob with one back-track point for the last '*'.
+  size_t starM = String::npos, starN = 0;
+  while (N < Name.size()) {
+    if (M < Mask.size() && (Mask[M] == u'?' || CharUpper(Mask[M]) == CharUpper(Name[N]))) {
+      ++M;
+      ++N;
+    } else if (M < Mask.size() && Mask[M] == u'*') {
+      starM = M++;
+      starN = N;
+    } else if (starM != String::npos) {
+      M = starM + 1;
+      N = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (M < Mask.size() && Mask[M] == u'*') ++M;
+  return M == Mask.size();
+}
+
+bool MatchesMask(const String& Name, const String& Mask) {
+  if (Mask == u"*.*" || Mask == u"*") return true;
+  return MaskMatch(Name, 0, Mask, 0);
+}
+
+struct TFindState {
+  DIR* Dir = nullptr;
+  String Path;  // the directory, with a trailing delimiter (or empty for ".")
+  String Mask;
+  ~TFindState() {
+    if (Dir) closedir(Dir);
+  }
+};
+
+Integer FindMatching(TSearchRec& F, Integer NoMatchCode) {
+  auto* st = static_cast<TFindState*>(F.FindHandle);
+  if (!st || !st->Dir) return 18;
+  while (struct dirent* e = readdir(st->Dir)) {
+    String name = Utf8ToString(e->d_name);
+    if (name == u"." || name == u"..") continue;
+    if (!MatchesMask(name, st->Mask)) continue;
+    String full = st->Path + name;
+    struct stat sb;
+    if (stat(OSPath(full).c_str(), &sb) != 0) continue;  // a dangling link
+    Integer attr = AttrOf(name, sb, false);
+    if (attr & F.ExcludeAttr) continue;
+    F.Name = name;
+    F.Attr = attr;
+    F.Size = S_ISDIR(sb.st_mode) ? 0 : Int64(sb.st_size);
+    F.Time = DateTimeToFileDate(LocalDateTimeOf(sb.st_mtime));
+    return 0;
+  }
+  return NoMatchCode;
+}
+
+}  // namespace
+
+Integer FileAge(const String& FileName) {
+  struct stat st;
+  if (stat(OSPath(FileName).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return DateTimeToFileDate(LocalDateTimeOf(st.st_mtime));
+}
+
+bool FileAge(const String& FileName, TDateTime& FileDateTime) {
+  struct stat st;
+  if (stat(OSPath(FileName).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  FileDateTime = LocalDateTimeOf(st.st_mtime);
+  return true;
+}
+
+Integer FileGetAttr(const String& FileName) {
+  struct stat st, lst;
+  std::string p = OSPath(FileName);
+  if (stat(p.c_str(), &st) != 0) return -1;
+  bool link = lstat(p.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+  return AttrOf(FileName, st, link);
+}
+
+Integer FileSetAttr(const String& FileName, Integer Attr) {
+  struct stat st;
+  std::string p = OSPath(FileName);
+  if (stat(p.c_str(), &st) != 0) return errno;
+  mode_t mode = st.st_mode & 07777;
+  if (Attr & faReadOnly) {
+    mode &= mode_t(~(S_IWUSR | S_IWGRP | S_IWOTH));
+  } else if (!(mode & S_IWUSR)) {
+    // Writable again: for the owner, and for the group and others as the umask allows.
+    mode_t mask = umask(0);
+    umask(mask);
+    mode |= mode_t((S_IWUSR | S_IWGRP | S_IWOTH) & ~mask) | S_IWUSR;
+  }
+  return chmod(p.c_str(), mode) == 0 ? 0 : errno;
+}
+
+Integer FindFirst(const String& Path, Integer Attr, TSearchRec& F) {
+  FindClose(F);
+  auto st = std::make_unique<TFindState>();
+  String dir = ExtractFilePath(Path);
+  st->Mask = ExtractFileName(Path);
+  st->Path = dir;
+  st->Dir = opendir(dir.empty() ? "." : OSPath(dir).c_str());
+  if (!st->Dir) return 3;
+  F.ExcludeAttr = ~Attr & (faHidden | faSysFile | faVolumeID | faDirectory);
+  F.FindHandle = st.release();
+  Integer rc = FindMatching(F, 2);
+  if (rc != 0) FindClose(F);
+  return rc;
+}
+
+Integer FindNext(TSearchRec& F) { return FindMatching(F, 18); }
+
+void FindClose(TSearchRec& F) {
+  delete static_cast<TFindState*>(F.FindHandle);
+  F.FindHandle = nullptr;
 }
