@@ -355,8 +355,7 @@ String SingleToStr(Single S) {
   return FloatToStrF(Extended(S), ffGeneral, 7, 0);
 }
 
-// TODO(variants): DateTimeToStr once SysUtils has it.
-String DateToText(TDateTime D) { return FloatToStr(Extended(D)); }
+String DateToText(TDateTime D) { return DateTimeToStr(D); }
 
 String ToText(const Variant& V, TVarType To, bool NullGivesText) {
   Variant tmp;
@@ -438,6 +437,8 @@ TDateTime ToDateValue(const Variant& V) {
     const String& s = StrOf(v.VString);
     TNum n{nkInt};
     if (TryStrToNum(s, n)) return n.AsDouble();
+    TDateTime d;
+    if (TryStrToDateTime(s, d)) return d;
     RaiseCast(v.VType, varDate);
   }
   return NumOf(v, varDate).AsDouble();
