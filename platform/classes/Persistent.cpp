@@ -5,14 +5,8 @@
 #include <mutex>
 
 #include "platform/classes/Lists.h"
-#if __has_include("platform/classes/Streams.h")
 #include "platform/classes/Streams.h"
-#define ZEL_HAVE_STREAMS 1
-#endif
-#if __has_include("platform/rtl/TypInfo.h")
 #include "platform/rtl/TypInfo.h"
-#define ZEL_HAVE_TYPINFO 1
-#endif
 
 // Filer.cpp keeps the pending component references of loads in progress.
 void RemoveFixupReferencesTo(TComponent* Instance);
@@ -231,7 +225,6 @@ String TCollection::PropName() {
   if (!FPropName.empty()) return FPropName;
   TPersistent* owner = GetOwner();
   if (!owner) return String();
-#ifdef ZEL_HAVE_TYPINFO
   for (PPropInfo p : GetPropList(owner)) {
     if (p->PropType->Kind != tkClass) continue;
     if (GetObjectProp(owner, p) == this) {
@@ -239,7 +232,6 @@ String TCollection::PropName() {
       break;
     }
   }
-#endif
   return FPropName;
 }
 
@@ -287,11 +279,9 @@ void TComponent::BeforeDestruction() {
 TComponent::~TComponent() { ReleaseAll(); }
 
 void TComponent::RegisterMembers() {
-#ifdef ZEL_HAVE_TYPINFO
   Published<TComponent>()
       .Property(u"Name", &TComponent::GetName, &TComponent::SetName, Stored(false))
       .Property(u"Tag", &TComponent::GetTag, &TComponent::SetTag, Default(0));
-#endif
 }
 
 TComponent* TComponent::Components(Integer Index) const {
@@ -406,11 +396,7 @@ void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, c
 // name stands (Form1->Button1).
 void TComponent::SetReference(Boolean Enable) {
   if (!FOwner || FName.empty()) return;
-#ifdef ZEL_HAVE_TYPINFO
-  if (void* field = FieldAddress(FOwner, FName)) *static_cast<TComponent**>(field) = Enable ? this : nullptr;
-#else
-  (void)Enable;
-#endif
+  if (GetFieldInfo(FOwner->ClassType(), FName)) SetFieldObject(FOwner, FName, Enable ? this : nullptr);
 }
 
 void TComponent::ValidateContainer(TComponent* AComponent) { AComponent->ValidateInsert(this); }
@@ -512,13 +498,6 @@ void TComponent::SetChildOrder(TComponent*, Integer) {}
 
 // ---------------------------------------------------------------------------
 // Class registry
-
-#ifndef ZEL_HAVE_STREAMS
-ZEL_DECLARE_EXCEPTION(EFilerError, Exception)
-ZEL_DECLARE_EXCEPTION(EClassNotFound, EFilerError)
-ZEL_IMPLEMENT_CLASS(EFilerError, u"Classes")
-ZEL_IMPLEMENT_CLASS(EClassNotFound, u"Classes")
-#endif
 
 namespace {
 struct ClassRegistry {
