@@ -112,7 +112,7 @@ struct TCase {
 TEST(Variants, RulesTable) {
   TCounted intf;
   int object = 0;
-  const Variant E, N = Null(), T = true, F = false;
+  const Variant E{}, N = Null(), T = true, F = false;
   const Variant maxInt = INT32_MAX, maxInt64 = INT64_MAX;
   const TClass castErr = EVariantTypeCastError::StaticClass();
   const TClass opErr = EVariantInvalidOpError::StaticClass();
