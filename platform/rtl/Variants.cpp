@@ -66,7 +66,7 @@ inline void IntfRelease(IInterface* I) {
   if (I) I->_Release();
 }
 
-bool IsStrCode(TVarType T) { return T == varString || T == varOleStr || T == varStrArg; }
+bool IsStrCode(TVarType T) { return T == varString || T == varOleStr; }
 
 // The codes the platform defines (as base types; flags not included).
 bool IsKnownCode(TVarType T) {
@@ -200,7 +200,7 @@ const Variant& ValueOf(const Variant& V, Variant& Tmp) {
     case varDouble: Tmp.SetDouble(*static_cast<const Double*>(p)); break;
     case varCurrency: Tmp.SetCurrency(*static_cast<const Currency*>(p)); break;
     case varDate: Tmp.SetDate(*static_cast<const TDateTime*>(p)); break;
-    case varOleStr: case varString: case varStrArg:
+    case varOleStr: case varString:
       Tmp = Variant(*static_cast<const String*>(p));
       Tmp.VType = base;
       break;
@@ -315,7 +315,7 @@ TNum NumOf(const Variant& V, TVarType Target) {
     case varDouble: n.Kind = nkDouble; n.D = V.VDouble; break;
     case varDate: n.Kind = nkDate; n.D = V.VDate; break;
     case varCurrency: n.Kind = nkCurrency; n.C = V.VCurrency; break;
-    case varOleStr: case varString: case varStrArg:
+    case varOleStr: case varString:
       if (!TryStrToNum(StrOf(V.VString), n)) RaiseCast(V.VType, Target);
       break;
     default: RaiseCast(V.VType, Target);
@@ -378,7 +378,7 @@ String ToText(const Variant& V, TVarType To, bool NullGivesText) {
     case varCurrency: return v.VCurrency.ToString(DecimalSeparator);
     case varDate: return DateToText(v.VDate);
     case varBoolean: return v.VBoolean ? u"True" : u"False";
-    case varOleStr: case varString: case varStrArg: return StrOf(v.VString);
+    case varOleStr: case varString: return StrOf(v.VString);
     default: RaiseCast(v.VType, To);
   }
 }
@@ -392,7 +392,7 @@ bool ToBoolValue(const Variant& V) {
       if (NullStrictConvert) RaiseCast(varNull, varBoolean);
       return false;
     case varBoolean: return v.VBoolean != 0;
-    case varOleStr: case varString: case varStrArg: {
+    case varOleStr: case varString: {
       const String& s = StrOf(v.VString);
       bool b;
       if (TryStrToBoolean(s, b)) return b;
@@ -681,13 +681,13 @@ void VarCast(Variant& Dest, const Variant& Source, TVarType T) {
     case varCurrency: r.SetCurrency(ToCurrValue(v)); break;
     case varDate: r.SetDate(ToDateValue(v)); break;
     case varBoolean: r.SetBoolean(ToBoolValue(v)); break;
-    case varOleStr: case varString: case varStrArg:
+    case varOleStr: case varString:
       if (IsStrCode(from)) {
         r = v;
       } else {
         r.SetString(ToText(v, T, false));
       }
-      r.VType = T == varStrArg ? varString : T;
+      r.VType = T;
       break;
     case varVariant: r = v; break;
     case varUnknown: case varDispatch:
@@ -718,7 +718,6 @@ String& VarStrMutable(Variant& V) {
     return *static_cast<String*>(V.VPointer);
   }
   if (!IsStrCode(V.VType)) VarCast(V, V, varString);
-  if (V.VType == varStrArg) V.VType = varString;
   VarStrMakeUnique(V);
   return V.VString->Value;
 }
@@ -855,7 +854,7 @@ bool IsNumericOperand(TVarType T) {
   switch (T) {
     case varEmpty: case varSmallint: case varInteger: case varSingle: case varDouble: case varCurrency:
     case varDate: case varBoolean: case varShortInt: case varByte: case varWord: case varLongWord:
-    case varInt64: case varOleStr: case varString: case varStrArg: return true;
+    case varInt64: case varOleStr: case varString: return true;
     default: return false;
   }
 }
@@ -1003,7 +1002,7 @@ void VarOpSlow(Variant& Dest, const Variant& L, const Variant& R, TVarOp Op) {
     s.reserve(x.size() + y.size());
     s.append(x).append(y);
     r.SetString(std::move(s));
-    r.VType = IsStrCode(ka) ? (ka == varStrArg ? varString : ka) : (kb == varStrArg ? varString : kb);
+    r.VType = IsStrCode(ka) ? ka : kb;
   } else if ((Op == opAnd || Op == opOr || Op == opXor) &&
              ((IsBoolLike(a) && (IsBoolLike(b) || IsStrCode(kb))) || (IsBoolLike(b) && IsStrCode(ka)))) {
     bool x = ToBoolValue(a), y = ToBoolValue(b);
@@ -1032,7 +1031,7 @@ void VarNot(Variant& Dest, const Variant& V) {
   switch (v.VType) {
     case varNull: r.SetNull(); break;
     case varBoolean: r.SetBoolean(v.VBoolean == 0); break;
-    case varOleStr: case varString: case varStrArg: {
+    case varOleStr: case varString: {
       bool b;
       if (TryStrToBoolean(StrOf(v.VString), b)) {
         r.SetBoolean(!b);

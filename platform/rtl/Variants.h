@@ -7,7 +7,10 @@
 // text; the tag is kept as set) are a pointer to a shared TVarString with an atomic
 // count: copies share, writers make it unique first. Interfaces are counted through
 // _AddRef/_Release. Arrays are a PVarArray owned by the variant and copied deeply.
-// By-reference variants (varByRef | type) point at data they do not own. Type codes
+// By-reference variants (varByRef | type) point at data they do not own: the plain
+// number of their type, a String for varString/varOleStr, a WordBool for
+// varBoolean, an IInterface* for varUnknown/varDispatch, a Variant for varVariant
+// and a PVarArray for array codes (see VarArrayRef). Type codes
 // the platform does not define (the engine's 14 = script object and 21 = reference,
 // and any other) are copied raw and never freed.
 #pragma once
@@ -326,7 +329,7 @@ bool VarIsEmptyParam(const Variant& V) noexcept;
 bool VarIsNumeric(const Variant& V) noexcept;  // ordinal or float
 bool VarIsOrdinal(const Variant& V) noexcept;  // the integer types and Boolean
 bool VarIsFloat(const Variant& V) noexcept;    // Single, Double, Currency
-bool VarIsStr(const Variant& V) noexcept;      // varString, varOleStr, varStrArg
+bool VarIsStr(const Variant& V) noexcept;      // varString, varOleStr
 bool VarIsArray(const Variant& V) noexcept;
 bool VarIsType(const Variant& V, TVarType T) noexcept;
 bool VarIsType(const Variant& V, std::initializer_list<TVarType> Types) noexcept;
