@@ -1,0 +1,121 @@
+// TvqRegExpr: the editor's own regular-expression engine. An expression is
+// compiled into a tree of nodes and matched at one given position of a text,
+// forward or backward (it does not scan for the first match: callers move the
+// start position). After a match, the text of every group can be read and a
+// replacement template expanded.
+//
+// Positions are 1-based string positions. The text is UTF-16; one unit is one
+// character. The "locale" classes (\d \l \w \s \h under the r modifier) are the
+// Unicode classes; case folding is Unicode simple upper-casing.
+//
+// Matching is a backtracking continuation matcher whose cost can grow
+// exponentially with the expression; every match therefore runs under a step
+// budget (StepLimit) and a recursion limit and raises ERegExprError when either
+// is exhausted, so a pathological rule ends with an error instead of hanging.
+#pragma once
+
+#include <vector>
+
+#include "platform/classes/Persistent.h"
+#include "platform/rtl/SysUtils.h"
+
+// Compile errors (the texts of the table in the header comment of the .cpp) and
+// exhausted match budgets.
+ZEL_DECLARE_EXCEPTION(ERegExprError, Exception)
+
+class TvqRegExpr;
+class TreRootNode;
+
+// Modifier bits.
+enum : Word {
+  MaskModI = 1,   // letters compare without case
+  MaskModR = 2,   // \d \l \w use the Unicode classes (else the ASCII \k \g \c)
+  MaskModS = 4,   // "." also matches CR and LF
+  MaskModG = 8,   // repeaters greedy unless followed by "?" (else all lazy)
+  MaskModM = 16,  // "^" and "$" at line starts and ends (else start/end of text)
+  MaskModX = 32,  // blanks and "#" comments in the expression are ignored
+};
+
+// The modifiers of a new expression: i, r, g, m and x set, s clear.
+constexpr Word RegExprModifierDefault = MaskModI | MaskModR | MaskModG | MaskModM | MaskModX;
+
+class TvqRegExpr : public TPersistent {
+  ZEL_DECLARE_CLASS(TvqRegExpr, TPersistent)
+  TvqRegExpr();
+  ~TvqRegExpr() override;
+
+  // Published.
+  const String& Expression() const { return FExpression; }
+  void SetExpression(const String& Value);
+  Word ModifierFlags() const { return FModifierFlags; }
+  void SetModifierFlags(Word Value);
+  // "(?" set letters in "irsgmx" order, "-" and the clear letters, ")".
+  String ModifierStr() const;
+  // "(?...)" texts are applied with ParseModifiers; other texts are ignored.
+  void SetModifierStr(const String& Value);
+  // Bits that inline "(?...)" groups of the expression cannot change.
+  Word ModifiersStatic() const { return FModifiersStatic; }
+  void SetModifiersStatic(Word Value) { FModifiersStatic = Value; }
+  // Kept for the lexer files; the text is UTF-16 already, so the code page only
+  // decides whether the line-break class is CR/LF (single-byte code pages) or
+  // the Unicode one (multi-byte code pages).
+  Cardinal CodePage() const { return FCodePage; }
+  void SetCodePage(Cardinal Value);
+
+  void Assign(TPersistent* Source) override;
+
+  // Frees the compiled tree; MatchOk becomes false.
+  void Invalidate();
+  // No tree, or a tree without alternatives.
+  bool IsEmpty() const;
+  // Compiles when not compiled yet (or compiled the other way); errors are kept
+  // (ErrorText) and not retried until the expression or the modifiers change.
+  // Answers not IsEmpty.
+  bool Compile(bool Wide);
+  bool IsInvalid() { return !Compile(false); }
+  // Compile now, raising ERegExprError (or EConvertError for a bad \x value).
+  void CompileAnsi(const String& Text);
+  void CompileWide(const String& WText);
+  // The error of the last failed compilation, '' when it succeeded.
+  const String& ErrorText() const { return FErrorText; }
+
+  // Matches at Pos (below 1 counts as 1; beyond the end as the end). On success
+  // Pos is the match's end (forward) or start (backward). Raises ERegExprError
+  // when the step budget or the recursion limit runs out.
+  bool Match(const String& Text, Integer& Pos, bool Backward = false);
+  // Length of the match at Pos, 0 when none (an empty match also gives 0).
+  Integer MatchLength(const String& Text, Integer Pos, bool Backward = false);
+  bool MatchOk() const { return FMatchOk; }
+  // Text of group Index of the last match (0 the whole match); '' when unset.
+  String SubExprText(const String& Text, Integer Index) const;
+  // Start and end (exclusive), 1-based, of group Index; false when unset.
+  bool SubExprSpan(Integer Index, Integer& Start, Integer& End) const;
+  Integer SubExprCount() const;
+  // Expands \0..\9, the escape letters a e f n r t, and "\x" as x.
+  String Substitute(const String& Text, const String& Template) const;
+
+  void SetModifier(Word Bits, bool On);
+  // Applies a modifier text ("i-sx") to Flags; raises "Unexpected modifier".
+  void ParseModifiers(const String& Text, Word& Flags) const;
+
+  // Steps one match may take; 0 (the default) means 1,000,000 plus 64 per
+  // character of the text, which no sound token rule comes near.
+  Int64 StepLimit() const { return FStepLimit; }
+  void SetStepLimit(Int64 Value) { FStepLimit = Value; }
+
+  bool IsWideCompiled() const { return FIsWideCompiled; }
+
+ private:
+  void CompileText(const String& Text, bool Wide);
+  TreRootNode* FTree = nullptr;
+  Word FModifierFlags = RegExprModifierDefault;
+  Word FModifiersStatic = 0;
+  bool FMatchOk = false;
+  bool FIsWideCompiled = false;
+  bool FCompileTried = false;  // a compilation ran since the last Invalidate
+  bool FTriedWide = false;     // ... and whether it was asked for wide
+  Cardinal FCodePage = 0;
+  String FExpression;
+  String FErrorText;
+  Int64 FStepLimit = 0;
+};

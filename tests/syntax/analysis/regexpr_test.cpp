@@ -1,0 +1,292 @@
+// The editor's regular expressions: one table of constructs (forward, backward,
+// lookaround, modifiers), the compile errors, substitution, modifiers and the
+// match budget.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "syntax/analysis/vqZRegExpr.h"
+
+namespace {
+
+struct TCase {
+  const char* Pattern;
+  const char* Text;
+  Integer Start;
+  bool Backward;
+  const char* Modifiers;  // applied with ModifierStr; nullptr keeps the defaults
+  Integer End;            // Pos after the match; 0 means no match
+  const char* Groups;     // "1:s-e 2:s-e" of the groups that took part; nullptr: not checked
+};
+
+// Defaults are (?irgmx-s): case-insensitive, Unicode classes, greedy, multi-line, blanks ignored.
+const TCase kCases[] = {
+    // literals and repeaters
+    {"a{1,2}a", "aa", 1, false, nullptr, 3, ""},
+    {"a{1,2}a", "aaa", 1, false, nullptr, 4, ""},
+    {"a{2}", "aaa", 1, false, nullptr, 3, ""},
+    {"a{2,}", "aaaa", 1, false, nullptr, 5, ""},
+    {"a{0}b", "b", 1, false, nullptr, 2, ""},
+    {"a+?", "aaa", 1, false, nullptr, 2, ""},
+    {"a+", "aaa", 1, false, nullptr, 4, ""},
+    {"a*?b", "aaab", 1, false, nullptr, 5, ""},
+    {"a?b", "b", 1, false, nullptr, 2, ""},
+    {"a+", "aaa", 1, false, "(?-g)", 2, ""},
+    {"*a", "*a", 1, false, nullptr, 3, ""},
+    {"(?=\\*)*", "*", 1, false, nullptr, 2, ""},
+    {"ab)cd", "abx", 1, false, nullptr, 3, ""},
+    {"a", "", 1, false, nullptr, 0, nullptr},
+    // alternatives and groups
+    {"(a|ab)c", "abc", 1, false, nullptr, 4, "1:1-3"},
+    {"(ab|a)c", "ac", 1, false, nullptr, 3, "1:1-2"},
+    {"x(a|b)*y", "xabay", 1, false, nullptr, 6, "1:4-5"},
+    {"a(b|)c", "ac", 1, false, nullptr, 0, nullptr},
+    {"(a)|b", "b", 1, false, nullptr, 2, ""},
+    {"a|b", "b", 1, false, nullptr, 2, ""},
+    {"((a)(b))", "ab", 1, false, nullptr, 3, "1:1-3 2:1-2 3:2-3"},
+    {"(?#note)a", "a", 1, false, nullptr, 2, ""},
+    // back references
+    {"(a)\\1", "aa", 1, false, nullptr, 3, "1:1-2"},
+    {"(a)\\1", "aA", 1, false, nullptr, 3, nullptr},
+    {"(a)\\1", "aA", 1, false, "(?-i)", 0, nullptr},
+    {"(a*)b\\1", "b", 1, false, nullptr, 0, nullptr},
+    // modifiers
+    {"a", "A", 1, false, nullptr, 2, ""},
+    {"(?-i)a", "A", 1, false, nullptr, 0, nullptr},
+    {"a(?-i)b|ab", "aB", 1, false, nullptr, 3, ""},  // the inline change ends with its alternative
+    {"a b", "ab", 1, false, nullptr, 3, ""},
+    {"a\\ b", "a b", 1, false, nullptr, 4, ""},
+    {"a b", "a b", 1, false, "(?-x)", 4, ""},
+    {"a # comment\n b", "ab", 1, false, nullptr, 3, ""},
+    {".", "\n", 1, false, nullptr, 0, nullptr},
+    {"(?s).", "\n", 1, false, nullptr, 2, ""},
+    // anchors and line breaks
+    {"^", "a\r\nb", 3, false, nullptr, 0, nullptr},
+    {"^", "a\r\nb", 4, false, nullptr, 4, ""},
+    {"^b", "a\nb", 3, false, "(?-m)", 0, nullptr},
+    {"$", "a\r\nb", 2, false, nullptr, 2, ""},
+    {"$", "a\r\nb", 3, false, nullptr, 0, nullptr},
+    {"$", "\nb", 1, false, nullptr, 1, ""},
+    {"a$", "a\nb", 1, false, "(?-m)", 0, nullptr},
+    {"\\Aa", "a", 1, false, nullptr, 2, ""},
+    {"a\\Z", "ab", 1, false, nullptr, 0, nullptr},
+    {"a\\zb", "a\r\nb", 1, false, nullptr, 5, ""},
+    {"a\\zb", "a\nb", 1, false, nullptr, 4, ""},
+    {"\\bword", "word", 1, false, nullptr, 5, ""},
+    {"\\bword", "aword", 2, false, nullptr, 0, nullptr},
+    {"\\Bb", "ab", 2, false, nullptr, 3, ""},
+    // classes and escapes
+    {"\\d+", "12a", 1, false, nullptr, 3, ""},
+    {"\\d", "\xd9\xa3", 1, false, nullptr, 2, ""},          // ARABIC-INDIC DIGIT THREE
+    {"\\d", "\xd9\xa3", 1, false, "(?-r)", 0, nullptr},     // without r: ASCII digits only
+    {"\\l\\l", "\xc3\xa9x", 1, false, nullptr, 3, ""},
+    {"\\w+", "ab_1 ", 1, false, nullptr, 5, ""},
+    {"\\W", "a", 1, false, nullptr, 0, nullptr},
+    {"\\s\\S", " x", 1, false, nullptr, 3, ""},
+    {"\\h+", "fF9g", 1, false, nullptr, 4, ""},
+    {"\\c+", "a_1-", 1, false, nullptr, 4, ""},
+    {"\\g+", "a_1", 1, false, nullptr, 3, ""},
+    {"\\k\\K", "5x", 1, false, nullptr, 3, ""},
+    {"\\x41\\x{263A}\\x{10042}", "A\xe2\x98\xba" "B", 1, false, nullptr, 4, ""},
+    {"\\t\\n\\r\\e\\a\\f", "\t\n\r\x1b\x07\x0c", 1, false, nullptr, 7, ""},
+    {"\\$\\.", "$.", 1, false, nullptr, 3, ""},
+    // sets
+    {"[a-c]+", "abcd", 1, false, nullptr, 4, ""},
+    {"[^a-c]", "d", 1, false, nullptr, 2, ""},
+    {"[^a]", "x", 2, false, nullptr, 0, nullptr},
+    {"[\\d_]+", "1_2x", 1, false, nullptr, 4, ""},
+    {"[a-]", "-", 1, false, nullptr, 2, ""},
+    {"[a-\\d]+", "-5a", 1, false, nullptr, 4, ""},
+    {"[A-Z]", "q", 1, false, nullptr, 2, ""},
+    {"[A-Z]", "q", 1, false, "(?-i)", 0, nullptr},
+    {"[\\x41\\n]+", "Aa\n", 1, false, nullptr, 4, ""},
+    // lookaround
+    {"a(?=b)", "ab", 1, false, nullptr, 2, ""},
+    {"a(?!b)", "ab", 1, false, nullptr, 0, nullptr},
+    {"a(?!b)", "ac", 1, false, nullptr, 2, ""},
+    {"(?<=ab)c", "abc", 3, false, nullptr, 4, ""},
+    {"(?<!ab)c", "abc", 3, false, nullptr, 0, nullptr},
+    {"(?<=a|xy)c", "xyc", 3, false, nullptr, 4, ""},
+    {"(?<=(xy))c", "xyc", 3, false, nullptr, 4, "1:1-3"},
+    // backward
+    {"ab", "ba", 3, true, nullptr, 1, ""},
+    {"ab", "ab", 3, true, nullptr, 0, nullptr},
+    {"(b+)a", "abb", 4, true, nullptr, 1, "1:2-4"},
+    {"\\w+", "ab cd", 3, true, nullptr, 1, ""},
+    {"^a", "x\na", 4, true, nullptr, 0, nullptr},  // "^" backward tests the left end first
+    {"a^", "x\na", 4, true, nullptr, 3, ""},
+    {"\\zx", "x\r\n", 4, true, nullptr, 1, ""},
+    {"b(?<=b)", "ab", 3, true, nullptr, 2, ""},  // in a backward match a lookbehind looks right
+};
+
+std::string Groups(TvqRegExpr& Re) {
+  std::string r;
+  for (Integer g = 1; g < Re.SubExprCount(); ++g) {
+    Integer s, e;
+    if (!Re.SubExprSpan(g, s, e)) continue;
+    if (!r.empty()) r += ' ';
+    r += std::to_string(g) + ":" + std::to_string(s) + "-" + std::to_string(e);
+  }
+  return r;
+}
+
+TEST(RegExpr, ConstructTable) {
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(std::string("pattern ") + c.Pattern + " on \"" + c.Text + "\"");
+    TvqRegExpr re;
+    if (c.Modifiers) re.SetModifierStr(S(c.Modifiers));
+    re.SetExpression(S(c.Pattern));
+    ASSERT_FALSE(re.IsInvalid()) << StringToUtf8(re.ErrorText());
+    const String text = S(c.Text);
+    Integer pos = c.Start;
+    const bool ok = re.Match(text, pos, c.Backward);
+    EXPECT_EQ(ok, c.End != 0);
+    EXPECT_EQ(re.MatchOk(), ok);
+    if (!ok) {
+      EXPECT_EQ(pos, c.Start) << "a failed match leaves Pos";
+      continue;
+    }
+    EXPECT_EQ(pos, c.End);
+    if (c.Groups) {
+      EXPECT_EQ(Groups(re), c.Groups);
+    }
+    Integer s, e;
+    ASSERT_TRUE(re.SubExprSpan(0, s, e));
+    EXPECT_EQ(c.Backward ? s : e, c.End) << "group 0 spans the whole match";
+  }
+}
+
+TEST(RegExpr, CompileErrors) {
+  const struct {
+    const char* Pattern;
+    const char16_t* Message;
+  } errors[] = {
+      {"a{2,1}", u"Loop minimum must be less then loop maximum"},
+      {"a{,2}", u"Number is expected"},
+      {"a{", u"Number is expected"},
+      {"a{2,x}", u"Number is expected"},
+      {"a{2", u"Invalid loop specifier"},
+      {"a{2x}", u"Invalid loop specifier"},
+      {"a{99999999999}", u"Invalid loop specifier"},
+      {"a{2,3", u"There is no closing \"}\""},
+      {"[b-a]", u"Invalid set range"},
+      {"[ab", u"Unexpected end of expression"},
+      {"[a-", u"Unexpected end of expression"},
+      {"(?", u"Unexpected end of expression"},
+      {"(?<", u"Unexpected end of expression"},
+      {"(?<x)", u"Invalid zero-width expression"},
+      {"\\1(a)", u"Invalid reference"},
+      {"(a)\\2", u"Invalid reference"},
+      {"(a", u"Do not closed sub expression"},
+      {"(?=a", u"Do not closed sub expression"},
+      {"\\x", u"Invalid escape char"},
+      {"\\x00", u"Invalid HEX char"},
+      {"\\x{10000}", u"Invalid HEX char"},
+      {"(?q)", u"Unexpected modifier"},
+  };
+  for (const auto& e : errors) {
+    SCOPED_TRACE(e.Pattern);
+    TvqRegExpr re;
+    try {
+      re.CompileAnsi(S(e.Pattern));
+      ADD_FAILURE() << "compiled";
+    } catch (const ERegExprError& E) {
+      EXPECT_EQ(E.Message, e.Message);
+    }
+    // Through the expression property the error is kept, not raised.
+    re.SetExpression(S(e.Pattern));
+    EXPECT_TRUE(re.IsInvalid());
+    EXPECT_EQ(re.ErrorText(), e.Message);
+    Integer pos = 1;
+    EXPECT_FALSE(re.Match(u"aaaa", pos));
+  }
+  TvqRegExpr re;
+  EXPECT_THROW(re.CompileAnsi(u"\\xzz"), EConvertError);
+  EXPECT_THROW(re.CompileAnsi(String(300, u'(') + u"a" + String(300, u')')), ERegExprError);
+  // An empty expression compiles and never matches.
+  re.SetExpression(u"");
+  EXPECT_TRUE(re.IsInvalid());
+  EXPECT_EQ(re.ErrorText(), u"");
+  EXPECT_EQ(re.MatchLength(u"abc", 1), 0);
+}
+
+TEST(RegExpr, InvalidExpressionRecoversWhenChanged) {
+  TvqRegExpr re;
+  re.SetExpression(u"(a");
+  Integer pos = 1;
+  EXPECT_FALSE(re.Match(u"a", pos));
+  EXPECT_FALSE(re.Match(u"a", pos));
+  EXPECT_EQ(re.ErrorText(), u"Do not closed sub expression");
+  re.SetExpression(u"(a)");
+  EXPECT_TRUE(re.Match(u"a", pos));
+  EXPECT_EQ(re.ErrorText(), u"");
+}
+
+TEST(RegExpr, Substitute) {
+  TvqRegExpr re;
+  re.SetExpression(u"(b+)");
+  const String text = u"abbbc";
+  Integer pos = 2;
+  ASSERT_TRUE(re.Match(text, pos));
+  EXPECT_EQ(re.Substitute(text, u"<\\1>"), u"<bbb>");
+  EXPECT_EQ(re.Substitute(text, u"\\0\\2|"), u"bbb|");  // an unset group is empty
+  EXPECT_EQ(re.Substitute(text, u"\\\\"), u"\\");
+  EXPECT_EQ(re.Substitute(text, u"\\n\\t\\q"), u"\n\tq");
+  EXPECT_EQ(re.Substitute(text, u"x\\"), u"x\\");
+  EXPECT_EQ(re.SubExprText(text, 1), u"bbb");
+  EXPECT_EQ(re.SubExprText(text, 7), u"");
+  pos = 1;
+  EXPECT_FALSE(re.Match(text, pos));
+  EXPECT_EQ(re.Substitute(text, u"<\\1>"), u"<>") << "no groups after a failed match";
+}
+
+TEST(RegExpr, Modifiers) {
+  TvqRegExpr re;
+  EXPECT_EQ(re.ModifierStr(), u"(?irgmx-s)");
+  EXPECT_EQ(re.ModifierFlags(), 59);
+  re.SetModifierStr(u"(?-i)");
+  EXPECT_EQ(re.ModifierFlags(), 58);
+  re.SetModifierStr(u"(?iS)");
+  EXPECT_EQ(re.ModifierStr(), u"(?irsgmx)");
+  re.SetModifierStr(u"ignored");
+  EXPECT_EQ(re.ModifierFlags(), 63);
+  EXPECT_THROW(re.SetModifierStr(u"(?y)"), ERegExprError);
+
+  // A static bit survives an inline change.
+  TvqRegExpr st;
+  st.SetModifiersStatic(MaskModI);
+  st.SetExpression(u"(?-i)a");
+  EXPECT_EQ(st.MatchLength(u"A", 1), 1);
+
+  TvqRegExpr copy;
+  copy.Assign(&st);
+  EXPECT_EQ(copy.Expression(), u"(?-i)a");
+  EXPECT_EQ(copy.MatchLength(u"A", 1), 0) << "ModifiersStatic is not copied";
+}
+
+TEST(RegExpr, MatchLengthAndClamping) {
+  TvqRegExpr re;
+  re.SetExpression(u"a*");
+  EXPECT_EQ(re.MatchLength(u"b", 1), 0);
+  EXPECT_EQ(re.MatchLength(u"aab", 0), 2) << "a position below 1 counts as 1";
+  re.SetExpression(u"b\\w");
+  EXPECT_EQ(re.MatchLength(u"xab", 4, true), 2);
+  EXPECT_EQ(re.MatchLength(u"xab", 99, true), 2) << "a position behind the end counts as the end";
+}
+
+TEST(RegExpr, PathologicalPatternEndsWithAnError) {
+  TvqRegExpr re;
+  re.SetExpression(u"a*a*a*a*a*a*a*a*b");
+  const String text(40, u'a');
+  re.SetStepLimit(200000);
+  EXPECT_THROW(re.MatchLength(text, 1), ERegExprError);
+  EXPECT_FALSE(re.MatchOk());
+  // The default budget scales with the text and still ends.
+  re.SetStepLimit(0);
+  EXPECT_THROW(re.MatchLength(String(60, u'a'), 1), ERegExprError);
+  // A huge literal expression is refused rather than running the stack out.
+  re.SetExpression(String(20000, u'a'));
+  EXPECT_THROW(re.MatchLength(String(20000, u'a'), 1), ERegExprError);
+}
+
+}  // namespace
