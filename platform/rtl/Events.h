@@ -51,26 +51,26 @@ void PackEventArg(TEventArg& Arg, TObject*& Slot, PTypeInfo Type, A& Value) {
 }  // namespace zel_detail
 
 template <class Self, class Sig>
-class TEvent;
+class TTypedEvent;
 
 template <class Self, class R, class... A>
-class TEvent<Self, R(A...)> : public TEventBase {
+class TTypedEvent<Self, R(A...)> : public TEventBase {
  public:
   using TSignature = R(A...);
   static constexpr std::size_t ArgCount = sizeof...(A);
 
-  TEvent() = default;
-  TEvent(std::nullptr_t) {}
-  TEvent(const TMethod& M) { FMethod = M; }
-  TEvent& operator=(const TMethod& M) {
+  TTypedEvent() = default;
+  TTypedEvent(std::nullptr_t) {}
+  TTypedEvent(const TMethod& M) { FMethod = M; }
+  TTypedEvent& operator=(const TMethod& M) {
     FMethod = M;
     return *this;
   }
-  TEvent& operator=(std::nullptr_t) {
+  TTypedEvent& operator=(std::nullptr_t) {
     FMethod = TMethod();
     return *this;
   }
-  bool operator==(const TEvent& O) const { return FMethod == O.FMethod; }
+  bool operator==(const TTypedEvent& O) const { return FMethod == O.FMethod; }
   operator TMethod() const { return FMethod; }
 
   // The event type's method type info, declared from Self::Declaration.
@@ -131,9 +131,9 @@ class TEvent<Self, R(A...)> : public TEventBase {
 };
 
 #define ZEL_EVENT_TYPE(Name, DeclarationText, ...)                     \
-  struct Name : TEvent<Name, __VA_ARGS__> {                            \
-    using TEvent<Name, __VA_ARGS__>::TEvent;                           \
-    using TEvent<Name, __VA_ARGS__>::operator=;                        \
+  struct Name : TTypedEvent<Name, __VA_ARGS__> {                            \
+    using TTypedEvent<Name, __VA_ARGS__>::TTypedEvent;                           \
+    using TTypedEvent<Name, __VA_ARGS__>::operator=;                        \
     static constexpr const char16_t* TypeName = u"" #Name;             \
     static constexpr const char16_t* Declaration = DeclarationText;    \
   };
