@@ -435,6 +435,218 @@ String FloatToStr(Extended Value) { return FloatToStrF(Value, ffGeneral, 15, 0);
 
 namespace {
 
+// One section of a FormatFloat picture, taken apart.
+struct TPicture {
+  String Text;            // the section, quotes included
+  int IntPlaceholders = 0;  // '0' and '#' before the point
+  int IntMin = 0;           // placeholders from the first '0' before the point on
+  int FracPlaceholders = 0;
+  int FracMin = 0;          // placeholders up to the last '0' after the point
+  bool Thousands = false;
+  bool Scientific = false;
+  bool HasPoint = false;
+};
+
+// Splits the format into its sections at ';' outside quotes.
+std::vector<String> PictureSections(const String& F) {
+  std::vector<String> parts(1);
+  Char quote = 0;
+  for (Char c : F) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == u'\'' || c == u'"') {
+      quote = c;
+    } else if (c == u';') {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  return parts;
+}
+
+TPicture ParsePicture(const String& Section) {
+  TPicture p;
+  p.Text = Section;
+  Char quote = 0;
+  bool firstZeroSeen = false;
+  for (size_t i = 0; i < Section.size(); ++i) {
+    Char c = Section[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == u'\'' || c == u'"') {
+      quote = c;
+      continue;
+    }
+    if (p.Scientific) continue;  // after the exponent everything is text
+    switch (c) {
+      case u'0':
+      case u'#':
+        if (!p.HasPoint) {
+          ++p.IntPlaceholders;
+          if (c == u'0') firstZeroSeen = true;
+          if (firstZeroSeen) ++p.IntMin;
+        } else {
+          ++p.FracPlaceholders;
+          if (c == u'0') p.FracMin = p.FracPlaceholders;
+        }
+        break;
+      case u'.':
+        p.HasPoint = true;
+        break;
+      case u',':
+        p.Thousands = true;
+        break;
+      case u'E':
+      case u'e':
+        if (i + 1 < Section.size() && (Section[i + 1] == u'+' || Section[i + 1] == u'-')) p.Scientific = true;
+        break;
+      default: break;
+    }
+  }
+  return p;
+}
+
+// Writes the picture with the digits of D (magnitude only).
+String RenderPicture(const TPicture& P, Extended Magnitude, bool& IsZero) {
+  const int intPh = P.IntPlaceholders;
+  String intDigits, fracDigits;
+  int exponent = 0;
+  if (P.Scientific) {
+    int mant = intPh + P.FracPlaceholders;
+    if (mant < 1) mant = 1;
+    TFloatDecimal d = zel_detail::FloatToDecimal(Magnitude, mant > 18 ? 18 : mant, 9999);
+    IsZero = d.Digits.empty();
+    std::string dg = d.Digits;
+    dg.resize(size_t(mant), '0');
+    int lead = intPh;
+    if (!IsZero) exponent = d.Exponent - lead;
+    for (int k = 0; k < lead; ++k) intDigits += Char(dg[size_t(k)]);
+    for (size_t k = size_t(lead); k < dg.size(); ++k) fracDigits += Char(dg[k]);
+    // Leading zeros of the mantissa's integer part beyond the minimum go.
+    while (int(intDigits.size()) > P.IntMin && !intDigits.empty() && intDigits[0] == u'0') intDigits.erase(0, 1);
+  } else {
+    TFloatDecimal d = zel_detail::FloatToDecimal(Magnitude, 15, P.FracPlaceholders);
+    IsZero = d.Digits.empty();
+    if (!IsZero) {
+      for (int k = 0; k < d.Exponent; ++k)
+        intDigits += Char(k < int(d.Digits.size()) ? d.Digits[size_t(k)] : '0');
+      for (int k = 0; k < P.FracPlaceholders; ++k) {
+        int idx = d.Exponent + k;
+        fracDigits += (idx >= 0 && idx < int(d.Digits.size())) ? Char(d.Digits[size_t(idx)]) : u'0';
+      }
+    } else {
+      fracDigits.assign(size_t(P.FracPlaceholders), u'0');
+    }
+  }
+  if (int(intDigits.size()) < P.IntMin) intDigits.insert(0, size_t(P.IntMin) - intDigits.size(), u'0');
+  while (int(fracDigits.size()) > P.FracMin && fracDigits.back() == u'0') fracDigits.pop_back();
+
+  String out;
+  const String& F = P.Text;
+  const int L = int(intDigits.size());
+  int intSeen = 0, fracSeen = 0;
+  bool pointDone = false, expDone = false;
+  Char quote = 0;
+  auto emitIntDigit = [&](int Index) {
+    out += intDigits[size_t(Index)];
+    int remaining = L - 1 - Index;  // digits still to come
+    if (P.Thousands && ThousandSeparator && remaining > 0 && remaining % 3 == 0) out += ThousandSeparator;
+  };
+  for (size_t i = 0; i < F.size(); ++i) {
+    Char c = F[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      else out += c;
+      continue;
+    }
+    if (c == u'\'' || c == u'"') {
+      quote = c;
+      continue;
+    }
+    if (expDone) {
+      out += c;
+      continue;
+    }
+    if ((c == u'0' || c == u'#') && !pointDone) {
+      if (intSeen == 0)  // digits that have no placeholder of their own come first
+        for (int k = 0; k < L - intPh; ++k) emitIntDigit(k);
+      int idx = L - intPh + intSeen;
+      if (idx >= 0) emitIntDigit(idx);
+      ++intSeen;
+    } else if (c == u'0' || c == u'#') {
+      if (fracSeen < int(fracDigits.size())) out += fracDigits[size_t(fracSeen)];
+      ++fracSeen;
+    } else if (c == u'.') {
+      if (!pointDone) {
+        if (intSeen == 0)
+          for (int k = 0; k < L; ++k) emitIntDigit(k);
+        intSeen = intPh > 0 ? intPh : 1;
+        pointDone = true;
+        if (!fracDigits.empty()) out += DecimalSeparator;
+      }
+    } else if (c == u',') {
+      // the thousands flag; written where the digits need it
+    } else if ((c == u'E' || c == u'e') && P.Scientific && i + 1 < F.size() && (F[i + 1] == u'+' || F[i + 1] == u'-')) {
+      if (intSeen == 0)
+        for (int k = 0; k < L; ++k) emitIntDigit(k);
+      intSeen = intPh > 0 ? intPh : 1;
+      bool plus = F[i + 1] == u'+';
+      size_t j = i + 2;
+      int zeros = 0;
+      while (j < F.size() && F[j] == u'0') {
+        ++zeros;
+        ++j;
+      }
+      out += c;
+      if (exponent < 0) out += u'-';
+      else if (plus) out += u'+';
+      String es = IntToStr(Integer(exponent < 0 ? -exponent : exponent));
+      if (int(es.size()) < zeros) es.insert(0, size_t(zeros) - es.size(), u'0');
+      out += es;
+      i = j - 1;
+      expDone = true;
+    } else {
+      out += c;
+    }
+  }
+  // A picture with no placeholders at all still shows nothing but its text.
+  return out;
+}
+
+}  // namespace
+
+String FormatFloat(const String& Format, Extended Value) {
+  if (std::isnan(Value)) return u"NAN";
+  if (std::isinf(Value)) return Value < 0 ? u"-INF" : u"INF";
+  if (Format.empty()) return FloatToStr(Value);
+  std::vector<String> sections = PictureSections(Format);
+  bool negative = std::signbit(Value) && Value != 0;
+  Extended mag = std::fabs(Value);
+  // Too large for a picture of digits: the general form, as the platform does.
+  if (mag >= 1e18L) return FloatToStrF(Value, ffGeneral, 15, 0);
+  TPicture first = ParsePicture(sections[0]);
+  size_t pick = 0;
+  if (negative && sections.size() > 1 && !sections[1].empty()) pick = 1;
+  TPicture chosen = pick ? ParsePicture(sections[1]) : first;
+  bool zero = false;
+  String text = RenderPicture(chosen, mag, zero);
+  if (zero && sections.size() > 2 && !sections[2].empty()) {
+    // Values that round to zero under the first picture use the zero section.
+    bool z0 = false;
+    RenderPicture(first, mag, z0);
+    if (z0) return RenderPicture(ParsePicture(sections[2]), 0, zero);
+  }
+  // The minus sign goes in front only when no negative section says how to show
+  // the value, and never in front of a zero ("-0" is not written).
+  if (negative && pick == 0 && !zero) text.insert(text.begin(), u'-');
+  return text;
+}
+
+namespace {
+
 // Parses the platform's float syntax with Sep as the decimal separator.
 bool ParseFloat(const String& S, Char Sep, Extended& Out) {
   size_t i = 0, n = S.size();
@@ -1206,7 +1418,7 @@ Word DaysInAMonth(Word Year, Word Month) {
 bool TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date) {
   if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInAMonth(Year, Month))
     return false;
-  Date = TDateTime(DaysOf(Year, Month, Day) - 1 - DateDelta);
+  Date = TDateTime(DaysOf(Year, Month, Day) - DateDelta);
   return true;
 }
 
@@ -1248,13 +1460,13 @@ TTimeStamp DateTimeToTimeStamp(TDateTime DateTime) {
     ms -= MSecsPerDay;
     ++days;
   }
-  ts.Date = Integer(days + DateDelta + 1);
+  ts.Date = Integer(days + DateDelta);
   ts.Time = Integer(ms);
   return ts;
 }
 
 TDateTime TimeStampToDateTime(const TTimeStamp& TimeStamp) {
-  return ComposeDateTime(TDateTime(Int64(TimeStamp.Date) - DateDelta - 1), double(TimeStamp.Time) / MSecsPerDay);
+  return ComposeDateTime(TDateTime(Int64(TimeStamp.Date) - DateDelta), double(TimeStamp.Time) / MSecsPerDay);
 }
 
 bool DecodeDateFully(TDateTime Date, Word& Year, Word& Month, Word& Day, Word& DOW) {

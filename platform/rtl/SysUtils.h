@@ -367,7 +367,7 @@ constexpr double UnixDateDelta = 25569;  // 1970-01-01
 
 struct TTimeStamp {
   Integer Time = 0;  // milliseconds since midnight
-  Integer Date = 0;  // days since 0001-01-01, plus one
+  Integer Date = 0;  // days; 0001-01-01 is day 1
 };
 
 // The current local date and time. Tests replace the clock; nullptr restores the
