@@ -114,6 +114,9 @@ struct TClassRec {
 class TObject {
  public:
   using inherited = void;
+  // The class that the nearest ZEL_DECLARE_CLASS named (each such class has its own
+  // metaclass record).
+  using ZelSelf = TObject;
   // Type of the argument that virtual construction passes to the constructor;
   // classes that are constructed with an argument redeclare it.
   using TCtorArg = void;
@@ -201,6 +204,7 @@ void NoteClassRec(TClass Cls);
 #define ZEL_DECLARE_CLASS(Self, Parent)                   \
  public:                                                  \
   using inherited = Parent;                               \
+  using ZelSelf = Self;                                   \
   static TClass StaticClass();                            \
   TClass ClassType() const override { return Self::StaticClass(); }
 

@@ -183,6 +183,14 @@ TRegistry::TRegistry() {
     p->Data.RecSize = sizeof(void*);
     add(btPointer, p);
   }
+  // TObject's class type, so that "Sender: TObject" resolves before any class type
+  // was asked for. (ClassTypeInfoOf would need this registry, which is being made.)
+  TClass obj = TObject::StaticClass();
+  TTypeInfo* t = New(tkClass, obj->Name);
+  t->Data.ClassType = obj;
+  t->Data.UnitName = obj->UnitName;
+  AddName(t);
+  obj->TypeInfo.store(t, std::memory_order_release);
 }
 
 TPublishedClass* PublishedOf(TClass Cls) {
@@ -194,7 +202,8 @@ TPublishedClass* PublishedOf(TClass Cls) {
   return static_cast<TPublishedClass*>(Cls->Published);
 }
 
-// Built, with the lock released once built (readers then need none).
+// The class's published information, built first when needed. Once built it does
+// not change, so readers need no lock.
 const TPublishedClass* Built(TClass Cls) {
   if (!Cls) return nullptr;
   zel_detail::EnsurePublished(Cls);
@@ -692,6 +701,9 @@ std::mutex& MethodCodeLock() {
 
 [[noreturn]] void RaiseNoTypeInfo(const String& PropName) {
   throw EPropertyError(u"No type information for property " + PropName);
+}
+[[noreturn]] void RaiseNoIndex(const String& PropName) {
+  throw EPropertyError(u"Property " + PropName + u" needs an index");
 }
 [[noreturn]] void RaiseInvalidValue() { throw EPropertyConvertError(u"Invalid property value"); }
 [[noreturn]] void RaiseBadArgs(const TMethodCode* Code) {

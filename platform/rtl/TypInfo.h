@@ -234,7 +234,8 @@ struct TEventArg {
 };
 
 // What TMethod::Code points at: the handler's invoker. A published C++ method gets
-// one generated from its member-function type (Data is then the receiving TObject);
+// one generated from its member-function type (Data is then the receiving object as
+// a TObject*, also when the streaming code sets it to a root found by name);
 // the script engine makes its own with a generic Invoke that reads the arguments by
 // the event's method type (Data is then whatever that invoker expects).
 struct TMethodCode {
@@ -556,6 +557,7 @@ void AddPublishedField(TClass Cls, TFieldInfo Info);
 // Builds a class's published information (ancestors first) unless built.
 void EnsurePublished(TClass Cls);
 [[noreturn]] void RaiseNoTypeInfo(const String& PropName);
+[[noreturn]] void RaiseNoIndex(const String& PropName);
 [[noreturn]] void RaiseInvalidValue();
 [[noreturn]] void RaiseBadArgs(const TMethodCode* Code);
 // The method type info of a C++ member-function type: parameter flags and type
@@ -851,6 +853,9 @@ TStoredOpt<S> Stored(S Value) {
 template <class T>
 class Published {
  public:
+  // T must have its own metaclass record, or its members would land in an
+  // ancestor's.
+  static_assert(std::is_same_v<typename T::ZelSelf, T>, "Published<T> needs ZEL_DECLARE_CLASS in T");
   Published() : FClass(T::StaticClass()) {}
 
   template <class G, class S = std::nullptr_t, class... Opts>
@@ -862,6 +867,8 @@ class Published {
     info->PropType = TypeInfoOf<V>();
     (Apply(*info, Options), ...);
     if (!info->PropType) zel_detail::RaiseNoTypeInfo(Name);
+    if constexpr (std::is_member_function_pointer_v<G> && std::is_invocable_v<G, T*, Integer>)
+      if (info->Index == PropNoDefault) zel_detail::RaiseNoIndex(Name);
     info->Access = std::make_shared<zel_detail::TPropAccessorImpl<T, V, G, S>>(Getter, Setter, info->Index);
     zel_detail::AddPublishedProperty(FClass, std::move(info));
     return *this;
