@@ -1274,9 +1274,9 @@ String MethodName(TClass AClass, const void* Code) {
   return String();
 }
 
-std::vector<const TMethodCode*> GetPublishedMethods(TClass AClass) {
+std::vector<const TMethodCode*> GetPublishedMethods(TClass AClass, bool IncludeAncestors) {
   std::vector<TClass> chain;
-  for (TClass c = AClass; c; c = c->Parent) chain.push_back(c);
+  for (TClass c = AClass; c && (IncludeAncestors || c == AClass); c = c->Parent) chain.push_back(c);
   std::vector<const TMethodCode*> out;
   std::vector<String> names;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {

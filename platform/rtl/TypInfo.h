@@ -523,8 +523,9 @@ void SetPropValue(TObject* Instance, PPropInfo PropInfo, const Variant& Value);
 const TMethodCode* MethodAddress(TClass AClass, const String& Name);
 // The published name of a code entry in the class or an ancestor, or "".
 String MethodName(TClass AClass, const void* Code);
-// Published methods, ancestors first, in declaration order.
-std::vector<const TMethodCode*> GetPublishedMethods(TClass AClass);
+// Published methods in declaration order: ancestors first (a method redeclared by
+// name keeps its ancestor's place), or only the class's own.
+std::vector<const TMethodCode*> GetPublishedMethods(TClass AClass, bool IncludeAncestors = true);
 
 struct TFieldInfo {
   String Name;
@@ -789,17 +790,28 @@ template <class T, class R, class... P>
 TMethodCode* CppMethodCode(R (T::*Ptr)(P...)) {
   using E = TCppMethodCode<T, R, P...>;
   static std::vector<E*>* entries = new std::vector<E*>();
-  std::lock_guard<std::mutex> g(MethodCodeLock());
-  for (E* e : *entries)
-    if (e->Ptr == Ptr) return e;
-  E* e = new E();
-  e->Ptr = Ptr;
-  e->Invoke = &E::Call;
+  auto find = [&]() -> E* {
+    for (E* e : *entries)
+      if (e->Ptr == Ptr) return e;
+    return nullptr;
+  };
+  {
+    std::lock_guard<std::mutex> g(MethodCodeLock());
+    if (E* e = find()) return e;
+  }
+  // The method type is made outside the lock: making it may take the type
+  // registry's lock, which is held while classes register their members.
   std::vector<TParamData> params{CppParam<P>()...};
   String res;
   if constexpr (!std::is_void_v<R>)
     if (PTypeInfo t = TypeInfoOf<std::remove_cvref_t<R>>()) res = t->Name;
-  e->MethodType = MakeCppMethodType(std::is_void_v<R> ? mkProcedure : mkFunction, std::move(params), res);
+  PTypeInfo type = MakeCppMethodType(std::is_void_v<R> ? mkProcedure : mkFunction, std::move(params), res);
+  std::lock_guard<std::mutex> g(MethodCodeLock());
+  if (E* e = find()) return e;
+  E* e = new E();
+  e->Ptr = Ptr;
+  e->Invoke = &E::Call;
+  e->MethodType = type;
   entries->push_back(e);
   return e;
 }

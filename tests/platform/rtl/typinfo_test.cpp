@@ -558,6 +558,8 @@ TEST(TypInfo, PublishedMethodsAndFields) {
   // Inherited by a class that declares nothing itself.
   EXPECT_EQ(MethodAddress(TTestFormChild::StaticClass(), u"Button1Click"), click);
   EXPECT_EQ(GetPublishedMethods(TTestFormChild::StaticClass()).size(), 3u);
+  EXPECT_TRUE(GetPublishedMethods(TTestFormChild::StaticClass(), false).empty());
+  EXPECT_EQ(GetPublishedMethods(cls, false).size(), 3u);
   // A method value from the table fires the method; Bind gives the same code.
   TTestForm form;
   TMethod m{const_cast<TMethodCode*>(click), static_cast<TObject*>(&form)};
