@@ -1182,12 +1182,12 @@ Integer VarArrayDimCount(const Variant& A) {
 }
 Integer VarArrayLowBound(const Variant& A, Integer Dim) {
   PVarArray a = VarArrayDescriptor(A);
-  if (Dim < 1 || Dim > a->DimCount) throw EVariantInvalidArgError(u"Variant array bounds error");
+  if (Dim < 1 || Dim > a->DimCount) RaiseBounds();
   return a->Bounds[Dim - 1].LowBound;
 }
 Integer VarArrayHighBound(const Variant& A, Integer Dim) {
   PVarArray a = VarArrayDescriptor(A);
-  if (Dim < 1 || Dim > a->DimCount) throw EVariantInvalidArgError(u"Variant array bounds error");
+  if (Dim < 1 || Dim > a->DimCount) RaiseBounds();
   return Integer(Int64(a->Bounds[Dim - 1].LowBound) + a->Bounds[Dim - 1].ElementCount - 1);
 }
 TVarType VarArrayElementType(const Variant& A) { return VarArrayDescriptor(A)->ElementType; }

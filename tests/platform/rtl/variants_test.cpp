@@ -425,7 +425,8 @@ TEST(Variants, MultiDimensionalArrays) {
   EXPECT_EQ(VarArrayHighBound(a, 1), 3);
   EXPECT_EQ(VarArrayLowBound(a, 2), -2);
   EXPECT_EQ(VarArrayHighBound(a, 2), 2);
-  EXPECT_THROW(VarArrayLowBound(a, 3), EVariantInvalidArgError);
+  EXPECT_THROW(VarArrayLowBound(a, 3), EVariantBadIndexError);
+  EXPECT_THROW(VarArrayHighBound(a, 0), EVariantBadIndexError);
   EXPECT_EQ(VarToInt(VarArrayGet(a, {3, 2})), 0);  // starts zeroed
   for (Integer i = 1; i <= 3; ++i)
     for (Integer j = -2; j <= 2; ++j) VarArrayPut(a, i * 10 + j, {i, j});
