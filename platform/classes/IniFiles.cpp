@@ -11,11 +11,6 @@ ZEL_IMPLEMENT_CLASS(TIniFile, u"IniFiles")
 namespace {
 bool IsComment(const String& Line) { return !Line.empty() && Line[0] == u';'; }
 
-bool FileExistsHere(const String& FileName) {
-  struct stat St;
-  return ::stat(StringToUtf8(FileName).c_str(), &St) == 0 && S_ISREG(St.st_mode);
-}
-
 Int64 FileStamp(const String& FileName) {
   struct stat St;
   if (::stat(StringToUtf8(FileName).c_str(), &St) != 0) return -1;
@@ -73,7 +68,7 @@ void TMemIniFile::Clear() {
 
 void TMemIniFile::LoadValues() {
   Clear();
-  if (FFileName.empty() || !FileExistsHere(FFileName)) return;
+  if (FFileName.empty() || !FileExists(FFileName)) return;
   TStringList List;
   List.LoadFromFile(FFileName);
   FEncoding = List.Encoding();

@@ -16,10 +16,6 @@
 ZEL_DECLARE_EXCEPTION(EListError, Exception)
 ZEL_DECLARE_EXCEPTION(EBitsError, Exception)
 
-// The notify-event type used by the classes in this folder until the event
-// mechanism of platform/rtl/Events.h is in place. This is the only place to switch.
-using TClassesNotifyEvent = std::function<void(TObject* Sender)>;
-
 // The largest element count of a list (the platform's MaxListSize).
 constexpr Integer MaxListSize = 0x7FFFFFFF / 16;
 

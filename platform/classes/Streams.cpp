@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/rtl/CodePages.h"
+
 ZEL_IMPLEMENT_CLASS(EStreamError, u"Classes")
 ZEL_IMPLEMENT_CLASS(EFileStreamError, u"Classes")
 ZEL_IMPLEMENT_CLASS(EFCreateError, u"Classes")
@@ -45,44 +47,7 @@ String OsErrorText(int Err) { return S(std::strerror(Err)); }
 // Memory stream blocks grow in steps of this many bytes.
 constexpr Int64 kMemoryDelta = 0x2000;
 
-// Windows-1252 bytes 0x80..0x9F; the other bytes are the code points themselves.
-// 0xFFFF marks the five bytes the code page leaves undefined.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFF, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFF, 0x017D, 0xFFFF, 0xFFFF, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFF, 0x017E, 0x0178};
 }  // namespace
-
-String ClassesAnsiToString(const AnsiString& S) {
-  String R;
-  R.reserve(S.size());
-  for (unsigned char C : S) {
-    // The undefined bytes pass through as the same code point, as the
-    // platform's conversion does, so text survives a round trip.
-    Char W = C >= 0x80 && C < 0xA0 ? kCp1252High[C - 0x80] : Char(C);
-    R.push_back(W == 0xFFFF ? Char(C) : W);
-  }
-  return R;
-}
-
-AnsiString ClassesStringToAnsi(const String& S) {
-  AnsiString R;
-  R.reserve(S.size());
-  for (Char W : S) {
-    if (W < 0x80 || (W >= 0xA0 && W <= 0xFF)) {
-      R.push_back(static_cast<char>(W));
-      continue;
-    }
-    char B = '?';
-    for (int I = 0; I < 32; ++I)
-      if (kCp1252High[I] == W || (kCp1252High[I] == 0xFFFF && W == 0x80 + I)) {
-        B = static_cast<char>(0x80 + I);
-        break;
-      }
-    R.push_back(B);
-  }
-  return R;
-}
 
 // ---------------------------------------------------------------------------
 // TStream
@@ -310,10 +275,10 @@ Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
 // TStringStream
 
 TStringStream::TStringStream(const String& AString, bool UTF8)
-    : FDataString(UTF8 ? StringToUtf8(AString) : ClassesStringToAnsi(AString)), FUTF8(UTF8) {}
+    : FDataString(UTF8 ? StringToUtf8(AString) : StringToAnsi(AString)), FUTF8(UTF8) {}
 
 String TStringStream::DataText() const {
-  return FUTF8 ? Utf8ToString(FDataString) : ClassesAnsiToString(FDataString);
+  return FUTF8 ? Utf8ToString(FDataString) : AnsiToString(FDataString);
 }
 
 Integer TStringStream::Read(void* Buffer, Integer Count) {

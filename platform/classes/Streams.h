@@ -205,8 +205,3 @@ class TResourceStream : public TCustomMemoryStream {
   // Raises EStreamError "Can't write to a read-only resource stream".
   Integer Write(const void* Buffer, Integer Count) override;
 };
-
-// ANSI text in the default code page (Windows-1252), used by the string list
-// and the string stream.
-String ClassesAnsiToString(const AnsiString& S);
-AnsiString ClassesStringToAnsi(const String& S);

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "platform/classes/Filer.h"
 #include "platform/classes/Streams.h"
+#include "platform/rtl/CodePages.h"
 
 ZEL_IMPLEMENT_CLASS(EStringListError, u"Classes")
 ZEL_IMPLEMENT_CLASS(TStrings, u"Classes")
@@ -147,7 +149,7 @@ void TStrings::SetTextStr(const String& Value) {
   }
 }
 
-Integer TStrings::CompareStrings(const String& S1, const String& S2) { return CompareText(S1, S2); }
+Integer TStrings::CompareStrings(const String& S1, const String& S2) { return AnsiCompareText(S1, S2); }
 
 Integer TStrings::IndexOf(const String& S) {
   Integer N = GetCount();
@@ -331,47 +333,36 @@ void TStrings::SetCommaText(const String& Value) {
 // ---- Files and streams -----------------------------------------------------
 
 String TStrings::DecodeText(const AnsiString& Bytes, TStringsEncoding& Encoding) {
-  auto B = [&](size_t I) { return static_cast<unsigned char>(Bytes[I]); };
-  size_t N = Bytes.size();
-  if (N >= 2 && B(0) == 0xFF && B(1) == 0xFE) {
-    Encoding = seUnicode;
-  } else if (N >= 2 && B(0) == 0xFE && B(1) == 0xFF) {
-    Encoding = seBigEndianUnicode;
-  } else if (N >= 3 && B(0) == 0xEF && B(1) == 0xBB && B(2) == 0xBF) {
-    return Encoding = seUTF8, Utf8ToString(std::string_view(Bytes).substr(3));
-  } else {
-    return Encoding = seAnsi, ClassesAnsiToString(Bytes);
+  size_t MarkLength = 0;
+  TBOMKind Kind = DetectBOM(Bytes.data(), Bytes.size(), &MarkLength);
+  Encoding = static_cast<TStringsEncoding>(Kind);
+  AnsiString Body = Bytes.substr(MarkLength);
+  switch (Kind) {
+    case bomUTF16LE:
+      return Utf16LEBytesToString(Body);
+    case bomUTF16BE:
+      return Utf16BEBytesToString(Body);
+    case bomUTF8:
+      return Utf8BytesToString(Body);
+    case bomNone:
+      break;
   }
-  // UTF-16 after its two-byte mark; an odd last byte is not part of a character.
-  String R;
-  R.reserve((N - 2) / 2);
-  bool Little = Encoding == seUnicode;
-  for (size_t I = 2; I + 1 < N; I += 2)
-    R.push_back(Little ? Char(B(I) | (B(I + 1) << 8)) : Char((B(I) << 8) | B(I + 1)));
-  return R;
+  return AnsiToString(Body);
 }
 
 AnsiString TStrings::EncodeText(const String& Text, TStringsEncoding Encoding) {
+  AnsiString Mark = BOMBytes(static_cast<TBOMKind>(Encoding));
   switch (Encoding) {
     case seUnicode:
-    case seBigEndianUnicode: {
-      bool Little = Encoding == seUnicode;
-      AnsiString R;
-      R.reserve(2 + Text.size() * 2);
-      R += Little ? "\xFF\xFE" : "\xFE\xFF";
-      for (Char C : Text) {
-        char Lo = static_cast<char>(C & 0xFF), Hi = static_cast<char>(C >> 8);
-        R += Little ? Lo : Hi;
-        R += Little ? Hi : Lo;
-      }
-      return R;
-    }
+      return Mark + StringToUtf16LEBytes(Text);
+    case seBigEndianUnicode:
+      return Mark + StringToUtf16BEBytes(Text);
     case seUTF8:
-      return "\xEF\xBB\xBF" + StringToUtf8(Text);
+      return Mark + StringToUtf8Bytes(Text);
     case seAnsi:
       break;
   }
-  return ClassesStringToAnsi(Text);
+  return StringToAnsi(Text);
 }
 
 void TStrings::LoadFromFile(const String& FileName) {
@@ -407,10 +398,37 @@ void TStrings::SaveToStream(TStream* Stream) {
 
 // ---- Form streams ------------------------------------------------------------
 
-void TStrings::DefineProperties(TFiler* Filer) { TPersistent::DefineProperties(Filer); }
+void TStrings::DefineProperties(TFiler* Filer) {
+  // Stored when there are lines, or when they differ from the ancestor's (an
+  // ancestor of another kind always differs).
+  bool HasData;
+  if (TPersistent* Ancestor = Filer->Ancestor()) {
+    auto* Other = dynamic_cast<TStrings*>(Ancestor);
+    HasData = !Other || !Equals(Other);
+  } else {
+    HasData = GetCount() > 0;
+  }
+  Filer->DefineProperty(
+      u"Strings", [this](TReader* Reader) { ReadData(Reader); },
+      [this](TWriter* Writer) { WriteData(Writer); }, HasData);
+}
 
-void TStrings::ReadData(TReader*) {}
-void TStrings::WriteData(TWriter*) {}
+void TStrings::ReadData(TReader* Reader) {
+  Reader->ReadListBegin();
+  {
+    TUpdateScope Scope(this);
+    Clear();
+    while (!Reader->EndOfList()) Add(Reader->ReadString());
+  }
+  Reader->ReadListEnd();
+}
+
+void TStrings::WriteData(TWriter* Writer) {
+  Writer->WriteListBegin();
+  Integer N = GetCount();
+  for (Integer I = 0; I < N; ++I) Writer->WriteString(Get(I));
+  Writer->WriteListEnd();
+}
 
 // ---------------------------------------------------------------------------
 // TStringList
@@ -600,7 +618,7 @@ void TStringList::SetCaseSensitive(bool Value) {
 }
 
 Integer TStringList::CompareStrings(const String& S1, const String& S2) {
-  return FCaseSensitive ? CompareStr(S1, S2) : CompareText(S1, S2);
+  return FCaseSensitive ? AnsiCompareStr(S1, S2) : AnsiCompareText(S1, S2);
 }
 
 void TStringList::Sort() {

@@ -15,6 +15,7 @@
 
 #include "platform/classes/Lists.h"
 #include "platform/classes/Persistent.h"
+#include "platform/rtl/Events.h"
 
 class TStream;
 class TReader;
@@ -179,10 +180,10 @@ class TStringList : public TStrings {
   void SetCaseSensitive(bool Value);
   bool OwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
-  const TClassesNotifyEvent& OnChange() const { return FOnChange; }
-  void SetOnChange(const TClassesNotifyEvent& Value) { FOnChange = Value; }
-  const TClassesNotifyEvent& OnChanging() const { return FOnChanging; }
-  void SetOnChanging(const TClassesNotifyEvent& Value) { FOnChanging = Value; }
+  const TNotifyEvent& OnChange() const { return FOnChange; }
+  void SetOnChange(const TNotifyEvent& Value) { FOnChange = Value; }
+  const TNotifyEvent& OnChanging() const { return FOnChanging; }
+  void SetOnChanging(const TNotifyEvent& Value) { FOnChanging = Value; }
 
   // Ordinal (case-sensitive) or case-insensitive as CaseSensitive says.
   Integer CompareStrings(const String& S1, const String& S2) override;
@@ -213,6 +214,6 @@ class TStringList : public TStrings {
   bool FSorted = false;
   bool FCaseSensitive = false;
   bool FOwnsObjects = false;
-  TClassesNotifyEvent FOnChange;
-  TClassesNotifyEvent FOnChanging;
+  TNotifyEvent FOnChange;
+  TNotifyEvent FOnChanging;
 };

@@ -12,7 +12,7 @@ ZEL_IMPLEMENT_CLASS(TThread, u"Classes")
 
 // Recorded again at unit start-up; the initial value covers code that runs before.
 DWORD MainThreadID = TThread::CurrentThreadID();
-TClassesNotifyEvent WakeMainThread;
+TNotifyEvent WakeMainThread;
 
 namespace {
 // A call waiting for the main thread. Synchronize waits on Done; Queue leaves

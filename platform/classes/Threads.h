@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/classes/Lists.h"
+#include "platform/rtl/Events.h"
 
 ZEL_DECLARE_EXCEPTION(EThread, Exception)
 
@@ -27,7 +28,7 @@ enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest,
 extern DWORD MainThreadID;
 // Called (from any thread) when a call is queued for the main thread. Set by the
 // message loop to post a wake-up message.
-extern TClassesNotifyEvent WakeMainThread;
+extern TNotifyEvent WakeMainThread;
 
 // Runs the calls queued for the main thread; waits up to Timeout milliseconds for
 // one when none is queued. True when it ran any. Raises EThread on another thread.
@@ -82,8 +83,8 @@ class TThread : public TObject {
   // What escaped Execute, or null.
   std::exception_ptr FatalException() const { return FFatalException; }
   // Runs on the main thread after Execute, before WaitFor returns.
-  const TClassesNotifyEvent& OnTerminate() const { return FOnTerminate; }
-  void SetOnTerminate(const TClassesNotifyEvent& Value) { FOnTerminate = Value; }
+  const TNotifyEvent& OnTerminate() const { return FOnTerminate; }
+  void SetOnTerminate(const TNotifyEvent& Value) { FOnTerminate = Value; }
 
   // Runs Method on the main thread and waits; an exception it raises is raised
   // again in the caller.
@@ -106,7 +107,7 @@ class TThread : public TObject {
   std::mutex FStateLock;
   std::condition_variable FStateCond;
   std::exception_ptr FFatalException;
-  TClassesNotifyEvent FOnTerminate;
+  TNotifyEvent FOnTerminate;
   DWORD FThreadID = 0;
   Integer FReturnValue = 0;
   TThreadPriority FPriority = tpNormal;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/classes/Filer.h"
 #include "platform/classes/Streams.h"
 #include "platform/classes/Strings.h"
 
@@ -185,9 +186,13 @@ TEST(TStringList, CaseSensitiveAffectsFindAndOrder) {
   for (auto* S : {u"b", u"B", u"a", u"A"}) L.Add(S);
   EXPECT_EQ(L.IndexOf(u"a") >= 0, true);
   L.SetCaseSensitive(true);  // re-sorts, so Find stays right
-  EXPECT_EQ(Lines(L), (V{u"A", u"B", u"a", u"b"}));
-  EXPECT_EQ(L.IndexOf(u"a"), 2);
-  EXPECT_EQ(L.IndexOf(u"b"), 3);
+  EXPECT_EQ(Lines(L), (V{u"a", u"A", u"b", u"B"}));  // the locale order: lower case first
+  EXPECT_EQ(L.IndexOf(u"A"), 1);
+  EXPECT_EQ(L.IndexOf(u"b"), 2);
+  L.SetCaseSensitive(false);
+  Integer I = -1;
+  EXPECT_TRUE(L.Find(u"B", I));
+  EXPECT_EQ(I, 2);
 
   TStringList U;
   Fill(U, {u"Abc", u"abc"});
@@ -242,11 +247,23 @@ TEST(TStringList, CustomSortMoveExchangeAndIndexErrors) {
   EXPECT_THROW(L.Insert(4, u""), EStringListError);
 }
 
+namespace {
+class TChangeLog : public TObject {
+ public:
+  std::vector<std::string> Log;
+  TObject* Expected = nullptr;
+  void Changing(TObject* Sender) { Log.push_back(Sender == Expected ? "changing" : "?"); }
+  void Change(TObject* Sender) { Log.push_back(Sender == Expected ? "change" : "?"); }
+};
+}  // namespace
+
 TEST(TStringList, ChangeEventsRespectUpdates) {
   TStringList L;
-  std::vector<std::string> Log;
-  L.SetOnChanging([&](TObject* S) { Log.push_back(S == &L ? "changing" : "?"); });
-  L.SetOnChange([&](TObject*) { Log.push_back("change"); });
+  TChangeLog H;
+  H.Expected = &L;
+  auto& Log = H.Log;
+  L.SetOnChanging(Bind(&H, &TChangeLog::Changing));
+  L.SetOnChange(Bind(&H, &TChangeLog::Change));
   L.Add(u"a");
   EXPECT_EQ(Log, (std::vector<std::string>{"changing", "change"}));
   Log.clear();
@@ -360,4 +377,36 @@ TEST(TStrings, FilesRoundTripAndMissingFileNamesIt) {
   } catch (const EFOpenError& E) {
     EXPECT_NE(E.Message.find(u"Cannot open file \"" + Missing + u"\""), String::npos);
   }
+}
+
+TEST(TStrings, FormStreamPropertyStringsRoundTrips) {
+  TStringList Source;
+  Source.SetTextStr(u"first\nsécond\n\nlast");
+  TMemoryStream M;
+  {
+    TWriter W(&M);
+    W.WriteProperties(&Source);
+    W.WriteListEnd();
+  }
+  TStringList Back;
+  Back.Add(u"replaced");
+  M.SetPosition(0);
+  {
+    TReader R(&M);
+    while (!R.EndOfList()) R.ReadProperty(&Back);
+    R.ReadListEnd();
+  }
+  EXPECT_TRUE(Back.Equals(&Source));
+
+  // Nothing is stored for an empty list, or for lines equal to the ancestor's.
+  TStringList Empty;
+  TMemoryStream E;
+  {
+    TWriter W(&E);
+    W.WriteProperties(&Empty);
+    W.SetAncestor(&Source);
+    W.WriteProperties(&Back);
+    W.WriteListEnd();
+  }
+  EXPECT_EQ(E.GetSize(), 1);  // the end of the list only
 }

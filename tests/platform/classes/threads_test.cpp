@@ -36,6 +36,19 @@ class TLambdaThread : public TThread {
  private:
   std::function<void(TLambdaThread*)> FBody;
 };
+
+// Handlers for the notify events of threads.
+class THandlers : public TObject {
+ public:
+  std::atomic<int> Wakes{0};
+  std::atomic<DWORD> TerminatedOn{0};
+  TObject* Sender = nullptr;
+  void Wake(TObject*) { ++Wakes; }
+  void Terminated(TObject* S) {
+    TerminatedOn = TThread::CurrentThreadID();
+    Sender = S;
+  }
+};
 }  // namespace
 
 TEST(TThread, SynchronizeRunsOnMainThreadInCheckSynchronize) {
@@ -59,8 +72,8 @@ TEST(TThread, SynchronizeRunsOnMainThreadInCheckSynchronize) {
 TEST(TThread, QueueDoesNotWait) {
   TEvent Queued;
   std::atomic<DWORD> RanOn{0};
-  int Wakes = 0;
-  WakeMainThread = [&](TObject*) { ++Wakes; };
+  THandlers H;
+  WakeMainThread = Bind(&H, &THandlers::Wake);
   auto* T = TThread::Make<TLambdaThread>(
       [&](TLambdaThread*) {
         TThread::Queue([&] { RanOn = TThread::CurrentThreadID(); });
@@ -74,24 +87,20 @@ TEST(TThread, QueueDoesNotWait) {
   T->WaitFor();
   Free(T);
   WakeMainThread = nullptr;
-  EXPECT_GE(Wakes, 1);
+  EXPECT_GE(H.Wakes, 1);
 }
 
 TEST(TThread, OnTerminateRunsOnMainThreadBeforeWaitForReturns) {
-  DWORD TerminatedOn = 0;
-  TObject* Sender = nullptr;
+  THandlers H;
   auto* T = new TLambdaThread([](TLambdaThread* Self) { Self->SetReturnValue(42); });
-  T->SetOnTerminate([&](TObject* S) {
-    TerminatedOn = TThread::CurrentThreadID();
-    Sender = S;
-  });
+  T->SetOnTerminate(Bind(&H, &THandlers::Terminated));
   EXPECT_TRUE(T->Suspended());
   EXPECT_THROW(T->WaitFor(), EThread);  // never started
   T->Start();
   EXPECT_THROW(T->Start(), EThread);
   EXPECT_EQ(T->WaitFor(), 42);  // runs the queue while it waits
-  EXPECT_EQ(TerminatedOn, MainThreadID);
-  EXPECT_EQ(Sender, T);
+  EXPECT_EQ(H.TerminatedOn, MainThreadID);
+  EXPECT_EQ(H.Sender, T);
   EXPECT_TRUE(T->Finished());
   Free(T);
 }
@@ -143,14 +152,14 @@ TEST(TThread, TerminateAndFreeOnTerminate) {
   Free(Loop);
 
   TEvent Destroyed;
-  std::atomic<bool> TerminateRan{false};
+  THandlers H;
   auto* Self = new TLambdaThread([](TLambdaThread*) {});
   Self->FDestroyed = &Destroyed;
   Self->SetFreeOnTerminate(true);
-  Self->SetOnTerminate([&](TObject*) { TerminateRan = true; });
+  Self->SetOnTerminate(Bind(&H, &THandlers::Terminated));
   Self->SetSuspended(false);
   EXPECT_TRUE(PumpUntil([&] { return Destroyed.WaitFor(0) == wrSignaled; }));
-  EXPECT_TRUE(TerminateRan);
+  EXPECT_EQ(H.TerminatedOn, MainThreadID);
 }
 
 // ---------------------------------------------------------------------------
