@@ -121,16 +121,20 @@ TRegistry& Reg() {
   return *r;
 }
 
+void FillOrdinal(TTypeInfo& T, TTypeKind Kind, TOrdType Ord, Int64 Min, Int64 Max) {
+  if (Kind == tkInt64) {
+    T.Data.MinInt64Value = Min;
+    T.Data.MaxInt64Value = Max;
+  } else {
+    T.Data.OrdType = Ord;
+    T.Data.MinValue = Integer(Min);
+    T.Data.MaxValue = Integer(Max);
+  }
+}
+
 TTypeInfo* NewOrdinal(TRegistry& R, const String& Name, TTypeKind Kind, TOrdType Ord, Int64 Min, Int64 Max) {
   TTypeInfo* t = R.New(Kind, Name);
-  if (Kind == tkInt64) {
-    t->Data.MinInt64Value = Min;
-    t->Data.MaxInt64Value = Max;
-  } else {
-    t->Data.OrdType = Ord;
-    t->Data.MinValue = Integer(Min);
-    t->Data.MaxValue = Integer(Max);
-  }
+  FillOrdinal(*t, Kind, Ord, Min, Max);
   return t;
 }
 
@@ -415,6 +419,32 @@ void CheckOrdinal(PPropInfo P, Int64 V) {
   }
 }
 
+bool IsFloatKind(TTypeKind K) { return K == tkFloat; }
+bool IsClassKind(TTypeKind K) { return K == tkClass; }
+bool IsMethodKind(TTypeKind K) { return K == tkMethod; }
+bool IsInterfaceKind(TTypeKind K) { return K == tkInterface; }
+bool IsVariantKind(TTypeKind K) { return K == tkVariant; }
+bool IsInt64Kind(TTypeKind K) { return K == tkInt64 || K == tkInteger; }
+
+// Checks that the property has a kind the caller may read or write and the
+// matching storage, then reads / writes its canonical value.
+void CheckTyped(TObject* Instance, PPropInfo P, bool (*KindOk)(TTypeKind), TPropStorage Storage) {
+  CheckInstance(Instance, P);
+  if (!KindOk(KindOf(P)) || P->Access->Storage != Storage) RaiseInvalidType(P);
+}
+template <class V>
+V ReadTyped(TObject* Instance, PPropInfo P, bool (*KindOk)(TTypeKind), TPropStorage Storage) {
+  CheckTyped(Instance, P, KindOk, Storage);
+  V v{};
+  ReadCanon(Instance, P, &v);
+  return v;
+}
+template <class V>
+void WriteTyped(TObject* Instance, PPropInfo P, bool (*KindOk)(TTypeKind), TPropStorage Storage, const V& Value) {
+  CheckTyped(Instance, P, KindOk, Storage);
+  WriteCanon(Instance, P, &Value);
+}
+
 TObject* ObjectFromOrdinal(Int64 V) {
   auto* o = reinterpret_cast<TObject*>(static_cast<std::intptr_t>(V));
   if (o && !IsLiveObject(o)) zel_detail::RaiseInvalidValue();
@@ -561,20 +591,35 @@ std::vector<PTypeInfo> GetNamedTypes() {
   return r.Named;
 }
 
+// Declares a named type: the existing type of that name when it has the same kind
+// and IsSame says its data is equal, otherwise a new type filled by Fill (which,
+// when the name is taken by a different type, is not findable by name).
+template <class Same, class Fill>
+static PTypeInfo DeclareNamed(const String& Name, TTypeKind Kind, Same IsSame, Fill FillIn) {
+  auto& r = Reg();
+  std::lock_guard<std::recursive_mutex> g(r.Lock);
+  if (PTypeInfo old = r.Find(Name); old && old->Kind == Kind && IsSame(old->Data)) return old;
+  TTypeInfo* t = r.New(Kind, Name);
+  FillIn(*t);
+  r.AddName(t);
+  return t;
+}
+
 PTypeInfo DeclareEnumType(const String& Name, const std::vector<String>& Names, std::size_t Size,
                           const String& UnitName) {
   if (Names.empty()) throw EConvertError(u"An enumeration needs elements: " + Name);
-  auto& r = Reg();
-  std::lock_guard<std::recursive_mutex> g(r.Lock);
-  if (PTypeInfo old = r.Find(Name); old && old->Kind == tkEnumeration && old->Data.NameList == Names) return old;
   TOrdType ord = Size >= 4 ? otULong : Size == 2 ? otUWord : otUByte;
   if (Size < 2 && Names.size() > 256) ord = otUWord;
-  TTypeInfo* t = NewOrdinal(r, Name, tkEnumeration, ord, 0, Int64(Names.size()) - 1);
-  t->Data.BaseType = t;
-  t->Data.NameList = Names;
-  t->Data.EnumUnitName = UnitName;
-  r.AddName(t);
-  return t;
+  return DeclareNamed(
+      Name, tkEnumeration, [&](const TTypeData& D) { return D.NameList == Names; },
+      [&](TTypeInfo& T) {
+        T.Data.OrdType = ord;
+        T.Data.MinValue = 0;
+        T.Data.MaxValue = Integer(Names.size()) - 1;
+        T.Data.BaseType = &T;
+        T.Data.NameList = Names;
+        T.Data.EnumUnitName = UnitName;
+      });
 }
 
 PTypeInfo DeclareSetType(const String& Name, PTypeInfo CompType) {
@@ -584,86 +629,65 @@ PTypeInfo DeclareSetType(const String& Name, PTypeInfo CompType) {
   Int64 lo = CompType->Data.MinValue, hi = CompType->Data.MaxValue;
   if (CompType->Kind == tkInteger && CompType->Data.OrdType == otULong) hi = 0xFFFFFFFFll;
   if (lo < 0 || hi > 255) throw EConvertError(u"A set has at most 256 elements: " + Name);
-  auto& r = Reg();
-  std::lock_guard<std::recursive_mutex> g(r.Lock);
-  if (PTypeInfo old = r.Find(Name); old && old->Kind == tkSet && old->Data.CompType == CompType) return old;
-  TTypeInfo* t = r.New(tkSet, Name);
-  t->Data.CompType = CompType;
-  t->Data.OrdType = hi < 8 ? otUByte : hi < 16 ? otUWord : otULong;
-  r.AddName(t);
-  return t;
+  return DeclareNamed(
+      Name, tkSet, [&](const TTypeData& D) { return D.CompType == CompType; },
+      [&](TTypeInfo& T) {
+        T.Data.CompType = CompType;
+        T.Data.OrdType = hi < 8 ? otUByte : hi < 16 ? otUWord : otULong;
+      });
 }
 
 PTypeInfo DeclareOrdinalType(const String& Name, TTypeKind Kind, TOrdType OrdType, Int64 MinValue, Int64 MaxValue) {
   if (!(Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkInt64) || MinValue > MaxValue)
     throw EConvertError(u"Invalid ordinal type declaration: " + Name);
-  auto& r = Reg();
-  std::lock_guard<std::recursive_mutex> g(r.Lock);
-  if (PTypeInfo old = r.Find(Name); old && old->Kind == Kind) {
-    if (Kind == tkInt64 ? (old->Data.MinInt64Value == MinValue && old->Data.MaxInt64Value == MaxValue)
-                        : (old->Data.OrdType == OrdType && old->Data.MinValue == Integer(MinValue) &&
-                           old->Data.MaxValue == Integer(MaxValue)))
-      return old;
-  }
-  TTypeInfo* t = NewOrdinal(r, Name, Kind, OrdType, MinValue, MaxValue);
-  r.AddName(t);
-  return t;
+  TTypeInfo proto;
+  FillOrdinal(proto, Kind, OrdType, MinValue, MaxValue);
+  return DeclareNamed(
+      Name, Kind,
+      [&](const TTypeData& D) {
+        return D.OrdType == proto.Data.OrdType && D.MinValue == proto.Data.MinValue &&
+               D.MaxValue == proto.Data.MaxValue && D.MinInt64Value == proto.Data.MinInt64Value &&
+               D.MaxInt64Value == proto.Data.MaxInt64Value;
+      },
+      [&](TTypeInfo& T) { T.Data = proto.Data; });
 }
 
 PTypeInfo DeclareFloatType(const String& Name, TFloatType FloatType) {
-  auto& r = Reg();
-  std::lock_guard<std::recursive_mutex> g(r.Lock);
-  if (PTypeInfo old = r.Find(Name); old && old->Kind == tkFloat && old->Data.FloatType == FloatType) return old;
-  TTypeInfo* t = r.New(tkFloat, Name);
-  t->Data.FloatType = FloatType;
-  r.AddName(t);
-  return t;
+  return DeclareNamed(
+      Name, tkFloat, [&](const TTypeData& D) { return D.FloatType == FloatType; },
+      [&](TTypeInfo& T) { T.Data.FloatType = FloatType; });
 }
 
 PTypeInfo DeclareStringType(const String& Name, TTypeKind Kind, Byte MaxLength) {
   if (!IsStringKind(Kind)) throw EConvertError(u"Invalid string type declaration: " + Name);
-  auto& r = Reg();
-  std::lock_guard<std::recursive_mutex> g(r.Lock);
-  if (PTypeInfo old = r.Find(Name); old && old->Kind == Kind && old->Data.MaxLength == MaxLength) return old;
-  TTypeInfo* t = r.New(Kind, Name);
-  t->Data.MaxLength = MaxLength;
-  r.AddName(t);
-  return t;
+  return DeclareNamed(
+      Name, Kind, [&](const TTypeData& D) { return D.MaxLength == MaxLength; },
+      [&](TTypeInfo& T) { T.Data.MaxLength = MaxLength; });
 }
 
 PTypeInfo DeclareMethodType(const String& Name, const String& PascalText) {
   TTypeData d;
   ParseMethodText(PascalText, d);
-  auto& r = Reg();
-  std::lock_guard<std::recursive_mutex> g(r.Lock);
-  if (PTypeInfo old = r.Find(Name); old && old->Kind == tkMethod && SameMethodData(old->Data, d)) return old;
-  TTypeInfo* t = r.New(tkMethod, Name);
-  t->Data = std::move(d);
-  r.AddName(t);
-  return t;
+  return DeclareNamed(
+      Name, tkMethod, [&](const TTypeData& D) { return SameMethodData(D, d); },
+      [&](TTypeInfo& T) { T.Data = std::move(d); });
 }
 
 PTypeInfo DeclareInterfaceType(const String& Name, const TGUID& Guid, PTypeInfo Parent, const String& UnitName) {
-  auto& r = Reg();
-  std::lock_guard<std::recursive_mutex> g(r.Lock);
-  if (PTypeInfo old = r.Find(Name); old && old->Kind == tkInterface && old->Data.Guid == Guid) return old;
-  TTypeInfo* t = r.New(tkInterface, Name);
-  t->Data.Guid = Guid;
-  t->Data.IntfParent = Parent;
-  t->Data.IntfUnit = UnitName;
-  if (!(Guid == TGUID())) t->Data.IntfFlags.Include(ifHasGuid);
-  r.AddName(t);
-  return t;
+  return DeclareNamed(
+      Name, tkInterface, [&](const TTypeData& D) { return D.Guid == Guid && D.IntfParent == Parent; },
+      [&](TTypeInfo& T) {
+        T.Data.Guid = Guid;
+        T.Data.IntfParent = Parent;
+        T.Data.IntfUnit = UnitName;
+        if (!(Guid == TGUID())) T.Data.IntfFlags.Include(ifHasGuid);
+      });
 }
 
 PTypeInfo DeclareRecordType(const String& Name, std::size_t Size) {
-  auto& r = Reg();
-  std::lock_guard<std::recursive_mutex> g(r.Lock);
-  if (PTypeInfo old = r.Find(Name); old && old->Kind == tkRecord && old->Data.RecSize == Size) return old;
-  TTypeInfo* t = r.New(tkRecord, Name);
-  t->Data.RecSize = Size;
-  r.AddName(t);
-  return t;
+  return DeclareNamed(
+      Name, tkRecord, [&](const TTypeData& D) { return D.RecSize == Size; },
+      [&](TTypeInfo& T) { T.Data.RecSize = Size; });
 }
 
 bool MethodTypesMatch(PTypeInfo Method, PTypeInfo EventType) {
@@ -909,26 +933,13 @@ bool IsDefaultPropertyValue(TObject* Instance, PPropInfo PropInfo) {
 
 Int64 GetOrdProp(TObject* Instance, PPropInfo PropInfo) {
   CheckInstance(Instance, PropInfo);
-  TTypeKind k = KindOf(PropInfo);
-  if (k == tkClass) {
-    TObject* o = nullptr;
-    ReadCanon(Instance, PropInfo, &o);
-    return Int64(reinterpret_cast<std::intptr_t>(o));
-  }
-  if (!IsOrdinalKind(k) || PropInfo->Access->Storage != TPropStorage::Ordinal) RaiseInvalidType(PropInfo);
-  Int64 v = 0;
-  ReadCanon(Instance, PropInfo, &v);
-  return v;
+  if (KindOf(PropInfo) == tkClass) return Int64(reinterpret_cast<std::intptr_t>(GetObjectProp(Instance, PropInfo)));
+  return ReadTyped<Int64>(Instance, PropInfo, IsOrdinalKind, TPropStorage::Ordinal);
 }
 void SetOrdProp(TObject* Instance, PPropInfo PropInfo, Int64 Value) {
   CheckInstance(Instance, PropInfo);
-  TTypeKind k = KindOf(PropInfo);
-  if (k == tkClass) {
-    TObject* o = ObjectFromOrdinal(Value);
-    SetObjectProp(Instance, PropInfo, o);
-    return;
-  }
-  if (!IsOrdinalKind(k) || PropInfo->Access->Storage != TPropStorage::Ordinal) RaiseInvalidType(PropInfo);
+  if (KindOf(PropInfo) == tkClass) return SetObjectProp(Instance, PropInfo, ObjectFromOrdinal(Value));
+  CheckTyped(Instance, PropInfo, IsOrdinalKind, TPropStorage::Ordinal);
   CheckOrdinal(PropInfo, Value);
   WriteCanon(Instance, PropInfo, &Value);
 }
@@ -1009,15 +1020,10 @@ void SetSetProp(TObject* Instance, PPropInfo PropInfo, const String& Value) {
 }
 
 String GetStrProp(TObject* Instance, PPropInfo PropInfo) {
-  CheckInstance(Instance, PropInfo);
-  if (!IsStringKind(KindOf(PropInfo)) || PropInfo->Access->Storage != TPropStorage::Str) RaiseInvalidType(PropInfo);
-  String s;
-  ReadCanon(Instance, PropInfo, &s);
-  return s;
+  return ReadTyped<String>(Instance, PropInfo, IsStringKind, TPropStorage::Str);
 }
 void SetStrProp(TObject* Instance, PPropInfo PropInfo, const String& Value) {
-  CheckInstance(Instance, PropInfo);
-  if (!IsStringKind(KindOf(PropInfo)) || PropInfo->Access->Storage != TPropStorage::Str) RaiseInvalidType(PropInfo);
+  CheckTyped(Instance, PropInfo, IsStringKind, TPropStorage::Str);
   // A short string keeps at most its declared length, as the platform's assignment.
   if (KindOf(PropInfo) == tkString && Value.size() > PropInfo->PropType->Data.MaxLength) {
     String cut = Value.substr(0, PropInfo->PropType->Data.MaxLength);
@@ -1032,90 +1038,50 @@ void SetWideStrProp(TObject* Instance, PPropInfo PropInfo, const WideString& Val
 }
 
 Extended GetFloatProp(TObject* Instance, PPropInfo PropInfo) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) != tkFloat || PropInfo->Access->Storage != TPropStorage::Float) RaiseInvalidType(PropInfo);
-  Extended v = 0;
-  ReadCanon(Instance, PropInfo, &v);
-  return v;
+  return ReadTyped<Extended>(Instance, PropInfo, IsFloatKind, TPropStorage::Float);
 }
 void SetFloatProp(TObject* Instance, PPropInfo PropInfo, Extended Value) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) != tkFloat || PropInfo->Access->Storage != TPropStorage::Float) RaiseInvalidType(PropInfo);
-  WriteCanon(Instance, PropInfo, &Value);
+  WriteTyped(Instance, PropInfo, IsFloatKind, TPropStorage::Float, Value);
 }
 
 Int64 GetInt64Prop(TObject* Instance, PPropInfo PropInfo) {
-  CheckInstance(Instance, PropInfo);
-  TTypeKind k = KindOf(PropInfo);
-  if (!(k == tkInt64 || k == tkInteger) || PropInfo->Access->Storage != TPropStorage::Ordinal)
-    RaiseInvalidType(PropInfo);
-  Int64 v = 0;
-  ReadCanon(Instance, PropInfo, &v);
-  return v;
+  return ReadTyped<Int64>(Instance, PropInfo, IsInt64Kind, TPropStorage::Ordinal);
 }
 void SetInt64Prop(TObject* Instance, PPropInfo PropInfo, Int64 Value) {
-  CheckInstance(Instance, PropInfo);
-  TTypeKind k = KindOf(PropInfo);
-  if (!(k == tkInt64 || k == tkInteger) || PropInfo->Access->Storage != TPropStorage::Ordinal)
-    RaiseInvalidType(PropInfo);
-  WriteCanon(Instance, PropInfo, &Value);
+  WriteTyped(Instance, PropInfo, IsInt64Kind, TPropStorage::Ordinal, Value);
 }
 
 TObject* GetObjectProp(TObject* Instance, PPropInfo PropInfo, TClass MinClass) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) != tkClass || PropInfo->Access->Storage != TPropStorage::Object) RaiseInvalidType(PropInfo);
-  TObject* o = nullptr;
-  ReadCanon(Instance, PropInfo, &o);
+  TObject* o = ReadTyped<TObject*>(Instance, PropInfo, IsClassKind, TPropStorage::Object);
   if (o && MinClass && !o->InheritsFrom(MinClass)) return nullptr;
   return o;
 }
 void SetObjectProp(TObject* Instance, PPropInfo PropInfo, TObject* Value) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) != tkClass || PropInfo->Access->Storage != TPropStorage::Object) RaiseInvalidType(PropInfo);
+  CheckTyped(Instance, PropInfo, IsClassKind, TPropStorage::Object);
   TClass want = GetObjectPropClass(PropInfo);
   if (Value && want && !Value->InheritsFrom(want)) zel_detail::RaiseInvalidValue();
   WriteCanon(Instance, PropInfo, &Value);
 }
 
 TMethod GetMethodProp(TObject* Instance, PPropInfo PropInfo) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) != tkMethod || PropInfo->Access->Storage != TPropStorage::Method) RaiseInvalidType(PropInfo);
-  TMethod m;
-  ReadCanon(Instance, PropInfo, &m);
-  return m;
+  return ReadTyped<TMethod>(Instance, PropInfo, IsMethodKind, TPropStorage::Method);
 }
 void SetMethodProp(TObject* Instance, PPropInfo PropInfo, const TMethod& Value) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) != tkMethod || PropInfo->Access->Storage != TPropStorage::Method) RaiseInvalidType(PropInfo);
-  WriteCanon(Instance, PropInfo, &Value);
+  WriteTyped(Instance, PropInfo, IsMethodKind, TPropStorage::Method, Value);
 }
 
 IInterface* GetInterfaceProp(TObject* Instance, PPropInfo PropInfo) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) != tkInterface || PropInfo->Access->Storage != TPropStorage::Interface)
-    RaiseInvalidType(PropInfo);
-  IInterface* i = nullptr;
-  ReadCanon(Instance, PropInfo, &i);
-  return i;
+  return ReadTyped<IInterface*>(Instance, PropInfo, IsInterfaceKind, TPropStorage::Interface);
 }
 void SetInterfaceProp(TObject* Instance, PPropInfo PropInfo, IInterface* Value) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) != tkInterface || PropInfo->Access->Storage != TPropStorage::Interface)
-    RaiseInvalidType(PropInfo);
-  WriteCanon(Instance, PropInfo, &Value);
+  WriteTyped(Instance, PropInfo, IsInterfaceKind, TPropStorage::Interface, Value);
 }
 
 Variant GetVariantProp(TObject* Instance, PPropInfo PropInfo) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) != tkVariant || PropInfo->Access->Storage != TPropStorage::Variant) RaiseInvalidType(PropInfo);
-  Variant v;
-  ReadCanon(Instance, PropInfo, &v);
-  return v;
+  return ReadTyped<Variant>(Instance, PropInfo, IsVariantKind, TPropStorage::Variant);
 }
 void SetVariantProp(TObject* Instance, PPropInfo PropInfo, const Variant& Value) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) != tkVariant || PropInfo->Access->Storage != TPropStorage::Variant) RaiseInvalidType(PropInfo);
-  WriteCanon(Instance, PropInfo, &Value);
+  WriteTyped(Instance, PropInfo, IsVariantKind, TPropStorage::Variant, Value);
 }
 
 Variant GetPropValue(TObject* Instance, PPropInfo PropInfo, bool PreferStrings) {
