@@ -698,8 +698,9 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo PropInfo) {
       if (NextValue() != vaIdent) PropValueError();
       String name = ReadIdent();
       TMethod m;
-      m.Code = FindMethod(FRoot, name);
-      m.Data = FRoot;
+      // Handlers are methods of the lookup root (the form, or the frame inside it).
+      m.Code = FindMethod(FLookupRoot, name);
+      m.Data = FLookupRoot;
       SetMethodProp(Instance, PropInfo, m);
       break;
     }
@@ -792,6 +793,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         if (flags.Contains(ffInline)) result->FComponentState.Include(csInline);
         String n = name;
         SetName(result, n);
+        if (n != name && !name.empty()) FRenamed[NameKey(name)] = result;
         if (FParent) result->SetParentComponent(FParent);
       }
     }
@@ -842,7 +844,10 @@ void TReader::FixupReferences() {
     TComponent* target = nullptr;
     TComponent* lookup = e.LookupRoot ? e.LookupRoot : FRoot;
     if (e.RootName.empty()) {
-      if (lookup && SameName(e.Name, lookup->Name()))
+      auto renamed = FRenamed.find(NameKey(e.Name));
+      if (renamed != FRenamed.end() && IsLiveObject(renamed->second))
+        target = renamed->second;
+      else if (lookup && SameName(e.Name, lookup->Name()))
         target = lookup;
       else if (lookup)
         target = lookup->FindComponent(e.Name);

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -79,7 +80,11 @@ class TFiler : public TObject {
 
   TStream* Stream() const { return FStream; }
   TComponent* Root() const { return FRoot; }
-  virtual void SetRoot(TComponent* Value) { FRoot = Value; }
+  // Sets the root and the lookup root (names of references are relative to it).
+  virtual void SetRoot(TComponent* Value) {
+    FRoot = Value;
+    FLookupRoot = Value;
+  }
   TComponent* LookupRoot() const { return FLookupRoot; }
   // While writing: the object whose values are compared (nullptr: defaults).
   // While reading: the ancestor object of the current entry, if any.
@@ -220,6 +225,9 @@ class TReader : public TFiler {
   TComponent* FCurrent = nullptr;  // the component whose data is being read
   std::vector<TComponent*> FLoaded;
   std::unordered_set<TComponent*> FLoadedSet;
+  // Components renamed while read (OnSetName), by their name in the stream, so
+  // references among them follow the rename.
+  std::unordered_map<String, TComponent*> FRenamed;
   String FPropName;  // the property DefineProperty may claim; "" once claimed
   // Set once an error was offered and not handled: the outer levels pass it on
   // without offering it again.

@@ -201,7 +201,7 @@ class TTestComponent : public TComponent {
   Extended FExt = 0;
   Single FSgl = 0;
   Double FDbl = 0;
-  Currency FCurr;
+  Currency FCurr = Currency::FromRaw(0);
   Double FWhen = 0;
   String FCaption;
   Char FAccel = 0;

@@ -108,7 +108,7 @@ TEST_F(FormStream, EveryValueTypeHasThePlatformsEncoding) {
   TReader r(&s);
   EXPECT_EQ(r.ReadInt64(), -5);
   EXPECT_EQ(r.ReadInt64(), 5000000000);
-  EXPECT_EQ(r.ReadFloat(), 12.34L * 1.0L == 12.34L ? Extended(123400) / 10000 : 0);
+  EXPECT_EQ(r.ReadFloat(), Extended(123400) / 10000);
   EXPECT_EQ(r.ReadCurrency().Raw(), 2500);  // a single read as currency
   EXPECT_EQ(r.ReadWideString(), u"\u041F");
   EXPECT_EQ(r.ReadSetText(), u"[a,b]");
@@ -175,7 +175,7 @@ TEST_F(FormStream, LiveComponentsReadAndWriteBack) {
   EXPECT_EQ(f->FindComponent(u"Label1"), nullptr);
 
   if (b1->FLines->Count() == 3) {
-    EXPECT_EQ(b1->FLines->Get(2), u"third \u00E4 line");
+    EXPECT_EQ(b1->FLines->Strings(2), u"third \u00E4 line");
     EXPECT_EQ(WriteComponentText(f), text);
   } else {
     ADD_FAILURE() << "TStrings does not stream its Strings property yet";
@@ -368,6 +368,7 @@ TEST_F(FormStream, DesignerHooks) {
   s.SetPosition(0);
   TUpdatingReader r(&s);
   r.OnFindMethod = [&](TReader*, const String& Name, Pointer& Address, bool& Error) {
+    if (!Error) return;  // a published method of the root
     auto it = std::find(r.MethodNames.begin(), r.MethodNames.end(), Name);
     if (it == r.MethodNames.end()) it = r.MethodNames.insert(it, Name);
     Address = reinterpret_cast<Pointer>(NativeUInt(it - r.MethodNames.begin() + 1));
