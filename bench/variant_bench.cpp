@@ -70,6 +70,24 @@ void BM_VariantLess(benchmark::State& State, Variant A, Variant B) {
   CountAllocs(State, before);
 }
 
+// s := s + 'x' over and over: the variant appends in place like the plain string.
+void BM_PlainStringGrow(benchmark::State& State) {
+  String s, x = u"x";
+  for (auto _ : State) {
+    if (s.size() > 4096) s.clear();
+    s += x;
+    benchmark::DoNotOptimize(s);
+  }
+}
+void BM_VariantStringGrow(benchmark::State& State) {
+  Variant s = String(), x = String(u"x");
+  for (auto _ : State) {
+    if (s.VString && s.VString->Value.size() > 4096) s = String();
+    VarAdd(s, s, x);
+    benchmark::DoNotOptimize(&s);
+  }
+}
+
 // Copying a string variant shares the text: a count up and down.
 void BM_VariantStringCopy(benchmark::State& State) {
   Variant a = String(u"a string longer than the short-string buffer");
@@ -101,6 +119,8 @@ BENCHMARK_CAPTURE(BM_VariantLess, IntegerDouble, Variant(7), Variant(3.25));
 BENCHMARK_CAPTURE(BM_PlainLess, String, String(u"hello world"), String(u"hello there"));
 BENCHMARK_CAPTURE(BM_VariantLess, String, Variant(u"hello world"), Variant(u"hello there"));
 BENCHMARK(BM_VariantStringCopy);
+BENCHMARK(BM_PlainStringGrow);
+BENCHMARK(BM_VariantStringGrow);
 
 int main(int argc, char** argv) {
   InitPlatformUnits();

@@ -981,6 +981,14 @@ void VarOpSlow(Variant& Dest, const Variant& L, const Variant& R, TVarOp Op) {
     }
     return Dest.SetDouble(Op == opAdd ? x + y : Op == opSubtract ? x - y : Op == opMultiply ? x * y : x / y);
   }
+  // Dest := Dest + text appends in place when Dest owns its string alone, so a
+  // script that grows a string in a loop does not copy it each time.
+  if (Op == opAdd && &Dest == &L && IsStrCode(L.VType) && L.VString &&
+      L.VString->RefCount.load(std::memory_order_acquire) == 1 &&
+      ((IsStrCode(R.VType) && R.VString != L.VString) || R.VType == varEmpty)) {
+    if (R.VType != varEmpty) Dest.VString->Value.append(StrOf(R.VString));
+    return;
+  }
   Variant ta, tb;
   const Variant& a = ValueOf(L, ta);
   const Variant& b = ValueOf(R, tb);

@@ -142,6 +142,7 @@ class Variant;
 namespace zel_variant_detail {
 // True when the variant owns something that copy and clear must manage.
 constexpr bool IsManaged(TVarType T) {
+  if (T < varOleStr) return false;  // Empty, Null and the numbers: the hot case, one compare
   return (T & varByRef) == 0 &&
          (T == varString || T == varOleStr || T == varUnknown || T == varDispatch || (T & varArray) != 0);
 }

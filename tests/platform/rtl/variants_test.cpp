@@ -344,6 +344,18 @@ TEST(Variants, OperandsMayAliasTheResult) {
   i += 1;  // widens in place
   EXPECT_EQ(i.VType, varInt64);
   EXPECT_EQ(VarToInt64(i), 2147483648LL);
+  // Growing a string it owns alone appends in place; a shared one is copied.
+  Variant grow = String(u"x");
+  TVarString* own = grow.VString;
+  VarAdd(grow, grow, Variant(u"y"));
+  EXPECT_EQ(grow.VString, own);
+  Variant other = grow;
+  VarAdd(grow, grow, Variant(u"z"));
+  EXPECT_NE(grow.VString, own);
+  EXPECT_EQ(VarToStr(other), u"xy");
+  EXPECT_EQ(VarToStr(grow), u"xyz");
+  VarAdd(grow, grow, grow);
+  EXPECT_EQ(VarToStr(grow), u"xyzxyz");
   Variant s = u"7";
   VarSub(s, s, 2);  // the string operand is released after the result is computed
   EXPECT_EQ(s.VType, varInteger);
