@@ -576,12 +576,18 @@ void TReader::ReadProperty(TPersistent* AInstance) {
   } catch (const Exception& E) {
     // Put the stream after the value whatever the failure left behind; a stream
     // too broken for that ends the read here.
-    SetPosition(valueStart);
-    FPropName.clear();
-    SkipValue();
     if (FErrorUnhandled) throw;
     String who = ComponentPath(FCurrent);
-    String msg = u"Error reading " + (who.empty() ? String() : who + u".") + path + u": " + E.Message;
+    String context = u"Error reading " + (who.empty() ? String() : who + u".") + path + u": ";
+    SetPosition(valueStart);
+    FPropName.clear();
+    try {
+      SkipValue();
+    } catch (const Exception& Broken) {
+      FErrorUnhandled = true;
+      throw EReadError(context + Broken.Message);
+    }
+    String msg = context + E.Message;
     if (!Error(msg)) {
       FErrorUnhandled = true;
       throw EReadError(msg);
@@ -815,7 +821,12 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     if (FErrorUnhandled) throw;
     // Skip the rest of this entry so the next one can be read.
     SetPosition(start);
-    SkipComponent(true);
+    try {
+      SkipComponent(true);
+    } catch (...) {
+      FErrorUnhandled = true;
+      throw;
+    }
     if (!Error(msg)) {
       FErrorUnhandled = true;
       throw;
