@@ -14,7 +14,8 @@ bool IsComment(const String& Line) { return !Line.empty() && Line[0] == u';'; }
 Int64 FileStamp(const String& FileName) {
   struct stat St;
   if (::stat(StringToUtf8(FileName).c_str(), &St) != 0) return -1;
-  return (Int64(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec) * 31 + Int64(St.st_size);
+  UInt64 Time = UInt64(St.st_mtim.tv_sec) * 1000000000u + UInt64(St.st_mtim.tv_nsec);
+  return Int64((Time * 31 + UInt64(St.st_size)) & 0x7FFFFFFFFFFFFFFF);
 }
 }  // namespace
 
