@@ -665,9 +665,14 @@ PTypeInfo DeclareStringType(const String& Name, TTypeKind Kind, Byte MaxLength) 
       [&](TTypeInfo& T) { T.Data.MaxLength = MaxLength; });
 }
 
-PTypeInfo DeclareMethodType(const String& Name, const String& PascalText) {
+TTypeData ParseMethodType(const String& PascalText) {
   TTypeData d;
   ParseMethodText(PascalText, d);
+  return d;
+}
+
+PTypeInfo DeclareMethodType(const String& Name, const String& PascalText) {
+  TTypeData d = ParseMethodType(PascalText);
   return DeclareNamed(
       Name, tkMethod, [&](const TTypeData& D) { return SameMethodData(D, d); },
       [&](TTypeInfo& T) { T.Data = std::move(d); });

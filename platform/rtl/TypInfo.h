@@ -203,6 +203,8 @@ PTypeInfo DeclareStringType(const String& Name, TTypeKind Kind, Byte MaxLength =
 // Parameters may be var, const, out, untyped, or open arrays ("array of T"); a
 // calling-convention directive may follow. Malformed text raises EConvertError.
 PTypeInfo DeclareMethodType(const String& Name, const String& PascalText);
+// The type data that DeclareMethodType would give, without declaring anything.
+TTypeData ParseMethodType(const String& PascalText);
 PTypeInfo DeclareInterfaceType(const String& Name, const TGUID& Guid, PTypeInfo Parent = nullptr,
                                const String& UnitName = {});
 PTypeInfo DeclareRecordType(const String& Name, std::size_t Size);
