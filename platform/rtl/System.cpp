@@ -92,10 +92,22 @@ std::string StringToUtf8(std::u16string_view s) {
 }
 
 namespace {
-struct LiveRegistry {
+// The live-object registry is touched by every construction and destruction, from
+// any thread; it is split into shards by address so that threads rarely wait on
+// each other, and each shard is a plain hash set.
+constexpr std::size_t LiveShards = 64;
+struct LiveShard {
   std::mutex Lock;
   std::unordered_set<const void*> Objects;
+};
+struct LiveRegistry {
+  LiveShard Shards[LiveShards];
+  std::mutex ClassLock;
   std::unordered_set<const void*> Classes;
+  LiveShard& ShardOf(const void* P) {
+    auto a = reinterpret_cast<std::uintptr_t>(P);
+    return Shards[((a >> 4) ^ (a >> 12)) % LiveShards];
+  }
 };
 LiveRegistry& Registry() {
   static LiveRegistry* r = new LiveRegistry();  // never destroyed: objects may outlive exit
@@ -106,21 +118,21 @@ LiveRegistry& Registry() {
 namespace zel_detail {
 void NoteClassRec(TClass Cls) {
   auto& r = Registry();
-  std::lock_guard<std::mutex> g(r.Lock);
+  std::lock_guard<std::mutex> g(r.ClassLock);
   r.Classes.insert(Cls);
 }
 }  // namespace zel_detail
 
 TObject::TObject() {
-  auto& r = Registry();
-  std::lock_guard<std::mutex> g(r.Lock);
-  r.Objects.insert(this);
+  LiveShard& s = Registry().ShardOf(this);
+  std::lock_guard<std::mutex> g(s.Lock);
+  s.Objects.insert(this);
 }
 
 TObject::~TObject() {
-  auto& r = Registry();
-  std::lock_guard<std::mutex> g(r.Lock);
-  r.Objects.erase(this);
+  LiveShard& s = Registry().ShardOf(this);
+  std::lock_guard<std::mutex> g(s.Lock);
+  s.Objects.erase(this);
 }
 
 TClass TObject::StaticClass() {
@@ -143,15 +155,15 @@ bool TObject::InheritsFrom(TClass AClass) const { return ClassInheritsFrom(Class
 
 bool IsLiveObject(const void* P) {
   if (!P) return false;
-  auto& r = Registry();
-  std::lock_guard<std::mutex> g(r.Lock);
-  return r.Objects.count(P) != 0;
+  LiveShard& s = Registry().ShardOf(P);
+  std::lock_guard<std::mutex> g(s.Lock);
+  return s.Objects.count(P) != 0;
 }
 
 bool IsClassRec(const void* P) {
   if (!P) return false;
   auto& r = Registry();
-  std::lock_guard<std::mutex> g(r.Lock);
+  std::lock_guard<std::mutex> g(r.ClassLock);
   return r.Classes.count(P) != 0;
 }
 
