@@ -7,6 +7,7 @@
 #include <cmath>
 #include <compare>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/System.h"
@@ -41,6 +42,12 @@ struct Currency {
     return FromRaw(Int64(scaled));
   }
   explicit Currency(double D) : FValue(FromDouble(D).FValue) {}
+  // Only Integer converts implicitly: a double (or an Int64) would otherwise go
+  // through Currency(Integer) and lose its fraction (or high bits) silently. Use
+  // Currency(double), FromDouble or FromInt64.
+  template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, Integer> && !std::is_same_v<T, double>)
+  Currency(T) = delete;
 
   constexpr Int64 Raw() const { return FValue; }
   double ToDouble() const { return double(FValue) / double(Scale); }

@@ -704,6 +704,11 @@ TEST(CurrencyValue, TextRoundTrip) {
   EXPECT_THROW(Currency::Parse(u"x"), EConvertError);
 }
 
+// A double must not reach Currency through Currency(Integer), dropping its fraction.
+static_assert(!std::is_convertible_v<double, Currency>);
+static_assert(!std::is_convertible_v<Int64, Currency>);
+static_assert(std::is_convertible_v<Integer, Currency>);
+
 TEST(CurrencyValue, ArithmeticRoundsHalfToEven) {
   auto C = [](Int64 raw) { return Currency::FromRaw(raw); };
   EXPECT_EQ((C(10001) * C(10001)).Raw(), 10002);  // 1.00020001
