@@ -85,6 +85,7 @@ struct TPublishedClass {
   std::vector<PPropInfo> Props;  // merged, ancestors first
   std::vector<std::pair<String, TMethodCode*>> OwnMethods;
   std::vector<std::unique_ptr<TFieldInfo>> OwnFields;
+  bool Building = false;  // RegisterMembers is running (on the thread holding the lock)
 };
 
 struct TRegistry {
@@ -745,6 +746,7 @@ std::mutex& MethodCodeLock() {
 void AddPublishedProperty(TClass Cls, std::unique_ptr<TPropInfo> Info) {
   auto& r = Reg();
   std::lock_guard<std::recursive_mutex> g(r.Lock);
+  if (Cls->MembersRegistered.load(std::memory_order_relaxed)) return;  // declared once; readers hold pointers
   TPublishedClass* pc = PublishedOf(Cls);
   for (auto& p : pc->OwnProps)
     if (SameName(p->Name, Info->Name)) {
@@ -757,6 +759,7 @@ void AddPublishedProperty(TClass Cls, std::unique_ptr<TPropInfo> Info) {
 void AddPublishedMethod(TClass Cls, const String& Name, TMethodCode* Code) {
   auto& r = Reg();
   std::lock_guard<std::recursive_mutex> g(r.Lock);
+  if (Cls->MembersRegistered.load(std::memory_order_relaxed)) return;  // declared once; readers hold pointers
   if (Code->Name.empty()) Code->Name = Name;
   TPublishedClass* pc = PublishedOf(Cls);
   for (auto& m : pc->OwnMethods)
@@ -770,6 +773,7 @@ void AddPublishedMethod(TClass Cls, const String& Name, TMethodCode* Code) {
 void AddPublishedField(TClass Cls, TFieldInfo Info) {
   auto& r = Reg();
   std::lock_guard<std::recursive_mutex> g(r.Lock);
+  if (Cls->MembersRegistered.load(std::memory_order_relaxed)) return;  // declared once; readers hold pointers
   TPublishedClass* pc = PublishedOf(Cls);
   for (auto& f : pc->OwnFields)
     if (SameName(f->Name, Info.Name)) {
@@ -786,13 +790,19 @@ void EnsurePublished(TClass Cls) {
   if (Cls->MembersRegistered.load(std::memory_order_relaxed)) return;
   EnsurePublished(Cls->Parent);
   TPublishedClass* pc = PublishedOf(Cls);
+  // A RegisterMembers that asks for its own class's members sees them unfinished
+  // rather than starting over.
+  if (pc->Building) return;
   // A class without its own RegisterMembers inherits the static one of its parent;
   // running that again would re-declare the parent's members as this class's.
   bool own = Cls->RegisterMembers && (!Cls->Parent || Cls->RegisterMembers != Cls->Parent->RegisterMembers);
   if (own) {
+    pc->Building = true;
     try {
       Cls->RegisterMembers();
+      pc->Building = false;
     } catch (...) {
+      pc->Building = false;
       pc->OwnProps.clear();
       pc->OwnMethods.clear();
       pc->OwnFields.clear();

@@ -145,6 +145,10 @@ std::vector<String> Names(const TPropList& L) {
 TEST(TypInfo, PropertyOrderAncestorsFirst) {
   std::vector<String> base{u"Tag", u"Caption", u"Color"};
   EXPECT_EQ(Names(GetPropList(TTestBase::StaticClass())), base);
+  PPropInfo tagInfo = GetPropInfo(TTestBase::StaticClass(), u"Tag");
+  TTestBase::RegisterMembers();  // members are declared once; a second run changes nothing
+  EXPECT_EQ(Names(GetPropList(TTestBase::StaticClass())), base);
+  EXPECT_EQ(GetPropInfo(TTestBase::StaticClass(), u"Tag"), tagInfo);
   std::vector<String> ctl{u"Tag",   u"Caption", u"Color", u"Align", u"Anchors", u"Visible", u"Accel",
                           u"Ratio", u"Price",   u"Big",   u"Short", u"Buddy",   u"OnClick", u"Value",
                           u"Thing", u"Left",    u"Top",   u"ReadOnly"};
