@@ -46,7 +46,7 @@ struct Currency {
   // through Currency(Integer) and lose its fraction (or high bits) silently. Use
   // Currency(double), FromDouble or FromInt64.
   template <class T>
-    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, Integer> && !std::is_same_v<T, double>)
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, Integer>)
   Currency(T) = delete;
 
   constexpr Int64 Raw() const { return FValue; }
