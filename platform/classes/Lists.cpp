@@ -31,10 +31,7 @@ TList::~TList() {
 }
 
 void TList::Error(const String& Msg, Integer Data) {
-  String Text = Msg;
-  auto P = Text.find(u"%d");
-  if (P != String::npos) Text.replace(P, 2, IntToStr(Data));
-  throw EListError(Text);
+  throw EListError(Format(Msg, {Data}));
 }
 
 Integer TList::Add(Pointer Item) {

@@ -35,10 +35,7 @@ class TUpdateScope {
 // TStrings
 
 void TStrings::Error(const String& Msg, Integer Data) {
-  String Text = Msg;
-  auto P = Text.find(u"%d");
-  if (P != String::npos) Text.replace(P, 2, IntToStr(Data));
-  throw EStringListError(Text);
+  throw EStringListError(Format(Msg, {Data}));
 }
 
 Integer TStrings::Add(const String& S) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/classes/Lists.h"
 #include "platform/rtl/Events.h"
