@@ -169,6 +169,7 @@ TEST(Variants, RulesTable) {
       {E, kAdd, 1, 1, varInteger},
       {E, kAdd, E, E, varEmpty},
       {E, kSub, 2.5, -2.5, varDouble},
+      {E, kIntDiv, E, E, varEmpty, EDivByZero::StaticClass()},
       // Logic and shifts.
       {T, kAnd, F, false, varBoolean},
       {T, kOr, F, true, varBoolean},
@@ -271,6 +272,10 @@ TEST(Variants, RulesTable) {
       {Raw(varReference, &object), kCast, varString, E, varEmpty, castErr, u"Could not convert variant of type ($0015) into type (String)"},
       {VarArrayOf({1}), kCast, varInteger, E, varEmpty, castErr, u"Could not convert variant of type (Array Variant) into type (Integer)"},
       {1, kCast, 0x7F, E, varEmpty, EVariantBadVarTypeError::StaticClass()},
+      {Int64(1) << 40, kCast, varInteger, E, varEmpty, overErr},
+      {1, kCast, varUnknown, E, varEmpty, castErr},
+      {E, kCast, varUnknown, Variant(static_cast<IInterface*>(nullptr)), varUnknown},
+      {Variant(&intf), kCast, varDispatch, Variant(&intf), varDispatch},
       {1.5, kStr, E, u"1.5", varString},
       {1.0, kStr, E, u"1", varString},
       {0.1f, kStr, E, u"0.1", varString},
