@@ -1185,6 +1185,10 @@ TArgView ViewOf(const TVarRec& A) {
   return v;
 }
 
+// Widths, precisions and indexes beyond this are taken as a broken format rather
+// than a request for gigabytes of padding.
+constexpr Int64 kMaxFieldSize = 1000000;
+
 String FormatArgs(const String& Fmt, const TVarRec* Args, size_t Count) {
   String r;
   r.reserve(Fmt.size() + 16);
@@ -1202,14 +1206,14 @@ String FormatArgs(const String& Fmt, const TVarRec* Args, size_t Count) {
     if (i < n && Fmt[i] == u'*') {
       ++i;
       const TVarRec& a = nextArg();
-      if (a.VType != vtInteger) FormatError(false, Fmt);
+      if (a.VType != vtInteger || a.VInteger > kMaxFieldSize || a.VInteger < -kMaxFieldSize) FormatError(false, Fmt);
       return a.VInteger;
     }
     if (i >= n || Fmt[i] < u'0' || Fmt[i] > u'9') return kAbsent;
     Int64 v = 0;
     while (i < n && Fmt[i] >= u'0' && Fmt[i] <= u'9') {
       v = v * 10 + (Fmt[i] - u'0');
-      if (v > 0x7FFFFFFF) FormatError(false, Fmt);
+      if (v > kMaxFieldSize) FormatError(false, Fmt);
       ++i;
     }
     return v;

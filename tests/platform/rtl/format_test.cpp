@@ -230,6 +230,8 @@ TEST(Format, Errors) {
       {u"%k", {1}, u"Format '%k' invalid or incompatible with argument"},
       {u"abc%", {}, u"Format 'abc%' invalid or incompatible with argument"},
       {u"%*d", {u"x", 1}, u"Format '%*d' invalid or incompatible with argument"},
+      {u"%99999999d", {1}, u"Format '%99999999d' invalid or incompatible with argument"},
+      {u"%*d", {2000000, 1}, u"Format '%*d' invalid or incompatible with argument"},
       {u"%d %d", {1}, u"No argument for format '%d %d'"},
       {u"%5:d", {1}, u"No argument for format '%5:d'"},
       {u"%s", {}, u"No argument for format '%s'"},
