@@ -743,7 +743,30 @@ std::mutex& MethodCodeLock() {
 // ===========================================================================
 // Published members
 
+// The accessor storage that values of a kind cross with.
+static TPropStorage StorageForKind(TTypeKind K) {
+  if (IsOrdinalKind(K)) return TPropStorage::Ordinal;
+  switch (K) {
+    case tkFloat: return TPropStorage::Float;
+    case tkString:
+    case tkLString:
+    case tkWString: return TPropStorage::Str;
+    case tkClass: return TPropStorage::Object;
+    case tkMethod: return TPropStorage::Method;
+    case tkInterface: return TPropStorage::Interface;
+    case tkVariant: return TPropStorage::Variant;
+    default: return TPropStorage::Raw;
+  }
+}
+
 void AddPublishedProperty(TClass Cls, std::unique_ptr<TPropInfo> Info) {
+  // A type given explicitly must fit the C++ type, and a published set must have
+  // a 32-bit ordinal value, or typed access would misread the value later.
+  if (StorageForKind(Info->PropType->Kind) != Info->Access->Storage)
+    throw EPropertyError(u"Property " + Info->Name + u": type " + Info->PropType->Name + u" does not fit its C++ type");
+  if (Info->PropType->Kind == tkSet && Info->PropType->Data.CompType &&
+      Info->PropType->Data.CompType->Data.MaxValue > 31)
+    throw EPropertyError(u"Property " + Info->Name + u": a published set has at most 32 elements");
   auto& r = Reg();
   std::lock_guard<std::recursive_mutex> g(r.Lock);
   if (Cls->MembersRegistered.load(std::memory_order_relaxed)) return;  // declared once; readers hold pointers

@@ -609,6 +609,33 @@ class TLateClass : public TObject {
 ZEL_IMPLEMENT_CLASS(TLateClass, u"TestUnit")
 }  // namespace
 
+namespace {
+class TBadMembers : public TObject {
+  ZEL_DECLARE_CLASS(TBadMembers, TObject)
+  String FText;
+  Integer FNumber = 0;
+  static inline int Which = 0;
+  static void RegisterMembers() {
+    DeclareTestTypes();
+    if (Which == 0) Published<TBadMembers>().Property(u"Text", &TBadMembers::FText, &TBadMembers::FText, TypeInfoOf(u"TTestColor"));
+    if (Which == 1) Published<TBadMembers>().Property(u"Number", &TBadMembers::FNumber, &TBadMembers::FNumber, TypeInfoOf<String>());
+    if (Which == 2) Published<TBadMembers>().Property(u"Ok", &TBadMembers::FNumber, &TBadMembers::FNumber);
+  }
+};
+ZEL_IMPLEMENT_CLASS(TBadMembers, u"TestUnit")
+}  // namespace
+
+TEST(TypInfo, DeclarationErrorsAreReported) {
+  // A type that does not fit the C++ member is refused when the class is built, and
+  // the failed build leaves nothing behind.
+  for (int which : {0, 1}) {
+    TBadMembers::Which = which;
+    EXPECT_THROW(GetPropList(TBadMembers::StaticClass()), EPropertyError) << which;
+  }
+  TBadMembers::Which = 2;
+  EXPECT_EQ(Names(GetPropList(TBadMembers::StaticClass())), std::vector<String>{u"Ok"});
+}
+
 TEST(TypInfo, ConcurrentFirstUse) {
   std::vector<std::thread> threads;
   std::atomic<int> wrong{0};
