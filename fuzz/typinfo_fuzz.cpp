@@ -19,7 +19,8 @@ namespace {
 enum TFuzzElement : Byte { feOne, feTwo, feThree, feFour, feFive };
 PTypeInfo FuzzSet() {
   static PTypeInfo t = DeclareSetType(
-      u"TFuzzElements", DeclareEnumType<TFuzzElement>(u"TFuzzElement", {u"feOne", u"feTwo", u"feThree", u"feFour", u"feFive"}));
+      u"TFuzzElements",
+      DeclareEnumType<TFuzzElement>(u"TFuzzElement", {u"feOne", u"feTwo", u"feThree", u"feFour", u"feFive"}));
   return t;
 }
 }  // namespace
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       }
       default: {
         Integer v = GetEnumValue(FuzzSet()->Data.CompType, text);
-        if (v >= 0 && GetEnumValue(FuzzSet()->Data.CompType, GetEnumName(FuzzSet()->Data.CompType, v)) != v) std::abort();
+        if (v >= 0 && GetEnumValue(FuzzSet()->Data.CompType, GetEnumName(FuzzSet()->Data.CompType, v)) != v)
+          std::abort();
         break;
       }
     }

@@ -37,10 +37,14 @@ std::size_t StorageSize(PTypeInfo T) {
       return 8;
     case tkFloat:
       switch (T->Data.FloatType) {
-        case ftSingle: return sizeof(float);
-        case ftDouble: return sizeof(double);
-        case ftExtended: return sizeof(long double);
-        default: return 8;
+        case ftSingle:
+          return sizeof(float);
+        case ftDouble:
+          return sizeof(double);
+        case ftExtended:
+          return sizeof(long double);
+        default:
+          return 8;
       }
     case tkInteger:
     case tkChar:
@@ -80,10 +84,12 @@ void ResolveEventTypes(PTypeInfo MethodType, const PTypeInfo* CppTypes, const st
   if ((d.MethodKind == mkFunction) != HasResult) Mismatch(MethodType, u"result");
   for (std::size_t i = 0; i < Count; ++i) {
     const TParamFlags& f = d.ParamList[i].Flags;
-    if ((f.Contains(pfVar) || f.Contains(pfOut)) != CppByRef[i]) Mismatch(MethodType, d.ParamList[i].ParamName);
+    if ((f.Contains(pfVar) || f.Contains(pfOut)) != CppByRef[i])
+      Mismatch(MethodType, d.ParamList[i].ParamName);
     Out[i] = Resolve(MethodType, d.ParamList[i].TypeName, CppTypes[i], CppSizes[i], d.ParamList[i].ParamName);
   }
-  Out[Count] = HasResult ? Resolve(MethodType, d.ResultType, CppTypes[Count], CppSizes[Count], u"Result") : nullptr;
+  Out[Count] =
+      HasResult ? Resolve(MethodType, d.ResultType, CppTypes[Count], CppSizes[Count], u"Result") : nullptr;
 }
 }  // namespace zel_detail
 

@@ -81,8 +81,10 @@ class TTypedEvent<Self, R(A...)> : public TEventBase {
 
   R operator()(A... Args) const {
     if (!FMethod.Code) {
-      if constexpr (std::is_void_v<R>) return;
-      else return R{};
+      if constexpr (std::is_void_v<R>)
+        return;
+      else
+        return R{};
     }
     const auto& types = ArgTypes();
     TEventArg packed[ArgCount + 1];
@@ -121,21 +123,25 @@ class TTypedEvent<Self, R(A...)> : public TEventBase {
     return types;
   }
   static PTypeInfo ResultCppType() {
-    if constexpr (std::is_void_v<R>) return nullptr;
-    else return TypeInfoOf<R>();
+    if constexpr (std::is_void_v<R>)
+      return nullptr;
+    else
+      return TypeInfoOf<R>();
   }
   static constexpr std::size_t ResultSize() {
-    if constexpr (std::is_void_v<R>) return 0;
-    else return sizeof(R);
+    if constexpr (std::is_void_v<R>)
+      return 0;
+    else
+      return sizeof(R);
   }
 };
 
-#define ZEL_EVENT_TYPE(Name, DeclarationText, ...)                     \
-  struct Name : TTypedEvent<Name, __VA_ARGS__> {                            \
-    using TTypedEvent<Name, __VA_ARGS__>::TTypedEvent;                           \
-    using TTypedEvent<Name, __VA_ARGS__>::operator=;                        \
-    static constexpr const char16_t* TypeName = u"" #Name;             \
-    static constexpr const char16_t* Declaration = DeclarationText;    \
+#define ZEL_EVENT_TYPE(Name, DeclarationText, ...)                  \
+  struct Name : TTypedEvent<Name, __VA_ARGS__> {                    \
+    using TTypedEvent<Name, __VA_ARGS__>::TTypedEvent;              \
+    using TTypedEvent<Name, __VA_ARGS__>::operator=;                \
+    static constexpr const char16_t* TypeName = u"" #Name;          \
+    static constexpr const char16_t* Declaration = DeclarationText; \
   };
 
 // The platform's basic event types.

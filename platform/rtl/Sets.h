@@ -65,7 +65,8 @@ class TSet {
   // [Lo..Hi]
   static constexpr TSet Range(E Lo, E Hi) {
     TSet s;
-    for (std::size_t i = Ord(Lo); i <= Ord(Hi) && i < Bits; ++i) s.FBits[i / 64] |= std::uint64_t(1) << (i % 64);
+    for (std::size_t i = Ord(Lo); i <= Ord(Hi) && i < Bits; ++i)
+      s.FBits[i / 64] |= std::uint64_t(1) << (i % 64);
     return s;
   }
 

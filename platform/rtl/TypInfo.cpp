@@ -10,7 +10,9 @@ namespace {
 // ---------------------------------------------------------------------------
 // Helpers
 
-Char UpCaseChar(Char C) { return (C >= u'a' && C <= u'z') ? Char(C - 32) : C; }
+Char UpCaseChar(Char C) {
+  return (C >= u'a' && C <= u'z') ? Char(C - 32) : C;
+}
 
 String UpperName(const String& S) {
   String r = S;
@@ -32,7 +34,9 @@ String TrimBlanks(const String& S) {
   return S.substr(b, e - b);
 }
 
-String IntText(Int64 V) { return S(std::to_string(V)); }
+String IntText(Int64 V) {
+  return S(std::to_string(V));
+}
 
 bool ParseInt(const String& Text, Int64& Out) {
   String t = TrimBlanks(Text);
@@ -53,10 +57,14 @@ bool ParseInt(const String& Text, Int64& Out) {
   for (; i < t.size(); ++i) {
     unsigned d;
     Char c = t[i];
-    if (c >= u'0' && c <= u'9') d = c - u'0';
-    else if (hex && c >= u'a' && c <= u'f') d = c - u'a' + 10;
-    else if (hex && c >= u'A' && c <= u'F') d = c - u'A' + 10;
-    else return false;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (hex && c >= u'a' && c <= u'f')
+      d = c - u'a' + 10;
+    else if (hex && c >= u'A' && c <= u'F')
+      d = c - u'A' + 10;
+    else
+      return false;
     unsigned base = hex ? 16 : 10;
     if (v > (0xFFFFFFFFFFFFFFFFull - d) / base) return false;
     v = v * base + d;
@@ -67,9 +75,15 @@ bool ParseInt(const String& Text, Int64& Out) {
   return true;
 }
 
-[[noreturn]] void RaiseProp(const String& Msg) { throw EPropertyError(Msg); }
-[[noreturn]] void RaiseUnknown(const String& Name) { RaiseProp(u"Unknown property: '" + Name + u"'"); }
-[[noreturn]] void RaiseNoSuchProp(const String& Name) { RaiseProp(u"Property " + Name + u" does not exist"); }
+[[noreturn]] void RaiseProp(const String& Msg) {
+  throw EPropertyError(Msg);
+}
+[[noreturn]] void RaiseUnknown(const String& Name) {
+  RaiseProp(u"Unknown property: '" + Name + u"'");
+}
+[[noreturn]] void RaiseNoSuchProp(const String& Name) {
+  RaiseProp(u"Property " + Name + u" does not exist");
+}
 [[noreturn]] void RaiseInvalidType(PPropInfo P) {
   RaiseProp(u"Invalid property type: " + (P && P->PropType ? P->PropType->Name : String()));
 }
@@ -223,15 +237,15 @@ struct TTokenizer {
   std::size_t Pos = 0;
   explicit TTokenizer(const String& T) : Text(T) {}
 
-  [[noreturn]] void Fail() const {
-    throw EConvertError(u"Invalid method type declaration: " + Text);
-  }
+  [[noreturn]] void Fail() const { throw EConvertError(u"Invalid method type declaration: " + Text); }
   // The next token: an identifier or one punctuation character; "" at the end.
   String Next() {
     while (Pos < Text.size() && Text[Pos] <= u' ') ++Pos;
     if (Pos >= Text.size()) return String();
     Char c = Text[Pos];
-    auto isIdStart = [](Char ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || ch == u'_'; };
+    auto isIdStart = [](Char ch) {
+      return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || ch == u'_';
+    };
     auto isId = [&](Char ch) { return isIdStart(ch) || (ch >= u'0' && ch <= u'9'); };
     if (isIdStart(c)) {
       std::size_t b = Pos;
@@ -252,8 +266,8 @@ struct TTokenizer {
   }
   static bool IsIdent(const String& T) { return !T.empty() && T[0] != u'(' && T.size() >= 1 && !IsPunct(T); }
   static bool IsPunct(const String& T) {
-    return T.size() == 1 && (T[0] == u'(' || T[0] == u')' || T[0] == u':' || T[0] == u';' || T[0] == u',' ||
-                             T[0] == u'.');
+    return T.size() == 1 &&
+           (T[0] == u'(' || T[0] == u')' || T[0] == u':' || T[0] == u';' || T[0] == u',' || T[0] == u'.');
   }
   String Ident() {
     String t = Next();
@@ -275,8 +289,8 @@ struct TTokenizer {
 };
 
 bool IsReserved(const String& W) {
-  static const char16_t* words[] = {u"var", u"const", u"out", u"array", u"of", u"procedure", u"function",
-                                    u"begin", u"end", u"type", u"object"};
+  static const char16_t* words[] = {u"var",      u"const", u"out", u"array", u"of",    u"procedure",
+                                    u"function", u"begin", u"end", u"type",  u"object"};
   for (auto w : words)
     if (SameName(W, w)) return true;
   return false;
@@ -285,9 +299,12 @@ bool IsReserved(const String& W) {
 void ParseMethodText(const String& Text, TTypeData& D) {
   TTokenizer tk(Text);
   String head = tk.Next();
-  if (SameName(head, u"procedure")) D.MethodKind = mkProcedure;
-  else if (SameName(head, u"function")) D.MethodKind = mkFunction;
-  else tk.Fail();
+  if (SameName(head, u"procedure"))
+    D.MethodKind = mkProcedure;
+  else if (SameName(head, u"function"))
+    D.MethodKind = mkFunction;
+  else
+    tk.Fail();
   if (tk.Peek() == u"(") {
     tk.Next();
     if (tk.Peek() == u")") {
@@ -296,9 +313,12 @@ void ParseMethodText(const String& Text, TTypeData& D) {
       for (;;) {
         TParamFlags flags;
         String w = tk.Peek();
-        if (SameName(w, u"var")) flags.Include(pfVar);
-        else if (SameName(w, u"const")) flags.Include(pfConst);
-        else if (SameName(w, u"out")) flags.Include(pfOut);
+        if (SameName(w, u"var"))
+          flags.Include(pfVar);
+        else if (SameName(w, u"const"))
+          flags.Include(pfConst);
+        else if (SameName(w, u"out"))
+          flags.Include(pfOut);
         if (!flags.Empty()) tk.Next();
         std::vector<String> names;
         for (;;) {
@@ -350,12 +370,18 @@ void ParseMethodText(const String& Text, TTypeData& D) {
       t = tk.Next();
       continue;
     }
-    if (SameName(t, u"register")) D.CC = ccReg;
-    else if (SameName(t, u"cdecl")) D.CC = ccCdecl;
-    else if (SameName(t, u"pascal")) D.CC = ccPascal;
-    else if (SameName(t, u"stdcall")) D.CC = ccStdCall;
-    else if (SameName(t, u"safecall")) D.CC = ccSafeCall;
-    else tk.Fail();
+    if (SameName(t, u"register"))
+      D.CC = ccReg;
+    else if (SameName(t, u"cdecl"))
+      D.CC = ccCdecl;
+    else if (SameName(t, u"pascal"))
+      D.CC = ccPascal;
+    else if (SameName(t, u"stdcall"))
+      D.CC = ccStdCall;
+    else if (SameName(t, u"safecall"))
+      D.CC = ccSafeCall;
+    else
+      tk.Fail();
     t = tk.Next();
   }
   if (D.ParamList.size() > 255) tk.Fail();
@@ -363,12 +389,13 @@ void ParseMethodText(const String& Text, TTypeData& D) {
 }
 
 bool SameMethodData(const TTypeData& A, const TTypeData& B) {
-  if (A.MethodKind != B.MethodKind || A.ParamList.size() != B.ParamList.size() || !SameName(A.ResultType, B.ResultType) ||
-      A.OfObject != B.OfObject || A.CC != B.CC)
+  if (A.MethodKind != B.MethodKind || A.ParamList.size() != B.ParamList.size() ||
+      !SameName(A.ResultType, B.ResultType) || A.OfObject != B.OfObject || A.CC != B.CC)
     return false;
   for (std::size_t i = 0; i < A.ParamList.size(); ++i) {
     const auto &p = A.ParamList[i], &q = B.ParamList[i];
-    if (!(p.Flags == q.Flags) || p.ParamName != q.ParamName || !SameName(p.TypeName, q.TypeName)) return false;
+    if (!(p.Flags == q.Flags) || p.ParamName != q.ParamName || !SameName(p.TypeName, q.TypeName))
+      return false;
   }
   return true;
 }
@@ -381,7 +408,9 @@ void CheckInstance(TObject* Instance, PPropInfo P) {
   if (!Instance || !Instance->InheritsFrom(P->DeclaringClass)) RaiseNoSuchProp(P->Name);
 }
 
-TTypeKind KindOf(PPropInfo P) { return P->PropType ? P->PropType->Kind : tkUnknown; }
+TTypeKind KindOf(PPropInfo P) {
+  return P->PropType ? P->PropType->Kind : tkUnknown;
+}
 
 void ReadCanon(TObject* Instance, PPropInfo P, void* Out) {
   CheckInstance(Instance, P);
@@ -398,7 +427,9 @@ void WriteCanon(TObject* Instance, PPropInfo P, const void* In) {
 bool IsOrdinalKind(TTypeKind K) {
   return K == tkInteger || K == tkChar || K == tkWChar || K == tkEnumeration || K == tkSet || K == tkInt64;
 }
-bool IsStringKind(TTypeKind K) { return K == tkString || K == tkLString || K == tkWString; }
+bool IsStringKind(TTypeKind K) {
+  return K == tkString || K == tkLString || K == tkWString;
+}
 
 // The bits a set type may hold (sets of up to 32 elements).
 Cardinal SetBitsOf(PTypeInfo SetInfo) {
@@ -420,12 +451,24 @@ void CheckOrdinal(PPropInfo P, Int64 V) {
   }
 }
 
-bool IsFloatKind(TTypeKind K) { return K == tkFloat; }
-bool IsClassKind(TTypeKind K) { return K == tkClass; }
-bool IsMethodKind(TTypeKind K) { return K == tkMethod; }
-bool IsInterfaceKind(TTypeKind K) { return K == tkInterface; }
-bool IsVariantKind(TTypeKind K) { return K == tkVariant; }
-bool IsInt64Kind(TTypeKind K) { return K == tkInt64 || K == tkInteger; }
+bool IsFloatKind(TTypeKind K) {
+  return K == tkFloat;
+}
+bool IsClassKind(TTypeKind K) {
+  return K == tkClass;
+}
+bool IsMethodKind(TTypeKind K) {
+  return K == tkMethod;
+}
+bool IsInterfaceKind(TTypeKind K) {
+  return K == tkInterface;
+}
+bool IsVariantKind(TTypeKind K) {
+  return K == tkVariant;
+}
+bool IsInt64Kind(TTypeKind K) {
+  return K == tkInt64 || K == tkInteger;
+}
 
 // Checks that the property has a kind the caller may read or write and the
 // matching storage, then reads / writes its canonical value.
@@ -441,7 +484,8 @@ V ReadTyped(TObject* Instance, PPropInfo P, bool (*KindOk)(TTypeKind), TPropStor
   return v;
 }
 template <class V>
-void WriteTyped(TObject* Instance, PPropInfo P, bool (*KindOk)(TTypeKind), TPropStorage Storage, const V& Value) {
+void WriteTyped(TObject* Instance, PPropInfo P, bool (*KindOk)(TTypeKind), TPropStorage Storage,
+                const V& Value) {
   CheckTyped(Instance, P, KindOk, Storage);
   WriteCanon(Instance, P, &Value);
 }
@@ -458,7 +502,9 @@ TObject* ObjectFromOrdinal(Int64 V) {
 // Type data and enumerations
 
 namespace zel_detail {
-PTypeInfo Builtin(TBuiltinType T) { return Reg().Builtins[T]; }
+PTypeInfo Builtin(TBuiltinType T) {
+  return Reg().Builtins[T];
+}
 
 PTypeInfo ClassTypeInfoOf(TClass Cls) {
   if (!Cls) return nullptr;
@@ -477,11 +523,17 @@ PTypeInfo ClassTypeInfoOf(TClass Cls) {
 }
 }  // namespace zel_detail
 
-PTypeInfo ClassTypeInfo(TClass Cls) { return zel_detail::ClassTypeInfoOf(Cls); }
+PTypeInfo ClassTypeInfo(TClass Cls) {
+  return zel_detail::ClassTypeInfoOf(Cls);
+}
 
-Integer TTypeData::PropCount() const { return ClassType ? Integer(GetPropList(ClassType).size()) : 0; }
+Integer TTypeData::PropCount() const {
+  return ClassType ? Integer(GetPropList(ClassType).size()) : 0;
+}
 
-PTypeInfo TParamData::ParamType() const { return TypeName.empty() ? nullptr : TypeInfoOf(TypeName); }
+PTypeInfo TParamData::ParamType() const {
+  return TypeName.empty() ? nullptr : TypeInfoOf(TypeName);
+}
 
 static PTypeInfo EnumBase(PTypeInfo T) {
   if (!T) return nullptr;
@@ -548,12 +600,30 @@ Int64 ReadOrdinal(const void* P, PTypeInfo TypeInfo) {
       break;
   }
   switch (TypeInfo->Data.OrdType) {
-    case otSByte: return *static_cast<const std::int8_t*>(P);
-    case otUByte: return *static_cast<const std::uint8_t*>(P);
-    case otSWord: { std::int16_t v; std::memcpy(&v, P, 2); return v; }
-    case otUWord: { std::uint16_t v; std::memcpy(&v, P, 2); return v; }
-    case otSLong: { std::int32_t v; std::memcpy(&v, P, 4); return v; }
-    case otULong: { std::uint32_t v; std::memcpy(&v, P, 4); return v; }
+    case otSByte:
+      return *static_cast<const std::int8_t*>(P);
+    case otUByte:
+      return *static_cast<const std::uint8_t*>(P);
+    case otSWord: {
+      std::int16_t v;
+      std::memcpy(&v, P, 2);
+      return v;
+    }
+    case otUWord: {
+      std::uint16_t v;
+      std::memcpy(&v, P, 2);
+      return v;
+    }
+    case otSLong: {
+      std::int32_t v;
+      std::memcpy(&v, P, 4);
+      return v;
+    }
+    case otULong: {
+      std::uint32_t v;
+      std::memcpy(&v, P, 4);
+      return v;
+    }
   }
   return 0;
 }
@@ -571,9 +641,21 @@ void WriteOrdinal(void* P, PTypeInfo TypeInfo, Int64 Value) {
       break;
   }
   switch (OrdTypeSize(TypeInfo->Data.OrdType)) {
-    case 1: { std::uint8_t v = std::uint8_t(Value); std::memcpy(P, &v, 1); break; }
-    case 2: { std::uint16_t v = std::uint16_t(Value); std::memcpy(P, &v, 2); break; }
-    default: { std::uint32_t v = std::uint32_t(Value); std::memcpy(P, &v, 4); break; }
+    case 1: {
+      std::uint8_t v = std::uint8_t(Value);
+      std::memcpy(P, &v, 1);
+      break;
+    }
+    case 2: {
+      std::uint16_t v = std::uint16_t(Value);
+      std::memcpy(P, &v, 2);
+      break;
+    }
+    default: {
+      std::uint32_t v = std::uint32_t(Value);
+      std::memcpy(P, &v, 4);
+      break;
+    }
   }
 }
 
@@ -624,8 +706,8 @@ PTypeInfo DeclareEnumType(const String& Name, const std::vector<String>& Names, 
 }
 
 PTypeInfo DeclareSetType(const String& Name, PTypeInfo CompType) {
-  if (!CompType || !(CompType->Kind == tkEnumeration || CompType->Kind == tkInteger || CompType->Kind == tkChar ||
-                     CompType->Kind == tkWChar))
+  if (!CompType || !(CompType->Kind == tkEnumeration || CompType->Kind == tkInteger ||
+                     CompType->Kind == tkChar || CompType->Kind == tkWChar))
     throw EConvertError(u"A set needs an ordinal element type: " + Name);
   Int64 lo = CompType->Data.MinValue, hi = CompType->Data.MaxValue;
   if (CompType->Kind == tkInteger && CompType->Data.OrdType == otULong) hi = 0xFFFFFFFFll;
@@ -638,7 +720,8 @@ PTypeInfo DeclareSetType(const String& Name, PTypeInfo CompType) {
       });
 }
 
-PTypeInfo DeclareOrdinalType(const String& Name, TTypeKind Kind, TOrdType OrdType, Int64 MinValue, Int64 MaxValue) {
+PTypeInfo DeclareOrdinalType(const String& Name, TTypeKind Kind, TOrdType OrdType, Int64 MinValue,
+                             Int64 MaxValue) {
   if (!(Kind == tkInteger || Kind == tkChar || Kind == tkWChar || Kind == tkInt64) || MinValue > MaxValue)
     throw EConvertError(u"Invalid ordinal type declaration: " + Name);
   TTypeInfo proto;
@@ -679,7 +762,8 @@ PTypeInfo DeclareMethodType(const String& Name, const String& PascalText) {
       [&](TTypeInfo& T) { T.Data = std::move(d); });
 }
 
-PTypeInfo DeclareInterfaceType(const String& Name, const TGUID& Guid, PTypeInfo Parent, const String& UnitName) {
+PTypeInfo DeclareInterfaceType(const String& Name, const TGUID& Guid, PTypeInfo Parent,
+                               const String& UnitName) {
   return DeclareNamed(
       Name, tkInterface, [&](const TTypeData& D) { return D.Guid == Guid && D.IntfParent == Parent; },
       [&](TTypeInfo& T) {
@@ -699,13 +783,15 @@ PTypeInfo DeclareRecordType(const String& Name, std::size_t Size) {
 bool MethodTypesMatch(PTypeInfo Method, PTypeInfo EventType) {
   if (!Method || !EventType || Method->Kind != tkMethod || EventType->Kind != tkMethod) return false;
   const TTypeData &a = Method->Data, &b = EventType->Data;
-  if (a.MethodKind != b.MethodKind || a.ParamList.size() != b.ParamList.size() || !SameName(a.ResultType, b.ResultType))
+  if (a.MethodKind != b.MethodKind || a.ParamList.size() != b.ParamList.size() ||
+      !SameName(a.ResultType, b.ResultType))
     return false;
   for (std::size_t i = 0; i < a.ParamList.size(); ++i) {
     const auto &p = a.ParamList[i], &q = b.ParamList[i];
     bool refP = p.Flags.Contains(pfVar) || p.Flags.Contains(pfOut);
     bool refQ = q.Flags.Contains(pfVar) || q.Flags.Contains(pfOut);
-    if (refP != refQ || p.Flags.Contains(pfArray) != q.Flags.Contains(pfArray) || !SameName(p.TypeName, q.TypeName))
+    if (refP != refQ || p.Flags.Contains(pfArray) != q.Flags.Contains(pfArray) ||
+        !SameName(p.TypeName, q.TypeName))
       return false;
   }
   return true;
@@ -735,9 +821,12 @@ std::mutex& MethodCodeLock() {
 [[noreturn]] void RaiseNoIndex(const String& PropName) {
   throw EPropertyError(u"Property " + PropName + u" needs an index");
 }
-[[noreturn]] void RaiseInvalidValue() { throw EPropertyConvertError(u"Invalid property value"); }
+[[noreturn]] void RaiseInvalidValue() {
+  throw EPropertyConvertError(u"Invalid property value");
+}
 [[noreturn]] void RaiseBadArgs(const TMethodCode* Code) {
-  throw EInvalidCast(u"Invalid arguments in call of method " + (Code && !Code->Name.empty() ? Code->Name : u"?"));
+  throw EInvalidCast(u"Invalid arguments in call of method " +
+                     (Code && !Code->Name.empty() ? Code->Name : u"?"));
 }
 
 // ===========================================================================
@@ -747,15 +836,22 @@ std::mutex& MethodCodeLock() {
 static TPropStorage StorageForKind(TTypeKind K) {
   if (IsOrdinalKind(K)) return TPropStorage::Ordinal;
   switch (K) {
-    case tkFloat: return TPropStorage::Float;
+    case tkFloat:
+      return TPropStorage::Float;
     case tkString:
     case tkLString:
-    case tkWString: return TPropStorage::Str;
-    case tkClass: return TPropStorage::Object;
-    case tkMethod: return TPropStorage::Method;
-    case tkInterface: return TPropStorage::Interface;
-    case tkVariant: return TPropStorage::Variant;
-    default: return TPropStorage::Raw;
+    case tkWString:
+      return TPropStorage::Str;
+    case tkClass:
+      return TPropStorage::Object;
+    case tkMethod:
+      return TPropStorage::Method;
+    case tkInterface:
+      return TPropStorage::Interface;
+    case tkVariant:
+      return TPropStorage::Variant;
+    default:
+      return TPropStorage::Raw;
   }
 }
 
@@ -763,7 +859,8 @@ void AddPublishedProperty(TClass Cls, std::unique_ptr<TPropInfo> Info) {
   // A type given explicitly must fit the C++ type, and a published set must have
   // a 32-bit ordinal value, or typed access would misread the value later.
   if (StorageForKind(Info->PropType->Kind) != Info->Access->Storage)
-    throw EPropertyError(u"Property " + Info->Name + u": type " + Info->PropType->Name + u" does not fit its C++ type");
+    throw EPropertyError(u"Property " + Info->Name + u": type " + Info->PropType->Name +
+                         u" does not fit its C++ type");
   if (Info->PropType->Kind == tkSet && Info->PropType->Data.CompType &&
       Info->PropType->Data.CompType->Data.MaxValue > 31)
     throw EPropertyError(u"Property " + Info->Name + u": a published set has at most 32 elements");
@@ -835,7 +932,8 @@ void EnsurePublished(TClass Cls) {
   pc->Props.clear();
   if (Cls->Parent) pc->Props = static_cast<const TPublishedClass*>(Cls->Parent->Published)->Props;
   for (auto& p : pc->OwnProps) {
-    auto it = std::find_if(pc->Props.begin(), pc->Props.end(), [&](PPropInfo q) { return SameName(q->Name, p->Name); });
+    auto it = std::find_if(pc->Props.begin(), pc->Props.end(),
+                           [&](PPropInfo q) { return SameName(q->Name, p->Name); });
     if (it != pc->Props.end()) {
       p->NameIndex = SmallInt(it - pc->Props.begin());
       *it = p.get();
@@ -851,7 +949,9 @@ void EnsurePublished(TClass Cls) {
 // ===========================================================================
 // Property lists and lookup
 
-static TClass ClassOfType(PTypeInfo T) { return T && T->Kind == tkClass ? T->Data.ClassType : nullptr; }
+static TClass ClassOfType(PTypeInfo T) {
+  return T && T->Kind == tkClass ? T->Data.ClassType : nullptr;
+}
 
 PPropInfo GetPropInfo(TClass AClass, const String& PropName, TTypeKinds AKinds) {
   const TPublishedClass* pc = Built(AClass);
@@ -877,7 +977,9 @@ PPropInfo FindPropInfo(TObject* Instance, const String& PropName) {
   return p;
 }
 
-static bool NameLess(PPropInfo A, PPropInfo B) { return UpperName(A->Name) < UpperName(B->Name); }
+static bool NameLess(PPropInfo A, PPropInfo B) {
+  return UpperName(A->Name) < UpperName(B->Name);
+}
 
 TPropList GetPropList(TClass AClass, TTypeKinds TypeKinds, bool SortList) {
   TPropList out;
@@ -907,23 +1009,34 @@ void SortPropList(PPropInfo* PropList, Integer PropCount) {
   if (PropList && PropCount > 1) std::stable_sort(PropList, PropList + PropCount, NameLess);
 }
 
-bool IsPublishedProp(TObject* Instance, const String& PropName) { return GetPropInfo(Instance, PropName) != nullptr; }
-bool IsPublishedProp(TClass AClass, const String& PropName) { return GetPropInfo(AClass, PropName) != nullptr; }
+bool IsPublishedProp(TObject* Instance, const String& PropName) {
+  return GetPropInfo(Instance, PropName) != nullptr;
+}
+bool IsPublishedProp(TClass AClass, const String& PropName) {
+  return GetPropInfo(AClass, PropName) != nullptr;
+}
 bool PropIsType(TObject* Instance, const String& PropName, TTypeKind TypeKind) {
   return KindOf(FindPropInfo(Instance, PropName)) == TypeKind;
 }
 bool PropIsType(TClass AClass, const String& PropName, TTypeKind TypeKind) {
   return KindOf(FindPropInfo(AClass, PropName)) == TypeKind;
 }
-TTypeKind PropType(TObject* Instance, const String& PropName) { return KindOf(FindPropInfo(Instance, PropName)); }
-TTypeKind PropType(TClass AClass, const String& PropName) { return KindOf(FindPropInfo(AClass, PropName)); }
+TTypeKind PropType(TObject* Instance, const String& PropName) {
+  return KindOf(FindPropInfo(Instance, PropName));
+}
+TTypeKind PropType(TClass AClass, const String& PropName) {
+  return KindOf(FindPropInfo(AClass, PropName));
+}
 
 bool IsStoredProp(TObject* Instance, PPropInfo PropInfo) {
   CheckInstance(Instance, PropInfo);
   switch (PropInfo->StoredKind) {
-    case TStoredKind::Always: return true;
-    case TStoredKind::Never: return false;
-    case TStoredKind::Function: return PropInfo->StoredFunc ? PropInfo->StoredFunc(Instance) : true;
+    case TStoredKind::Always:
+      return true;
+    case TStoredKind::Never:
+      return false;
+    case TStoredKind::Function:
+      return PropInfo->StoredFunc ? PropInfo->StoredFunc(Instance) : true;
   }
   return true;
 }
@@ -971,7 +1084,8 @@ bool IsDefaultPropertyValue(TObject* Instance, PPropInfo PropInfo) {
 
 Int64 GetOrdProp(TObject* Instance, PPropInfo PropInfo) {
   CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) == tkClass) return Int64(reinterpret_cast<std::intptr_t>(GetObjectProp(Instance, PropInfo)));
+  if (KindOf(PropInfo) == tkClass)
+    return Int64(reinterpret_cast<std::intptr_t>(GetObjectProp(Instance, PropInfo)));
   return ReadTyped<Int64>(Instance, PropInfo, IsOrdinalKind, TPropStorage::Ordinal);
 }
 void SetOrdProp(TObject* Instance, PPropInfo PropInfo, Int64 Value) {
@@ -1070,7 +1184,9 @@ void SetStrProp(TObject* Instance, PPropInfo PropInfo, const String& Value) {
   }
   WriteCanon(Instance, PropInfo, &Value);
 }
-WideString GetWideStrProp(TObject* Instance, PPropInfo PropInfo) { return GetStrProp(Instance, PropInfo); }
+WideString GetWideStrProp(TObject* Instance, PPropInfo PropInfo) {
+  return GetStrProp(Instance, PropInfo);
+}
 void SetWideStrProp(TObject* Instance, PPropInfo PropInfo, const WideString& Value) {
   SetStrProp(Instance, PropInfo, Value);
 }
@@ -1135,7 +1251,8 @@ Variant GetPropValue(TObject* Instance, PPropInfo PropInfo, bool PreferStrings) 
     case tkWChar:
       return Variant(static_cast<char16_t>(GetOrdProp(Instance, PropInfo)));
     case tkEnumeration:
-      if (EnumBase(t) == zel_detail::Builtin(zel_detail::btBoolean)) return Variant(GetOrdProp(Instance, PropInfo) != 0);
+      if (EnumBase(t) == zel_detail::Builtin(zel_detail::btBoolean))
+        return Variant(GetOrdProp(Instance, PropInfo) != 0);
       if (PreferStrings) return Variant(GetEnumProp(Instance, PropInfo));
       return Variant(static_cast<int>(GetOrdProp(Instance, PropInfo)));
     case tkSet:
@@ -1182,13 +1299,18 @@ void SetPropValue(TObject* Instance, PPropInfo PropInfo, const Variant& Value) {
       }
       return;
     case tkEnumeration:
-      if (isText) SetEnumProp(Instance, PropInfo, Value.AsString());
-      else if (Value.Type() == varBoolean) SetOrdProp(Instance, PropInfo, Value.AsBoolean() ? 1 : 0);
-      else SetOrdProp(Instance, PropInfo, Value.AsInt64());
+      if (isText)
+        SetEnumProp(Instance, PropInfo, Value.AsString());
+      else if (Value.Type() == varBoolean)
+        SetOrdProp(Instance, PropInfo, Value.AsBoolean() ? 1 : 0);
+      else
+        SetOrdProp(Instance, PropInfo, Value.AsInt64());
       return;
     case tkSet:
-      if (isText) SetSetProp(Instance, PropInfo, Value.AsString());
-      else SetOrdProp(Instance, PropInfo, Value.AsInt64());
+      if (isText)
+        SetSetProp(Instance, PropInfo, Value.AsString());
+      else
+        SetOrdProp(Instance, PropInfo, Value.AsInt64());
       return;
     case tkFloat:
       SetFloatProp(Instance, PropInfo, Value.AsDouble());
@@ -1210,11 +1332,13 @@ void SetPropValue(TObject* Instance, PPropInfo PropInfo, const Variant& Value) {
 }
 
 // The name forms.
-#define ZEL_BY_NAME_GET(Ret, Fn, ...) \
-  Ret Fn(TObject* Instance, const String& PropName) { return Fn(Instance, FindPropInfo(Instance, PropName)); }
-#define ZEL_BY_NAME_SET(Fn, ValueType)                                          \
-  void Fn(TObject* Instance, const String& PropName, ValueType Value) {         \
-    Fn(Instance, FindPropInfo(Instance, PropName), Value);                      \
+#define ZEL_BY_NAME_GET(Ret, Fn, ...)                      \
+  Ret Fn(TObject* Instance, const String& PropName) {      \
+    return Fn(Instance, FindPropInfo(Instance, PropName)); \
+  }
+#define ZEL_BY_NAME_SET(Fn, ValueType)                                  \
+  void Fn(TObject* Instance, const String& PropName, ValueType Value) { \
+    Fn(Instance, FindPropInfo(Instance, PropName), Value);              \
   }
 ZEL_BY_NAME_GET(Int64, GetOrdProp)
 ZEL_BY_NAME_SET(SetOrdProp, Int64)
@@ -1285,7 +1409,8 @@ std::vector<const TMethodCode*> GetPublishedMethods(TClass AClass, bool IncludeA
   std::vector<String> names;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     for (auto& m : Built(*it)->OwnMethods) {
-      auto same = std::find_if(names.begin(), names.end(), [&](const String& n) { return SameName(n, m.first); });
+      auto same =
+          std::find_if(names.begin(), names.end(), [&](const String& n) { return SameName(n, m.first); });
       if (same != names.end()) {
         out[std::size_t(same - names.begin())] = m.second;
       } else {
@@ -1363,11 +1488,16 @@ Extended GetFloatArg(const TEventArg& Arg) {
   NeedArg(Arg);
   if (Arg.Kind != tkFloat) throw EInvalidCast(u"Invalid event argument");
   switch (Arg.Type->Data.FloatType) {
-    case ftSingle: return *static_cast<const float*>(Arg.Ptr);
-    case ftDouble: return *static_cast<const double*>(Arg.Ptr);
-    case ftExtended: return *static_cast<const long double*>(Arg.Ptr);
-    case ftComp: return Extended(*static_cast<const Int64*>(Arg.Ptr));
-    case ftCurr: return Extended(static_cast<const Currency*>(Arg.Ptr)->Raw()) / Currency::Scale;
+    case ftSingle:
+      return *static_cast<const float*>(Arg.Ptr);
+    case ftDouble:
+      return *static_cast<const double*>(Arg.Ptr);
+    case ftExtended:
+      return *static_cast<const long double*>(Arg.Ptr);
+    case ftComp:
+      return Extended(*static_cast<const Int64*>(Arg.Ptr));
+    case ftCurr:
+      return Extended(static_cast<const Currency*>(Arg.Ptr)->Raw()) / Currency::Scale;
   }
   return 0;
 }
@@ -1375,11 +1505,21 @@ void SetFloatArg(const TEventArg& Arg, Extended Value) {
   NeedArg(Arg);
   if (Arg.Kind != tkFloat) throw EInvalidCast(u"Invalid event argument");
   switch (Arg.Type->Data.FloatType) {
-    case ftSingle: *static_cast<float*>(Arg.Ptr) = float(Value); break;
-    case ftDouble: *static_cast<double*>(Arg.Ptr) = double(Value); break;
-    case ftExtended: *static_cast<long double*>(Arg.Ptr) = Value; break;
-    case ftComp: *static_cast<Int64*>(Arg.Ptr) = Int64(Value); break;
-    case ftCurr: *static_cast<Currency*>(Arg.Ptr) = Currency::FromDouble(double(Value)); break;
+    case ftSingle:
+      *static_cast<float*>(Arg.Ptr) = float(Value);
+      break;
+    case ftDouble:
+      *static_cast<double*>(Arg.Ptr) = double(Value);
+      break;
+    case ftExtended:
+      *static_cast<long double*>(Arg.Ptr) = Value;
+      break;
+    case ftComp:
+      *static_cast<Int64*>(Arg.Ptr) = Int64(Value);
+      break;
+    case ftCurr:
+      *static_cast<Currency*>(Arg.Ptr) = Currency::FromDouble(double(Value));
+      break;
   }
 }
 String GetStrArg(const TEventArg& Arg) {

@@ -158,7 +158,9 @@ struct TTypeInfo {
   TTypeData Data;
 };
 
-inline PTypeData GetTypeData(PTypeInfo TypeInfo) { return TypeInfo ? &TypeInfo->Data : nullptr; }
+inline PTypeData GetTypeData(PTypeInfo TypeInfo) {
+  return TypeInfo ? &TypeInfo->Data : nullptr;
+}
 
 // Enumeration names. GetEnumName answers "" for a value outside the type's range;
 // for tkInteger types it gives the number's text. GetEnumValue is case-insensitive
@@ -246,7 +248,7 @@ struct TMethodCode {
   using TInvoke = void (*)(const TMethodCode* Code, void* Data, TEventArg* Args, int ArgCount,
                            TEventArg* Result);
   TInvoke Invoke = nullptr;
-  String Name;                    // the published name ("" for an unpublished binding)
+  String Name;                     // the published name ("" for an unpublished binding)
   PTypeInfo MethodType = nullptr;  // the handler's method type
   void* Context = nullptr;         // free for a generic invoker
 };
@@ -311,38 +313,61 @@ PTypeInfo Builtin(TBuiltinType T);
 PTypeInfo ClassTypeInfoOf(TClass Cls);
 
 template <class T>
-constexpr bool IsObjectPointer = std::is_pointer_v<T> && std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
+constexpr bool IsObjectPointer =
+    std::is_pointer_v<T>&& std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
 template <class T>
 constexpr bool IsInterfacePointer =
-    std::is_pointer_v<T> && std::is_base_of_v<IInterface, std::remove_cv_t<std::remove_pointer_t<T>>>;
+    std::is_pointer_v<T>&& std::is_base_of_v<IInterface, std::remove_cv_t<std::remove_pointer_t<T>>>;
 }  // namespace zel_detail
 
 template <class T>
 PTypeInfo TypeInfoOf() {
   using namespace zel_detail;
   using D = std::remove_cv_t<T>;
-  if constexpr (std::is_same_v<D, bool>) return Builtin(btBoolean);
-  else if constexpr (std::is_same_v<D, char16_t>) return Builtin(btChar);
-  else if constexpr (std::is_same_v<D, char>) return Builtin(btAnsiChar);
-  else if constexpr (std::is_same_v<D, std::int8_t>) return Builtin(btShortInt);
-  else if constexpr (std::is_same_v<D, std::uint8_t>) return Builtin(btByte);
-  else if constexpr (std::is_same_v<D, std::int16_t>) return Builtin(btSmallInt);
-  else if constexpr (std::is_same_v<D, std::uint16_t>) return Builtin(btWord);
-  else if constexpr (std::is_same_v<D, std::int32_t>) return Builtin(btInteger);
-  else if constexpr (std::is_same_v<D, std::uint32_t>) return Builtin(btCardinal);
-  else if constexpr (std::is_integral_v<D> && std::is_signed_v<D> && sizeof(D) == 8) return Builtin(btInt64);
-  else if constexpr (std::is_integral_v<D> && std::is_unsigned_v<D> && sizeof(D) == 8) return Builtin(btUInt64);
-  else if constexpr (std::is_same_v<D, float>) return Builtin(btSingle);
-  else if constexpr (std::is_same_v<D, double>) return Builtin(btDouble);
-  else if constexpr (std::is_same_v<D, long double>) return Builtin(btExtended);
-  else if constexpr (std::is_same_v<D, Currency>) return Builtin(btCurrency);
-  else if constexpr (std::is_same_v<D, String>) return Builtin(btString);
-  else if constexpr (std::is_same_v<D, Variant>) return Builtin(btVariant);
-  else if constexpr (std::is_same_v<D, void*>) return Builtin(btPointer);
-  else if constexpr (IsObjectPointer<D>) return ClassTypeInfoOf(std::remove_cv_t<std::remove_pointer_t<D>>::StaticClass());
-  else if constexpr (IsEventType<D>) return D::TypeInfo();
-  else if constexpr (IsInterfacePointer<D>) return TDeclaredType<std::remove_cv_t<std::remove_pointer_t<D>>>::Info.load();
-  else return TDeclaredType<D>::Info.load();
+  if constexpr (std::is_same_v<D, bool>)
+    return Builtin(btBoolean);
+  else if constexpr (std::is_same_v<D, char16_t>)
+    return Builtin(btChar);
+  else if constexpr (std::is_same_v<D, char>)
+    return Builtin(btAnsiChar);
+  else if constexpr (std::is_same_v<D, std::int8_t>)
+    return Builtin(btShortInt);
+  else if constexpr (std::is_same_v<D, std::uint8_t>)
+    return Builtin(btByte);
+  else if constexpr (std::is_same_v<D, std::int16_t>)
+    return Builtin(btSmallInt);
+  else if constexpr (std::is_same_v<D, std::uint16_t>)
+    return Builtin(btWord);
+  else if constexpr (std::is_same_v<D, std::int32_t>)
+    return Builtin(btInteger);
+  else if constexpr (std::is_same_v<D, std::uint32_t>)
+    return Builtin(btCardinal);
+  else if constexpr (std::is_integral_v<D> && std::is_signed_v<D> && sizeof(D) == 8)
+    return Builtin(btInt64);
+  else if constexpr (std::is_integral_v<D> && std::is_unsigned_v<D> && sizeof(D) == 8)
+    return Builtin(btUInt64);
+  else if constexpr (std::is_same_v<D, float>)
+    return Builtin(btSingle);
+  else if constexpr (std::is_same_v<D, double>)
+    return Builtin(btDouble);
+  else if constexpr (std::is_same_v<D, long double>)
+    return Builtin(btExtended);
+  else if constexpr (std::is_same_v<D, Currency>)
+    return Builtin(btCurrency);
+  else if constexpr (std::is_same_v<D, String>)
+    return Builtin(btString);
+  else if constexpr (std::is_same_v<D, Variant>)
+    return Builtin(btVariant);
+  else if constexpr (std::is_same_v<D, void*>)
+    return Builtin(btPointer);
+  else if constexpr (IsObjectPointer<D>)
+    return ClassTypeInfoOf(std::remove_cv_t<std::remove_pointer_t<D>>::StaticClass());
+  else if constexpr (IsEventType<D>)
+    return D::TypeInfo();
+  else if constexpr (IsInterfacePointer<D>)
+    return TDeclaredType<std::remove_cv_t<std::remove_pointer_t<D>>>::Info.load();
+  else
+    return TDeclaredType<D>::Info.load();
 }
 
 template <class E>
@@ -569,14 +594,22 @@ PTypeInfo MakeCppMethodType(TMethodKind Kind, std::vector<TParamData> Params, co
 
 template <class V>
 constexpr TPropStorage StorageOf() {
-  if constexpr (std::is_same_v<V, Variant>) return TPropStorage::Variant;
-  else if constexpr (std::is_integral_v<V> || std::is_enum_v<V> || IsTSet<V>::value) return TPropStorage::Ordinal;
-  else if constexpr (std::is_floating_point_v<V> || std::is_same_v<V, Currency>) return TPropStorage::Float;
-  else if constexpr (std::is_same_v<V, String>) return TPropStorage::Str;
-  else if constexpr (IsObjectPointer<V>) return TPropStorage::Object;
-  else if constexpr (IsEventType<V>) return TPropStorage::Method;
-  else if constexpr (IsInterfacePointer<V>) return TPropStorage::Interface;
-  else return TPropStorage::Raw;
+  if constexpr (std::is_same_v<V, Variant>)
+    return TPropStorage::Variant;
+  else if constexpr (std::is_integral_v<V> || std::is_enum_v<V> || IsTSet<V>::value)
+    return TPropStorage::Ordinal;
+  else if constexpr (std::is_floating_point_v<V> || std::is_same_v<V, Currency>)
+    return TPropStorage::Float;
+  else if constexpr (std::is_same_v<V, String>)
+    return TPropStorage::Str;
+  else if constexpr (IsObjectPointer<V>)
+    return TPropStorage::Object;
+  else if constexpr (IsEventType<V>)
+    return TPropStorage::Method;
+  else if constexpr (IsInterfacePointer<V>)
+    return TPropStorage::Interface;
+  else
+    return TPropStorage::Raw;
 }
 
 // Canonical value <-> C++ value.
@@ -585,13 +618,18 @@ void ToCanonical(const V& Value, void* Out) {
   constexpr TPropStorage st = StorageOf<V>();
   if constexpr (st == TPropStorage::Ordinal) {
     Int64 r;
-    if constexpr (IsTSet<V>::value) r = Value.ToMask();
-    else if constexpr (std::is_enum_v<V>) r = static_cast<Int64>(static_cast<std::underlying_type_t<V>>(Value));
-    else r = static_cast<Int64>(Value);
+    if constexpr (IsTSet<V>::value)
+      r = Value.ToMask();
+    else if constexpr (std::is_enum_v<V>)
+      r = static_cast<Int64>(static_cast<std::underlying_type_t<V>>(Value));
+    else
+      r = static_cast<Int64>(Value);
     *static_cast<Int64*>(Out) = r;
   } else if constexpr (st == TPropStorage::Float) {
-    if constexpr (std::is_same_v<V, Currency>) *static_cast<Extended*>(Out) = Extended(Value.Raw()) / Currency::Scale;
-    else *static_cast<Extended*>(Out) = static_cast<Extended>(Value);
+    if constexpr (std::is_same_v<V, Currency>)
+      *static_cast<Extended*>(Out) = Extended(Value.Raw()) / Currency::Scale;
+    else
+      *static_cast<Extended*>(Out) = static_cast<Extended>(Value);
   } else if constexpr (st == TPropStorage::Object) {
     *static_cast<TObject**>(Out) = const_cast<TObject*>(static_cast<const TObject*>(Value));
   } else if constexpr (st == TPropStorage::Method) {
@@ -607,13 +645,18 @@ V FromCanonical(const void* In) {
   constexpr TPropStorage st = StorageOf<V>();
   if constexpr (st == TPropStorage::Ordinal) {
     Int64 v = *static_cast<const Int64*>(In);
-    if constexpr (IsTSet<V>::value) return V::FromMask(static_cast<Cardinal>(v));
-    else if constexpr (std::is_enum_v<V>) return static_cast<V>(static_cast<std::underlying_type_t<V>>(v));
-    else return static_cast<V>(v);
+    if constexpr (IsTSet<V>::value)
+      return V::FromMask(static_cast<Cardinal>(v));
+    else if constexpr (std::is_enum_v<V>)
+      return static_cast<V>(static_cast<std::underlying_type_t<V>>(v));
+    else
+      return static_cast<V>(v);
   } else if constexpr (st == TPropStorage::Float) {
     Extended e = *static_cast<const Extended*>(In);
-    if constexpr (std::is_same_v<V, Currency>) return Currency::FromDouble(double(e));
-    else return static_cast<V>(e);
+    if constexpr (std::is_same_v<V, Currency>)
+      return Currency::FromDouble(double(e));
+    else
+      return static_cast<V>(e);
   } else if constexpr (st == TPropStorage::Object) {
     TObject* o = *static_cast<TObject* const*>(In);
     using U = std::remove_cv_t<std::remove_pointer_t<V>>;
@@ -637,14 +680,14 @@ V FromCanonical(const void* In) {
 template <class G>
 struct TGetterValue;
 template <class G>
-  requires std::is_member_object_pointer_v<G>
+requires std::is_member_object_pointer_v<G>
 struct TGetterValue<G> {
   template <class C, class V>
   static V Deduce(V C::*);
   using Type = std::remove_cvref_t<decltype(Deduce(std::declval<G>()))>;
 };
 template <class G>
-  requires std::is_member_function_pointer_v<G>
+requires std::is_member_function_pointer_v<G>
 struct TGetterValue<G> {
   template <class C, class R, class... A>
   static R Deduce(R (C::*)(A...));
@@ -663,8 +706,10 @@ class TPropAccessorImpl final : public TPropAccessor {
   TPropAccessorImpl(G Get, S Set, Integer Index) : FGet(Get), FSet(Set), FIndex(Index) {
     Storage = StorageOf<V>();
     Readable = true;
-    if constexpr (std::is_same_v<S, std::nullptr_t>) Writable = false;
-    else Writable = Set != nullptr;
+    if constexpr (std::is_same_v<S, std::nullptr_t>)
+      Writable = false;
+    else
+      Writable = Set != nullptr;
   }
   void Get(TObject* Instance, void* Out) const override {
     T* t = static_cast<T*>(Instance);
@@ -821,8 +866,7 @@ TMethodCode* CppMethodCode(R (T::*Ptr)(P...)) {
 
 // A method value bound to a C++ member function: Bind(Form1, &TForm1::Button1Click).
 template <class T, class C, class R, class... P>
-  requires std::is_base_of_v<C, T> && std::is_base_of_v<TObject, C>
-TMethod Bind(T* Obj, R (C::*Method)(P...)) {
+requires std::is_base_of_v<C, T> && std::is_base_of_v<TObject, C> TMethod Bind(T* Obj, R (C::*Method)(P...)) {
   TMethod m;
   m.Code = zel_detail::CppMethodCode(Method);
   m.Data = Obj ? static_cast<TObject*>(static_cast<C*>(Obj)) : nullptr;
@@ -835,16 +879,23 @@ struct TDefaultOpt {
 };
 template <class V>
 TDefaultOpt Default(V Value) {
-  if constexpr (IsTSet<V>::value) return {Integer(Value.ToMask())};
-  else if constexpr (std::is_enum_v<V>) return {Integer(static_cast<std::underlying_type_t<V>>(Value))};
-  else return {Integer(Value)};
+  if constexpr (IsTSet<V>::value)
+    return {Integer(Value.ToMask())};
+  else if constexpr (std::is_enum_v<V>)
+    return {Integer(static_cast<std::underlying_type_t<V>>(Value))};
+  else
+    return {Integer(Value)};
 }
 struct TNoDefaultOpt {};
-inline TNoDefaultOpt NoDefault() { return {}; }
+inline TNoDefaultOpt NoDefault() {
+  return {};
+}
 struct TIndexOpt {
   Integer Value;
 };
-inline TIndexOpt Index(Integer Value) { return {Value}; }
+inline TIndexOpt Index(Integer Value) {
+  return {Value};
+}
 template <class S>
 struct TStoredOpt {
   S Value;
@@ -858,9 +909,9 @@ TStoredOpt<S> Stored(S Value) {
 //   Published<TButton>()
 //       .Property(u"Caption", &TButton::GetCaption, &TButton::SetCaption)
 //       .Property(u"Default", &TButton::FDefault, &TButton::SetDefault, Default(false))
-//       .Property(u"Color", &TControl::GetColor, &TControl::SetColor, TypeInfoOf(u"TColor"), Default(clWindow))
-//       .Property(u"Handle", &TButton::GetHandle)   // read-only
-//       .Event(u"OnClick", &TButton::FOnClick);
+//       .Property(u"Color", &TControl::GetColor, &TControl::SetColor, TypeInfoOf(u"TColor"),
+//       Default(clWindow)) .Property(u"Handle", &TButton::GetHandle)   // read-only .Event(u"OnClick",
+//       &TButton::FOnClick);
 // Getters and setters are member functions or fields (of T or an ancestor); with
 // Index(n) they take the index first. Options: a PTypeInfo (else derived from the
 // C++ type), Default(v), NoDefault(), Stored(bool or &T::IsXStored), Index(n).
@@ -918,7 +969,9 @@ class Published {
     f.DeclaringClass = FClass;
     f.Address = [Ptr](TObject* Instance) -> void* { return &(static_cast<T*>(Instance)->*Ptr); };
     f.Get = [Ptr](TObject* Instance) -> TObject* { return static_cast<T*>(Instance)->*Ptr; };
-    f.Set = [Ptr](TObject* Instance, TObject* Value) { static_cast<T*>(Instance)->*Ptr = static_cast<U*>(Value); };
+    f.Set = [Ptr](TObject* Instance, TObject* Value) {
+      static_cast<T*>(Instance)->*Ptr = static_cast<U*>(Value);
+    };
     zel_detail::AddPublishedField(FClass, std::move(f));
     return *this;
   }

@@ -6,10 +6,12 @@ namespace {
 
 ZEL_EVENT_TYPE(TTestKeyPressEvent, u"procedure(Sender: TObject; var Key: Char) of object",
                void(TObject* Sender, Char& Key))
-ZEL_EVENT_TYPE(TTestCloseQueryEvent, u"function(Sender: TObject; var Reason: Integer; const Text: string): Boolean of object",
+ZEL_EVENT_TYPE(TTestCloseQueryEvent,
+               u"function(Sender: TObject; var Reason: Integer; const Text: string): Boolean of object",
                bool(TObject* Sender, Integer& Reason, const String& Text))
 // Declared wrongly: Key is a var parameter in C++ only.
-ZEL_EVENT_TYPE(TTestBadEvent, u"procedure(Sender: TObject; Key: Char) of object", void(TObject* Sender, Char& Key))
+ZEL_EVENT_TYPE(TTestBadEvent, u"procedure(Sender: TObject; Key: Char) of object",
+               void(TObject* Sender, Char& Key))
 // Declared wrongly: Integer is 4 bytes, the C++ parameter 2.
 ZEL_EVENT_TYPE(TTestBadSizeEvent, u"procedure(var X: Integer) of object", void(Word& X))
 

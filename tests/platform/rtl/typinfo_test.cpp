@@ -21,7 +21,8 @@ class ITestThing : public virtual IInterface {
 void DeclareTestTypes() {
   static const bool done = [] {
     DeclareEnumType<TTestAlign>(u"TTestAlign", {u"taNone", u"taTop", u"taBottom", u"taClient"}, u"TestUnit");
-    PTypeInfo anchor = DeclareEnumType<TTestAnchor>(u"TTestAnchor", {u"akLeft", u"akTop", u"akRight", u"akBottom"});
+    PTypeInfo anchor =
+        DeclareEnumType<TTestAnchor>(u"TTestAnchor", {u"akLeft", u"akTop", u"akRight", u"akBottom"});
     DeclareSetType<TTestAnchors>(u"TTestAnchors", anchor);
     DeclareOrdinalType(u"TTestColor", tkInteger, otSLong, INT32_MIN, INT32_MAX);
     DeclareStringType(u"TTestShort", tkString, 5);
@@ -84,7 +85,8 @@ class TTestControl : public TTestBase {
     DeclareTestTypes();
     Published<TTestControl>()
         .Property(u"Align", &TTestControl::FAlign, &TTestControl::SetAlign, Default(taNone))
-        .Property(u"Anchors", &TTestControl::FAnchors, &TTestControl::FAnchors, Default(TTestAnchors{akLeft, akTop}))
+        .Property(u"Anchors", &TTestControl::FAnchors, &TTestControl::FAnchors,
+                  Default(TTestAnchors{akLeft, akTop}))
         // Redeclared: keeps its ancestor's place, now with a stored function.
         .Property(u"Color", &TTestBase::GetColor, &TTestBase::SetColor, TypeInfoOf(u"TTestColor"),
                   Stored(&TTestControl::IsColorStored))
@@ -149,12 +151,13 @@ TEST(TypInfo, PropertyOrderAncestorsFirst) {
   TTestBase::RegisterMembers();  // members are declared once; a second run changes nothing
   EXPECT_EQ(Names(GetPropList(TTestBase::StaticClass())), base);
   EXPECT_EQ(GetPropInfo(TTestBase::StaticClass(), u"Tag"), tagInfo);
-  std::vector<String> ctl{u"Tag",   u"Caption", u"Color", u"Align", u"Anchors", u"Visible", u"Accel",
-                          u"Ratio", u"Price",   u"Big",   u"Short", u"Buddy",   u"OnClick", u"Value",
-                          u"Thing", u"Left",    u"Top",   u"ReadOnly"};
+  std::vector<String> ctl{u"Tag",     u"Caption", u"Color", u"Align", u"Anchors", u"Visible",
+                          u"Accel",   u"Ratio",   u"Price", u"Big",   u"Short",   u"Buddy",
+                          u"OnClick", u"Value",   u"Thing", u"Left",  u"Top",     u"ReadOnly"};
   TPropList all = GetPropList(TTestControl::StaticClass());
   EXPECT_EQ(Names(all), ctl);
-  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->NameIndex, SmallInt(i)) << StringToUtf8(all[i]->Name);
+  for (std::size_t i = 0; i < all.size(); ++i)
+    EXPECT_EQ(all[i]->NameIndex, SmallInt(i)) << StringToUtf8(all[i]->Name);
   // The redeclared Color is the descendant's entry; the ancestor's list is untouched.
   EXPECT_EQ(all[2]->DeclaringClass, TTestControl::StaticClass());
   EXPECT_EQ(GetPropInfo(TTestBase::StaticClass(), u"Color")->DeclaringClass, TTestBase::StaticClass());
@@ -162,7 +165,8 @@ TEST(TypInfo, PropertyOrderAncestorsFirst) {
   EXPECT_EQ(GetPropList(TTestFormChild::StaticClass()).size(), ctl.size());
   EXPECT_EQ(GetTypeData(ClassTypeInfo(TTestFormChild::StaticClass()))->PropCount(), Integer(ctl.size()));
 
-  EXPECT_EQ(Names(GetPropList(TTestControl::StaticClass(), TTypeKinds{tkMethod})), std::vector<String>{u"OnClick"});
+  EXPECT_EQ(Names(GetPropList(TTestControl::StaticClass(), TTypeKinds{tkMethod})),
+            std::vector<String>{u"OnClick"});
   EXPECT_EQ(GetPropList(TTestControl::StaticClass(), tkProperties).size(), ctl.size() - 1);
   TPropList sorted = GetPropList(TTestControl::StaticClass(), tkAny, true);
   EXPECT_EQ(sorted.front()->Name, u"Accel");
@@ -207,10 +211,11 @@ TEST(TypInfo, ClassAndNamedTypes) {
   struct Case {
     const char16_t* Name;
     TTypeKind Kind;
-  } cases[] = {{u"Integer", tkInteger}, {u"Byte", tkInteger}, {u"Int64", tkInt64},  {u"Boolean", tkEnumeration},
-               {u"Char", tkChar},       {u"WideChar", tkWChar}, {u"Double", tkFloat}, {u"TDateTime", tkFloat},
-               {u"string", tkLString},  {u"WideString", tkWString}, {u"ShortString", tkString},
-               {u"Variant", tkVariant}, {u"TObject", tkClass}};
+  } cases[] = {{u"Integer", tkInteger},     {u"Byte", tkInteger},       {u"Int64", tkInt64},
+               {u"Boolean", tkEnumeration}, {u"Char", tkChar},          {u"WideChar", tkWChar},
+               {u"Double", tkFloat},        {u"TDateTime", tkFloat},    {u"string", tkLString},
+               {u"WideString", tkWString},  {u"ShortString", tkString}, {u"Variant", tkVariant},
+               {u"TObject", tkClass}};
   for (auto& c : cases) {
     PTypeInfo ti = TypeInfoOf(c.Name);
     ASSERT_NE(ti, nullptr) << StringToUtf8(c.Name);
@@ -252,15 +257,23 @@ TEST(TypInfo, EnumNamesAndValues) {
     PTypeInfo Type;
     Integer Value;
     const char16_t* Name;
-  } names[] = {{al, 0, u"taNone"}, {al, 3, u"taClient"}, {al, 4, u""}, {al, -1, u""},
-               {TypeInfoOf<bool>(), 1, u"True"}, {TypeInfoOf<Integer>(), -12, u"-12"}};
+  } names[] = {{al, 0, u"taNone"},
+               {al, 3, u"taClient"},
+               {al, 4, u""},
+               {al, -1, u""},
+               {TypeInfoOf<bool>(), 1, u"True"},
+               {TypeInfoOf<Integer>(), -12, u"-12"}};
   for (auto& c : names) EXPECT_EQ(GetEnumName(c.Type, c.Value), c.Name) << c.Value;
   struct VCase {
     PTypeInfo Type;
     const char16_t* Name;
     Integer Value;
-  } values[] = {{al, u"taBottom", 2}, {al, u"TABOTTOM", 2}, {al, u"taBogus", -1}, {al, u"", -1},
-                {TypeInfoOf<bool>(), u"false", 0}, {TypeInfoOf<Integer>(), u"$10", 16},
+  } values[] = {{al, u"taBottom", 2},
+                {al, u"TABOTTOM", 2},
+                {al, u"taBogus", -1},
+                {al, u"", -1},
+                {TypeInfoOf<bool>(), u"false", 0},
+                {TypeInfoOf<Integer>(), u"$10", 16},
                 {TypeInfoOf<Integer>(), u"x", -1}};
   for (auto& c : values) EXPECT_EQ(GetEnumValue(c.Type, c.Name), c.Value) << StringToUtf8(c.Name);
 
@@ -290,15 +303,20 @@ TEST(TypInfo, SetText) {
     Integer Mask;
     bool Brackets;
     const char16_t* Text;
-  } out[] = {{0, false, u""}, {0, true, u"[]"}, {1, false, u"akLeft"}, {0b1010, true, u"[akTop,akBottom]"},
+  } out[] = {{0, false, u""},
+             {0, true, u"[]"},
+             {1, false, u"akLeft"},
+             {0b1010, true, u"[akTop,akBottom]"},
              {0b1111, false, u"akLeft,akTop,akRight,akBottom"}};
   for (auto& c : out) EXPECT_EQ(SetToString(st, c.Mask, c.Brackets), c.Text) << c.Mask;
   struct InCase {
     const char16_t* Text;
     Integer Mask;
-  } in[] = {{u"", 0}, {u"[]", 0}, {u" [ akTop , akBottom ] ", 0b1010}, {u"akRight", 0b0100}, {u"AKLEFT,akleft", 1}};
+  } in[] = {
+      {u"", 0}, {u"[]", 0}, {u" [ akTop , akBottom ] ", 0b1010}, {u"akRight", 0b0100}, {u"AKLEFT,akleft", 1}};
   for (auto& c : in) EXPECT_EQ(StringToSet(st, c.Text), c.Mask) << StringToUtf8(c.Text);
-  const char16_t* bad[] = {u"akMiddle", u"[akLeft", u"akLeft]", u"akLeft,,akTop", u"[akLeft;akTop]", u"taTop"};
+  const char16_t* bad[] = {u"akMiddle",      u"[akLeft",        u"akLeft]",
+                           u"akLeft,,akTop", u"[akLeft;akTop]", u"taTop"};
   for (auto b : bad) EXPECT_THROW(StringToSet(st, b), EPropertyConvertError) << StringToUtf8(b);
   try {
     StringToSet(st, u"akLeft, akMiddle");
@@ -321,7 +339,8 @@ TEST(TypInfo, SetText) {
 
 TEST(TypInfo, DefaultsAndStored) {
   TTestControl c;
-  PPropInfo tag = GetPropInfo(&c, u"Tag"), color = GetPropInfo(&c, u"Color"), ratio = GetPropInfo(&c, u"Ratio");
+  PPropInfo tag = GetPropInfo(&c, u"Tag"), color = GetPropInfo(&c, u"Color"),
+            ratio = GetPropInfo(&c, u"Ratio");
   PPropInfo anchors = GetPropInfo(&c, u"Anchors"), visible = GetPropInfo(&c, u"Visible");
   PPropInfo big = GetPropInfo(&c, u"Big"), caption = GetPropInfo(&c, u"Caption");
   EXPECT_EQ(tag->Default, 0);
@@ -415,7 +434,8 @@ TEST(TypInfo, GetAndSetEveryKind) {
   ASSERT_NE(c.FThing, nullptr);
   EXPECT_EQ(c.FThing->Answer(), 42);
   EXPECT_EQ(GetInterfaceProp(&c, u"Thing"), static_cast<IInterface*>(&thing));
-  struct TOtherIntf : IInterface {} other_intf;
+  struct TOtherIntf : IInterface {
+  } other_intf;
   EXPECT_THROW(SetInterfaceProp(&c, u"Thing", &other_intf), EPropertyConvertError);
 
   SetVariantProp(&c, u"Value", Variant(u"text"));
@@ -504,12 +524,17 @@ TEST(TypInfo, MethodTypeFromPascalText) {
        true},
       {u"function (Sender: TObject; const S: string; X, Y: Integer): Boolean of object",
        mkFunction,
-       {{{}, u"Sender", u"TObject"}, {{pfConst}, u"S", u"string"}, {{}, u"X", u"Integer"}, {{}, u"Y", u"Integer"}},
+       {{{}, u"Sender", u"TObject"},
+        {{pfConst}, u"S", u"string"},
+        {{}, u"X", u"Integer"},
+        {{}, u"Y", u"Integer"}},
        u"Boolean",
        true},
       {u"procedure(out Value; const Items: array of string; Args: array of const)",
        mkProcedure,
-       {{{pfOut}, u"Value", u""}, {{pfConst, pfArray}, u"Items", u"string"}, {{pfArray}, u"Args", u"TVarRec"}},
+       {{{pfOut}, u"Value", u""},
+        {{pfConst, pfArray}, u"Items", u"string"},
+        {{pfArray}, u"Args", u"TVarRec"}},
        u"",
        false},
       {u"function: Classes.TPersistent of object; stdcall;", mkFunction, {}, u"Classes.TPersistent", true},
@@ -602,8 +627,9 @@ class TLateClass : public TObject {
   ZEL_DECLARE_CLASS(TLateClass, TObject)
   Integer FA = 0, FB = 0;
   static void RegisterMembers() {
-    Published<TLateClass>().Property(u"A", &TLateClass::FA, &TLateClass::FA).Property(u"B", &TLateClass::FB,
-                                                                                      &TLateClass::FB);
+    Published<TLateClass>()
+        .Property(u"A", &TLateClass::FA, &TLateClass::FA)
+        .Property(u"B", &TLateClass::FB, &TLateClass::FB);
   }
 };
 ZEL_IMPLEMENT_CLASS(TLateClass, u"TestUnit")
@@ -617,8 +643,12 @@ class TBadMembers : public TObject {
   static inline int Which = 0;
   static void RegisterMembers() {
     DeclareTestTypes();
-    if (Which == 0) Published<TBadMembers>().Property(u"Text", &TBadMembers::FText, &TBadMembers::FText, TypeInfoOf(u"TTestColor"));
-    if (Which == 1) Published<TBadMembers>().Property(u"Number", &TBadMembers::FNumber, &TBadMembers::FNumber, TypeInfoOf<String>());
+    if (Which == 0)
+      Published<TBadMembers>().Property(u"Text", &TBadMembers::FText, &TBadMembers::FText,
+                                        TypeInfoOf(u"TTestColor"));
+    if (Which == 1)
+      Published<TBadMembers>().Property(u"Number", &TBadMembers::FNumber, &TBadMembers::FNumber,
+                                        TypeInfoOf<String>());
     if (Which == 2) Published<TBadMembers>().Property(u"Ok", &TBadMembers::FNumber, &TBadMembers::FNumber);
   }
 };
