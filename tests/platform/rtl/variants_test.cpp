@@ -623,38 +623,28 @@ TEST(Variants, TypeTests) {
 }
 
 TEST(Variants, NumbersNeverAllocate) {
-  Variant a = 7, b = 3, d = 1.5, e = 2.25, c = Cur(1.5), big = INT32_MAX, dst, i64 = Int64(5);
-  Variant by = Byte(9), dt = VarFromDateTime(40000);
-  bool sink = false;
+  // Every binary operation and comparison over every pair of these (none is zero,
+  // so nothing raises), plus the unary ones, copies and numeric conversions.
+  const Variant values[] = {7, 3, 1.5, 2.25f, Cur(1.5), INT32_MAX, Int64(5), Byte(9), SmallInt(-4),
+                            LongWord(70000u), VarFromDateTime(40000), true, Null()};
+  Variant dst;
   long before = gAllocations.load();
-  for (int k = 0; k < 100; ++k) {
-    VarAdd(dst, a, b);
-    VarSub(dst, a, b);
-    VarMul(dst, a, b);
-    VarDiv(dst, a, b);
-    VarIntDiv(dst, a, b);
-    VarMod(dst, a, b);
-    VarAnd(dst, a, b);
-    VarShl(dst, a, b);
-    VarAdd(dst, d, e);
-    VarDiv(dst, d, e);
-    VarAdd(dst, a, d);
-    VarMul(dst, c, a);
-    VarAdd(dst, big, a);  // widening to Int64
-    VarAdd(dst, i64, by);
-    VarAdd(dst, dt, a);
-    VarNeg(dst, d);
+  bool sink = false;
+  for (const Variant& a : values) {
+    for (const Variant& b : values) {
+      for (Byte op = opAdd; op <= opXor; ++op) VarOp(dst, a, b, TVarOp(op));
+      for (Byte op = vcoEq; op <= vcoGe; ++op) sink ^= VarCompare(a, b, TVarCompareOp(op));
+      sink ^= VarCompareValue(a, b) == vrEqual;
+    }
+    VarNeg(dst, a);
     VarNot(dst, a);
-    sink ^= a < b;
-    sink ^= d == e;
-    sink ^= a >= d;
-    sink ^= c == a;
-    sink ^= VarCompareValue(i64, d) == vrEqual;
-    Variant copy = d;
+    Variant copy = a;
     dst = copy;
-    sink ^= VarToInt(d) == 2;
-    sink ^= VarToDouble(a) == 7;
-    dst = VarAsType(a, varDouble);
+    if (!VarIsNull(a)) {
+      sink ^= VarToInt(a) == 2;
+      sink ^= VarToDouble(a) == 7;
+      dst = VarAsType(a, varCurrency);
+    }
   }
   EXPECT_EQ(gAllocations.load() - before, 0);
   (void)sink;
