@@ -889,6 +889,15 @@ void TReader::FixupReferences() {
   }
 }
 
+void TReader::BeginReferences() {
+  FErrorUnhandled = false;
+  FLoaded.clear();
+  FLoadedSet.clear();
+  FRenamed.clear();
+}
+
+void TReader::EndReferences() { EndLoading(false); }
+
 void TReader::EndLoading(bool Failed) {
   std::vector<TComponent*> loaded;
   loaded.swap(FLoaded);
@@ -904,7 +913,7 @@ void TReader::EndLoading(bool Failed) {
 }
 
 TComponent* TReader::ReadRootComponent(TComponent* Root) {
-  FErrorUnhandled = false;
+  BeginReferences();
   ReadSignature();
   bool created = false;
   try {
@@ -949,7 +958,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
 }
 
 void TReader::ReadComponents(TComponent* AOwner, TComponent* AParent, TReadComponentsProc Proc) {
-  FErrorUnhandled = false;
+  BeginReferences();
   FRoot = AOwner;
   FLookupRoot = AOwner;
   FOwner = AOwner;

@@ -147,9 +147,14 @@ class TReader : public TFiler {
   virtual Pointer FindMethod(TComponent* Root, const String& MethodName);
   // Offers an error to OnError; answers whether it was handled.
   virtual bool Error(const String& Message);
-  // Resolves the references recorded while reading (also called by
-  // ReadRootComponent).
+  // Reading single components outside ReadRootComponent (a component saved with
+  // its owner as root): BeginReferences, ReadSignature, ReadComponent(...),
+  // FixupReferences, EndReferences. FixupReferences resolves the references
+  // recorded so far (ReadRootComponent calls it itself); EndReferences ends the
+  // loading state and calls Loaded on every component read.
+  void BeginReferences();
   void FixupReferences();
+  void EndReferences();
 
   // Values.
   TValueType ReadValue();
@@ -319,7 +324,7 @@ class TWriter : public TFiler {
   TComponent* FRootAncestor = nullptr;
   String FPropPath;
   std::vector<TComponent*> FAncestorList;
-  Integer FChildPos = 0;
+  Integer FChildPos = -1;  // the position to store with the next component, -1 for none
 };
 
 // Component references in loads that finished with their target missing; resolved

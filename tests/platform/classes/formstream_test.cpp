@@ -410,3 +410,41 @@ TEST_F(FormStream, ClipboardStyleComponentLists) {
   ASSERT_NE(b1, nullptr);
   EXPECT_EQ(b1->GetParentComponent(), &target);
 }
+
+// A component saved and loaded on its own with its owner as root (how loadable
+// components keep themselves in files).
+TEST_F(FormStream, SingleComponentWithItsOwnerAsRoot) {
+  TTestForm owner(nullptr);
+  owner.SetName(u"Owner1");
+  auto* peer = new TTestComponent(&owner);
+  peer->SetName(u"Peer");
+  auto* self = new TTestComponent(&owner);
+  self->SetName(u"Self1");
+  self->FInt = 77;
+  self->SetBuddy(peer);
+  TMemoryStream s;
+  {
+    TWriter w(&s);
+    w.SetRoot(&owner);
+    w.WriteSignature();
+    w.WriteComponent(self);
+  }
+  EXPECT_EQ(BinaryToText(StreamBytes(s)),
+            "object Self1: TTestComponent\n  Int = 77\n  Font.Name = 'Tahoma'\n  Buddy = Peer\nend\n");
+  self->FInt = 0;
+  self->SetBuddy(nullptr);
+  s.SetPosition(0);
+  TReader r(&s);
+  r.SetRoot(&owner);
+  r.SetOwner(&owner);
+  r.BeginReferences();
+  r.ReadSignature();
+  EXPECT_EQ(r.ReadComponent(self), self);
+  r.FixupReferences();
+  EXPECT_EQ(self->FLoadedCount, 0);
+  r.EndReferences();
+  EXPECT_EQ(self->FInt, 77);
+  EXPECT_EQ(self->FBuddy, peer);
+  EXPECT_EQ(self->FLoadedCount, 1);
+  EXPECT_FALSE(self->ComponentState().Contains(csLoading));
+}
