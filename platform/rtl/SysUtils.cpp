@@ -184,10 +184,21 @@ bool ParseInteger(const String& S, int Bits, Int64& Out) {
   return true;
 }
 
-[[noreturn]] void RaiseNotInteger(const String& S) {
-  throw EConvertError(u"'" + S + u"' is not a valid integer value");
-}
+}  // namespace
 
+namespace {
+// The raising and defaulting forms of a TryStrToX routine.
+template <class T>
+T ConvertOrRaise(bool (*Try)(const String&, T&), const String& S, const char16_t* What) {
+  T v{};
+  if (!Try(S, v)) throw EConvertError(u"'" + S + u"' is not a valid " + What);
+  return v;
+}
+template <class T>
+T ConvertOrDefault(bool (*Try)(const String&, T&), const String& S, T Default) {
+  T v{};
+  return Try(S, v) ? v : Default;
+}
 }  // namespace
 
 bool TryStrToInt(const String& S, Integer& Value) {
@@ -199,27 +210,10 @@ bool TryStrToInt(const String& S, Integer& Value) {
 
 bool TryStrToInt64(const String& S, Int64& Value) { return ParseInteger(S, 64, Value); }
 
-Integer StrToInt(const String& S) {
-  Integer v;
-  if (!TryStrToInt(S, v)) RaiseNotInteger(S);
-  return v;
-}
-
-Integer StrToIntDef(const String& S, Integer Default) {
-  Integer v;
-  return TryStrToInt(S, v) ? v : Default;
-}
-
-Int64 StrToInt64(const String& S) {
-  Int64 v;
-  if (!TryStrToInt64(S, v)) RaiseNotInteger(S);
-  return v;
-}
-
-Int64 StrToInt64Def(const String& S, Int64 Default) {
-  Int64 v;
-  return TryStrToInt64(S, v) ? v : Default;
-}
+Integer StrToInt(const String& S) { return ConvertOrRaise(&TryStrToInt, S, u"integer value"); }
+Integer StrToIntDef(const String& S, Integer Default) { return ConvertOrDefault(&TryStrToInt, S, Default); }
+Int64 StrToInt64(const String& S) { return ConvertOrRaise(&TryStrToInt64, S, u"integer value"); }
+Int64 StrToInt64Def(const String& S, Int64 Default) { return ConvertOrDefault(&TryStrToInt64, S, Default); }
 
 String IntToHex(Int64 Value, Integer Digits) {
   static const char16_t kHex[] = u"0123456789ABCDEF";
@@ -708,16 +702,12 @@ bool TryStrToFloat(const String& S, double& Value) {
   return true;
 }
 
-Extended StrToFloat(const String& S) {
-  Extended v;
-  if (!TryStrToFloat(S, v)) throw EConvertError(u"'" + S + u"' is not a valid floating point value");
-  return v;
+namespace {
+bool (*const TryExtended)(const String&, Extended&) = &TryStrToFloat;
 }
 
-Extended StrToFloatDef(const String& S, Extended Default) {
-  Extended v;
-  return TryStrToFloat(S, v) ? v : Default;
-}
+Extended StrToFloat(const String& S) { return ConvertOrRaise(TryExtended, S, u"floating point value"); }
+Extended StrToFloatDef(const String& S, Extended Default) { return ConvertOrDefault(TryExtended, S, Default); }
 
 // ---------------------------------------------------------------------------
 // Strings
@@ -1039,16 +1029,8 @@ bool TryStrToBool(const String& S, bool& Value) {
   return false;
 }
 
-bool StrToBool(const String& S) {
-  bool b;
-  if (!TryStrToBool(S, b)) throw EConvertError(u"'" + S + u"' is not a valid boolean value");
-  return b;
-}
-
-bool StrToBoolDef(const String& S, bool Default) {
-  bool b;
-  return TryStrToBool(S, b) ? b : Default;
-}
+bool StrToBool(const String& S) { return ConvertOrRaise(&TryStrToBool, S, u"boolean value"); }
+bool StrToBoolDef(const String& S, bool Default) { return ConvertOrDefault(&TryStrToBool, S, Default); }
 
 String CurrToStr(const Currency& Value) { return Value.ToString(DecimalSeparator); }
 
@@ -1559,11 +1541,16 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
   bool afterHour = false;  // an m right after an hour specifier means minutes
   const size_t n = F.size();
   size_t i = 0;
-  auto run = [&](Char up, size_t max) {
+  // The length of the run of Up at i (at most Max), consumed.
+  auto run = [&](Char Up, size_t Max) {
     size_t k = i;
-    while (k < n && k - i < max && AsciiUpper(F[k]) == up) ++k;
-    return k - i;
+    while (k < n && k - i < Max && AsciiUpper(F[k]) == Up) ++k;
+    size_t len = k - i;
+    i = k;
+    return len;
   };
+  // One letter: no leading zero; two: two digits.
+  auto number = [&](Integer V, size_t Letters) { Out += Letters == 1 ? IntToStr(V) : Pad(V, 2); };
   while (i < n) {
     Char c = F[i];
     Char up = AsciiUpper(c);
@@ -1589,10 +1576,9 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
       }
       case u'D': {
         size_t k = run(u'D', 6);
-        i += k;
         switch (k) {
-          case 1: Out += IntToStr(Integer(d)); break;
-          case 2: Out += Pad(d, 2); break;
+          case 1:
+          case 2: number(d, k); break;
           case 3: if (dow) Out += ShortDayNames[dow - 1]; break;
           case 4: if (dow) Out += LongDayNames[dow - 1]; break;
           case 5: if (Depth < 2) AppendDateTime(Out, ShortDateFormat, DT, Depth + 1); break;
@@ -1603,20 +1589,18 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
       }
       case u'E': {
         size_t k = run(u'E', 2);
-        i += k;
-        Out += k == 1 ? IntToStr(Integer(y)) : Pad(y, 2);
+        number(y, k);
         afterHour = false;
         break;
       }
       case u'M': {
         size_t k = run(u'M', 4);
-        i += k;
         if (afterHour && k <= 2) {
-          Out += k == 1 ? IntToStr(Integer(mi)) : Pad(mi, 2);
+          number(mi, k);
         } else {
           switch (k) {
-            case 1: Out += IntToStr(Integer(mo)); break;
-            case 2: Out += Pad(mo, 2); break;
+            case 1:
+            case 2: number(mo, k); break;
             case 3: if (mo) Out += ShortMonthNames[mo - 1]; break;
             default: if (mo) Out += LongMonthNames[mo - 1]; break;
           }
@@ -1626,44 +1610,39 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
       }
       case u'Y': {
         size_t k = run(u'Y', 4);
-        i += k;
         Out += k <= 2 ? Pad(y % 100, 2) : Pad(y, 4);
         afterHour = false;
         break;
       }
       case u'H': {
         size_t k = run(u'H', 2);
-        i += k;
         Word hh = h;
         if (twelve) {
           hh = h % 12;
           if (hh == 0) hh = 12;
         }
-        Out += k == 1 ? IntToStr(Integer(hh)) : Pad(hh, 2);
+        number(hh, k);
         afterHour = true;
         break;
       }
       case u'N': {
         size_t k = run(u'N', 2);
-        i += k;
-        Out += k == 1 ? IntToStr(Integer(mi)) : Pad(mi, 2);
+        number(mi, k);
         afterHour = false;
         break;
       }
       case u'S': {
         size_t k = run(u'S', 2);
-        i += k;
-        Out += k == 1 ? IntToStr(Integer(sec)) : Pad(sec, 2);
+        number(sec, k);
         afterHour = false;
         break;
       }
       case u'Z': {
         size_t k = run(u'Z', 3);
         if (k == 3) {
-          i += 3;
           Out += Pad(ms, 3);
         } else {
-          ++i;
+          i -= k - 1;  // "z" takes one letter; "zz" is two of them
           Out += IntToStr(Integer(ms));
         }
         afterHour = false;
@@ -1671,7 +1650,6 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
       }
       case u'T': {
         size_t k = run(u'T', 2);
-        i += k;
         if (Depth < 2) AppendDateTime(Out, k == 1 ? ShortTimeFormat : LongTimeFormat, DT, Depth + 1);
         afterHour = false;
         break;
@@ -1857,43 +1835,23 @@ bool AtEnd(const String& S, size_t P) {
 
 }  // namespace
 
-bool TryStrToDate(const String& S, TDateTime& Value) {
+namespace {
+// The whole of S must be what Scan reads (blanks around it aside).
+bool ScanWhole(const String& S, bool (*Scan)(const String&, size_t&, TDateTime&), TDateTime& Value) {
   size_t p = 0;
-  TDateTime d;
-  if (!ScanDate(S, p, d) || !AtEnd(S, p)) return false;
-  Value = d;
+  TDateTime v;
+  if (!Scan(S, p, v) || !AtEnd(S, p)) return false;
+  Value = v;
   return true;
 }
+}  // namespace
 
-TDateTime StrToDate(const String& S) {
-  TDateTime d;
-  if (!TryStrToDate(S, d)) throw EConvertError(u"'" + S + u"' is not a valid date");
-  return d;
-}
-
-TDateTime StrToDateDef(const String& S, TDateTime Default) {
-  TDateTime d;
-  return TryStrToDate(S, d) ? d : Default;
-}
-
-bool TryStrToTime(const String& S, TDateTime& Value) {
-  size_t p = 0;
-  TDateTime t;
-  if (!ScanTime(S, p, t) || !AtEnd(S, p)) return false;
-  Value = t;
-  return true;
-}
-
-TDateTime StrToTime(const String& S) {
-  TDateTime t;
-  if (!TryStrToTime(S, t)) throw EConvertError(u"'" + S + u"' is not a valid time");
-  return t;
-}
-
-TDateTime StrToTimeDef(const String& S, TDateTime Default) {
-  TDateTime t;
-  return TryStrToTime(S, t) ? t : Default;
-}
+bool TryStrToDate(const String& S, TDateTime& Value) { return ScanWhole(S, &ScanDate, Value); }
+TDateTime StrToDate(const String& S) { return ConvertOrRaise(&TryStrToDate, S, u"date"); }
+TDateTime StrToDateDef(const String& S, TDateTime Default) { return ConvertOrDefault(&TryStrToDate, S, Default); }
+bool TryStrToTime(const String& S, TDateTime& Value) { return ScanWhole(S, &ScanTime, Value); }
+TDateTime StrToTime(const String& S) { return ConvertOrRaise(&TryStrToTime, S, u"time"); }
+TDateTime StrToTimeDef(const String& S, TDateTime Default) { return ConvertOrDefault(&TryStrToTime, S, Default); }
 
 bool TryStrToDateTime(const String& S, TDateTime& Value) {
   size_t p = 0;
@@ -1907,15 +1865,9 @@ bool TryStrToDateTime(const String& S, TDateTime& Value) {
   return TryStrToTime(S, Value);
 }
 
-TDateTime StrToDateTime(const String& S) {
-  TDateTime v;
-  if (!TryStrToDateTime(S, v)) throw EConvertError(u"'" + S + u"' is not a valid date and time");
-  return v;
-}
-
+TDateTime StrToDateTime(const String& S) { return ConvertOrRaise(&TryStrToDateTime, S, u"date and time"); }
 TDateTime StrToDateTimeDef(const String& S, TDateTime Default) {
-  TDateTime v;
-  return TryStrToDateTime(S, v) ? v : Default;
+  return ConvertOrDefault(&TryStrToDateTime, S, Default);
 }
 
 // ---------------------------------------------------------------------------

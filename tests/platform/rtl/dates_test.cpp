@@ -100,7 +100,7 @@ TEST_F(Dates, FormatDateTime) {
       {u"h:m:s", u"9:5:3"},
       {u"hh:mm:ss", u"09:05:03"},  // mm after hh is minutes
       {u"hh:nn", u"09:05"},
-      {u"z zzz", u"45 045"},
+      {u"z zzz zz", u"45 045 4545"},
       {u"t", u"9:05 AM"},
       {u"tt", u"9:05:03 AM"},
       {u"c", u"3/7/2026 9:05:03 AM"},
