@@ -40,7 +40,8 @@ class TStrings : public TPersistent {
   void Append(const String& S) { Add(S); }
   virtual void AddStrings(TStrings* Strings);
   // From another TStrings: the lines and objects (inside BeginUpdate/EndUpdate),
-  // and the delimiter, quote character and name-value separator.
+  // and the delimiter, quote character, strict-delimiter flag and name-value
+  // separator.
   void Assign(TPersistent* Source) override;
   void BeginUpdate();
   void EndUpdate();
