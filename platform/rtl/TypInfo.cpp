@@ -405,21 +405,22 @@ bool SameMethodData(const TTypeData& A, const TTypeData& B) {
 
 void CheckInstance(TObject* Instance, PPropInfo P) {
   if (!P) RaiseProp(u"Unknown property: ''");
-  if (!Instance || !Instance->InheritsFrom(P->DeclaringClass)) RaiseNoSuchProp(P->Name);
+  if (!Instance) RaiseNoSuchProp(P->Name);
+  TClass c = Instance->ClassType();
+  if (c != P->DeclaringClass && !TObject::ClassInheritsFrom(c, P->DeclaringClass)) RaiseNoSuchProp(P->Name);
 }
 
 TTypeKind KindOf(PPropInfo P) {
   return P->PropType ? P->PropType->Kind : tkUnknown;
 }
 
+// After CheckTyped (or CheckInstance): Instance is of P's class.
 void ReadCanon(TObject* Instance, PPropInfo P, void* Out) {
-  CheckInstance(Instance, P);
   if (!P->IsReadable()) RaiseProp(u"Property " + P->Name + u" is write-only");
   P->Access->Get(Instance, Out);
 }
 
 void WriteCanon(TObject* Instance, PPropInfo P, const void* In) {
-  CheckInstance(Instance, P);
   if (!P->IsWritable()) RaiseProp(u"Property " + P->Name + u" is read-only");
   P->Access->Set(Instance, In);
 }
@@ -1083,14 +1084,13 @@ bool IsDefaultPropertyValue(TObject* Instance, PPropInfo PropInfo) {
 // Typed access
 
 Int64 GetOrdProp(TObject* Instance, PPropInfo PropInfo) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) == tkClass)
+  if (PropInfo && KindOf(PropInfo) == tkClass)
     return Int64(reinterpret_cast<std::intptr_t>(GetObjectProp(Instance, PropInfo)));
   return ReadTyped<Int64>(Instance, PropInfo, IsOrdinalKind, TPropStorage::Ordinal);
 }
 void SetOrdProp(TObject* Instance, PPropInfo PropInfo, Int64 Value) {
-  CheckInstance(Instance, PropInfo);
-  if (KindOf(PropInfo) == tkClass) return SetObjectProp(Instance, PropInfo, ObjectFromOrdinal(Value));
+  if (PropInfo && KindOf(PropInfo) == tkClass)
+    return SetObjectProp(Instance, PropInfo, ObjectFromOrdinal(Value));
   CheckTyped(Instance, PropInfo, IsOrdinalKind, TPropStorage::Ordinal);
   CheckOrdinal(PropInfo, Value);
   WriteCanon(Instance, PropInfo, &Value);

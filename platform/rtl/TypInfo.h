@@ -759,13 +759,22 @@ TParamData CppParam() {
 template <class P>
 constexpr bool IsVarParam = std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
 
+// TypeInfoOf<D>() remembered once known (calls are hot; type infos never change).
+template <class D>
+PTypeInfo CachedTypeInfoOf() {
+  static std::atomic<PTypeInfo> cache{nullptr};
+  PTypeInfo t = cache.load(std::memory_order_acquire);
+  if (!t && (t = TypeInfoOf<D>())) cache.store(t, std::memory_order_release);
+  return t;
+}
+
 // Checks that a packed argument fits a C++ parameter type: the same kind and, for
 // ordinals, the same size in memory (so nothing is read or written past a value).
 template <class P>
 bool ArgFits(const TEventArg& A) {
   using D = std::remove_cvref_t<P>;
   if (!A.Ptr) return false;
-  PTypeInfo want = TypeInfoOf<D>();
+  PTypeInfo want = CachedTypeInfoOf<D>();
   if (!want || !A.Type) return true;  // a type without type info cannot be checked
   if (want->Kind != A.Kind) {
     // The platform's string kinds are one C++ type here.
