@@ -206,6 +206,9 @@ TEST(Variants, RulesTable) {
       {u"abc", kEq, u"ABC", false, varBoolean},
       {u"a", kLt, u"B", false, varBoolean},  // case-sensitive: 'B' sorts before 'a'
       {T, kGt, F, true, varBoolean},
+      {F, kEq, 0, true, varBoolean},  // the engine's truth test compares with 0
+      {T, kNe, 0, true, varBoolean},
+      {T, kEq, -1, true, varBoolean},
       {u"true", kEq, T, true, varBoolean},
       {Cur(1.5), kEq, 1.5, true, varBoolean},
       {Cur(2), kEq, 2, true, varBoolean},
