@@ -1074,7 +1074,7 @@ namespace {
 // are read by their type: integers as integers, reals and currency as reals, the
 // rest as text.
 struct TArgView {
-  enum Kind { kInt, kFloat, kText, kPointer, kOther } K = kOther;
+  enum Kind { kInt, kFloat, kText, kPointer, kVariantOrdinal, kVariantReal, kOther } K = kOther;
   Int64 I = 0;
   bool Unsigned32 = false;  // an Integer argument: %u and %x read its 32 bits
   Extended F = 0;
@@ -1134,10 +1134,11 @@ TArgView ViewOf(const TVarRec& A) {
       v.P = A.VPointer;
       break;
     case vtVariant: {
+      // A variant serves every specifier its value can: ordinals the integer
+      // ones, any number the real ones, and every value the text one.
       if (!A.VVariant) break;
       const Variant& var = *A.VVariant;
-      TVarType t = var.Type() & varTypeMask;
-      switch (t) {
+      switch (var.Type() & varTypeMask) {
         case varSmallint:
         case varInteger:
         case varShortInt:
@@ -1145,21 +1146,20 @@ TArgView ViewOf(const TVarRec& A) {
         case varWord:
         case varLongWord:
         case varInt64:
-          v.K = TArgView::kInt;
+          v.K = TArgView::kVariantOrdinal;
           v.I = var.AsInt64();
+          v.F = Extended(v.I);
           break;
         case varSingle:
         case varDouble:
         case varCurrency:
         case varDate:
-          v.K = TArgView::kFloat;
+          v.K = TArgView::kVariantReal;
           v.F = var.AsDouble();
           break;
-        default:
-          v.K = TArgView::kText;
-          v.T = var.AsString();  // raises the variant's own conversion error
-          break;
+        default: v.K = TArgView::kText; break;
       }
+      v.T = var.AsString();  // raises the variant's own conversion error
       break;
     }
     default: break;
@@ -1250,7 +1250,7 @@ String FormatArgs(const String& Fmt, const TVarRec* Args, size_t Count) {
       case u'D':
       case u'U':
       case u'X': {
-        if (a.K != TArgView::kInt) FormatError(false, Fmt);
+        if (a.K != TArgView::kInt && a.K != TArgView::kVariantOrdinal) FormatError(false, Fmt);
         bool neg = false;
         UInt64 mag;
         if (type == u'D') {
@@ -1273,7 +1273,8 @@ String FormatArgs(const String& Fmt, const TVarRec* Args, size_t Count) {
       case u'G':
       case u'N':
       case u'M': {
-        if (a.K != TArgView::kFloat) FormatError(false, Fmt);
+        if (a.K != TArgView::kFloat && a.K != TArgView::kVariantOrdinal && a.K != TArgView::kVariantReal)
+          FormatError(false, Fmt);
         switch (type) {
           case u'E': text = FloatToStrF(a.F, ffExponent, prec < 0 ? 15 : Integer(prec > 18 ? 18 : prec), 3); break;
           case u'G': text = FloatToStrF(a.F, ffGeneral, prec < 0 ? 15 : Integer(prec > 18 ? 18 : prec), 3); break;
@@ -1291,7 +1292,8 @@ String FormatArgs(const String& Fmt, const TVarRec* Args, size_t Count) {
         break;
       }
       default: {  // 'S'
-        if (a.K != TArgView::kText) FormatError(false, Fmt);
+        if (a.K != TArgView::kText && a.K != TArgView::kVariantOrdinal && a.K != TArgView::kVariantReal)
+          FormatError(false, Fmt);
         text = std::move(a.T);
         if (prec >= 0 && Int64(text.size()) > prec) text.resize(size_t(prec));
         break;

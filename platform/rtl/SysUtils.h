@@ -346,7 +346,9 @@ struct TVarRec {
 // Integer argument); type is d u e f g n m p s x (either case); "%%" is "%".
 // d/u/x: precision is the minimum number of digits. e/g: precision is significant
 // digits (default 15); f/n/m: decimals (default 2, m CurrencyDecimals). s:
-// precision is the maximum length. A bad specifier, an argument of the wrong kind
+// precision is the maximum length. A vtVariant argument serves the integer
+// specifiers when it holds an ordinal, the real ones when it holds any number, and
+// s always (its text). A bad specifier, an argument of the wrong kind
 // or a width, precision or index above 1000000 raises EConvertError "Format '%s'
 // invalid or incompatible with argument";
 // too few arguments raise "No argument for format '%s'".

@@ -205,6 +205,7 @@ TEST(Format, Specifiers) {
       {u"%*.*f", {8, 2, 3.14159}, u"    3.14"},
       {u"100%%", {}, u"100%"},
       {u"%d %s %f", {vi, vs, vd}, u"42 var 2.50"},
+      {u"%s %s %.1f", {vi, vd, vi}, u"42 2.5 42.0"},  // variants serve what their value can
       {u"%s", {true}, u""},  // placeholder: replaced below
   };
   for (size_t k = 0; k + 1 < std::size(cases); ++k)
@@ -217,6 +218,8 @@ TEST(Format, Specifiers) {
 }
 
 TEST(Format, Errors) {
+  // TVarRec keeps a pointer to a variant: the variants outlive the table.
+  Variant vd(2.5), vx(String(u"x"));
   struct Case {
     const char16_t* Fmt;
     std::vector<TVarRec> Args;
@@ -227,6 +230,8 @@ TEST(Format, Errors) {
       {u"%f", {1}, u"Format '%f' invalid or incompatible with argument"},
       {u"%s", {1}, u"Format '%s' invalid or incompatible with argument"},
       {u"%s", {true}, u"Format '%s' invalid or incompatible with argument"},
+      {u"%d", {vd}, u"Format '%d' invalid or incompatible with argument"},
+      {u"%f", {vx}, u"Format '%f' invalid or incompatible with argument"},
       {u"%k", {1}, u"Format '%k' invalid or incompatible with argument"},
       {u"abc%", {}, u"Format 'abc%' invalid or incompatible with argument"},
       {u"%*d", {u"x", 1}, u"Format '%*d' invalid or incompatible with argument"},
