@@ -238,6 +238,15 @@ class TSpecCheckNode : public TRENodeBase {
  public:
   Char Check;
   TSpecCheckNode(TreSubExpr* P, Char ACheck) : TRENodeBase(P), Check(ACheck) {}
+  // Not an anchor: a match takes at least one character.
+  bool ConsumesChar() const {
+    switch (Check) {
+      case 'A': case 'Z': case '^': case '$': case 'b': case 'B':
+        return false;
+      default:
+        return true;
+    }
+  }
 
   Integer MatchForward(TMatchCtx& C, Integer& Pos) override {
     if (Pos > C.Len + 1) return 0;
@@ -353,11 +362,42 @@ class TreSubExpr : public TreListNodeBase {
 class TreRootNode : public TreSubExpr {
  public:
   std::vector<TreSubExpr*> SubExpressions;  // the root at 0, then groups by opening parenthesis
+  // When every alternative must start with one literal or set, those nodes: a
+  // forward match at a position that none of them accepts fails at once.
+  std::vector<TRENodeBase*> FirstNodes;
+  bool FirstKnown = false;
   TvqRegExpr* Owner;
   explicit TreRootNode(TvqRegExpr* AOwner) : TreSubExpr(nullptr), Owner(AOwner) { SubExpressions.push_back(this); }
   void Clear() override {
     TreSubExpr::Clear();
     SubExpressions.assign(1, this);
+    FirstNodes.clear();
+    FirstKnown = false;
+  }
+  void FindFirstNodes() {
+    FirstNodes.clear();
+    FirstKnown = !Children.empty() && CollectFirst(this);
+  }
+
+ private:
+  bool CollectFirst(TreSubExpr* G) {
+    for (auto& alt : G->Children) {
+      auto* b = static_cast<TreBranchNode*>(alt.get());
+      if (b->Children.empty()) return false;
+      TRENodeBase* first = b->Children.front().get();
+      if (first->MinCount < 1) return false;
+      auto* spec = dynamic_cast<TSpecCheckNode*>(first);
+      if (spec && spec->ConsumesChar()) {
+        FirstNodes.push_back(first);
+      } else if (dynamic_cast<TCharSeqNode*>(first) || dynamic_cast<TCharSetNode*>(first)) {
+        FirstNodes.push_back(first);
+      } else if (auto* g = dynamic_cast<TreSubExpr*>(first)) {
+        if (g->Children.empty() || !CollectFirst(g)) return false;
+      } else {
+        return false;
+      }
+    }
+    return true;
   }
 };
 
@@ -999,6 +1039,7 @@ void TvqRegExpr::CompileText(const String& Text, bool Wide) {
   if (Text.empty()) return;
   try {
     TReCompiler(*this, Text, FTree, Wide).CompileRoot(FModifierFlags);
+    FTree->FindFirstNodes();
   } catch (...) {
     Invalidate();
     throw;
@@ -1044,6 +1085,17 @@ bool TvqRegExpr::Match(const String& Text, Integer& Pos, bool Backward) {
   TMatchCtx c{Text.data(), len, FIsWideCompiled, 0,
               FStepLimit > 0 ? FStepLimit : 1000000 + Int64(64) * len, 0, FTree};
   for (TreSubExpr* g : FTree->SubExpressions) g->MatchStart = g->MatchEnd = -1;
+  if (FTree->FirstKnown && !Backward) {
+    bool possible = false;
+    for (TRENodeBase* n : FTree->FirstNodes) {
+      Integer p = Pos;
+      if (n->MatchForward(c, p)) {
+        possible = true;
+        break;
+      }
+    }
+    if (!possible) return false;
+  }
   Integer p = Pos;
   const bool ok = MatchNode(FTree, c, p, Backward) > 0;
   if (ok) Pos = p;
