@@ -36,30 +36,39 @@ Extended Log2(Extended X);
 Extended LogN(Extended Base, Extended X);
 Extended Exp(Extended X);
 Extended Sqrt(Extended X);
+// Each of these has an Integer, Int64, Double and Extended form, so a call with
+// any of those types is not ambiguous.
 inline Extended Sqr(Extended X) { return X * X; }
+inline Double Sqr(Double X) { return X * X; }
 inline Int64 Sqr(Int64 X) { return X * X; }
 inline Integer Sqr(Integer X) { return X * X; }
 inline Extended Abs(Extended X) { return std::fabs(X); }
+inline Double Abs(Double X) { return std::fabs(X); }
 inline Int64 Abs(Int64 X) { return X < 0 ? -X : X; }
 inline Integer Abs(Integer X) { return X < 0 ? -X : X; }
 
 inline Integer Min(Integer A, Integer B) { return A < B ? A : B; }
 inline Int64 Min(Int64 A, Int64 B) { return A < B ? A : B; }
 inline Extended Min(Extended A, Extended B) { return A < B ? A : B; }
+inline Double Min(Double A, Double B) { return A < B ? A : B; }
 inline Integer Max(Integer A, Integer B) { return A > B ? A : B; }
 inline Int64 Max(Int64 A, Int64 B) { return A > B ? A : B; }
 inline Extended Max(Extended A, Extended B) { return A > B ? A : B; }
+inline Double Max(Double A, Double B) { return A > B ? A : B; }
 
 using TValueSign = Integer;  // -1, 0, 1
 TValueSign Sign(Extended X);
 TValueSign Sign(Int64 X);
 inline TValueSign Sign(Integer X) { return Sign(Int64(X)); }
+inline TValueSign Sign(Double X) { return Sign(Extended(X)); }
 inline bool InRange(Integer V, Integer Min, Integer Max) { return V >= Min && V <= Max; }
 inline bool InRange(Int64 V, Int64 Min, Int64 Max) { return V >= Min && V <= Max; }
 inline bool InRange(Extended V, Extended Min, Extended Max) { return V >= Min && V <= Max; }
+inline bool InRange(Double V, Double Min, Double Max) { return V >= Min && V <= Max; }
 inline Integer EnsureRange(Integer V, Integer Min, Integer Max) { return V < Min ? Min : V > Max ? Max : V; }
 inline Int64 EnsureRange(Int64 V, Int64 Min, Int64 Max) { return V < Min ? Min : V > Max ? Max : V; }
 inline Extended EnsureRange(Extended V, Extended Min, Extended Max) { return V < Min ? Min : V > Max ? Max : V; }
+inline Double EnsureRange(Double V, Double Min, Double Max) { return V < Min ? Min : V > Max ? Max : V; }
 
 // To a multiple of 10^Digit (Digit -37..37; -2 is hundredths), halves away from
 // zero.

@@ -103,6 +103,12 @@ TEST(Math, TrigAndHelpers) {
   EXPECT_EQ(EnsureRange(-9, 1, 5), 1);
   EXPECT_EQ(Min(2, 3), 2);
   EXPECT_EQ(Max(2.5L, 3.5L), 3.5L);
+  double d = -2.5;  // plain doubles pick the Double forms
+  EXPECT_EQ(Abs(d), 2.5);
+  EXPECT_EQ(Sqr(d), 6.25);
+  EXPECT_EQ(Min(d, 1.0), d);
+  EXPECT_EQ(Sign(d), -1);
+  EXPECT_EQ(EnsureRange(d, 0.0, 1.0), 0.0);
   EXPECT_TRUE(IsInfinite(-INFINITY));
   EXPECT_FALSE(IsInfinite(1e308));
   Word q, r;
