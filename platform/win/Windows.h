@@ -5,7 +5,10 @@
 
 #include <functional>
 
+#include "platform/win/Gdi.h"
+#include "platform/win/Messages.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/WinUser.h"
 
 // ---- Kernel: time, threads -------------------------------------------------------
 
@@ -90,6 +93,13 @@ int DefaultMessageBoxHandler(HWND Wnd, const String& Text, const String& Caption
 // The button a message box of this type answers when nothing chooses one.
 int MessageBoxDefaultButton(UINT Type);
 
-// ---- Windows ---------------------------------------------------------------------
+// ---- Dynamic libraries -----------------------------------------------------------
 
-HWND GetActiveWindow();
+// Over dlopen: a name without a path is searched as the system's loader does;
+// "name.dll" is also tried as "libname.so" when the name itself is not found.
+HMODULE LoadLibraryW(const String& FileName);
+inline HMODULE LoadLibrary(const String& FileName) { return LoadLibraryW(FileName); }
+FARPROC GetProcAddress(HMODULE Module, const AnsiString& ProcName);
+BOOL FreeLibrary(HMODULE Module);
+// The loader's last error text after a failed LoadLibrary/GetProcAddress.
+String LastLibraryError();

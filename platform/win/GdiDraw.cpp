@@ -1,0 +1,282 @@
+// Frame and control drawing in the platform's classic look: edges, frame
+// controls (buttons, check boxes, radio buttons, scroll arrows, caption buttons)
+// and captions.
+#include <algorithm>
+
+#include "platform/win/Windows.h"
+
+namespace {
+
+void HLine(HDC DC, int X0, int X1, int Y, int Color) {
+  TRect R = Rect(X0, Y, X1, Y + 1);
+  FillRect(DC, &R, GetSysColorBrush(Color));
+}
+void VLine(HDC DC, int X, int Y0, int Y1, int Color) {
+  TRect R = Rect(X, Y0, X + 1, Y1);
+  FillRect(DC, &R, GetSysColorBrush(Color));
+}
+
+// One ring of an edge: top-left colour and bottom-right colour.
+void Ring(HDC DC, TRect& R, int TL, int BR, UINT Flags) {
+  if (R.Width() <= 0 || R.Height() <= 0) return;
+  if (Flags & BF_TOP) HLine(DC, R.Left, R.Right, R.Top, TL);
+  if (Flags & BF_LEFT) VLine(DC, R.Left, R.Top, R.Bottom, TL);
+  if (Flags & BF_BOTTOM) HLine(DC, R.Left, R.Right, R.Bottom - 1, BR);
+  if (Flags & BF_RIGHT) VLine(DC, R.Right - 1, R.Top, R.Bottom, BR);
+  if (Flags & BF_LEFT) ++R.Left;
+  if (Flags & BF_TOP) ++R.Top;
+  if (Flags & BF_RIGHT) --R.Right;
+  if (Flags & BF_BOTTOM) --R.Bottom;
+}
+
+}  // namespace
+
+BOOL DrawEdge(HDC DC, TRect* Rc, UINT Edge, UINT Flags) {
+  if (!Rc) return FALSE;
+  TRect R = *Rc;
+  bool Flat = Flags & BF_FLAT, Mono = Flags & BF_MONO;
+  if (Flags & BF_DIAGONAL) {
+    HPEN P = CreatePen(PS_SOLID, 1, GetSysColor((Edge & BDR_RAISEDOUTER) ? COLOR_3DSHADOW : COLOR_3DHILIGHT));
+    HGDIOBJ Old = SelectObject(DC, P);
+    MoveToEx(DC, R.Left, R.Bottom - 1, nullptr);
+    LineTo(DC, R.Right, R.Top - 1);
+    SelectObject(DC, Old);
+    DeleteObject(P);
+    return TRUE;
+  }
+  UINT Outer = Edge & BDR_OUTER, Inner = Edge & BDR_INNER;
+  if (Outer) {
+    int TL, BR;
+    if (Mono) TL = BR = COLOR_WINDOWFRAME;
+    else if (Flat) TL = BR = COLOR_3DSHADOW;
+    else if (Outer & BDR_RAISEDOUTER) {
+      TL = (Flags & BF_SOFT) ? COLOR_3DHILIGHT : COLOR_3DLIGHT;
+      BR = COLOR_3DDKSHADOW;
+    } else {
+      TL = COLOR_3DSHADOW;
+      BR = COLOR_3DHILIGHT;
+    }
+    Ring(DC, R, TL, BR, Flags);
+  }
+  if (Inner) {
+    int TL, BR;
+    if (Mono || Flat) TL = BR = Flat ? COLOR_3DFACE : COLOR_WINDOW;
+    else if (Inner & BDR_RAISEDINNER) {
+      TL = (Flags & BF_SOFT) ? COLOR_3DLIGHT : COLOR_3DHILIGHT;
+      BR = COLOR_3DSHADOW;
+    } else {
+      TL = COLOR_3DDKSHADOW;
+      BR = COLOR_3DLIGHT;
+    }
+    Ring(DC, R, TL, BR, Flags);
+  }
+  if (Flags & BF_MIDDLE) FillRect(DC, &R, GetSysColorBrush(Mono ? COLOR_WINDOW : COLOR_3DFACE));
+  if (Flags & BF_ADJUST) *Rc = R;
+  return TRUE;
+}
+
+namespace {
+
+void DrawCheck(HDC DC, const TRect& R, int Color) {
+  // A tick mark of three-pixel-thick strokes, sized to the box.
+  int S = std::min(R.Width(), R.Height());
+  int X = R.Left + (R.Width() - S) / 2, Y = R.Top + (R.Height() - S) / 2;
+  HBRUSH B = GetSysColorBrush(Color);
+  for (int I = 0; I < S / 3; ++I) {
+    TRect P = Rect(X + S / 4 + I, Y + S / 2 - 1 + I, X + S / 4 + I + 1, Y + S / 2 + 2 + I);
+    FillRect(DC, &P, B);
+  }
+  for (int I = 0; I < S / 2; ++I) {
+    TRect P = Rect(X + S / 4 + S / 3 + I, Y + S / 2 + S / 3 - 2 - I, X + S / 4 + S / 3 + I + 1,
+                   Y + S / 2 + S / 3 + 1 - I);
+    FillRect(DC, &P, B);
+  }
+}
+
+void Glyph(HDC DC, const TRect& R, UINT Kind, bool Inactive) {
+  int Color = Inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT;
+  HBRUSH B = GetSysColorBrush(Color);
+  int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
+  int N = std::max(2, std::min(R.Width(), R.Height()) / 4);
+  auto Tri = [&](int Dir) {
+    for (int I = 0; I < N; ++I) {
+      TRect L;
+      switch (Dir) {
+        case 0: L = Rect(CX - I, CY - N / 2 + I, CX + I + 1, CY - N / 2 + I + 1); break;
+        case 1: L = Rect(CX - I, CY + N / 2 - I, CX + I + 1, CY + N / 2 - I + 1); break;
+        case 2: L = Rect(CX - N / 2 + I, CY - I, CX - N / 2 + I + 1, CY + I + 1); break;
+        default: L = Rect(CX + N / 2 - I, CY - I, CX + N / 2 - I + 1, CY + I + 1); break;
+      }
+      FillRect(DC, &L, B);
+    }
+  };
+  switch (Kind) {
+    case DFCS_SCROLLUP: Tri(0); break;
+    case DFCS_SCROLLDOWN: case DFCS_SCROLLCOMBOBOX: Tri(1); break;
+    case DFCS_SCROLLLEFT: Tri(2); break;
+    case DFCS_SCROLLRIGHT: Tri(3); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+BOOL DrawFrameControl(HDC DC, TRect* Rc, UINT Type, UINT State) {
+  if (!Rc) return FALSE;
+  TRect R = *Rc;
+  bool Pushed = State & DFCS_PUSHED, Checked = State & DFCS_CHECKED, Inactive = State & DFCS_INACTIVE;
+  bool Flat = State & DFCS_FLAT, Mono = State & DFCS_MONO;
+  switch (Type) {
+    case DFC_BUTTON: {
+      UINT Kind = State & 0xFF;
+      if (Kind & DFCS_BUTTONPUSH) {
+        UINT E = Pushed || Checked ? EDGE_SUNKEN : EDGE_RAISED;
+        DrawEdge(DC, &R, E, BF_RECT | BF_MIDDLE | BF_SOFT | (Flat ? BF_FLAT : 0) | (Mono ? BF_MONO : 0) | BF_ADJUST);
+        if (State & DFCS_ADJUSTRECT) *Rc = R;
+        return TRUE;
+      }
+      // Check boxes and radio buttons: a 13-pixel box centred in R.
+      int S = std::min({R.Width(), R.Height(), 13});
+      TRect B = Bounds(R.Left + (R.Width() - S) / 2, R.Top + (R.Height() - S) / 2, S, S);
+      if (Kind & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK)) {
+        HBRUSH Face = GetSysColorBrush((Pushed || Inactive) ? COLOR_3DFACE : COLOR_WINDOW);
+        HGDIOBJ OB = SelectObject(DC, Face);
+        HPEN P = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
+        HGDIOBJ OP = SelectObject(DC, P);
+        Ellipse(DC, B.Left, B.Top, B.Right, B.Bottom);
+        SelectObject(DC, OP);
+        DeleteObject(P);
+        if (Checked) {
+          SelectObject(DC, GetSysColorBrush(Inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+          HGDIOBJ NP = SelectObject(DC, GetStockObject(NULL_PEN));
+          Ellipse(DC, B.Left + S / 3, B.Top + S / 3, B.Right - S / 3 + 1, B.Bottom - S / 3 + 1);
+          SelectObject(DC, NP);
+        }
+        SelectObject(DC, OB);
+        return TRUE;
+      }
+      DrawEdge(DC, &B, Flat ? BDR_SUNKENOUTER : EDGE_SUNKEN, BF_RECT | BF_ADJUST | (Flat ? BF_FLAT : 0) | (Mono ? BF_MONO : 0));
+      FillRect(DC, &B, GetSysColorBrush((Pushed || Inactive) ? COLOR_3DFACE : COLOR_WINDOW));
+      if (Checked || (Kind & DFCS_BUTTON3STATE && Checked))
+        DrawCheck(DC, B, (Inactive || (Kind & DFCS_BUTTON3STATE)) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+      return TRUE;
+    }
+    case DFC_SCROLL: {
+      UINT Kind = State & 0xFF;
+      if (Kind == DFCS_SCROLLSIZEGRIP || Kind == DFCS_SCROLLSIZEGRIPRIGHT) {
+        FillRect(DC, &R, GetSysColorBrush(COLOR_3DFACE));
+        for (int I = 0; I < 3; ++I) {
+          int O = 4 + I * 4;
+          HPEN P = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
+          HGDIOBJ Old = SelectObject(DC, P);
+          MoveToEx(DC, R.Right - O, R.Bottom - 1, nullptr);
+          LineTo(DC, R.Right, R.Bottom - O - 1);
+          SelectObject(DC, Old);
+          DeleteObject(P);
+        }
+        return TRUE;
+      }
+      TRect E = R;
+      DrawEdge(DC, &E, Pushed ? (Flat ? BDR_SUNKENOUTER : EDGE_SUNKEN) : EDGE_RAISED,
+               BF_RECT | BF_MIDDLE | BF_ADJUST | (Pushed && !Flat ? BF_FLAT : 0));
+      if (Pushed) OffsetRect(E, 1, 1);
+      Glyph(DC, E, Kind, Inactive);
+      return TRUE;
+    }
+    case DFC_CAPTION: {
+      TRect E = R;
+      DrawEdge(DC, &E, Pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+      if (Pushed) OffsetRect(E, 1, 1);
+      int Color = Inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT;
+      HPEN P = CreatePen(PS_SOLID, std::max(1, E.Height() / 7), GetSysColor(Color));
+      HGDIOBJ Old = SelectObject(DC, P);
+      int M = std::max(2, E.Height() / 4);
+      switch (State & 0xFF) {
+        case DFCS_CAPTIONCLOSE:
+          MoveToEx(DC, E.Left + M, E.Top + M, nullptr);
+          LineTo(DC, E.Right - M, E.Bottom - M);
+          MoveToEx(DC, E.Right - M - 1, E.Top + M, nullptr);
+          LineTo(DC, E.Left + M - 1, E.Bottom - M);
+          break;
+        case DFCS_CAPTIONMIN:
+          MoveToEx(DC, E.Left + M, E.Bottom - M - 1, nullptr);
+          LineTo(DC, E.Right - M, E.Bottom - M - 1);
+          break;
+        default: {
+          TRect B = Rect(E.Left + M, E.Top + M, E.Right - M, E.Bottom - M);
+          FrameRect(DC, &B, GetSysColorBrush(Color));
+          break;
+        }
+      }
+      SelectObject(DC, Old);
+      DeleteObject(P);
+      return TRUE;
+    }
+    case DFC_MENU:
+    case DFC_POPUPMENU: {
+      if ((State & 0xFF) == DFCS_MENUCHECK) DrawCheck(DC, R, COLOR_MENUTEXT);
+      else if ((State & 0xFF) == DFCS_MENUBULLET) {
+        HGDIOBJ OB = SelectObject(DC, GetSysColorBrush(COLOR_MENUTEXT));
+        HGDIOBJ OP = SelectObject(DC, GetStockObject(NULL_PEN));
+        int S = std::min(R.Width(), R.Height()) / 3;
+        int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
+        Ellipse(DC, CX - S / 2, CY - S / 2, CX + S / 2 + 1, CY + S / 2 + 1);
+        SelectObject(DC, OP);
+        SelectObject(DC, OB);
+      } else {
+        Glyph(DC, R, DFCS_SCROLLRIGHT, Inactive);
+      }
+      return TRUE;
+    }
+    default: return FALSE;
+  }
+}
+
+BOOL DrawCaption(HWND Wnd, HDC DC, const TRect* Rc, UINT Flags) {
+  if (!Rc) return FALSE;
+  bool Active = Flags & DC_ACTIVE;
+  TRect R = *Rc;
+  if ((Flags & DC_GRADIENT)) {
+    COLORREF A = GetSysColor(Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    COLORREF B = GetSysColor(Active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION);
+    TRIVERTEX V[2];
+    V[0].x = R.Left;
+    V[0].y = R.Top;
+    V[0].Red = static_cast<USHORT>(GetRValue(A) << 8);
+    V[0].Green = static_cast<USHORT>(GetGValue(A) << 8);
+    V[0].Blue = static_cast<USHORT>(GetBValue(A) << 8);
+    V[1].x = R.Right;
+    V[1].y = R.Bottom;
+    V[1].Red = static_cast<USHORT>(GetRValue(B) << 8);
+    V[1].Green = static_cast<USHORT>(GetGValue(B) << 8);
+    V[1].Blue = static_cast<USHORT>(GetBValue(B) << 8);
+    GRADIENT_RECT GR{0, 1};
+    GradientFill(DC, V, 2, &GR, 1, GRADIENT_FILL_RECT_H);
+  } else {
+    FillRect(DC, &R, GetSysColorBrush(Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+  }
+  DWORD Style = Wnd ? static_cast<DWORD>(GetWindowLongPtrW(Wnd, GWL_STYLE)) : 0;
+  int Btn = R.Height() - 4;
+  TRect TextR = R;
+  TextR.Left += 3;
+  if (Style & WS_SYSMENU) {
+    TRect Close = Rect(R.Right - Btn - 2, R.Top + 2, R.Right - 2, R.Top + 2 + Btn);
+    DrawFrameControl(DC, &Close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    TextR.Right = Close.Left - 2;
+  }
+  if (Flags & DC_TEXT) {
+    String T = Wnd ? GetWindowText(Wnd) : String();
+    LOGFONTW LF = DefaultGuiLogFont();
+    LF.lfWeight = FW_BOLD;
+    HFONT F = CreateFontIndirectW(&LF);
+    HGDIOBJ Old = SelectObject(DC, F);
+    int OldBk = SetBkMode(DC, TRANSPARENT);
+    COLORREF OldC = SetTextColor(DC, GetSysColor(Active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    DrawTextW(DC, T.c_str(), static_cast<int>(T.size()), &TextR, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    SetTextColor(DC, OldC);
+    SetBkMode(DC, OldBk);
+    SelectObject(DC, Old);
+    DeleteObject(F);
+  }
+  return TRUE;
+}
