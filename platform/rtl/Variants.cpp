@@ -1006,11 +1006,20 @@ void VarOpSlow(Variant& Dest, const Variant& L, const Variant& R, TVarOp Op) {
              (IsStrCode(kb) || kb == varEmpty)) {
     const String& x = IsStrCode(ka) ? StrOf(a.VString) : EmptyString();
     const String& y = IsStrCode(kb) ? StrOf(b.VString) : EmptyString();
+    TVarType tag = IsStrCode(ka) ? ka : kb;
+    TVarString* own = IsStrCode(Dest.VType) ? Dest.VString : nullptr;
+    if (own && own != a.VString && own != b.VString && &x != &own->Value && &y != &own->Value &&
+        own->RefCount.load(std::memory_order_acquire) == 1) {
+      // A result slot that owns its string alone is reused, keeping its buffer.
+      own->Value.assign(x).append(y);
+      Dest.VType = tag;
+      return;
+    }
     String s;
     s.reserve(x.size() + y.size());
     s.append(x).append(y);
     r.SetString(std::move(s));
-    r.VType = IsStrCode(ka) ? ka : kb;
+    r.VType = tag;
   } else if ((Op == opAnd || Op == opOr || Op == opXor) &&
              ((IsBoolLike(a) && (IsBoolLike(b) || IsStrCode(kb))) || (IsBoolLike(b) && IsStrCode(ka)))) {
     bool x = ToBoolValue(a), y = ToBoolValue(b);

@@ -364,6 +364,19 @@ TEST(Variants, OperandsMayAliasTheResult) {
   EXPECT_EQ(VarToStr(grow), u"xyz");
   VarAdd(grow, grow, grow);
   EXPECT_EQ(VarToStr(grow), u"xyzxyz");
+  // A result slot that owns its string reuses it; one that shares it does not.
+  Variant slot = String(u"old"), left = u"ab", right = u"cd";
+  TVarString* slotString = slot.VString;
+  VarAdd(slot, left, right);
+  EXPECT_EQ(slot.VString, slotString);
+  EXPECT_EQ(VarToStr(slot), u"abcd");
+  Variant keep = slot;
+  VarAdd(slot, right, left);
+  EXPECT_NE(slot.VString, slotString);
+  EXPECT_EQ(VarToStr(keep), u"abcd");
+  EXPECT_EQ(VarToStr(slot), u"cdab");
+  VarAdd(slot, right, slot);  // the slot is an operand: not overwritten early
+  EXPECT_EQ(VarToStr(slot), u"cdcdab");
   Variant s = u"7";
   VarSub(s, s, 2);  // the string operand is released after the result is computed
   EXPECT_EQ(s.VType, varInteger);
