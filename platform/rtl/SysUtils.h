@@ -108,10 +108,12 @@ String IntToStr(Integer Value);
 String IntToStr(Int64 Value);
 inline String IntToStr(long long Value) { return IntToStr(Int64(Value)); }
 inline String IntToStr(Cardinal Value) { return IntToStr(Int64(Value)); }
+String UIntToStr(UInt64 Value);
+inline String IntToStr(unsigned long Value) { return UIntToStr(Value); }  // size_t
+inline String IntToStr(unsigned long long Value) { return UIntToStr(Value); }
 inline String IntToStr(Word Value) { return IntToStr(Integer(Value)); }
 inline String IntToStr(SmallInt Value) { return IntToStr(Integer(Value)); }
 inline String IntToStr(Byte Value) { return IntToStr(Integer(Value)); }
-String UIntToStr(UInt64 Value);
 Integer StrToInt(const String& S);
 Integer StrToIntDef(const String& S, Integer Default);
 Int64 StrToInt64(const String& S);
