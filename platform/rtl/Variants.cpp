@@ -180,11 +180,10 @@ PVarArray CopyArray(const TVarArray* Src) {
 }
 
 // ---------------------------------------------------------------------------
-// Looking through by-reference variants. The result is V itself, the referenced
-// variant (varByRef|varVariant), or Tmp holding a copy of the referenced value
-// (numbers copy, strings share or copy the text; nothing else allocates). Arrays
-// referenced by pointer come back as a borrowed non-owning view in Tmp, which the
-// caller must not clear: it is marked varByRef again so clearing is harmless.
+// Looking through by-reference variants. The result is V itself (also for a
+// by-reference array: ArrayOf follows it), the referenced variant
+// (varByRef|varVariant), or Tmp holding a copy of the referenced value (numbers
+// never allocate; a referenced String is copied).
 const Variant& ValueOf(const Variant& V, Variant& Tmp) {
   if (!(V.VType & varByRef)) return V;
   TVarType base = V.VType & ~varByRef;
@@ -536,9 +535,6 @@ bool VarIsClear(const Variant& V) noexcept {
   if (t == varEmpty) return true;
   if ((t == varUnknown || t == varDispatch) && !(V.VType & varByRef)) return V.VUnknown == nullptr;
   return false;
-}
-bool VarIsEmptyParam(const Variant& V) noexcept {
-  return VarTypeDeref(V) == varError && !(V.VType & varByRef) && V.VError == HRESULT(0x80020004u);
 }
 bool VarIsOrdinal(const Variant& V) noexcept {
   switch (VarTypeDeref(V)) {

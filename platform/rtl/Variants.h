@@ -326,7 +326,6 @@ TVarType VarTypeDeref(const Variant& V) noexcept;
 bool VarIsEmpty(const Variant& V) noexcept;
 bool VarIsNull(const Variant& V) noexcept;
 bool VarIsClear(const Variant& V) noexcept;  // Empty, or an interface holding nil
-bool VarIsEmptyParam(const Variant& V) noexcept;
 bool VarIsNumeric(const Variant& V) noexcept;  // ordinal or float
 bool VarIsOrdinal(const Variant& V) noexcept;  // the integer types and Boolean
 bool VarIsFloat(const Variant& V) noexcept;    // Single, Double, Currency
