@@ -1530,7 +1530,7 @@ BOOL WaitMessage() {
     return TRUE;
   }
   std::unique_lock<std::mutex> L(S.QueueLock);
-  bool Got = S.QueueCV.wait_for(L, std::chrono::seconds(5),
+  bool Got = S.QueueCV.wait_for(L, std::chrono::seconds(2),
                                 [&] { return !S.Posted.empty() || S.QuitPosted || !CrossSends().empty(); });
   if (!Got)
     throw EInvalidOperation(

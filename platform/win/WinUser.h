@@ -248,7 +248,7 @@ inline BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT
 }
 // Waits for a message. Returns 0 for WM_QUIT, else non-zero. In headless mode a wait
 // that no input can end passes virtual time to the next timer; with no timer (and
-// no other thread posting within a few seconds) it raises EInvalidOperation rather
+// no other thread posting within two seconds) it raises EInvalidOperation rather
 // than hang.
 BOOL GetMessageW(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax);
 inline BOOL GetMessage(MSG* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax) {

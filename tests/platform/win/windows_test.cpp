@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/backend/headless/Headless.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Windows.h"
+
+namespace {
+
+std::vector<UINT> GLog;
+std::vector<std::pair<UINT, WPARAM>> GTimers;
+
+LRESULT LogProc(HWND H, UINT M, WPARAM W, LPARAM L) {
+  switch (M) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_KEYDOWN: case WM_CHAR:
+    case WM_SETFOCUS: case WM_KILLFOCUS: case WM_CAPTURECHANGED: case WM_MOUSEMOVE:
+      GLog.push_back(M);
+      break;
+    case WM_TIMER: GTimers.push_back({M, W}); return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT PS;
+      HDC DC = BeginPaint(H, &PS);
+      HBRUSH B = CreateSolidBrush(RGB(255, 0, 0));
+      TRect R = GetClientRect(H);
+      FillRect(DC, &R, B);
+      DeleteObject(B);
+      EndPaint(H, &PS);
+      GLog.push_back(M);
+      return 0;
+    }
+    default: break;
+  }
+  return DefWindowProcW(H, M, W, L);
+}
+
+void RegisterLogClass() {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  WNDCLASSW WC;
+  WC.lpfnWndProc = LogProc;
+  WC.lpszClassName = u"TestLog";
+  WC.style = CS_DBLCLKS;
+  WC.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  ASSERT_NE(RegisterClassW(&WC), 0);
+}
+
+struct Fixture : ::testing::Test {
+  HWND Top = nullptr, A = nullptr, B = nullptr;
+  void SetUp() override {
+    RegisterLogClass();
+    Top = CreateWindowExW(0, u"TestLog", u"Top", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 100, 100, 300,
+                          200, nullptr, nullptr, nullptr, nullptr);
+    A = CreateWindowExW(0, u"TestLog", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 50, 30, Top, nullptr, nullptr, nullptr);
+    B = CreateWindowExW(0, u"TestLog", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 100, 10, 50, 30, Top, nullptr, nullptr, nullptr);
+    ShowWindow(Top, SW_SHOW);
+    ProcessPendingMessages();
+    GLog.clear();
+    GTimers.clear();
+  }
+  void TearDown() override {
+    if (IsWindow(Top)) DestroyWindow(Top);
+    ProcessPendingMessages();
+  }
+  TPoint Screen(HWND W, int X, int Y) { return ClientToScreen(W, TPoint{X, Y}); }
+};
+
+}  // namespace
+
+TEST_F(Fixture, TreeCoordinatesAndHitTesting) {
+  EXPECT_EQ(GetParent(A), Top);
+  EXPECT_TRUE(IsChild(Top, A));
+  // Caption and frame shift the client area; children sit in client coordinates.
+  TPoint P = Screen(A, 0, 0);
+  TPoint TopClient = Screen(Top, 0, 0);
+  EXPECT_EQ(P.X, TopClient.X + 10);
+  EXPECT_EQ(P.Y, TopClient.Y + 10);
+  EXPECT_GT(TopClient.Y, 100 + GetSystemMetrics(SM_CYCAPTION) - 1);
+  EXPECT_EQ(WindowFromPoint(Screen(A, 5, 5)), A);
+  EXPECT_EQ(WindowFromPoint(Screen(Top, 80, 80)), Top);
+  TPoint Pts[1] = {{0, 0}};
+  MapWindowPoints(A, B, Pts, 1);
+  EXPECT_EQ(Pts[0].X, -90);
+  EXPECT_EQ(SendMessageW(Top, WM_NCHITTEST, 0, PointToLParam(200, 105)), HTCAPTION);
+  EXPECT_EQ(SendMessageW(Top, WM_NCHITTEST, 0, PointToLParam(110, 105)), HTSYSMENU);
+  // Disabled children pass the mouse to the window below.
+  EnableWindow(A, FALSE);
+  EXPECT_EQ(WindowFromPoint(Screen(A, 5, 5)), Top);
+}
+
+TEST_F(Fixture, ProceduresSubclassAndProperties) {
+  static WNDPROC Old = nullptr;
+  static int Seen = 0;
+  Old = WndProcFromLong(SetWindowLongPtrW(A, GWL_WNDPROC, LongFromWndProc([](HWND H, UINT M, WPARAM W, LPARAM L) -> LRESULT {
+    if (M == WM_USER + 1) return ++Seen, 42;
+    return CallWindowProcW(Old, H, M, W, L);
+  })));
+  EXPECT_EQ(Old, &LogProc);
+  EXPECT_EQ(SendMessageW(A, WM_USER + 1, 0, 0), 42);
+  SetWindowTextW(A, u"hello");  // falls through to the old procedure and DefWindowProc
+  EXPECT_EQ(GetWindowText(A), u"hello");
+  EXPECT_TRUE(SetPropW(A, u"Ctl", reinterpret_cast<HANDLE>(7)));
+  EXPECT_EQ(GetPropW(A, u"ctl"), reinterpret_cast<HANDLE>(7));
+  EXPECT_EQ(RemovePropW(A, u"CTL"), reinterpret_cast<HANDLE>(7));
+  EXPECT_EQ(GetPropW(A, u"Ctl"), nullptr);
+  // A destroyed handle finds nothing and is never reused.
+  HWND Dead = A;
+  DestroyWindow(A);
+  EXPECT_FALSE(IsWindow(Dead));
+  EXPECT_EQ(SendMessageW(Dead, WM_USER + 1, 0, 0), 0);
+}
+
+TEST_F(Fixture, QueuePeekRemoveAndQuit) {
+  PostMessageW(A, WM_USER + 5, 1, 2);
+  MSG M;
+  ASSERT_TRUE(PeekMessageW(&M, nullptr, WM_USER, WM_USER + 10, PM_NOREMOVE));
+  EXPECT_EQ(M.message, UINT(WM_USER + 5));
+  ASSERT_TRUE(PeekMessageW(&M, nullptr, WM_USER, WM_USER + 10, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageW(&M, nullptr, WM_USER, WM_USER + 10, PM_REMOVE));
+  PostQuitMessage(3);
+  EXPECT_FALSE(GetMessageW(&M, nullptr, 0, 0));
+  EXPECT_EQ(M.wParam, 3u);
+  // Headless: a wait that nothing can end is an error, not a hang.
+  EXPECT_THROW(GetMessageW(&M, nullptr, WM_USER + 100, WM_USER + 100), EInvalidOperation);
+}
+
+TEST_F(Fixture, TimersFireAtTheirIntervalsOnVirtualTime) {
+  SetTimer(A, 1, 100, nullptr);
+  SetTimer(A, 2, 0, nullptr);  // raised to the minimum, never every pass
+  AdvanceClock(99);
+  int T1 = 0, T2 = 0;
+  for (auto& [M, Id] : GTimers) (Id == 1 ? T1 : T2)++;
+  EXPECT_EQ(T1, 0);
+  EXPECT_EQ(T2, 9);
+  GTimers.clear();
+  AdvanceClock(301);
+  T1 = T2 = 0;
+  for (auto& [M, Id] : GTimers) (Id == 1 ? T1 : T2)++;
+  EXPECT_EQ(T1, 4);
+  EXPECT_EQ(T2, 31);  // due at 100, 110, ..., 400
+  KillTimer(A, 1);
+  KillTimer(A, 2);
+  GTimers.clear();
+  AdvanceClock(500);
+  EXPECT_TRUE(GTimers.empty());
+}
+
+TEST_F(Fixture, ClickFocusCaptureAndDoubleClick) {
+  TPoint P = Screen(A, 5, 5);
+  InjectClick(P.X, P.Y);
+  EXPECT_EQ(GetActiveWindow(), Top);
+  std::vector<UINT> Want{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
+  EXPECT_EQ(GLog, Want);
+  GLog.clear();
+  InjectClick(P.X, P.Y);  // second click at once: a double click for CS_DBLCLKS
+  EXPECT_NE(std::find(GLog.begin(), GLog.end(), UINT(WM_LBUTTONDBLCLK)), GLog.end());
+  // Capture keeps the mouse with A even over B.
+  SetCapture(A);
+  GLog.clear();
+  TPoint Q = Screen(B, 5, 5);
+  InjectMouseMove(Q.X, Q.Y);
+  ReleaseCapture();
+  EXPECT_EQ(GLog.front(), UINT(WM_MOUSEMOVE));
+  EXPECT_EQ(GLog.back(), UINT(WM_CAPTURECHANGED));
+  SetFocus(B);
+  GLog.clear();
+  InjectKeyDown(VK_SHIFT);
+  InjectKey('A');
+  InjectKeyUp(VK_SHIFT);
+  ASSERT_GE(GLog.size(), 2u);
+  EXPECT_EQ(GLog[0], UINT(WM_KEYDOWN));
+  EXPECT_EQ(GetFocus(), B);
+  MSG M;
+  EXPECT_FALSE(PeekMessageW(&M, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE));
+  EXPECT_EQ(std::count(GLog.begin(), GLog.end(), UINT(WM_CHAR)), 1);
+}
+
+TEST_F(Fixture, PaintInvalidationAndSavePng) {
+  ValidateRect(Top, nullptr);
+  InvalidateRect(A, nullptr, TRUE);
+  ProcessPendingMessages();
+  EXPECT_EQ(std::count(GLog.begin(), GLog.end(), UINT(WM_PAINT)), 1);
+  HDC DC = GetDC(Top);
+  EXPECT_EQ(GetPixel(DC, 12, 12), CLR_INVALID);  // Top clips its children
+  EXPECT_NE(GetPixel(DC, 5, 5), CLR_INVALID);
+  ReleaseDC(Top, DC);
+  DC = GetDC(A);
+  EXPECT_EQ(GetPixel(DC, 2, 2), RGB(255, 0, 0));  // A painted itself red
+  ReleaseDC(A, DC);
+  // Scrolling moves pixels and invalidates the uncovered strip only.
+  GLog.clear();
+  ScrollWindowEx(A, 0, -10, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+  TRect U;
+  EXPECT_TRUE(GetUpdateRect(A, &U, FALSE));
+  EXPECT_EQ(U, Rect(0, 20, 50, 30));
+  String File = S(::testing::TempDir().c_str()) + u"top.png";
+  EXPECT_TRUE(SaveWindowToPng(Top, File));
+  HBITMAP Png = LoadBitmapFromFile(File);
+  ASSERT_NE(Png, nullptr);
+  BITMAP BM;
+  GetObjectW(Png, sizeof BM, &BM);
+  EXPECT_EQ(BM.bmWidth, 300);
+  EXPECT_EQ(BM.bmHeight, 200);
+  DeleteObject(Png);
+}
