@@ -706,6 +706,25 @@ PTypeInfo DeclareEnumType(const String& Name, const std::vector<String>& Names, 
       });
 }
 
+PTypeInfo DeclareEnumSubrange(const String& Name, PTypeInfo BaseType, Integer MinValue, Integer MaxValue) {
+  PTypeInfo base = EnumBase(BaseType);
+  if (!base || base->Kind != tkEnumeration || MinValue > MaxValue || MinValue < base->Data.MinValue ||
+      MaxValue > base->Data.MaxValue)
+    throw EConvertError(u"Invalid enumeration subrange: " + Name);
+  return DeclareNamed(
+      Name, tkEnumeration,
+      [&](const TTypeData& D) {
+        return D.BaseType == base && D.MinValue == MinValue && D.MaxValue == MaxValue;
+      },
+      [&](TTypeInfo& T) {
+        T.Data.OrdType = base->Data.OrdType;
+        T.Data.MinValue = MinValue;
+        T.Data.MaxValue = MaxValue;
+        T.Data.BaseType = base;
+        T.Data.EnumUnitName = base->Data.EnumUnitName;
+      });
+}
+
 PTypeInfo DeclareSetType(const String& Name, PTypeInfo CompType) {
   if (!CompType || !(CompType->Kind == tkEnumeration || CompType->Kind == tkInteger ||
                      CompType->Kind == tkChar || CompType->Kind == tkWChar))

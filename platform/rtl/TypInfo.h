@@ -190,6 +190,10 @@ std::vector<PTypeInfo> GetNamedTypes();
 // name again with the same names gives the existing type.
 PTypeInfo DeclareEnumType(const String& Name, const std::vector<String>& Names, std::size_t Size = 1,
                           const String& UnitName = {});
+// A subrange of an enumeration (TBorderStyle = bsNone..bsSingle of
+// TFormBorderStyle): its own name and range, its base type's names. A property of
+// the base's C++ type names it explicitly.
+PTypeInfo DeclareEnumSubrange(const String& Name, PTypeInfo BaseType, Integer MinValue, Integer MaxValue);
 // A set type over an enumeration or a small ordinal type (at most 256 elements;
 // only sets of up to 32 elements have a 32-bit ordinal value).
 PTypeInfo DeclareSetType(const String& Name, PTypeInfo CompType);
@@ -888,6 +892,8 @@ struct TDefaultOpt {
 };
 template <class V>
 TDefaultOpt Default(V Value) {
+  static_assert(std::is_integral_v<V> || std::is_enum_v<V> || IsTSet<V>::value,
+                "a default is an ordinal value (the platform has none for other kinds)");
   if constexpr (IsTSet<V>::value)
     return {Integer(Value.ToMask())};
   else if constexpr (std::is_enum_v<V>)

@@ -277,6 +277,18 @@ TEST(TypInfo, EnumNamesAndValues) {
                 {TypeInfoOf<Integer>(), u"x", -1}};
   for (auto& c : values) EXPECT_EQ(GetEnumValue(c.Type, c.Name), c.Value) << StringToUtf8(c.Name);
 
+  // A subrange keeps its base's names but only its own range.
+  PTypeInfo sub = DeclareEnumSubrange(u"TTestVertical", al, taTop, taBottom);
+  EXPECT_EQ(GetTypeData(sub)->BaseType, al);
+  EXPECT_EQ(GetEnumNameCount(sub), 2);
+  EXPECT_EQ(GetEnumName(sub, 2), u"taBottom");
+  EXPECT_EQ(GetEnumName(sub, 0), u"");
+  EXPECT_EQ(GetEnumValue(sub, u"tatop"), 1);
+  EXPECT_EQ(GetEnumValue(sub, u"taNone"), -1);
+  EXPECT_EQ(DeclareEnumSubrange(u"TTestVertical", al, 1, 2), sub);
+  EXPECT_THROW(DeclareEnumSubrange(u"TTestBadRange", al, 2, 5), EConvertError);
+  EXPECT_THROW(DeclareEnumSubrange(u"TTestBadRange", TypeInfoOf<Integer>(), 0, 1), EConvertError);
+
   TTestControl c;
   SetEnumProp(&c, u"Align", u"taclient");
   EXPECT_EQ(c.FAlign, taClient);
