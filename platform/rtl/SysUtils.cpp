@@ -215,6 +215,8 @@ Integer StrToIntDef(const String& S, Integer Default) { return ConvertOrDefault(
 Int64 StrToInt64(const String& S) { return ConvertOrRaise(&TryStrToInt64, S, u"integer value"); }
 Int64 StrToInt64Def(const String& S, Int64 Default) { return ConvertOrDefault(&TryStrToInt64, S, Default); }
 
+String IntToHex(Integer Value, Integer Digits) { return IntToHex(Int64(Cardinal(Value)), Digits); }
+
 String IntToHex(Int64 Value, Integer Digits) {
   static const char16_t kHex[] = u"0123456789ABCDEF";
   UInt64 v = UInt64(Value);

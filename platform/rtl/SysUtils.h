@@ -120,8 +120,12 @@ Int64 StrToInt64(const String& S);
 Int64 StrToInt64Def(const String& S, Int64 Default);
 bool TryStrToInt(const String& S, Integer& Value);
 bool TryStrToInt64(const String& S, Int64& Value);
-// Digits is the minimum number of hex digits (upper case, no prefix).
+// Digits is the minimum number of hex digits (upper case, no prefix). Negative
+// values show the two's complement of their own width (IntToHex(-1, 2) is
+// "FFFFFFFF" for an Integer, sixteen F for an Int64).
 String IntToHex(Int64 Value, Integer Digits);
+String IntToHex(Integer Value, Integer Digits);
+inline String IntToHex(Cardinal Value, Integer Digits) { return IntToHex(Int64(Value), Digits); }
 
 // ---------------------------------------------------------------------------
 // Float conversions.
