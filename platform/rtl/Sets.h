@@ -47,6 +47,22 @@ class TSet {
       return static_cast<std::uint64_t>(V) < Bits;
     }
   }
+  // The element's value, widened; values beyond long long (only possible for
+  // 64-bit unsigned elements) count as above the capacity.
+  static constexpr long long Wide(E V) {
+    if constexpr (std::is_enum_v<E>) {
+      using U = std::underlying_type_t<E>;
+      if constexpr (std::is_unsigned_v<U> && sizeof(U) == 8)
+        return static_cast<U>(V) > static_cast<U>(Bits) ? static_cast<long long>(Bits)
+                                                        : static_cast<long long>(V);
+      else
+        return static_cast<long long>(static_cast<U>(V));
+    } else if constexpr (std::is_unsigned_v<E> && sizeof(E) == 8) {
+      return V > Bits ? static_cast<long long>(Bits) : static_cast<long long>(V);
+    } else {
+      return static_cast<long long>(V);
+    }
+  }
   static constexpr std::size_t Ord(E V) {
     if constexpr (std::is_enum_v<E>)
       return static_cast<std::size_t>(static_cast<std::underlying_type_t<E>>(V));
@@ -62,11 +78,13 @@ class TSet {
   constexpr TSet(std::initializer_list<E> Items) {
     for (E e : Items) Include(e);
   }
-  // [Lo..Hi]
+  // [Lo..Hi], cut to the set's capacity.
   static constexpr TSet Range(E Lo, E Hi) {
     TSet s;
-    for (std::size_t i = Ord(Lo); i <= Ord(Hi) && i < Bits; ++i)
-      s.FBits[i / 64] |= std::uint64_t(1) << (i % 64);
+    long long lo = Wide(Lo), hi = Wide(Hi);
+    if (lo < 0) lo = 0;
+    if (hi >= static_cast<long long>(Bits)) hi = static_cast<long long>(Bits) - 1;
+    for (long long i = lo; i <= hi; ++i) s.FBits[i / 64] |= std::uint64_t(1) << (i % 64);
     return s;
   }
 

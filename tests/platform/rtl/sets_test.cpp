@@ -64,5 +64,7 @@ TEST(Sets, IterationMaskAndBounds) {
   EXPECT_EQ(letters.Count(), 27u);
   EXPECT_EQ(TCharSet::Range(u'\u00F0', u'\u0120').Count(), 16u);  // cut at 255
   EXPECT_TRUE(TCharSet::Range(u'z', u'a').Empty());
+  EXPECT_EQ(Members(TSet<int, 8>::Range(-5, 2)), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(TSet<TWide>::Range(TWide::wNeg, TWide::w64).Count(), 64u);
   EXPECT_EQ(Members(TCharSet{u'\u00FF', u'\0'}), (std::vector<char16_t>{u'\0', u'\u00FF'}));
 }
