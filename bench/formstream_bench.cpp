@@ -1,5 +1,8 @@
 // Reading and writing a form stream of 10,000 components (binary), and the text
-// conversion of the same stream.
+// conversion of the same stream. Reading is dominated by the owner's insert
+// notification, which every owned component receives (quadratic in the number of
+// components of one owner, as the platform's contract has it); BM_ReadForm1000
+// shows the scale.
 #include <benchmark/benchmark.h>
 
 #include "platform/classes/FormTestClasses.h"
@@ -8,7 +11,7 @@
 namespace {
 constexpr int ComponentCount = 10000;
 
-TTestForm* BuildForm() {
+TTestForm* BuildForm(int ComponentCount) {
   auto* form = new TTestForm(nullptr);
   form->SetName(u"Form1");
   TTestComponent* panel = nullptr;
@@ -32,18 +35,19 @@ TTestForm* BuildForm() {
 }
 
 struct Setup {
-  Setup() {
+  explicit Setup(int Count) {
     InitPlatformUnits();
     RegisterFormTestClasses();
-    Form = BuildForm();
+    Form = BuildForm(Count);
     Stream.WriteComponent(Form);
   }
   TTestForm* Form;
   TMemoryStream Stream;
 };
-Setup& Shared() {
-  static Setup* s = new Setup();
-  return *s;
+Setup& Shared(int Count = ComponentCount) {
+  static Setup* big = new Setup(ComponentCount);
+  static Setup* small = new Setup(1000);
+  return Count == ComponentCount ? *big : *small;
 }
 
 void BM_WriteForm(benchmark::State& State) {
@@ -59,7 +63,7 @@ void BM_WriteForm(benchmark::State& State) {
 BENCHMARK(BM_WriteForm)->Unit(benchmark::kMillisecond);
 
 void BM_ReadForm(benchmark::State& State) {
-  Setup& s = Shared();
+  Setup& s = Shared(static_cast<int>(State.range(0)));
   for (auto _ : State) {
     s.Stream.SetPosition(0);
     TComponent* root = s.Stream.ReadComponent(nullptr);
@@ -67,9 +71,9 @@ void BM_ReadForm(benchmark::State& State) {
     Free(root);
     State.ResumeTiming();
   }
-  State.counters["components"] = ComponentCount;
+  State.counters["components"] = static_cast<double>(State.range(0));
 }
-BENCHMARK(BM_ReadForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadForm)->Arg(ComponentCount)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_BinaryToText(benchmark::State& State) {
   Setup& s = Shared();

@@ -1,5 +1,6 @@
 #include "platform/classes/Filer.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -59,6 +60,17 @@ FixupList& Fixups() {
   return *f;
 }
 
+// Takes the entries recorded by Reader (nullptr: the pending ones) out of the list.
+std::vector<TFixupEntry> TakeFixups(const TReader* Reader) {
+  auto& f = Fixups();
+  std::lock_guard<std::mutex> g(f.Lock);
+  auto split = std::stable_partition(f.Entries.begin(), f.Entries.end(),
+                                     [Reader](const TFixupEntry& E) { return E.Reader != Reader; });
+  std::vector<TFixupEntry> taken(std::make_move_iterator(split), std::make_move_iterator(f.Entries.end()));
+  f.Entries.erase(split, f.Entries.end());
+  return taken;
+}
+
 struct IntConsts {
   std::mutex Lock;
   std::map<PTypeInfo, std::pair<TIdentToInt, TIntToIdent>> Map;
@@ -88,19 +100,7 @@ void RemoveFixupReferences(TComponent* Root, const String& RootName) {
 }
 
 void GlobalFixupReferences() {
-  std::vector<TFixupEntry> pending;
-  {
-    auto& f = Fixups();
-    std::lock_guard<std::mutex> g(f.Lock);
-    for (auto it = f.Entries.begin(); it != f.Entries.end();) {
-      if (!it->Reader) {
-        pending.push_back(*it);
-        it = f.Entries.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  std::vector<TFixupEntry> pending = TakeFixups(nullptr);
   std::vector<TFixupEntry> keep;
   for (auto& e : pending) {
     TComponent* root = FindGlobalComponent(e.RootName);
@@ -128,19 +128,17 @@ void RegisterIntegerConsts(PTypeInfo IntegerType, TIdentToInt IdentToInt, TIntTo
   c.Map[IntegerType] = {std::move(IdentToInt), std::move(IntToIdent)};
 }
 
-TIdentToInt FindIdentToInt(PTypeInfo IntegerType) {
+namespace {
+std::pair<TIdentToInt, TIntToIdent> FindIntegerConsts(PTypeInfo IntegerType) {
   auto& c = IntegerConsts();
   std::lock_guard<std::mutex> g(c.Lock);
   auto it = c.Map.find(IntegerType);
-  return it == c.Map.end() ? TIdentToInt() : it->second.first;
+  return it == c.Map.end() ? std::pair<TIdentToInt, TIntToIdent>() : it->second;
 }
+}  // namespace
 
-TIntToIdent FindIntToIdent(PTypeInfo IntegerType) {
-  auto& c = IntegerConsts();
-  std::lock_guard<std::mutex> g(c.Lock);
-  auto it = c.Map.find(IntegerType);
-  return it == c.Map.end() ? TIntToIdent() : it->second.second;
-}
+TIdentToInt FindIdentToInt(PTypeInfo IntegerType) { return FindIntegerConsts(IntegerType).first; }
+TIntToIdent FindIntToIdent(PTypeInfo IntegerType) { return FindIntegerConsts(IntegerType).second; }
 
 String FilerAnsiToString(const AnsiString& S) {
   bool ascii = true;
@@ -837,19 +835,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
 }
 
 void TReader::FixupReferences() {
-  std::vector<TFixupEntry> mine;
-  {
-    auto& f = Fixups();
-    std::lock_guard<std::mutex> g(f.Lock);
-    for (auto it = f.Entries.begin(); it != f.Entries.end();) {
-      if (it->Reader == this) {
-        mine.push_back(*it);
-        it = f.Entries.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  std::vector<TFixupEntry> mine = TakeFixups(this);
   std::vector<TFixupEntry> pending;
   for (auto& e : mine) {
     TComponent* target = nullptr;
@@ -1133,6 +1119,14 @@ void TWriter::WriteBinary(const void* Data, Integer Count) {
 
 void TWriter::WritePropName(const String& PropName) { WriteStr(FPropPath + PropName); }
 
+void TWriter::WriteIdentOrNil(const String& PropName, const String& Ident) {
+  WritePropName(PropName);
+  if (Ident.empty())
+    WriteValue(vaNil);
+  else
+    WriteIdent(Ident);
+}
+
 void TWriter::DefineProperty(const String& Name, std::function<void(TReader*)>,
                              std::function<void(TWriter*)> WriteData, bool HasData) {
   if (!HasData || !WriteData) return;
@@ -1352,15 +1346,12 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo PropInfo) {
       } else if (!m.Code) {
         return;
       }
-      if (!m.Code) {
-        WritePropName(PropInfo->Name);
-        WriteValue(vaNil);
-        break;
+      String name;
+      if (m.Code) {
+        name = FindMethodName(m);
+        if (name.empty()) return;  // a handler the stream cannot name
       }
-      String name = FindMethodName(m);
-      if (name.empty()) return;
-      WritePropName(PropInfo->Name);
-      WriteIdent(name);
+      WriteIdentOrNil(PropInfo->Name, name);
       break;
     }
     default: break;  // kinds the stream has no value for
@@ -1398,15 +1389,12 @@ void TWriter::WriteObjectProperty(TPersistent* Instance, PPropInfo PropInfo) {
     } else if (!comp) {
       return;
     }
-    if (!comp) {
-      WritePropName(PropInfo->Name);
-      WriteValue(vaNil);
-      return;
+    String name;
+    if (comp) {
+      name = ReferenceName(comp);
+      if (name.empty()) return;  // an unnamed component cannot be referred to
     }
-    String name = ReferenceName(comp);
-    if (name.empty()) return;
-    WritePropName(PropInfo->Name);
-    WriteIdent(name);
+    WriteIdentOrNil(PropInfo->Name, name);
     return;
   }
   if (auto* coll = dynamic_cast<TCollection*>(v)) {

@@ -310,6 +310,8 @@ class TWriter : public TFiler {
 
  protected:
   void WritePropName(const String& PropName);
+  // The property's name, then Ident as an identifier ("" writes nil).
+  void WriteIdentOrNil(const String& PropName, const String& Ident);
   // Whether the object property's value is a reference (a component that is not
   // a sub-component) rather than an object streamed inside the owner.
   static bool IsReference(TObject* Value);

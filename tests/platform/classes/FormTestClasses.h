@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,12 +222,13 @@ class TTestComponent : public TComponent {
   std::vector<TTestComponent*> FChildren;
   Integer FLoadedCount = 0;
   TTestComponent* FBuddyAtLoaded = nullptr;
-  std::vector<std::pair<TComponent*, TOperation>> FNotes;  // notifications received
+  std::vector<std::pair<TComponent*, TOperation>> FNotes;  // notifications received, when recorded
+  bool FRecordNotes = false;
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override {
     TComponent::Notification(AComponent, Operation);
-    FNotes.emplace_back(AComponent, Operation);
+    if (FRecordNotes) FNotes.emplace_back(AComponent, Operation);
     if (Operation == opRemove && AComponent == FBuddy) FBuddy = nullptr;
   }
   void DefineProperties(TFiler* Filer) override {
@@ -276,6 +279,14 @@ inline void RegisterFormTestClasses() {
 }
 
 // Stream helpers for the tests.
+#ifdef ZEL_TEST_DATA
+inline std::string Fixture(const char* Name) {
+  std::ifstream f(std::string(ZEL_TEST_DATA) + "/forms/" + Name, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+#endif
 inline std::string StreamBytes(TMemoryStream& S) {
   return std::string(static_cast<const char*>(S.Memory()), static_cast<std::size_t>(S.GetSize()));
 }

@@ -12,6 +12,7 @@ String Notes(TTestComponent* C) {
 
 TTestComponent* Make(TComponent* Owner, const String& Name) {
   auto* c = new TTestComponent(Owner);
+  c->FRecordNotes = true;
   c->SetName(Name);
   return c;
 }
@@ -69,6 +70,7 @@ TEST(Components, OwnershipAndNames) {
 
 TEST(Components, NotificationsAndDestruction) {
   auto* form = new TTestComponent(nullptr);
+  form->FRecordNotes = true;
   form->SetName(u"Form");
   auto* a = Make(form, u"A");
   auto* b = Make(form, u"B");

@@ -3,19 +3,11 @@
 // children, the resource header, and the hooks the designer overrides.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/classes/FormTestClasses.h"
 
 namespace {
-std::string Fixture(const char* Name) {
-  std::ifstream f(std::string(ZEL_TEST_DATA) + "/forms/" + Name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::string Hex(const std::string& S) {
   static const char* d = "0123456789ABCDEF";

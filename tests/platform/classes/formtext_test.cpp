@@ -2,18 +2,10 @@
 // format test.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "platform/classes/FormTestClasses.h"
 
 namespace {
-std::string Fixture(const char* Name) {
-  std::ifstream f(std::string(ZEL_TEST_DATA) + "/forms/" + Name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::string ToCRLF(const std::string& S) {
   std::string r;

@@ -2,19 +2,11 @@
 // OnError can skip what fails, and nothing crashes or hangs.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "platform/classes/FormTestClasses.h"
 
 namespace {
-std::string Fixture(const char* Name) {
-  std::ifstream f(std::string(ZEL_TEST_DATA) + "/forms/" + Name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 // Reads Bytes as a root stream; answers the exception's class and message, or ""
 // when the read succeeded.
