@@ -1,0 +1,674 @@
+#include "script/core/BASE_CODE.h"
+
+ZEL_IMPLEMENT_CLASS(TZELBreakpoint, u"BASE_CODE")
+ZEL_IMPLEMENT_CLASS(TZELBreakpointList, u"BASE_CODE")
+ZEL_IMPLEMENT_CLASS(TZELDebugInfo, u"BASE_CODE")
+ZEL_IMPLEMENT_CLASS(TZELCode, u"BASE_CODE")
+
+// ---------------------------------------------------------------------------
+// Handler table.
+
+void RaiseUnknownOpcode(TZELCode& C) {
+  RaiseScriptFailure(errInternalError + String(u": no handler for opcode ") + OpcodeName(C.Current().Op));
+}
+
+static TZelOpcodeHandler* DefaultHandlers() {
+  static TZelOpcodeHandler table[OpcodeCount] = {};
+  return table;
+}
+
+void RegisterOpcodeHandler(TZelOpcode Op, TZelOpcodeHandler Handler) {
+  if (Op > 0 || -Op >= OpcodeCount) throw Exception(u"Opcode out of range: " + IntToStr(Op));
+  DefaultHandlers()[-Op] = Handler;
+}
+
+TZelOpcodeHandler DefaultOpcodeHandler(TZelOpcode Op) {
+  return Op <= 0 && -Op < OpcodeCount ? DefaultHandlers()[-Op] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+void TZELTryStack::Push(Integer StartN, Integer EndN) {
+  if (FCount >= Capacity) RaiseScriptFailure(errTooManyTryStatements);
+  FItems[FCount++] = {StartN, EndN};
+}
+
+void TZELTryStack::Pop() {
+  if (FCount > 0) --FCount;
+}
+
+bool TZELTryStack::InTopTry(Integer K) const {
+  if (FCount <= 0) return false;
+  const TEntry& e = FItems[FCount - 1];
+  return e.StartN <= K && K <= e.EndN;
+}
+
+TZELBreakpoint* TZELBreakpointList::Add(Integer SeparatorIndex, const String& Condition, Integer PassCount) {
+  Remove(SeparatorIndex);
+  auto* b = new TZELBreakpoint();
+  b->Condition = Condition;
+  b->PassCount = PassCount;
+  TZELIndexedList::Add(SeparatorIndex, b);
+  return b;
+}
+
+void TZELBreakpointList::Remove(Integer SeparatorIndex) {
+  Integer i = IndexOf(SeparatorIndex);
+  if (i >= 0) Delete(i);
+}
+
+TZELBreakpoint* TZELBreakpointList::At(Integer SeparatorIndex) const {
+  return static_cast<TZELBreakpoint*>(Find(SeparatorIndex));
+}
+
+void TZELBreakpointList::ResetHits() {
+  for (Integer i = 0; i < Count(); ++i) static_cast<TZELBreakpoint*>(Objects(i))->HitCount = -1;
+}
+
+void TZELDebugInfo::PushValue(const Variant& V) {
+  FValues.push_back(new Variant(V));
+  FItems.push_back(TZELPointerInt(FValues.back()));
+}
+
+void TZELDebugInfo::DropFrame() {
+  Integer n = Count();
+  if (n < 3) return Clear();
+  Integer k = Integer(FItems[size_t(n) - 3]);
+  Integer drop = k + 3;
+  if (k < 0 || drop > n) return Clear();
+  FItems.resize(size_t(n - drop));
+  for (Integer i = 0; i < k && !FValues.empty(); ++i) {
+    delete FValues.back();
+    FValues.pop_back();
+  }
+}
+
+void TZELDebugInfo::Clear() {
+  FItems.clear();
+  for (Variant* v : FValues) delete v;
+  FValues.clear();
+}
+
+bool TZELDebugInfo::FrameAt(Integer Depth, Integer& SubId, Integer& CallN, Integer& ArgCount) const {
+  Integer top = Count();
+  for (Integer d = 1; top >= 3; ++d) {
+    SubId = Integer(FItems[size_t(top) - 1]);
+    CallN = Integer(FItems[size_t(top) - 2]);
+    ArgCount = Integer(FItems[size_t(top) - 3]);
+    if (d == Depth) return true;
+    top -= ArgCount + 3;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+
+TZELCode::TZELCode(TZELBaseScripter* AScripter, TZELSymbolTable* ASymbols)
+    : FScripter(AScripter), FSymbols(ASymbols), FItems(size_t(InitialItems) + 1) {
+  for (Integer i = 0; i < OpcodeCount; ++i) {
+    TZelOpcodeHandler h = DefaultHandlers()[i];
+    OpcodeHandlers[i] = h ? h : &RaiseUnknownOpcode;
+  }
+  if (FSymbols) FSymbols->Code = this;
+  RoutineStack.Push(0);
+}
+
+TZELCode::~TZELCode() {
+  if (FSymbols && FSymbols->Code == this) FSymbols->Code = nullptr;
+}
+
+void TZELCode::GrowItems(Integer Need) {
+  if (Integer(FItems.size()) - 1 - Need < ItemSpare) FItems.resize(size_t(Need + ItemGrowBy) + 1);
+}
+
+Integer TZELCode::Emit(TZelOpcode Op, Integer Arg1, Integer Arg2, Integer Res, Byte StopPoint) {
+  GrowItems(Card + 1);
+  TZelInstruction& I = FItems[size_t(++Card)];
+  I.Op = Op;
+  I.Arg1 = Arg1;
+  I.Arg2 = Arg2;
+  I.Res = Res;
+  I.OrigOp = Op;
+  I.Alt = 0;
+  I.StopPoint = StopPoint;
+  return Card;
+}
+
+void TZELCode::SetCard(Integer NewCard) {
+  if (NewCard < 0) NewCard = 0;
+  GrowItems(NewCard);
+  for (Integer i = NewCard + 1; i <= Card; ++i) FItems[size_t(i)] = TZelInstruction();
+  Card = NewCard;
+}
+
+bool TZELCode::IsJump(TZelOpcode Op, Integer Arg1) {
+  switch (Op) {
+    case OP_GO: case OP_GO_FALSE: case OP_GO_FALSE_EX: case OP_GO_TRUE: case OP_GO_TRUE_EX: case OP_TRY_ON: return true;
+    case OP_EXIT: case OP_RETURN: return Arg1 > 0;
+    default: return false;
+  }
+}
+
+void TZELCode::ResolveLabels(Integer Start, Integer End) {
+  if (End > Card) End = Card;
+  for (Integer i = Start; i <= End; ++i) {
+    TZelInstruction& I = FItems[size_t(i)];
+    if (!IsJump(I.Op, I.Arg1)) continue;
+    Integer label = I.Arg1;
+    if (label <= 0 || FSymbols->Kind(label) != KindLABEL) {
+      SetCard(i);
+      RaiseScriptFailure(errLabelNotFound);
+    }
+    const Variant* v = Dereference(FSymbols->ValueSlot(label));
+    if (IsUndefined(*v)) {
+      SetCard(i);
+      FScripter->DumpAll();
+      RaiseScriptFailure(errLabelNotFound);
+    }
+    Integer j = v->AsInteger();
+    if (j > 0) {
+      Integer k = j;
+      while (k <= Card && FItems[size_t(k)].Op == OP_SEPARATOR) ++k;
+      if (k - j > 1) j = k - 1;
+      while (j <= Card && FItems[size_t(j)].Op == OP_NOP) ++j;
+      FItems[size_t(i)].Arg1 = j;
+      if (j <= Card && j > 1 && FItems[size_t(j)].Op != OP_SEPARATOR && FItems[size_t(j) - 1].Op == OP_SEPARATOR)
+        FItems[size_t(i)].Arg1 = j - 1;
+    } else {
+      FItems[size_t(i)].Arg1 = j;
+    }
+  }
+  for (Integer i = Start; i <= End; ++i) {
+    TZelInstruction& I = FItems[size_t(i)];
+    if (!IsJump(I.Op, I.Arg1)) continue;
+    Integer t = I.Arg1;
+    if (t >= 1 && t <= Card && FItems[size_t(t)].Op == OP_GO) I.Arg1 = FItems[size_t(t)].Arg1;
+  }
+}
+
+static bool FoldsIntoAssignment(TZelOpcode Op) {
+  switch (Op) {
+    case OP_PLUS: case OP_PLUS_EX: case OP_MINUS: case OP_MINUS_EX: case OP_MULT: case OP_MULT_EX: case OP_DIVIDE:
+    case OP_DIVIDE_EX: case OP_DIV: case OP_MOD: case OP_MOD_EX: case OP_AND: case OP_OR: case OP_XOR:
+    case OP_LEFT_SHIFT: case OP_LEFT_SHIFT_EX: case OP_RIGHT_SHIFT: case OP_RIGHT_SHIFT_EX:
+    case OP_UNSIGNED_RIGHT_SHIFT: case OP_UNSIGNED_RIGHT_SHIFT_EX: case OP_NOT: case OP_MINUS_UNARY:
+    case OP_MINUS_UNARY_EX: case OP_GT: case OP_GT_EX: case OP_GE: case OP_GE_EX: case OP_LT: case OP_LT_EX:
+    case OP_LE: case OP_LE_EX: case OP_EQ: case OP_EQ_EX: case OP_NE: case OP_NE_EX: case OP_ASSIGN_ADDRESS:
+      return true;
+    default: return false;
+  }
+}
+
+void TZELCode::Peephole(Integer Start, Integer End) {
+  if (End > Card) End = Card;
+  // How often each id appears as an operand outside SEPARATORs, kept up to date
+  // as instructions are rewritten, so that rule 2 does not rescan the buffer.
+  std::unordered_map<Integer, Integer> uses;
+  auto count = [&](const TZelInstruction& I, Integer Delta) {
+    if (I.Op == OP_SEPARATOR) return;
+    for (Integer id : {I.Arg1, I.Arg2, I.Res})
+      if (id != 0) uses[id] += Delta;
+  };
+  for (Integer i = 1; i <= Card; ++i) count(FItems[size_t(i)], 1);
+  for (Integer i = Start; i < End; ++i) {
+    TZelInstruction& I = FItems[size_t(i)];
+    TZelInstruction& J = FItems[size_t(i) + 1];
+    if (I.Op == OP_EVAL_WITH && FSymbols->IsLocal(I.Res)) {
+      count(I, -1);
+      I.Op = OP_NOP;
+    }
+    if (I.Op == OP_CALL && I.Res != 0) {
+      Integer own = 1 + (I.Arg1 == I.Res) + (I.Arg2 == I.Res);
+      if (uses[I.Res] <= own) {
+        uses[I.Res] -= 1;
+        I.Res = 0;
+      }
+    }
+    if (J.Op == OP_ASSIGN && I.Res != 0 && J.Arg2 == I.Res && FoldsIntoAssignment(I.Op)) {
+      count(I, -1);
+      count(J, -1);
+      I.Res = J.Res;
+      J.Op = OP_NOP;
+      J.Arg1 = J.Arg2 = J.Res = 0;
+      count(I, 1);
+    }
+  }
+}
+
+Integer TZELCode::ModuleOfIndex(Integer K) const {
+  if (K < 1 || K > Card) return 0;
+  for (Integer i = K; i >= 1; --i)
+    if (FItems[size_t(i)].Op == OP_SEPARATOR) return FItems[size_t(i)].Arg1;
+  return 0;
+}
+
+Integer TZELCode::CurrentLine() const {
+  if (N < 1 || N > Card) return -1;
+  for (Integer i = N; i >= 1; --i)
+    if (FItems[size_t(i)].Op == OP_SEPARATOR) return FItems[size_t(i)].Arg2;
+  return -1;
+}
+
+Integer TZELCode::CurrentMethodId() const {
+  if (N < 1 || N > Card) return 0;
+  for (Integer i = N; i >= 1; --i)
+    if (FItems[size_t(i)].Op == OP_BEGIN_METHOD) return FItems[size_t(i)].Arg1;
+  return 0;
+}
+
+Integer TZELCode::NextSeparatorIndex() const {
+  if (N < 1 || N > Card) return -1;
+  for (Integer i = N; i <= Card; ++i)
+    if (FItems[size_t(i)].Op == OP_SEPARATOR) return i;
+  return Card;
+}
+
+Integer TZELCode::CurrentLanguage() const {
+  for (Integer i = N < Card ? N : Card; i >= 1; --i)
+    if (FItems[size_t(i)].Op == OP_USE_LANG) return FItems[size_t(i)].Arg1;
+  return 0;
+}
+
+TZelOpcode TZELCode::NextOpSkippingSeparators(Integer& P) const {
+  P = N + 1;
+  while (P <= Card && FItems[size_t(P)].Op == OP_SEPARATOR) ++P;
+  return P <= Card ? FItems[size_t(P)].Op : OP_HALT;
+}
+
+Integer TZELCode::FindCreateObject(Integer Id) const {
+  for (Integer i = 1; i <= Card; ++i)
+    if (FItems[size_t(i)].Op == OP_CREATE_OBJECT && FItems[size_t(i)].Arg1 == Id) return i;
+  return Card;
+}
+
+void TZELCode::TrimTrailingNops() {
+  while (Card > 0 && FItems[size_t(Card)].Op == OP_NOP) SetCard(Card - 1);
+}
+
+void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
+  for (Integer i = 1; i <= Card; ++i) {
+    TZelInstruction& I = FItems[size_t(i)];
+    switch (I.Op) {
+      case OP_CALL: case OP_CREATE_REF: case OP_BEGIN_WITH:
+        if (I.Arg1 == OldId) I.Arg1 = NewId;
+        break;
+      case OP_EVAL_WITH:
+        if (I.Res == OldId) {
+          I.Op = OP_NOP;
+          I.Res = 0;
+        }
+        break;
+      case OP_ASSIGN:
+        if (I.Arg2 == OldId) I.Arg2 = NewId;
+        break;
+      default: break;
+    }
+  }
+}
+
+void TZELCode::SaveOriginalOps() {
+  for (Integer i = 1; i <= Card; ++i) FItems[size_t(i)].OrigOp = FItems[size_t(i)].Op;
+}
+
+void TZELCode::PopValue(Variant& V) { V = *Dereference(PopAddress()); }
+
+void* TZELCode::PopObject() { return Dereference(PopAddress())->VPointer; }
+
+void TZELCode::SaveRunState() {
+  for (Integer v : {N, Card, Integer(Optimization), Integer(Terminated), Integer(DeclareOn), Integer(NestedRun)})
+    StateStack.Push(v);
+}
+
+void TZELCode::RestoreRunState() {
+  if (StateStack.Count() < 6) return;
+  NestedRun = StateStack.Pop() != 0;
+  DeclareOn = StateStack.Pop() != 0;
+  Terminated = StateStack.Pop() != 0;
+  Optimization = StateStack.Pop() != 0;
+  SetCard(StateStack.Pop());
+  N = StateStack.Pop();
+}
+
+void TZELCode::UnwindCallsTo(Integer RoutineDepth, Integer StackDepth) {
+  if (RoutineDepth < 1) RoutineDepth = 1;
+  while (RoutineStack.Count() > RoutineDepth) {
+    Integer s = Integer(RoutineStack.Pop());
+    if (RefStack.Count() > 0) {
+      Integer k = Integer(RefStack.Pop());
+      for (Integer i = 0; i < k && RefStack.Count() >= 2; ++i) {
+        Integer id = Integer(RefStack.Pop());
+        auto* addr = reinterpret_cast<Variant*>(RefStack.Pop());
+        if (FSymbols->IsOwnId(id)) FSymbols->Rec(id).Addr = addr;
+      }
+    }
+    FSymbols->ReleaseFrame(s);
+  }
+  Stack.Truncate(StackDepth);
+}
+
+void TZELCode::Reset() {
+  UnwindCallsTo(1, 0);
+  NamespaceStack.Clear();
+  WithStack.Clear();
+  TryStack.Clear();
+  Breakpoints.Clear();
+  RoutineStack.Clear();
+  RoutineStack.Push(0);
+  DebugInfo.Clear();
+  StateStack.Clear();
+  RefStack.Clear();
+  Stack.Clear();
+  CallInfoOn = true;
+  for (Integer i = 1; i <= Card; ++i) FItems[size_t(i)] = TZelInstruction();
+  Card = 0;
+  N = 0;
+  RunDepth = 0;
+  HaltGlobal = false;
+  InitEntries.Clear();
+  FinalEntries.Clear();
+}
+
+void TZELCode::ResetForRerun() {
+  for (Integer i = 1; i <= Card; ++i)
+    if (FItems[size_t(i)].Op == OP_CALL_FOP) FItems[size_t(i)].Op = OP_CALL;
+  UnwindCallsTo(1, 0);
+  N = 0;
+  NamespaceStack.Clear();
+  WithStack.Clear();
+  TryStack.Clear();
+  RestoreRunState();
+  StateStack.Clear();
+  DebugInfo.Clear();
+  RefStack.Clear();
+  Stack.Clear();
+  RoutineStack.Clear();
+  RoutineStack.Push(0);
+  RunDepth = 0;
+  HaltGlobal = false;
+}
+
+// ---------------------------------------------------------------------------
+// The run loop.
+
+static bool IsSyncOpcode(TZelOpcode Op) {
+  return Op == OP_CALL || Op == OP_PUT_PROPERTY || Op == OP_GET_PUBLISHED_PROPERTY || Op == OP_PUT_PUBLISHED_PROPERTY;
+}
+
+void TZELCode::HandleRunException(const Exception& E) {
+  FScripter->SetError(E.Message, N);
+  ErrorPos = N;
+  if (dynamic_cast<const TZELScriptFailure*>(&E)) {
+    Terminated = true;
+    return;
+  }
+  try {
+    UnwindToHandler();
+  } catch (const Exception& Inner) {
+    // The unwinder ran a RET that failed: the run ends with that error.
+    FScripter->SetError(Inner.Message, N);
+    Terminated = true;
+  }
+}
+
+void TZELCode::Run(Integer Mode, Integer TargetN) {
+  if (Mode < rmRun || Mode > rmRunToNextSeparator) throw Exception(u"Invalid run mode " + IntToStr(Mode));
+  Integer savedMode = RunMode;
+  RunMode = Mode;
+  ++N;
+  Integer returnN = NextSeparatorIndex();
+  Integer entryDepth = Stack.Count();
+  ++RunDepth;
+  for (;;) {
+    try {
+      for (;;) {
+        if (N > Card) {  // ran off the end of the code: a normal end
+          Terminated = true;
+          break;
+        }
+        if (N < 1) RaiseScriptFailure(errJumpOutOfCode);
+        TZelInstruction& I = FItems[size_t(N)];
+        if (I.Op == OP_SEPARATOR) {
+          if (Breakpoints.Count() > 0 && IsBreakpointHit(N)) {
+            --RunDepth;
+            return;
+          }
+          bool stop = false;
+          switch (RunMode) {
+            case rmStepOver: stop = Stack.Count() <= entryDepth && IsStopLine(N); break;
+            case rmTraceInto: stop = IsStopLine(N); break;
+            case rmRunToLine: stop = N == TargetN; break;
+            case rmRunToNextSeparator: stop = N == returnN; break;
+            default: break;
+          }
+          if (stop) {
+            --RunDepth;
+            RunMode = savedMode;
+            return;
+          }
+          ++N;
+          continue;
+        }
+        if (OnRunningSync && IsSyncOpcode(I.Op) && FSymbols->HostUserData(I.Arg1) != 0)
+          OnRunningSync();
+        else
+          OpcodeHandlers[-I.Op](*this);
+        if (OnRunningUpdateActive && OnRunningUpdate) OnRunningUpdate();
+        if (Terminated) break;
+      }
+      break;
+    } catch (const Exception& E) {
+      HandleRunException(E);
+      if (Terminated) break;
+    }
+  }
+  --RunDepth;
+  if (Terminated) FScripter->RunTerminated();
+  RunMode = savedMode;
+}
+
+bool TZELCode::IsStopLine(Integer K) const {
+  if (K < 1 || K > Card - 1) return false;
+  if (FItems[size_t(K) + 1].Op == OP_SEPARATOR) return FItems[size_t(K) + 1].StopPoint != 0;
+  if (FItems[size_t(K)].StopPoint) return true;
+  for (Integer i = K + 1; i <= Card && FItems[size_t(i)].Op != OP_SEPARATOR; ++i)
+    if (FItems[size_t(i)].StopPoint) return true;
+  return false;
+}
+
+bool TZELCode::IsBreakpointHit(Integer K) {
+  TZELBreakpoint* b = Breakpoints.At(K);
+  if (!b) return false;
+  auto passRule = [b] {
+    if (b->HitCount == -1) b->HitCount = 0;
+    ++b->HitCount;
+    return b->HitCount == b->PassCount;
+  };
+  if (b->Condition.empty()) return b->PassCount == 0 ? true : passRule();
+  String lang = FSymbols->NameText(CurrentLanguage());
+  auto cut = lang.find(u"Namespace");
+  if (cut != String::npos) lang.resize(cut);
+  Variant result;
+  Integer savedN = N;
+  bool evaluated = false;
+  try {
+    evaluated = FScripter->EvaluateCondition(lang, b->Condition, result);
+  } catch (const Exception&) {
+    evaluated = false;
+  }
+  N = savedN;
+  if (!evaluated || result.VType != varBoolean) return true;
+  if (result.VBoolean == 0) return false;
+  return b->PassCount == 0 ? true : passRule();
+}
+
+Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount) {
+  SaveRunState();
+  Integer routineDepth = RoutineStack.Count();
+  Integer stackDepth = Stack.Count() - ArgCount;
+  Integer resultSym = SubId < 0 ? typeCOMP : TZELSymbolTable::ResultId(SubId);
+  N = Card;
+  Emit(OP_CALL, SubId, ArgCount, resultSym);
+  Emit(OP_HALT, 0, 0, 0);
+  Optimization = false;
+  Terminated = false;
+  Run(rmRun, 0);
+  // A failure inside the routine leaves its calls on the stacks; drop them so
+  // that the caller's frames are intact.
+  UnwindCallsTo(routineDepth, stackDepth < 0 ? 0 : stackDepth);
+  RestoreRunState();
+  return resultSym;
+}
+
+void TZELCode::RunRoutineWithArgument(Integer SubId, Integer ArgCount, const Variant& Value) {
+  SaveRunState();
+  Integer routineDepth = RoutineStack.Count();
+  Integer stackDepth = Stack.Count();
+  N = Card;
+  Integer t = FSymbols->AddValue(Value, true);
+  Emit(OP_PUSH, t, 0, 0);
+  Emit(OP_CALL, SubId, ArgCount, 0);
+  Emit(OP_HALT, 0, 0, 0);
+  Optimization = false;
+  Terminated = false;
+  Run(rmRun, 0);
+  UnwindCallsTo(routineDepth, stackDepth);
+  RestoreRunState();
+}
+
+void TZELCode::CallOperatorRoutine2() {
+  const TZelInstruction I = Current();
+  Stack.Reserve(2);
+  Stack.Push(N + 1);
+  Stack.Push(Optimization ? 1 : 0);
+  Optimization = false;
+  Emit(OP_PUSH, I.Arg1, 0, 0);
+  Emit(OP_PUSH, I.Arg2, 0, 0);
+  Emit(OP_CALL, I.Alt, 2, I.Res);
+  Emit(OP_RET_OPERATOR, 0, 0, 0);
+  N = Card - 3;
+}
+
+void TZELCode::CallOperatorRoutine1() {
+  const TZelInstruction I = Current();
+  Stack.Reserve(2);
+  Stack.Push(N + 1);
+  Stack.Push(Optimization ? 1 : 0);
+  Optimization = false;
+  Emit(OP_PUSH, I.Arg1, 0, 0);
+  Emit(OP_CALL, I.Alt, 1, I.Res);
+  Emit(OP_RET_OPERATOR, 0, 0, 0);
+  N = Card - 2;
+}
+
+// RET OPERATOR: back to the instruction after the operator; its appended code goes.
+static void HandleRetOperator(TZELCode& C) {
+  Integer k = C.N > 1 ? C.Item(C.N - 1).Arg2 : 1;
+  C.Optimization = C.Stack.Pop() != 0;
+  Integer back = Integer(C.Stack.Pop());
+  C.SetCard(C.Card - (k == 2 ? 4 : 3));
+  C.N = back;
+}
+
+void RegisterCoreHandlers() { RegisterOpcodeHandler(OP_RET_OPERATOR, &HandleRetOperator); }
+
+// ---------------------------------------------------------------------------
+// Listings.
+
+static bool IsDumpJump(TZelOpcode Op, Integer Arg1) {
+  switch (Op) {
+    case OP_GO_FALSE_FOP_1: case OP_GO_FALSE_FOP_2: case OP_GO_TRUE_FOP_1: case OP_GO_TRUE_FOP_2: return true;
+    default: return TZELCode::IsJump(Op, Arg1);
+  }
+}
+
+static bool HasCountArg2(TZelOpcode Op) {
+  return Op == OP_CALL || Op == OP_CALL_CONSTRUCTOR || Op == OP_CALL_FOP || Op == OP_PUT_PROPERTY ||
+         Op == OP_CREATE_ARRAY || Op == OP_PRINT || Op == OP_PRINT_HTML;
+}
+
+String TZELCode::DumpOperand(Integer Id, bool AsJump, bool AsCount, bool AsNameId) const {
+  if (AsJump) return FitRight(IntToStr(Id) + u"^", 17);
+  if (AsCount) return FitRight(IntToStr(Id), 17);
+  if (AsNameId) {
+    TZELNameList* names = FSymbols->Names();
+    return FitRight(Id > 0 && Id < names->Count() ? names->Strings(Id) : String(), 17);
+  }
+  if (Id == 0) return String(17, u' ');
+  String name = FSymbols->NameText(Id);
+  if (FSymbols->Kind(Id) == KindCONST && name.find(u'$') == String::npos) return FitRight(FSymbols->ValueText(Id), 17);
+  return FitRight(name, 10) + u"[" + FitRight(IntToStr(Id), 5) + u"]";
+}
+
+String TZELCode::DumpRow(Integer I, Integer& CurrentModule, TStrings* Lines) const {
+  const TZelInstruction& ins = FItems[size_t(I)];
+  String stop = ins.StopPoint ? u"true" : u"";
+  if (ins.Op == OP_SEPARATOR) {
+    if (ins.Arg2 == 0) {
+      Lines->Add(u"     Module " + FitRight(FScripter->ModuleName(ins.Arg1), 12) + u" **********************");
+      CurrentModule = ins.Arg1;
+    }
+    return FitRight(IntToStr(I), 5) + u"   Line " + FitRight(IntToStr(ins.Arg2), 5) + u"  " +
+           FitLeft(FScripter->ModuleSourceLine(CurrentModule, ins.Arg2), 40) + u" :" + FitRight(IntToStr(ins.Res), 5) +
+           u" " + stop;
+  }
+  String a1 = DumpOperand(ins.Arg1, IsDumpJump(ins.Op, ins.Arg1), false, false);
+  String a2 = DumpOperand(ins.Arg2, false, HasCountArg2(ins.Op), ins.Op == OP_SET_TYPE);
+  String r = ins.Res == 0 ? String(10, u' ') : FitRight(FSymbols->NameText(ins.Res), 10) + u"[" + FitRight(IntToStr(ins.Res), 5) + u"]";
+  String alt;
+  if (ins.Op == OP_CALL || ins.Alt > 0) alt = u" alt = " + IntToStr(ins.Alt);
+  return FitRight(IntToStr(I), 5) + u"   " + FitRight(OpcodeName(ins.Op), 12) + a1 + u" " + a2 + u" " + r + alt + u" " +
+         stop;
+}
+
+void TZELCode::DumpToStrings(TStrings* Lines) const {
+  Integer module = 0;
+  try {
+    for (Integer i = 1; i <= Card; ++i) Lines->Add(DumpRow(i, module, Lines));
+  } catch (const Exception&) {
+    // A row that faults ends the listing; the summary lines still follow.
+  }
+  Lines->Add(u"N = " + IntToStr(N));
+  Lines->Add(u"Card = " + IntToStr(Card));
+}
+
+void TZELCode::Dump(const String& FileName) const {
+  TStringList lines;
+  DumpToStrings(&lines);
+  lines.SaveToFile(FileName);
+}
+
+String TZELCode::OperandText(Integer Id) const {
+  if (Id == 0) return u"0";
+  if (Id > 0 && Id <= FSymbols->Count() && FSymbols->Kind(Id) == KindCONST) {
+    const Variant* v = FSymbols->ValueSlot(Id);
+    if (v->VType == varString) return u"'" + v->VString->Value + u"'";
+    return FSymbols->ValueText(Id);
+  }
+  String name;
+  try {
+    name = FSymbols->NameText(Id);
+  } catch (const Exception&) {
+  }
+  return name + u"[" + IntToStr(Id) + u"]";
+}
+
+String TZELCode::Disassemble(Integer Start, Integer End) const {
+  if (End < 0 || End > Card) End = Card;
+  String out;
+  for (Integer i = Start < 1 ? 1 : Start; i <= End; ++i) {
+    const TZelInstruction& I = FItems[size_t(i)];
+    String line = FitRight(IntToStr(i), 4) + u" ";
+    if (I.Op == OP_SEPARATOR) {
+      line += u"SEPARATOR module " + IntToStr(I.Arg1) + u", line " + IntToStr(I.Arg2) + u", level " + IntToStr(I.Res);
+    } else {
+      line += OpcodeName(I.Op);
+      String a1 = IsDumpJump(I.Op, I.Arg1) ? u"^" + IntToStr(I.Arg1) : OperandText(I.Arg1);
+      String a2 = HasCountArg2(I.Op) ? IntToStr(I.Arg2) : OperandText(I.Arg2);
+      line += u" " + a1 + u", " + a2 + u", " + OperandText(I.Res);
+      if (I.Alt) line += u" alt " + IntToStr(I.Alt);
+    }
+    if (I.StopPoint) line += u" *";
+    out += line + u"\n";
+  }
+  return out;
+}

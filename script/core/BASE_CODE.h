@@ -1,0 +1,236 @@
+// The code buffer and virtual machine of a scripter: one array of three-address
+// instructions shared by all modules (numbered from 1), the table of opcode
+// handlers, the stacks and switches the handlers share, the code-as-data
+// operations (emit, labels, peephole, positions, dumps) and the run loop with its
+// run modes, stops, breakpoints and nested runs.
+//
+// Handlers are free functions `void(TZELCode&)` reached through one indexed
+// table (minus the opcode); each handles the instruction at N and either advances
+// N, sets it to a jump target, or sets Terminated. Units register their handlers
+// in the process-wide default table at start-up (RegisterOpcodeHandler); every
+// code object copies that table when it is created. An opcode nobody registered
+// ends the run with a script failure naming it.
+#pragma once
+
+#include <functional>
+#include <unordered_map>
+
+#include "script/core/BASE_SYMBOL.h"
+
+struct TZelInstruction {
+  TZelOpcode Op = 0;
+  Integer Arg1 = 0;
+  Integer Arg2 = 0;
+  Integer Res = 0;
+  Integer ByRefMask = 0;
+  Variant* ResPtr = nullptr;
+  Variant* Arg1Ptr = nullptr;
+  Variant* Arg2Ptr = nullptr;
+  Integer CallEntry = 0;
+  Integer CallSubId = 0;
+  TZelOpcode OrigOp = 0;
+  Integer Alt = 0;
+  Integer TextPos = 0;
+  Byte StopPoint = 0;
+};
+
+class TZELCode;
+using TZelOpcodeHandler = void (*)(TZELCode&);
+
+// The default handler table that new code objects copy. Registering replaces the
+// handler of that opcode for code objects created afterwards.
+void RegisterOpcodeHandler(TZelOpcode Op, TZelOpcodeHandler Handler);
+TZelOpcodeHandler DefaultOpcodeHandler(TZelOpcode Op);
+
+enum TZelRunMode : Integer {
+  rmRun = 0,
+  rmStepOver = 1,
+  rmTraceInto = 2,
+  rmRunToLine = 3,
+  rmRunToNextSeparator = 4,
+};
+
+// Try statements being executed: (TRY_ON index, end index) pairs. The capacity is
+// kept as given and checked: one more raises a script failure.
+class TZELTryStack {
+ public:
+  static constexpr Integer Capacity = 100;
+  void Push(Integer StartN, Integer EndN);
+  void Pop();
+  void Clear() { FCount = 0; }
+  Integer Count() const { return FCount; }
+  bool InTopTry(Integer K) const;
+  Integer TopStart() const { return FCount > 0 ? FItems[FCount - 1].StartN : 0; }
+  Integer TopEnd() const { return FCount > 0 ? FItems[FCount - 1].EndN : 0; }
+
+ private:
+  struct TEntry {
+    Integer StartN, EndN;
+  };
+  TEntry FItems[Capacity] = {};
+  Integer FCount = 0;
+};
+
+class TZELBreakpoint : public TObject {
+  ZEL_DECLARE_CLASS(TZELBreakpoint, TObject)
+  String Condition;
+  Integer PassCount = 0;
+  Integer HitCount = -1;
+};
+// Keys are the indexes of SEPARATOR instructions.
+class TZELBreakpointList : public TZELIndexedList {
+  ZEL_DECLARE_CLASS(TZELBreakpointList, TZELIndexedList)
+  TZELBreakpoint* Add(Integer SeparatorIndex, const String& Condition = String(), Integer PassCount = 0);
+  void Remove(Integer SeparatorIndex);
+  TZELBreakpoint* At(Integer SeparatorIndex) const;
+  void ResetHits();
+};
+
+// The call-information stack: per active script call, the argument values (last
+// first), their count, the CALL index and the routine id.
+class TZELDebugInfo : public TObject {
+  ZEL_DECLARE_CLASS(TZELDebugInfo, TObject)
+  ~TZELDebugInfo() override { Clear(); }
+  void PushValue(const Variant& V);
+  void Push(TZELPointerInt V) { FItems.push_back(V); }
+  TZELPointerInt Items(Integer I) const { return FItems[size_t(I) - 1]; }  // 1-based
+  Integer Count() const { return Integer(FItems.size()); }
+  // Removes the top frame: routine id, CALL index, k and the k values.
+  void DropFrame();
+  void Clear();
+  // Routine id and CALL index of frame Depth (1 = innermost); false when absent.
+  bool FrameAt(Integer Depth, Integer& SubId, Integer& CallN, Integer& ArgCount) const;
+
+ private:
+  std::vector<TZELPointerInt> FItems;
+  std::vector<Variant*> FValues;  // owned copies behind the value items
+};
+
+class TZELCode : public TObject {
+  ZEL_DECLARE_CLASS(TZELCode, TObject)
+  static constexpr Integer InitialItems = 64;
+  static constexpr Integer ItemSpare = 10;
+  static constexpr Integer ItemGrowBy = 256;
+
+  TZELCode(TZELBaseScripter* AScripter, TZELSymbolTable* ASymbols);
+  ~TZELCode() override;
+
+  TZELBaseScripter* Scripter() const { return FScripter; }
+  TZELSymbolTable* Symbols() const { return FSymbols; }
+
+  // ---- The instructions (1..Card).
+  TZelInstruction& Item(Integer I) { return FItems[size_t(I)]; }
+  const TZelInstruction& Item(Integer I) const { return FItems[size_t(I)]; }
+  TZelInstruction& Current() { return FItems[size_t(N)]; }
+  Integer Card = 0;
+  Integer N = 0;
+  Integer Emit(TZelOpcode Op, Integer Arg1, Integer Arg2, Integer Res, Byte StopPoint = 0);
+  void SetCard(Integer NewCard);  // shrinking zeroes the dropped records
+
+  // ---- Handlers.
+  TZelOpcodeHandler OpcodeHandlers[OpcodeCount] = {};
+  void SetHandler(TZelOpcode Op, TZelOpcodeHandler H) { OpcodeHandlers[-Op] = H; }
+
+  // ---- Stacks (see the frame layout in README.md).
+  TZELFastStack Stack;         // operand stack: Variant addresses and call frames
+  TZELFastStack RoutineStack;  // ids of running script routines; 0 at the bottom
+  TZELFastStack RefStack;      // saved value addresses of by-reference parameters
+  TZELDebugInfo DebugInfo;
+  TZELStack NamespaceStack, WithStack, StateStack;
+  TZELTryStack TryStack;
+  TZELBreakpointList Breakpoints;
+  TZELIds InitEntries{true}, FinalEntries{true};
+
+  // ---- Switches.
+  bool CallInfoOn = true;
+  bool Optimization = true;
+  bool Terminated = false;
+  bool DeclareOn = true;
+  bool UpcaseOn = false;
+  bool VBArraysOn = false;
+  bool ZeroBasedOn = false;
+  bool NestedRun = false;
+  bool HaltGlobal = false;
+  bool ReturnFlag = false;
+  Integer RunMode = rmRun;
+  Integer RunDepth = 0;
+  Integer LastArgCount = 0;
+  Integer ErrorPos = 0;
+  Variant SavedResult;
+  Variant LastAddressOf;
+
+  // ---- Host hooks, called from the run loop when assigned.
+  std::function<void()> OnRunningSync;
+  std::function<void()> OnRunningUpdate;
+  bool OnRunningUpdateActive = false;
+
+  // ---- Code as data.
+  void ResolveLabels(Integer Start, Integer End);
+  void Peephole(Integer Start, Integer End);
+  static bool IsJump(TZelOpcode Op, Integer Arg1);
+  Integer CurrentModuleIndex() const { return ModuleOfIndex(N); }
+  Integer CurrentLine() const;
+  Integer ModuleOfIndex(Integer K) const;
+  Integer CurrentMethodId() const;
+  Integer NextSeparatorIndex() const;
+  Integer CurrentLanguage() const;
+  TZelOpcode NextOpSkippingSeparators(Integer& P) const;
+  Integer FindCreateObject(Integer Id) const;
+  void TrimTrailingNops();
+  void ReplaceOperandId(Integer OldId, Integer NewId);
+  void SaveOriginalOps();
+
+  // ---- Operand stack helpers.
+  void PopValue(Variant& V);
+  Variant* PopAddress() { return reinterpret_cast<Variant*>(Stack.Pop()); }
+  void* PopObject();
+
+  // ---- Run state.
+  void SaveRunState();
+  void RestoreRunState();
+  void Reset();
+  void ResetForRerun();
+
+  // ---- Running.
+  // Runs from the instruction after N until a stop, a breakpoint or Terminated.
+  void Run(Integer Mode, Integer TargetN = 0);
+  bool IsStopLine(Integer K) const;
+  bool IsBreakpointHit(Integer K);
+  Integer RunRoutine(Integer SubId, Integer ArgCount);
+  void RunRoutineWithArgument(Integer SubId, Integer ArgCount, const Variant& Value);
+  void CallOperatorRoutine2();
+  void CallOperatorRoutine1();
+  void DropFrame() { DebugInfo.DropFrame(); }
+  // Abandons the script calls above RoutineDepth entries of the routine stack
+  // (innermost first: by-reference parameters get their own slots back, frames
+  // are released) and cuts the operand stack to StackDepth. Used after a failed
+  // nested run and by the resets, so that no frame outlives its run.
+  void UnwindCallsTo(Integer RoutineDepth, Integer StackDepth);
+  // Hands the pending error to the innermost script try statement, or ends the
+  // run at the last HALT (script/runtime/CODE_FLOW.cpp).
+  void UnwindToHandler();
+  // Offered an exception the loop caught while running instruction N.
+  void HandleRunException(const Exception& E);
+
+  // ---- Listings.
+  // The dump: one row per instruction, then "N = " and "Card = ".
+  void DumpToStrings(TStrings* Lines) const;
+  void Dump(const String& FileName) const;
+  // Compact listing of Start..End for tests and debugging: one line per
+  // instruction, "index OPCODE operand, operand, result".
+  String Disassemble(Integer Start = 1, Integer End = -1) const;
+  String OperandText(Integer Id) const;
+
+ private:
+  void GrowItems(Integer Need);
+  String DumpOperand(Integer Id, bool AsJump, bool AsCount, bool AsNameId) const;
+  String DumpRow(Integer I, Integer& CurrentModule, TStrings* Lines) const;
+
+  TZELBaseScripter* FScripter;
+  TZELSymbolTable* FSymbols;
+  std::vector<TZelInstruction> FItems;  // index 0 unused
+};
+
+[[noreturn]] void RaiseUnknownOpcode(TZELCode& C);
+// Registers the handlers that live in the core (RET OPERATOR).
+void RegisterCoreHandlers();

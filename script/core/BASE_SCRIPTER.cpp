@@ -1,0 +1,69 @@
+#include "script/core/BASE_SCRIPTER.h"
+
+#include <cmath>
+
+ZEL_IMPLEMENT_CLASS(TZELBaseScripter, u"BASE_SCRIPTER")
+
+TZELBaseScripter::TZELBaseScripter()
+    : FNames(new TZELNameList()), FParams(new TZELParamList()), FDefaultParams(new TDefaultParameterList()) {}
+
+TZELBaseScripter::~TZELBaseScripter() {
+  Free(FDefaultParams);
+  Free(FParams);
+  Free(FNames);
+}
+
+void TZELBaseScripter::SetError(const String& Message, Integer CodePos) {
+  LastErrorMessage = Message;
+  LastErrorPos = CodePos;
+  PendingError = Variant(Message);
+}
+
+void TZELBaseScripter::ClearError() {
+  PendingError.Clear();
+  LastErrorMessage.clear();
+}
+
+void TZELBaseScripter::DoPrint(const String& Text) { ShowEngineMessage(Text); }
+
+void TZELBaseScripter::DoDefine(const String&) {}
+
+String TZELBaseScripter::ValueToText(const Variant& V) {
+  const Variant* v = Dereference(&V);
+  if (v->VType == varScriptObject) return u"nil";
+  if (v->VType == varNull) return u"Null";
+  String s = VarToStr(*v);
+  if (s == u"\\r\\n") return u"\r\n";
+  return s;
+}
+
+String TZELBaseScripter::ToStringValue(const Variant& V) {
+  const Variant* v = Dereference(&V);
+  if (v->VType == varDouble) {
+    Double d = v->VDouble;
+    if (std::isnan(d) || d == 1.71e308) return u"NaN";
+    if (std::isinf(d)) return d > 0 ? u"infinity" : u"-infinity";
+  }
+  return ValueToText(*v);
+}
+
+void TZELBaseScripter::GetMember(const Variant&, Integer, Variant&) { RaiseScriptFailure(errIncompatibleTypes); }
+void TZELBaseScripter::PutMember(const Variant&, Integer, const Variant&) { RaiseScriptFailure(errIncompatibleTypes); }
+Variant* TZELBaseScripter::MemberSlot(const Variant&, Integer) { return nullptr; }
+void TZELBaseScripter::ReleaseObject(const Variant&) {}
+
+bool TZELBaseScripter::HasDefinition(Integer) { return false; }
+String TZELBaseScripter::DefinitionName(Integer) { throw Exception(errErrorInGetRecordByIndex); }
+Integer TZELBaseScripter::DefinitionNameId(Integer) { throw Exception(errErrorInGetRecordByIndex); }
+Integer TZELBaseScripter::DefinitionKind(Integer) { throw Exception(errErrorInGetRecordByIndex); }
+Integer TZELBaseScripter::DefinitionParamCount(Integer) { throw Exception(errErrorInGetRecordByIndex); }
+Variant* TZELBaseScripter::DefinitionValueSlot(Integer) { throw Exception(errErrorInGetRecordByIndex); }
+void TZELBaseScripter::GetDefinitionValue(Integer, Variant&) { throw Exception(errErrorInGetRecordByIndex); }
+void TZELBaseScripter::PutDefinitionValue(Integer, const Variant&) { throw Exception(errErrorInGetRecordByIndex); }
+TZELPointerInt TZELBaseScripter::DefinitionUserData(Integer) { return 0; }
+
+bool TZELBaseScripter::EvaluateCondition(const String&, const String&, Variant&) { return false; }
+
+String TZELBaseScripter::ModuleName(Integer) { return String(); }
+String TZELBaseScripter::ModuleSourceLine(Integer, Integer) { return String(); }
+bool TZELBaseScripter::DefinitionParamByRef(Integer, Integer) { return false; }

@@ -1,0 +1,85 @@
+// The services the engine core asks of its owning scripter. The symbol table and
+// the code object hold one TZELBaseScripter; the scripter (script/scripter/)
+// derives from it and answers through the pieces that live above the core: the
+// error record, the script-object heap, the host definitions and the events. The
+// defaults here are what a bare engine (tests, tools) needs: errors are kept in
+// PendingError, PRINT shows the "ZELScript" box, script objects and host
+// definitions do not exist.
+#pragma once
+
+#include "script/core/BASE_SYS.h"
+
+class TZELBaseScripter : public TObject {
+  ZEL_DECLARE_CLASS(TZELBaseScripter, TObject)
+  TZELBaseScripter();
+  ~TZELBaseScripter() override;
+
+  TZELNameList* Names() const { return FNames; }
+  TZELParamList* Params() const { return FParams; }
+  TDefaultParameterList* DefaultParams() const { return FDefaultParams; }
+
+  // ---- Errors (the scripter's one error record). An error is pending when
+  // PendingError is not Empty.
+  Variant PendingError;
+  String LastErrorMessage;
+  Integer LastErrorPos = 0;
+  // Fills the error record from the message and the code position.
+  virtual void SetError(const String& Message, Integer CodePos);
+  virtual void ClearError();
+  bool IsError() const { return PendingError.VType != varEmpty; }
+  // Called when a failure ends a run (the scripter's run flag).
+  virtual void RunTerminated() {}
+  // The diagnostic dump of all tables (writes files only when switched on).
+  virtual void DumpAll() {}
+
+  // ---- Output and directives.
+  // PRINT: the scripter's OnPrint when assigned, else the "ZELScript" box.
+  virtual void DoPrint(const String& Text);
+  // DEFINE: the scripter's OnDefine when assigned.
+  virtual void DoDefine(const String& Name);
+  // Display text of a value (PRINT, dumps): objects give their own text or "nil".
+  virtual String ValueToText(const Variant& V);
+  // Text of a value raised by THROW: doubles give "NaN" / "infinity" /
+  // "-infinity" for the engine's special values.
+  virtual String ToStringValue(const Variant& V);
+
+  // ---- Script objects (tag 14). A member named by NameId of the object Obj.
+  virtual void GetMember(const Variant& Obj, Integer NameId, Variant& Result);
+  virtual void PutMember(const Variant& Obj, Integer NameId, const Variant& Value);
+  // The value slot of a property of the object, nullptr when it has none.
+  virtual Variant* MemberSlot(const Variant& Obj, Integer NameId);
+  // Hands a script object to the scripter's object list for release.
+  virtual void ReleaseObject(const Variant& Obj);
+
+  // ---- Host definitions (negative symbol ids, HVAR/HCONST/HOBJECT/HINTF).
+  // Index is the definition's index in the process-wide list (or minus the
+  // index in the scripter's own list for HVAR values <= 0).
+  virtual bool HasDefinition(Integer Index);
+  virtual String DefinitionName(Integer Index);
+  virtual Integer DefinitionNameId(Integer Index);
+  virtual Integer DefinitionKind(Integer Index);
+  virtual Integer DefinitionParamCount(Integer Index);
+  virtual Variant* DefinitionValueSlot(Integer Index);
+  virtual void GetDefinitionValue(Integer Index, Variant& V);
+  virtual void PutDefinitionValue(Integer Index, const Variant& V);
+  virtual TZELPointerInt DefinitionUserData(Integer Index);
+  // Whether argument K (from 1) of the host method definition is by reference.
+  virtual bool DefinitionParamByRef(Integer Index, Integer K);
+
+  // ---- Modules (for the dumps and positions): name and source line Line (from
+  // 0) of module Index; empty when unknown.
+  virtual String ModuleName(Integer Index);
+  virtual String ModuleSourceLine(Integer Index, Integer Line);
+
+  // ---- Breakpoint conditions: evaluates Condition with the parser of Language
+  // in the paused context; false when there is no parser of that name.
+  virtual bool EvaluateCondition(const String& Language, const String& Condition, Variant& Result);
+
+  // Depth of expression evaluation (values of dropped symbols are then kept).
+  Integer EvalDepth = 0;
+
+ private:
+  TZELNameList* FNames;
+  TZELParamList* FParams;
+  TDefaultParameterList* FDefaultParams;
+};

@@ -1,0 +1,259 @@
+// The symbol table: every name and value the compiled code refers to, and the
+// engine's run-time storage. An instruction operand is a symbol id: 0 none (value
+// Undefined), 1..Count own records, -k the host definition k (answered by the
+// scripter). Ids 0..46 are predefined (see the constructor).
+//
+// Storage. Each symbol's value is a 16-byte Variant reached through its Addr.
+// Own slots live in a value block made of chunks that never move (200 slots, then
+// 2000 per growth), so addresses cached by instructions, references (tag 21) and
+// saved frames stay valid however the block grows. Activations of routines take
+// their locals from a separate frame stack (also chunked and stable): a call
+// saves each local's Addr and points it at a fresh slot; the return restores
+// them. The frame stack has a reserve; exceeding it raises a script failure.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "script/core/BASE_SCRIPTER.h"
+#include "script/core/BASE_TABLES.h"
+
+class TZELCode;
+
+struct TZelSymbolRec {
+  Variant* Addr = nullptr;  // value slot, &Undefined or nullptr
+  Integer Pos = 0;
+  Integer BodyPos = 0;
+  Integer Next = 0;
+  Integer Level = 0;
+  Integer Name = 0;
+  Integer Type = 0;
+  Integer Cnt = 0;
+  Integer L = 0;
+  Integer Knd = 0;
+  Integer Md = 0;
+  Integer CallConv = 0;
+  Integer Misc = 0;
+  Integer Owner = 0;
+  Integer TypeNameId = 0;
+  Byte HostBound = 0;
+  Byte Rn = 0;
+  Byte DeclaredGlobal = 0;
+};
+
+// The record as the compiled-module stream stores it: 63 packed little-endian
+// bytes in field order, Addr written as 0 (an address means nothing in a file).
+inline constexpr Integer SymbolRecStreamSize = 63;
+void PackSymbolRec(const TZelSymbolRec& R, Byte* Out);
+void UnpackSymbolRec(const Byte* In, TZelSymbolRec& R);
+
+// Value slots in chunks that never move. Offsets are bytes from the start of the
+// block as if it were one piece (what the dumps print).
+class TZELValueBlock {
+ public:
+  static constexpr Integer InitialCapacity = 3200;  // bytes
+  static constexpr Integer GrowBy = 32000;          // bytes per growth
+  static constexpr Integer SlotSize = 16;
+  static constexpr Integer RoomMargin = 256;
+  TZELValueBlock();
+  Integer Used() const { return FUsed; }
+  Integer Capacity() const { return FCapacity; }
+  void SetUsed(Integer U);  // clears the slots given back
+  // Room for one more slot: grows when Used > Capacity - 256.
+  void EnsureRoom();
+  // Adds chunks until Capacity >= NewSize (nothing moves).
+  void Regrow(Integer NewSize);
+  Variant* TakeSlot();  // zeroed
+  Variant* SlotAt(Integer Offset) const;
+  Integer OffsetOf(const Variant* P) const;  // -1 when not in the block
+  bool IsTaken(const Variant* P) const {
+    Integer o = OffsetOf(P);
+    return o >= 0 && o < FUsed;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Variant[]>> FChunks;
+  std::vector<Integer> FChunkStart;  // byte offset of each chunk
+  Integer FUsed = 0;
+  Integer FCapacity = 0;
+};
+
+// Activation frames: the locals of running routines.
+class TZELFrameStack {
+ public:
+  static constexpr Integer ChunkSlots = 4096;
+  // Default reserve of slots for nested activations; SetReserve changes it.
+  static constexpr Integer DefaultReserveSlots = 1 << 20;
+  Variant* Take(Integer Count);  // Count consecutive zeroed slots
+  void Give(Integer Count);      // releases the newest Count slots (values cleared)
+  Integer Used() const { return FUsed; }
+  void Clear();
+  bool Contains(const Variant* P) const;
+  void SetReserve(Integer Slots) { FReserve = Slots; }
+  Integer Reserve() const { return FReserve; }
+
+ private:
+  std::vector<std::unique_ptr<Variant[]>> FChunks;
+  Integer FUsed = 0;  // slots in use, including padding at chunk ends
+  std::vector<Integer> FTakes;  // slots each Take consumed (with padding)
+  Integer FReserve = DefaultReserveSlots;
+};
+
+class TZELSymbolTable : public TObject {
+  ZEL_DECLARE_CLASS(TZELSymbolTable, TObject)
+  static constexpr Integer InitialRecords = 46;
+  static constexpr Integer RecordSpare = 10;
+  static constexpr Integer RecordGrowBy = 64;
+
+  explicit TZELSymbolTable(TZELBaseScripter* AScripter);
+  ~TZELSymbolTable() override;
+
+  TZELBaseScripter* Scripter() const { return FScripter; }
+  TZELNameList* Names() const { return FScripter->Names(); }
+  TZELCode* Code = nullptr;  // set by the code object that shares this table
+
+  // Predefined ids.
+  static constexpr Integer TrueId = 43, FalseId = 44, UndefinedId = 45, NonameNamespaceId = 46;
+  Integer Count() const { return FCount; }
+  Integer CreateCount() const { return FCreateCount; }
+  Integer CreateUsed() const { return FCreateUsed; }
+  Integer MaxLocals = 0;
+
+  TZelSymbolRec& Rec(Integer Id) { return FRecords[size_t(Id)]; }
+  const TZelSymbolRec& Rec(Integer Id) const { return FRecords[size_t(Id)]; }
+  bool IsOwnId(Integer Id) const { return Id > 0 && Id <= FCount; }
+
+  // ---- Fields. Negative ids answer from the host definition; setters ignore ids
+  // that are not own.
+  Integer NameId(Integer Id) const;
+  String NameText(Integer Id) const;
+  void SetName(Integer Id, const String& Text);
+  void SetNameId(Integer Id, Integer NameId);
+  Integer Kind(Integer Id) const;
+  String KindNameOf(Integer Id) const;  // a blank for kind 0 or out of range
+  void SetKind(Integer Id, Integer K);
+  Integer Level(Integer Id) const;
+  void SetLevel(Integer Id, Integer L);
+  Integer TypeOf(Integer Id) const;
+  String TypeNameText(Integer Id) const;
+  void SetType(Integer Id, Integer T);
+  Integer Cnt(Integer Id) const;
+  void SetCnt(Integer Id, Integer V);
+  Integer Next(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Next : 0; }
+  void SetNext(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).Next = V; }
+  Integer Pos(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Pos : 0; }
+  void SetPos(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).Pos = V; }
+  Integer BodyPos(Integer Id) const { return IsOwnId(Id) ? Rec(Id).BodyPos : 0; }
+  void SetBodyPos(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).BodyPos = V; }
+  Integer Md(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Md : 0; }
+  void SetMd(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).Md = V; }
+  Integer CallConv(Integer Id) const { return IsOwnId(Id) ? Rec(Id).CallConv : 0; }
+  void SetCallConv(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).CallConv = V; }
+  Integer TypeNameId(Integer Id) const { return IsOwnId(Id) ? Rec(Id).TypeNameId : 0; }
+  void SetTypeNameId(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).TypeNameId = V; }
+  Integer Owner(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Owner : 0; }
+  void SetOwner(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).Owner = V; }
+  Integer Misc(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Misc : 0; }
+  void SetMisc(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).Misc = V; }
+  Integer MiscByte(Integer Id) const { return IsOwnId(Id) ? (Rec(Id).Misc & 0xFF) : 0; }
+  void SetMiscBits(Integer Id, Integer B) { SetMisc(Id, B & 127); }
+  bool IsLocal(Integer Id) const { return IsOwnId(Id) && Rec(Id).L > 0; }
+  void MarkLocal(Integer Id) { if (IsOwnId(Id)) Rec(Id).L = 1; }
+  Byte HostBound(Integer Id) const { return IsOwnId(Id) ? Rec(Id).HostBound : 0; }
+  void SetHostBound(Integer Id, Byte V) { if (IsOwnId(Id)) Rec(Id).HostBound = V; }
+  Byte Rn(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Rn : 0; }
+  void SetRn(Integer Id, Byte V) { if (IsOwnId(Id)) Rec(Id).Rn = V; }
+  Byte DeclaredGlobal(Integer Id) const { return IsOwnId(Id) ? Rec(Id).DeclaredGlobal : 0; }
+  void SetDeclaredGlobal(Integer Id, Byte V) { if (IsOwnId(Id)) Rec(Id).DeclaredGlobal = V; }
+
+  // ---- Creating symbols (each returns the new id, Count after the call).
+  Integer NewRecord();
+  void SetCount(Integer N);
+  void DropLast();
+  void EnsureRecords(Integer N);
+  Integer AddValue(const Variant& V, bool Own);
+  Integer AddConstant(const Variant& V, bool AllowDuplicate);
+  Integer FindConstant(const Variant& V) const;
+  Integer ConstId(const Variant& V);
+  Integer AddStringConstant(const String& S);
+  Integer AddLabel();
+  Integer AddRef(const Variant& V, Integer NameId, Integer Flags);
+  void MakeObjectRef(Integer Id, const Variant& V, Integer Flags);
+
+  // ---- Lookup: newest first; only VAR, TYPE, SUB, LABEL, HVAR, HCONST, HOBJECT
+  // and HINTF records of that level are found.
+  Integer LookupByName(const String& Name, Integer LevelId, bool IgnoreCase) const;
+
+  // ---- Values.
+  Variant* ValueSlot(Integer Id) const;
+  // The symbol's slot, giving it an own slot first when it has none (writers
+  // never write into Undefined).
+  Variant* OwnSlot(Integer Id);
+  void GetSlotValue(Integer Id, Variant& V) const;
+  void PutSlotValue(Integer Id, const Variant& V);
+  void ClearValue(Integer Id);
+  void GetValue(Integer Id, Variant& V);
+  void PutValue(Integer Id, const Variant& V);
+  Variant* HostValueAddress(Integer Id);
+  TZELPointerInt HostUserData(Integer Id);
+  String ValueText(Integer Id) const;
+  void MakeReferenceTo(Integer Id, Variant& V);
+  void ConvertToType(Integer TypeId, const Variant& Src, Variant& Dst) const;
+  // Whether P is engine storage (a taken slot of the value block or a live frame).
+  bool IsStorage(const Variant* P) const { return FBlock.IsTaken(P) || FFrames.Contains(P); }
+  const TZELValueBlock& ValueBlock() const { return FBlock; }
+  TZELValueBlock& ValueBlock() { return FBlock; }
+  const TZELFrameStack& Frames() const { return FFrames; }
+  TZELFrameStack& Frames() { return FFrames; }
+  Integer Used() const { return FBlock.Used(); }
+  Integer Capacity() const { return FBlock.Capacity(); }
+
+  // ---- Routines: S+1 result, S+2 Self, S+3.. parameters.
+  static Integer ResultId(Integer S) { return S + 1; }
+  static Integer SelfId(Integer S) { return S + 2; }
+  static Integer ParamId(Integer S, Integer I) { return S + 2 + I; }
+  Integer LibraryNameId(Integer S) const { return S + Cnt(S) + 3; }
+  Integer ProcNameId(Integer S) const { return S + Cnt(S) + 4; }
+  bool IsParamOfOwner(Integer Id) const;
+  // End of routine S: marks unassigned by-value parameters read-only (checking
+  // that read-only ones are never written) and links the local chain.
+  void FinishRoutine(Integer S, bool IsFunction);
+  // A fresh activation of S's locals; ReleaseFrame gives the previous back.
+  void AllocateFrame(Integer S);
+  void ReleaseFrame(Integer S);
+  // Every routine's locals get their initial slots (when a run is prepared).
+  void AllocateInitialFrames();
+  Integer RoutineCount() const;
+  Integer LocalCount(Integer S) const;
+
+  // ---- Lifecycle.
+  void SaveState();
+  void RestoreState();
+  void ResetRun();
+  void ResetToPredefined();
+  void TruncateTo(Integer N);
+  // The text dump (the header, one row per id, the name list).
+  void DumpToStrings(TStrings* Lines) const;
+  void Dump(const String& FileName) const;
+
+ private:
+  struct TFrame {
+    Integer Sub;
+    Integer Count;          // locals
+    size_t SavedStart;      // index into FSavedAddrs
+  };
+  void TruncateRecords(Integer N, bool ClearOwn);
+  String DumpRow(Integer Id) const;
+
+  TZELBaseScripter* FScripter;
+  std::deque<TZelSymbolRec> FRecords;  // stable addresses while it grows
+  Integer FCount = -1;
+  TZELValueBlock FBlock;
+  TZELFrameStack FFrames;
+  std::vector<TFrame> FFrameRecs;
+  std::vector<Variant*> FSavedAddrs;
+  TZELStack FSaveStack;
+  Integer FCreateCount = 0;
+  Integer FCreateUsed = 0;
+};
