@@ -160,7 +160,7 @@ struct Currency {
     int shift = exp10 + 4;
     unsigned __int128 raw = digits;
     if (shift > 0) {
-      for (; shift > 0; --shift) {
+      for (; shift > 0 && raw; --shift) {
         if (raw > static_cast<unsigned __int128>(UINT64_MAX)) return false;
         raw *= 10;
       }
