@@ -448,7 +448,9 @@ void CheckOrdinal(PPropInfo P, Int64 V) {
   if (t->Kind == tkEnumeration) {
     if (V < t->Data.MinValue || V > t->Data.MaxValue) zel_detail::RaiseInvalidValue();
   } else if (t->Kind == tkSet) {
-    if (V < 0 || V > 0xFFFFFFFFll || (Cardinal(V) & ~SetBitsOf(t)) != 0) zel_detail::RaiseInvalidValue();
+    // A mask may come as an Integer (negative with element 31) or as a Cardinal.
+    if (V < INT32_MIN || V > 0xFFFFFFFFll || (Cardinal(V) & ~SetBitsOf(t)) != 0)
+      zel_detail::RaiseInvalidValue();
   }
 }
 
@@ -1077,7 +1079,10 @@ bool IsDefaultPropertyValue(TObject* Instance, PPropInfo PropInfo) {
     case tkWChar:
     case tkEnumeration:
     case tkSet:
-      return PropInfo->Default != PropNoDefault && GetOrdProp(Instance, PropInfo) == Int64(PropInfo->Default);
+      // Defaults are 32-bit values: compare the bits, so Cardinal and set values
+      // with the top bit set match theirs.
+      return PropInfo->Default != PropNoDefault &&
+             Cardinal(GetOrdProp(Instance, PropInfo)) == Cardinal(PropInfo->Default);
     case tkInt64:
       return GetInt64Prop(Instance, PropInfo) == 0;
     case tkFloat:

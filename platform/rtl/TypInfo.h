@@ -410,7 +410,8 @@ PTypeInfo DeclareRecordType(const String& Name) {
 // ---------------------------------------------------------------------------
 // Published properties.
 
-// The platform's "no default" / "not indexed" marker.
+// The platform's "no default" / "not indexed" marker. As on the platform, a set
+// whose default is exactly its element 31 cannot be told from "no default".
 inline constexpr Integer PropNoDefault = Integer(0x80000000u);
 
 // How a property value crosses the type-erased accessor: the canonical C++ value

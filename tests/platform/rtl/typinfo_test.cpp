@@ -678,6 +678,40 @@ TEST(TypInfo, DeclarationErrorsAreReported) {
   EXPECT_EQ(Names(GetPropList(TBadMembers::StaticClass())), std::vector<String>{u"Ok"});
 }
 
+namespace {
+using TTestBits = TSet<Byte, 32>;
+class TTestWide : public TObject {
+  ZEL_DECLARE_CLASS(TTestWide, TObject)
+  Cardinal FMask = 0xFFFFFFFFu;
+  TTestBits FBits;
+  static void RegisterMembers() {
+    static PTypeInfo bits = DeclareSetType<TTestBits>(
+        u"TTestBits", DeclareOrdinalType(u"TTestBitIndex", tkInteger, otUByte, 0, 31));
+    Published<TTestWide>()
+        .Property(u"Mask", &TTestWide::FMask, &TTestWide::FMask, Default(0xFFFFFFFFu))
+        .Property(u"Bits", &TTestWide::FBits, &TTestWide::FBits, bits, Default(TTestBits{0, 31}));
+  }
+};
+ZEL_IMPLEMENT_CLASS(TTestWide, u"TestUnit")
+}  // namespace
+
+TEST(TypInfo, ThirtyTwoBitValues) {
+  // Values with the top bit set: defaults, masks given as Integer or Cardinal.
+  TTestWide w;
+  w.FBits = {0, 31};
+  EXPECT_TRUE(IsDefaultPropertyValue(&w, GetPropInfo(&w, u"Mask")));
+  EXPECT_TRUE(IsDefaultPropertyValue(&w, GetPropInfo(&w, u"Bits")));
+  EXPECT_EQ(GetOrdProp(&w, u"Mask"), 0xFFFFFFFFll);
+  SetOrdProp(&w, u"Bits", Integer(0x80000004u));
+  EXPECT_EQ(w.FBits, (TTestBits{2, 31}));
+  SetOrdProp(&w, u"Bits", 0x80000002ll);
+  EXPECT_EQ(GetSetProp(&w, u"Bits", true), u"[1,31]");
+  SetSetProp(&w, u"Bits", u"[0, 5]");
+  EXPECT_EQ(w.FBits, (TTestBits{0, 5}));
+  EXPECT_THROW(SetSetProp(&w, u"Bits", u"[32]"), EPropertyConvertError);
+  EXPECT_THROW(SetOrdProp(&w, u"Bits", 0x100000000ll), EPropertyConvertError);
+}
+
 TEST(TypInfo, ConcurrentFirstUse) {
   std::vector<std::thread> threads;
   std::atomic<int> wrong{0};
