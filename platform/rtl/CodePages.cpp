@@ -399,18 +399,15 @@ String MapString(const String& S, Map Fn) {
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < S.size() && S[i + 1] >= 0xDC00 && S[i + 1] < 0xE000) {
       char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(S[i + 1]) - 0xDC00);
       char32_t m = Fn(cp);
-      if (m >= 0x10000) {
-        m -= 0x10000;
-        r += char16_t(0xD800 + (m >> 10));
-        r += char16_t(0xDC00 + (m & 0x3FF));
-      } else {
-        r += char16_t(m);
-      }
+      if (m < 0x10000 || m > 0x10FFFF) m = cp;  // a mapping never changes the length
+      m -= 0x10000;
+      r += char16_t(0xD800 + (m >> 10));
+      r += char16_t(0xDC00 + (m & 0x3FF));
       ++i;
       continue;
     }
     char32_t m = Fn(char32_t(c));
-    r += m < 0x10000 ? char16_t(m) : c;
+    r += (m < 0x10000 && !(m >= 0xD800 && m < 0xE000)) ? char16_t(m) : c;
   }
   return r;
 }

@@ -93,7 +93,8 @@ TBOMKind DetectBOM(const void* Data, size_t Size, size_t* BOMLength = nullptr);
 AnsiString BOMBytes(TBOMKind Kind);
 
 // Unicode character classes and simple case mapping (one UTF-16 unit; the string
-// forms also map characters outside the basic plane).
+// forms also map characters outside the basic plane). Mapping a string never
+// changes its length, so offsets found in a mapped copy hold in the original.
 bool IsCharAlpha(Char C);
 bool IsCharAlphaNumeric(Char C);
 bool IsCharUpper(Char C);
