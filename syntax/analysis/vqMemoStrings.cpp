@@ -15,65 +15,199 @@ const String kCRLF = u"\r\n";
 constexpr const char16_t* kListIndexError = u"List index out of bounds (%d)";
 }  // namespace
 
-// ---- The gapped text ------------------------------------------------------------
+// ---- The text in blocks ------------------------------------------------------------
 
-void TSyntMemoStrings::TGapText::Assign(const String& S) {
-  FBuf = S;
-  FGapStart = static_cast<Integer>(FBuf.size());
-  FGapLen = 0;
+namespace {
+constexpr Integer kBlock = 8192;  // characters of a standard block; blocks grow to twice that
+}  // namespace
+
+void TSyntMemoStrings::TBlockText::Assign(const String& S) {
+  FBlocks.assign(1, S);
+  FStarts.assign(1, 0);
+  FLast = 0;
+  FLength = static_cast<Integer>(S.size());
 }
 
-void TSyntMemoStrings::TGapText::MoveGap(Integer Pos) const {
-  if (Pos == FGapStart || FGapLen == 0) {
-    FGapStart = Pos;
-    return;
+Integer TSyntMemoStrings::TBlockText::Locate(Integer Pos) const {
+  const Integer n = static_cast<Integer>(FBlocks.size());
+  const Integer k = FLast;
+  if (k < n && FStarts[static_cast<size_t>(k)] <= Pos && (k + 1 == n || Pos < FStarts[static_cast<size_t>(k + 1)]))
+    return k;
+  FLast = static_cast<Integer>(std::upper_bound(FStarts.begin(), FStarts.end(), Pos) - FStarts.begin()) - 1;
+  if (FLast < 0) FLast = 0;
+  return FLast;
+}
+
+void TSyntMemoStrings::TBlockText::Restart(Integer FromBlock) {
+  FStarts.resize(FBlocks.size());
+  for (size_t k = static_cast<size_t>(std::max(FromBlock, 1)); k < FBlocks.size(); ++k)
+    FStarts[k] = FStarts[k - 1] + static_cast<Integer>(FBlocks[k - 1].size());
+}
+
+void TSyntMemoStrings::TBlockText::Cut(Integer Index) {
+  String& big = FBlocks[static_cast<size_t>(Index)];
+  if (static_cast<Integer>(big.size()) <= 2 * kBlock) return;
+  std::vector<String> parts;
+  for (size_t at = 0; at < big.size(); at += kBlock) parts.push_back(big.substr(at, kBlock));
+  FBlocks.erase(FBlocks.begin() + Index);
+  FBlocks.insert(FBlocks.begin() + Index, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+}
+
+void TSyntMemoStrings::TBlockText::Insert(Integer Pos, const String& S) {
+  Integer k = Locate(Pos);
+  if (FBlocks.size() == 1 && FLength > 2 * kBlock) {  // a joined text: cut it up again
+    Cut(0);
+    Restart(1);
+    k = Locate(Pos);
   }
-  Char* b = FBuf.data();
-  if (Pos < FGapStart)
-    std::memmove(b + Pos + FGapLen, b + Pos, sizeof(Char) * static_cast<size_t>(FGapStart - Pos));
-  else
-    std::memmove(b + FGapStart, b + FGapStart + FGapLen, sizeof(Char) * static_cast<size_t>(Pos - FGapStart));
-  FGapStart = Pos;
+  FBlocks[static_cast<size_t>(k)].insert(static_cast<size_t>(Pos - FStarts[static_cast<size_t>(k)]), S);
+  FLength += static_cast<Integer>(S.size());
+  Cut(k);
+  Restart(k + 1);
 }
 
-void TSyntMemoStrings::TGapText::Insert(Integer Pos, const String& S) {
-  const Integer n = static_cast<Integer>(S.size());
-  MoveGap(Pos);
-  if (FGapLen < n) {
-    // Room for this insertion and for typing behind it.
-    const Integer extra = n - FGapLen + std::clamp(Length() / 16, 256, 1 << 20);
-    FBuf.insert(static_cast<size_t>(FGapStart + FGapLen), static_cast<size_t>(extra), Char(0));
-    FGapLen += extra;
+void TSyntMemoStrings::TBlockText::Erase(Integer Pos, Integer Count) {
+  if (Count <= 0) return;
+  if (FBlocks.size() == 1 && FLength > 2 * kBlock) {
+    Cut(0);
+    Restart(1);
   }
-  std::copy(S.begin(), S.end(), FBuf.begin() + FGapStart);
-  FGapStart += n;
-  FGapLen -= n;
+  const Integer first = Locate(Pos);
+  Integer k = first;
+  Integer off = Pos - FStarts[static_cast<size_t>(k)];
+  Integer left = Count;
+  while (left > 0 && k < static_cast<Integer>(FBlocks.size())) {
+    String& b = FBlocks[static_cast<size_t>(k)];
+    const Integer n = std::min(left, static_cast<Integer>(b.size()) - off);
+    b.erase(static_cast<size_t>(off), static_cast<size_t>(n));
+    left -= n;
+    off = 0;
+    ++k;
+  }
+  FLength -= Count - left;
+  // Drop emptied blocks, keeping one; merge a small block into its neighbour.
+  for (Integer j = k - 1; j >= first; --j)
+    if (FBlocks[static_cast<size_t>(j)].empty() && FBlocks.size() > 1) FBlocks.erase(FBlocks.begin() + j);
+  const Integer at = std::min<Integer>(first, static_cast<Integer>(FBlocks.size()) - 1);
+  if (at + 1 < static_cast<Integer>(FBlocks.size()) &&
+      FBlocks[static_cast<size_t>(at)].size() + FBlocks[static_cast<size_t>(at + 1)].size() <= size_t(kBlock)) {
+    FBlocks[static_cast<size_t>(at)] += FBlocks[static_cast<size_t>(at + 1)];
+    FBlocks.erase(FBlocks.begin() + at + 1);
+  }
+  Restart(at);
+  FLast = 0;
 }
 
-void TSyntMemoStrings::TGapText::Erase(Integer Pos, Integer Count) {
-  MoveGap(Pos);
-  FGapLen += Count;
-}
-
-String TSyntMemoStrings::TGapText::Copy(Integer Pos, Integer Count) const {
+String TSyntMemoStrings::TBlockText::Copy(Integer Pos, Integer Count) const {
   String r;
+  if (Count <= 0) return r;
   r.reserve(static_cast<size_t>(Count));
-  const Integer end = Pos + Count;
-  if (Pos < FGapStart) r.append(FBuf, static_cast<size_t>(Pos), static_cast<size_t>(std::min(end, FGapStart) - Pos));
-  if (end > FGapStart) {
-    const Integer from = std::max(Pos, FGapStart);
-    r.append(FBuf, static_cast<size_t>(from + FGapLen), static_cast<size_t>(end - from));
+  Integer k = Locate(Pos);
+  Integer off = Pos - FStarts[static_cast<size_t>(k)];
+  while (Count > 0 && k < static_cast<Integer>(FBlocks.size())) {
+    const String& b = FBlocks[static_cast<size_t>(k)];
+    const Integer n = std::min(Count, static_cast<Integer>(b.size()) - off);
+    r.append(b, static_cast<size_t>(off), static_cast<size_t>(n));
+    Count -= n;
+    off = 0;
+    ++k;
   }
   return r;
 }
 
-const String& TSyntMemoStrings::TGapText::Flat() const {
-  if (FGapLen) {
-    MoveGap(Length());
-    FBuf.resize(static_cast<size_t>(FGapStart));  // capacity stays for the next gap
-    FGapLen = 0;
+const String& TSyntMemoStrings::TBlockText::Flat() const {
+  if (FBlocks.size() > 1) {
+    String s;
+    s.reserve(static_cast<size_t>(FLength));
+    for (const String& b : FBlocks) s += b;
+    FBlocks.assign(1, std::move(s));
+    FStarts.assign(1, 0);
+    FLast = 0;
   }
-  return FBuf;
+  return FBlocks.front();
+}
+
+// ---- Line starts with a pending shift ---------------------------------------------
+
+void TSyntMemoStrings::TPartition::Assign(std::vector<Integer>&& V) {
+  FV = std::move(V);
+  FStep = Count() - 1;
+  FDelta = 0;
+}
+
+// Moves the boundary of the pending shift to To, adjusting the entries passed.
+void TSyntMemoStrings::TPartition::MoveStep(Integer To) {
+  To = std::clamp(To, -1, Count() - 1);
+  if (FDelta != 0) {
+    for (Integer i = FStep + 1; i <= To; ++i) FV[static_cast<size_t>(i)] += FDelta;
+    for (Integer i = To + 1; i <= FStep; ++i) FV[static_cast<size_t>(i)] -= FDelta;
+  }
+  FStep = To;
+  if (FStep == Count() - 1) FDelta = 0;
+}
+
+void TSyntMemoStrings::TPartition::ShiftAfter(Integer Index, Integer Delta) {
+  if (Delta == 0 || Index >= Count() - 1) return;
+  if (FDelta == 0) {
+    FStep = Index;
+  } else if (std::abs(FStep - Index) > Count() / 8 + 16) {
+    MoveStep(Count() - 1);  // far away: settle the old shift, start a new one
+    FStep = Index;
+  } else {
+    MoveStep(Index);
+  }
+  FDelta += Delta;
+}
+
+void TSyntMemoStrings::TPartition::Insert(Integer Index, Integer Value) {
+  if (Index <= FStep) {
+    FV.insert(FV.begin() + Index, Value);
+    ++FStep;
+  } else {
+    FV.insert(FV.begin() + Index, Value - FDelta);
+  }
+}
+
+void TSyntMemoStrings::TPartition::Erase(Integer From, Integer To) {
+  if (To <= From) return;
+  if (FStep >= To)
+    FStep -= To - From;
+  else if (FStep >= From)
+    FStep = From - 1;
+  FV.erase(FV.begin() + From, FV.begin() + To);
+  if (FStep >= Count() - 1) FDelta = 0;
+}
+
+void TSyntMemoStrings::TPartition::Replace(Integer From, Integer To, const std::vector<Integer>& Values) {
+  MoveStep(From - 1);  // every entry from From on is now stored FDelta too small
+  FV.erase(FV.begin() + From, FV.begin() + To);
+  FV.insert(FV.begin() + From, Values.begin(), Values.end());
+  for (size_t i = 0; i < Values.size(); ++i) FV[size_t(From) + i] -= FDelta;
+  if (FStep >= Count() - 1) FDelta = 0;
+}
+
+Integer TSyntMemoStrings::TPartition::UpperBound(Integer Value) const {
+  Integer lo = 0, hi = Count();
+  while (lo < hi) {
+    const Integer mid = lo + (hi - lo) / 2;
+    if ((*this)[mid] <= Value)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+Integer TSyntMemoStrings::TPartition::LowerBound(Integer Value) const {
+  Integer lo = 0, hi = Count();
+  while (lo < hi) {
+    const Integer mid = lo + (hi - lo) / 2;
+    if ((*this)[mid] < Value)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
 }
 
 // ---- TSyntMemoStrings -----------------------------------------------------------
@@ -86,17 +220,7 @@ void TSyntMemoStrings::CheckLine(Integer Index) const {
   if (Index < 0 || Index >= Lines()) TList::Error(kListIndexError, Index);
 }
 
-Integer TSyntMemoStrings::LineOfPos(Integer Pos) const {
-  Integer index;
-  BinarySearch(
-      Lines(),
-      [&](Integer i) {
-        const Integer s = FLineStarts[static_cast<size_t>(i)];
-        return s < Pos ? -1 : (s > Pos ? 1 : 0);
-      },
-      index);
-  return std::max(index, 0);
-}
+Integer TSyntMemoStrings::LineOfPos(Integer Pos) const { return std::max(FLineStarts.UpperBound(Pos) - 1, 0); }
 
 String TSyntMemoStrings::GetTextStr() { return FText.Flat(); }
 
@@ -111,26 +235,28 @@ void TSyntMemoStrings::SetTextStr(const String& Value) { ReplaceText(Value); }
 void TSyntMemoStrings::Clear() { ReplaceText(String()); }
 
 void TSyntMemoStrings::RecalcLineStarts() {
-  CountLines(FText.Flat(), &FLineStarts);
-  FLineStates.resize(FLineStarts.size(), lsUnchanged);
+  std::vector<Integer> starts;
+  CountLines(FText.Flat(), &starts);
+  FLineStarts.Assign(std::move(starts));
+  FLineStates.resize(static_cast<size_t>(Lines()), lsUnchanged);
 }
 
 Integer TSyntMemoStrings::LineStart(Integer Index) const {
-  if (Index < 0 || FLineStarts.empty()) return 0;
+  if (Index < 0 || FLineStarts.Empty()) return 0;
   Index = std::min(Index, Lines() - 1);
-  return FLineStarts[static_cast<size_t>(Index)] + 1;
+  return FLineStarts[(Index)] + 1;
 }
 
 Integer TSyntMemoStrings::LineSpan(Integer Index) const {
-  if (FLineStarts.empty()) return 0;
+  if (FLineStarts.Empty()) return 0;
   CheckLine(Index);
-  const Integer next = Index + 1 < Lines() ? FLineStarts[static_cast<size_t>(Index + 1)] : TextLength();
-  return next - FLineStarts[static_cast<size_t>(Index)];
+  const Integer next = Index + 1 < Lines() ? FLineStarts[(Index + 1)] : TextLength();
+  return next - FLineStarts[(Index)];
 }
 
 Integer TSyntMemoStrings::LineLength(Integer Index) const {
   if (Index < 0 || Index >= Lines()) return 0;
-  const Integer start = FLineStarts[static_cast<size_t>(Index)];
+  const Integer start = FLineStarts[(Index)];
   Integer len = LineSpan(Index);
   while (len > 0 && IsCRLF(FText.At(start + len - 1))) --len;
   return len;
@@ -138,12 +264,12 @@ Integer TSyntMemoStrings::LineLength(Integer Index) const {
 
 String TSyntMemoStrings::Get(Integer Index) {
   if (Index < 0 || Index >= Lines()) return String();
-  return FText.Copy(FLineStarts[static_cast<size_t>(Index)], LineLength(Index));
+  return FText.Copy(FLineStarts[(Index)], LineLength(Index));
 }
 
 void TSyntMemoStrings::Put(Integer Index, const String& S) {
   CheckLine(Index);
-  const Integer start = FLineStarts[static_cast<size_t>(Index)];
+  const Integer start = FLineStarts[(Index)];
   DeleteAt(start, LineLength(Index));
   InsertAt(S, start);
 }
@@ -151,7 +277,7 @@ void TSyntMemoStrings::Put(Integer Index, const String& S) {
 void TSyntMemoStrings::Insert(Integer Index, const String& S) {
   if (Index < 0 || Index > Lines()) Error(u"Index %d is out of range", Index);
   if (Index < Lines())
-    InsertAt(S + kCRLF, FLineStarts[static_cast<size_t>(Index)]);
+    InsertAt(S + kCRLF, FLineStarts[(Index)]);
   else if (Lines() == 0)
     InsertAt(S, 0);
   else
@@ -163,10 +289,10 @@ void TSyntMemoStrings::Delete(Integer Index) {
   if (Index == Lines() - 1) {
     // The last line goes with the break in front of it; this also removes an
     // empty last line, whose only trace is that break.
-    const Integer from = Index > 0 ? FLineStarts[static_cast<size_t>(Index - 1)] + LineLength(Index - 1) : 0;
+    const Integer from = Index > 0 ? FLineStarts[(Index - 1)] + LineLength(Index - 1) : 0;
     DeleteAt(from, TextLength() - from);
   } else {
-    DeleteAt(FLineStarts[static_cast<size_t>(Index)], LineSpan(Index));
+    DeleteAt(FLineStarts[(Index)], LineSpan(Index));
   }
 }
 
@@ -177,7 +303,7 @@ void TSyntMemoStrings::AddStrings(TStrings* Strings) {
 }
 
 bool TSyntMemoStrings::LastLineHasText() const {
-  return FLineStarts.empty() || LineSpan(Lines() - 1) > 0;
+  return FLineStarts.Empty() || LineSpan(Lines() - 1) > 0;
 }
 
 String TSyntMemoStrings::SubText(Integer From, Integer Count) const {
@@ -196,7 +322,7 @@ Char TSyntMemoStrings::CharAt(Integer Pos) const {
 
 bool TSyntMemoStrings::IsBlankLine(Integer Index) const {
   if (Index < 0 || Index >= Lines()) return true;
-  const Integer start = FLineStarts[static_cast<size_t>(Index)], len = LineLength(Index);
+  const Integer start = FLineStarts[(Index)], len = LineLength(Index);
   for (Integer i = 0; i < len; ++i)
     if (!IsSpaceChar(FText.At(start + i))) return false;
   return true;
@@ -224,13 +350,13 @@ Integer TSyntMemoStrings::TextLineCount() const {
 Integer TSyntMemoStrings::CaretPosToStrPos(const TPoint& P) const {
   if (P.Y >= Lines()) return TextLength();
   if (P.Y < 0) return 0;
-  return FLineStarts[static_cast<size_t>(P.Y)] + std::clamp(P.X, 0, LineLength(P.Y));
+  return FLineStarts[(P.Y)] + std::clamp(P.X, 0, LineLength(P.Y));
 }
 
 TPoint TSyntMemoStrings::StrPosToCaretPos(Integer Pos) const {
-  if (Pos <= 0 || FLineStarts.empty()) return TPoint{0, 0};
+  if (Pos <= 0 || FLineStarts.Empty()) return TPoint{0, 0};
   const Integer y = LineOfPos(Pos);
-  return TPoint{std::min(Pos - FLineStarts[static_cast<size_t>(y)], LineLength(y)), y};
+  return TPoint{std::min(Pos - FLineStarts[(y)], LineLength(y)), y};
 }
 
 // A line starts at S when a break ends there: an LF before S, or a CR before S
@@ -246,20 +372,31 @@ bool TSyntMemoStrings::IsLineStartAt(Integer S) const {
 void TSyntMemoStrings::FixLineStarts(Integer From, Integer To) {
   From = std::max(From, 1);
   To = std::min(To, TextLength());
+  if (From > To) return;
+  // The window's entries are rebuilt in one step; a start that stays keeps its state.
+  const Integer a = FLineStarts.LowerBound(From), b = FLineStarts.UpperBound(To);
+  std::vector<Integer> starts, states;
+  Integer old = a;
+  bool changed = false;
   for (Integer s = From; s <= To; ++s) {
-    auto it = std::lower_bound(FLineStarts.begin(), FLineStarts.end(), s);
-    const bool held = it != FLineStarts.end() && *it == s;
-    const bool wanted = IsLineStartAt(s);
-    if (held == wanted) continue;
-    const auto at = it - FLineStarts.begin();
-    if (wanted) {
-      FLineStarts.insert(it, s);
-      FLineStates.insert(FLineStates.begin() + at, lsNew);
+    while (old < b && FLineStarts[old] < s) {
+      ++old;
+      changed = true;  // an old start that is no start any more
+    }
+    if (!IsLineStartAt(s)) continue;
+    starts.push_back(s);
+    if (old < b && FLineStarts[old] == s) {
+      states.push_back(FLineStates[static_cast<size_t>(old)]);
+      ++old;
     } else {
-      FLineStarts.erase(it);
-      FLineStates.erase(FLineStates.begin() + at);
+      states.push_back(lsNew);
+      changed = true;
     }
   }
+  if (!changed && old == b) return;
+  FLineStarts.Replace(a, b, starts);
+  FLineStates.erase(FLineStates.begin() + a, FLineStates.begin() + b);
+  FLineStates.insert(FLineStates.begin() + a, states.begin(), states.end());
 }
 
 void TSyntMemoStrings::MarkModifiedLine(Integer Line) {
@@ -280,8 +417,7 @@ void TSyntMemoStrings::InsertAt(const String& S, Integer Pos) {
     std::fill(FLineStates.begin(), FLineStates.end(), lsNew);
   } else {
     MarkModifiedLine(LineOfPos(Pos));
-    for (auto it = std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Pos); it != FLineStarts.end(); ++it)
-      *it += L;
+    FLineStarts.ShiftAfter(FLineStarts.UpperBound(Pos) - 1, L);
     // Only starts between the edit's left neighbour and the character behind
     // the inserted text can have changed.
     FixLineStarts(Pos, Pos + L + 1);
@@ -290,7 +426,7 @@ void TSyntMemoStrings::InsertAt(const String& S, Integer Pos) {
 }
 
 void TSyntMemoStrings::DeleteAt(Integer Pos, Integer Count) {
-  if (FLineStarts.empty()) return;
+  if (FLineStarts.Empty()) return;
   const Integer len = TextLength();
   Pos = std::clamp(Pos, 0, len);
   Count = std::clamp(Count, 0, len - Pos);
@@ -301,14 +437,12 @@ void TSyntMemoStrings::DeleteAt(Integer Pos, Integer Count) {
   const Integer edge = Pos + Count;
   // Lines behind y: a start inside the deleted stretch (or right at its end)
   // lost its break; the ones behind move down.
-  auto first = std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Pos);
-  auto last = std::upper_bound(first, FLineStarts.end(), edge);
-  const auto a = first - FLineStarts.begin(), b = last - FLineStarts.begin();
-  for (auto it = last; it != FLineStarts.end(); ++it) *it -= Count;
-  FLineStarts.erase(first, last);
+  const Integer a = FLineStarts.UpperBound(Pos), b = FLineStarts.UpperBound(edge);
+  FLineStarts.ShiftAfter(b - 1, -Count);
+  FLineStarts.Erase(a, b);
   FLineStates.erase(FLineStates.begin() + a, FLineStates.begin() + b);
   if (TextLength() == 0) {  // an empty text has no lines
-    FLineStarts.clear();
+    FLineStarts.Clear();
     FLineStates.clear();
   } else {
     FixLineStarts(Pos, Pos + 1);
@@ -455,7 +589,7 @@ void TSyntMemoStrings::SaveToStream(TStream* Stream) {
   String out;
   out.reserve(text.size() + text.size() / 32);
   for (Integer i = 0; i < Lines(); ++i) {
-    const Integer start = FLineStarts[static_cast<size_t>(i)], len = LineLength(i), span = LineSpan(i);
+    const Integer start = FLineStarts[(i)], len = LineLength(i), span = LineSpan(i);
     out.append(text, static_cast<size_t>(start), static_cast<size_t>(len));
     if (span > len) out += brk;  // the last line has no terminator
   }
@@ -477,7 +611,7 @@ void TSyntMemoStrings::LoadFromStream(TStream* Stream) {
   Byte style = lbsKeep;
   for (Integer i = Lines() - 2; i >= 0; --i) {  // the last line has no terminator
     const Integer len = LineLength(i), span = LineSpan(i);
-    const Integer from = FLineStarts[static_cast<size_t>(i)] + len;
+    const Integer from = FLineStarts[(i)] + len;
     const Byte kind = (span - len == 1) ? (FText.At(from) == 13 ? lbsCR : lbsLF) : lbsCRLF;
     if (style == lbsKeep) {
       style = kind;

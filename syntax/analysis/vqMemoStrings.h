@@ -13,8 +13,9 @@
 // starts always equal what the line counter finds in the text (a CR inserted
 // before an LF, or an LF behind a CR, joins the pair into one break).
 //
-// The text is held with a movable gap at the last edit, so that typing costs
-// no more than the edit; Text() closes the gap and answers the flat string.
+// The text is held in blocks and the line starts with a pending shift, so that
+// an edit costs about a block and typing at one place costs no more than the
+// edit; Text() joins the blocks into the flat string.
 //
 // Offsets are 0-based; LineStart, SubText, CharAt and IsLeadByteAt take and
 // answer 1-based string positions. Every change is reported through
@@ -140,7 +141,7 @@ class TSyntMemoStrings : public TStrings {
 
  protected:
   String Get(Integer Index) override;
-  Integer GetCount() override { return static_cast<Integer>(FLineStarts.size()); }
+  Integer GetCount() override { return FLineStarts.Count(); }
   TObject* GetObject(Integer) override { return nullptr; }
   void PutObject(Integer, TObject*) override {}
   void Put(Integer Index, const String& S) override;
@@ -148,11 +149,16 @@ class TSyntMemoStrings : public TStrings {
   void DoTextChanged(Integer Pos, Integer Count, Integer LineChange);
 
  private:
-  // The text with a gap at the last edit.
-  class TGapText {
+  // The text in blocks, so that an edit anywhere moves at most a block; Flat
+  // joins the blocks into one (which the next edit cuts up again).
+  class TBlockText {
    public:
-    Integer Length() const { return static_cast<Integer>(FBuf.size()) - FGapLen; }
-    Char At(Integer I) const { return FBuf[static_cast<size_t>(I < FGapStart ? I : I + FGapLen)]; }
+    TBlockText() : FBlocks(1), FStarts(1, 0) {}
+    Integer Length() const { return FLength; }
+    Char At(Integer I) const {
+      const Integer k = Locate(I);
+      return FBlocks[static_cast<size_t>(k)][static_cast<size_t>(I - FStarts[static_cast<size_t>(k)])];
+    }
     void Assign(const String& S);
     void Insert(Integer Pos, const String& S);
     void Erase(Integer Pos, Integer Count);
@@ -160,13 +166,44 @@ class TSyntMemoStrings : public TStrings {
     const String& Flat() const;
 
    private:
-    void MoveGap(Integer Pos) const;
-    mutable String FBuf;
-    mutable Integer FGapStart = 0;
-    mutable Integer FGapLen = 0;
+    // The last block starting at or before Pos.
+    Integer Locate(Integer Pos) const;
+    void Cut(Integer Index);  // cuts an oversized block into standard ones
+    void Restart(Integer FromBlock);
+    mutable std::vector<String> FBlocks;   // never empty; only a lone block may be empty
+    mutable std::vector<Integer> FStarts;  // offset of each block
+    mutable Integer FLast = 0;             // block of the last lookup
+    Integer FLength = 0;
   };
 
-  Integer Lines() const { return static_cast<Integer>(FLineStarts.size()); }
+  // Ascending offsets with one pending shift: the entries behind FStep are
+  // stored FDelta too small. Edits at one place then shift the rest in O(1).
+  class TPartition {
+   public:
+    Integer Count() const { return static_cast<Integer>(FV.size()); }
+    bool Empty() const { return FV.empty(); }
+    Integer operator[](Integer I) const {
+      return FV[static_cast<size_t>(I)] + (I > FStep ? FDelta : 0);
+    }
+    void Assign(std::vector<Integer>&& V);
+    void Clear() { Assign({}); }
+    // Adds Delta to every entry behind Index.
+    void ShiftAfter(Integer Index, Integer Delta);
+    void Insert(Integer Index, Integer Value);
+    void Erase(Integer From, Integer To);
+    // Replaces the entries [From, To) by Values (ascending, fitting between the neighbours).
+    void Replace(Integer From, Integer To, const std::vector<Integer>& Values);
+    Integer UpperBound(Integer Value) const;  // first entry > Value
+    Integer LowerBound(Integer Value) const;  // first entry >= Value
+
+   private:
+    void MoveStep(Integer To);
+    std::vector<Integer> FV;
+    Integer FStep = -1;
+    Integer FDelta = 0;
+  };
+
+  Integer Lines() const { return FLineStarts.Count(); }
   void CheckLine(Integer Index) const;
   // The last line starting at or before Pos (0 for an empty buffer).
   Integer LineOfPos(Integer Pos) const;
@@ -181,8 +218,8 @@ class TSyntMemoStrings : public TStrings {
   template <class F>
   void Notifying(F&& Change);
 
-  TGapText FText;
-  std::vector<Integer> FLineStarts;
+  TBlockText FText;
+  TPartition FLineStarts;
   std::vector<Integer> FLineStates;
   TObjectList FUndoList;
   Integer FRedoCount = 0;

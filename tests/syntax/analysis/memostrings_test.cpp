@@ -161,24 +161,43 @@ TEST(MemoStrings, EditsByOffsetKeepBreakPairs) {
   EXPECT_EQ(B.Count(), 0) << "an empty text has no lines";
 }
 
+// Random edits, some near the last one and some anywhere, on a text large
+// enough to span many blocks: the text agrees with a plain string and the line
+// starts with a full recount of it.
 TEST(MemoStrings, LineStartsAlwaysMatchTheText) {
   std::mt19937 rng(7);
   const String alphabet = u"ab\r\n\r\n";
+  String reference;
+  for (int i = 0; i < 60000; ++i) reference += alphabet[rng() % alphabet.size()];
   TSyntMemoStrings B;
-  for (int step = 0; step < 4000; ++step) {
+  B.SetTextStr(reference);
+  Integer caret = 0;
+  for (int step = 0; step < 3000; ++step) {
     const Integer len = B.TextLength();
-    if (rng() % 3 && len > 0) {
-      const Integer pos = Integer(rng() % (len + 1));
-      B.DeleteAt(pos, Integer(rng() % 4));
+    caret = (rng() % 2) ? Integer(rng() % (len + 1)) : std::clamp<Integer>(caret + Integer(rng() % 41) - 20, 0, len);
+    if (rng() % 2) {
+      const Integer n = Integer(rng() % (step % 10 == 0 ? 40000 : 5));
+      const Integer at = std::min(caret, len);
+      B.DeleteAt(at, n);
+      reference.erase(size_t(at), size_t(n));
     } else {
       String s;
-      for (int k = 1 + Integer(rng() % 4); k > 0; --k) s += alphabet[rng() % alphabet.size()];
-      B.InsertAt(s, Integer(rng() % (len + 1)));
+      for (int k = 1 + Integer(rng() % (step % 10 == 5 ? 30000 : 4)); k > 0; --k) s += alphabet[rng() % alphabet.size()];
+      Integer at = caret;
+      if (at > 0 && at < len && reference[size_t(at - 1)] == u'\r' && reference[size_t(at)] == u'\n') ++at;
+      B.InsertAt(s, caret);
+      reference.insert(size_t(at), s);
     }
-    std::vector<Integer> expected;
-    CountLines(B.Text(), &expected);
-    ASSERT_EQ(B.Count(), Integer(expected.size())) << "step " << step;
-    for (Integer i = 0; i < B.Count(); ++i) ASSERT_EQ(B.LineStart(i), expected[i] + 1) << "step " << step;
+    ASSERT_EQ(B.TextLength(), Integer(reference.size())) << "step " << step;
+    const Integer from = Integer(rng() % (reference.size() + 1));
+    ASSERT_EQ(B.SubText(from + 1, 50), reference.substr(size_t(from), 50)) << "step " << step;
+    if (step % 50 == 0) {
+      ASSERT_EQ(B.Text(), reference) << "step " << step;
+      std::vector<Integer> expected;
+      CountLines(reference, &expected);
+      ASSERT_EQ(B.Count(), Integer(expected.size())) << "step " << step;
+      for (Integer i = 0; i < B.Count(); ++i) ASSERT_EQ(B.LineStart(i), expected[i] + 1) << "step " << step;
+    }
   }
 }
 
