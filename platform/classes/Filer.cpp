@@ -376,6 +376,38 @@ Char TReader::ReadChar() {
   return s[0];
 }
 
+Variant TReader::ReadVariant() {
+  switch (NextValue()) {
+    case vaNil: ReadValue(); return Variant();
+    case vaNull: ReadValue(); return Null();
+    case vaIdent: {
+      String id = ReadIdent();
+      if (!SameName(id, u"Null")) PropValueError();
+      return Null();
+    }
+    case vaFalse:
+    case vaTrue: return Variant(ReadBoolean());
+    case vaInt8:
+    case vaInt16:
+    case vaInt32: return Variant(ReadInteger());
+    case vaInt64: return Variant(static_cast<long long>(ReadInt64()));
+    case vaSingle: return Variant(ReadSingle());
+    case vaExtended:
+    case vaDouble: return Variant(ReadDouble());
+    case vaCurrency: return Variant(ReadCurrency());
+    case vaDate: {
+      Variant v;
+      v.SetDate(ReadDate());
+      return v;
+    }
+    case vaString:
+    case vaLString:
+    case vaWString:
+    case vaUTF8String: return Variant(ReadString());
+    default: PropValueError();
+  }
+}
+
 String TReader::ReadSetText() {
   if (ReadValue() != vaSet) PropValueError();
   String r = u"[";
@@ -660,6 +692,7 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo PropInfo) {
     case tkLString:
     case tkWString: SetStrProp(Instance, PropInfo, ReadString()); break;
     case tkInt64: SetInt64Prop(Instance, PropInfo, ReadInt64()); break;
+    case tkVariant: SetVariantProp(Instance, PropInfo, ReadVariant()); break;
     case tkClass: {
       switch (NextValue()) {
         case vaNil:
@@ -1117,6 +1150,50 @@ void TWriter::WriteBinary(const void* Data, Integer Count) {
   Write(Data, Count);
 }
 
+bool TWriter::IsStreamableVariant(const Variant& Value) {
+  switch (VarType(Value)) {
+    case varEmpty:
+    case varNull:
+    case varBoolean:
+    case varShortInt:
+    case varByte:
+    case varSmallint:
+    case varWord:
+    case varInteger:
+    case varLongWord:
+    case varInt64:
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varDate:
+    case varOleStr:
+    case varString: return true;
+    default: return false;
+  }
+}
+
+bool TWriter::WriteVariant(const Variant& Value) {
+  if (!IsStreamableVariant(Value)) return false;
+  switch (VarType(Value)) {
+    case varEmpty: WriteValue(vaNil); break;
+    case varNull: WriteValue(vaNull); break;
+    case varBoolean: WriteBoolean(Value.VBoolean != 0); break;
+    case varShortInt: WriteInteger(Value.VShortInt); break;
+    case varByte: WriteInteger(Value.VByte); break;
+    case varSmallint: WriteInteger(Value.VSmallInt); break;
+    case varWord: WriteInteger(Value.VWord); break;
+    case varInteger: WriteInteger(Value.VInteger); break;
+    case varLongWord: WriteInteger(Value.VLongWord); break;
+    case varInt64: WriteInteger(Value.VInt64); break;
+    case varSingle: WriteSingle(Value.VSingle); break;
+    case varDouble: WriteFloat(Value.VDouble); break;
+    case varCurrency: WriteCurrency(Value.VCurrency); break;
+    case varDate: WriteDate(Value.VDate); break;
+    default: WriteString(VarToStr(Value)); break;
+  }
+  return true;
+}
+
 void TWriter::WritePropName(const String& PropName) { WriteStr(FPropPath + PropName); }
 
 void TWriter::WriteIdentOrNil(const String& PropName, const String& Ident) {
@@ -1336,6 +1413,20 @@ void TWriter::WriteProperty(TPersistent* Instance, PPropInfo PropInfo) {
       }
       WritePropName(PropInfo->Name);
       WriteInteger(v);  // the smallest tag; readers take any integer tag for an Int64
+      break;
+    }
+    case tkVariant: {
+      Variant v = GetVariantProp(Instance, PropInfo);
+      bool same;
+      try {
+        same = anc ? VarSameValue(v, GetVariantProp(anc, PropInfo)) : VarIsEmpty(v);
+      } catch (const Exception&) {
+        same = false;  // values that do not even compare differ
+      }
+      if (same) return;
+      if (!IsStreamableVariant(v)) return;  // arrays, interfaces: not a stream value
+      WritePropName(PropInfo->Name);
+      WriteVariant(v);
       break;
     }
     case tkClass: WriteObjectProperty(Instance, PropInfo); break;

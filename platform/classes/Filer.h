@@ -29,6 +29,7 @@
 #include "platform/classes/Persistent.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/TypInfo.h"
+#include "platform/rtl/Variants.h"
 
 class TStream;
 
@@ -175,6 +176,9 @@ class TReader : public TFiler {
   String ReadIdent();
   bool ReadBoolean();
   Char ReadChar();
+  // vaNil: Unassigned, vaNull (or the identifier Null): Null, numbers, Booleans,
+  // dates, currency and strings as the matching variant.
+  Variant ReadVariant();
   // A vaSet value as the platform's set text "[a,b]" / as a mask of SetType.
   String ReadSetText();
   Integer ReadSet(PTypeInfo SetType);
@@ -298,6 +302,10 @@ class TWriter : public TFiler {
   void WriteSet(Integer Value, PTypeInfo SetType);
   void WriteSetNames(const std::vector<String>& Names);
   void WriteBinary(const void* Data, Integer Count);
+  // Empty as vaNil, Null as vaNull, numbers, Booleans, dates, currency and strings
+  // by their type; false (nothing written) for a type the stream cannot hold.
+  bool WriteVariant(const Variant& Value);
+  static bool IsStreamableVariant(const Variant& Value);
   // A short string; EWriteError when it does not fit 255 bytes.
   void WriteStr(const String& Value);
   void Write(const void* Buf, Integer Count);

@@ -631,6 +631,10 @@ class TBinaryToText {
       case vaFalse:
       case vaTrue:
       case vaNil: Put(R.ReadIdent()); break;
+      case vaNull:  // a Null variant; the text reads back as the identifier Null
+        R.ReadValue();
+        Text += "Null";
+        break;
       case vaBinary: {
         std::string data = R.ReadBinary();
         static const char* hex = "0123456789ABCDEF";

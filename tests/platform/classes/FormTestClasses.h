@@ -155,6 +155,7 @@ class TTestComponent : public TComponent {
         .Property(u"Lines", &T::GetLines, &T::SetLines)
         .Property(u"Items", &T::FItems, &T::SetItems)
         .Property(u"Buddy", &T::FBuddy, &T::SetBuddy)
+        .Property(u"Var", &T::FVar, &T::FVar)
         .Event(u"OnClick", &T::FOnClick)
         .Event(u"OnChange", &T::FOnChange);
   }
@@ -215,6 +216,7 @@ class TTestComponent : public TComponent {
   TStringList* FLines;
   TOwnedCollection* FItems;
   TTestComponent* FBuddy = nullptr;
+  Variant FVar;
   TNotifyEvent FOnClick;
   TNotifyEvent FOnChange;
   std::string FData;  // streamed as the binary property "Data"

@@ -145,6 +145,7 @@ TEST_F(FormStream, LiveComponentsReadAndWriteBack) {
   EXPECT_EQ(b1->FBuddy, b2);
   EXPECT_EQ(b1->FBuddyAtLoaded, b2);
   EXPECT_EQ(b2->FBuddy, f);
+  EXPECT_EQ(VarToStr(b2->FVar), u"text");
   EXPECT_EQ(b1->FLoadedCount, 1);
   EXPECT_EQ(f->FLoadedCount, 1);
   EXPECT_FALSE(b1->ComponentState().Contains(csLoading));
@@ -161,6 +162,7 @@ TEST_F(FormStream, LiveComponentsReadAndWriteBack) {
   ASSERT_TRUE(panel && edit && frame);
   EXPECT_EQ(edit->GetParentComponent(), panel);
   EXPECT_EQ(edit->FBuddy, b1);
+  EXPECT_TRUE(VarIsNull(edit->FVar));
   EXPECT_TRUE(frame->ComponentState().Contains(csInline));
   ASSERT_EQ(frame->ComponentCount(), 1);
   EXPECT_EQ(frame->Components(0)->Name(), u"Label1");
