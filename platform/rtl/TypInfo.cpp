@@ -264,7 +264,7 @@ struct TTokenizer {
     Pos = save;
     return t;
   }
-  static bool IsIdent(const String& T) { return !T.empty() && T[0] != u'(' && T.size() >= 1 && !IsPunct(T); }
+  static bool IsIdent(const String& T) { return !T.empty() && !IsPunct(T); }
   static bool IsPunct(const String& T) {
     return T.size() == 1 &&
            (T[0] == u'(' || T[0] == u')' || T[0] == u':' || T[0] == u';' || T[0] == u',' || T[0] == u'.');
