@@ -1570,7 +1570,7 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
         ++i;
         if (Depth < 2) {
           AppendDateTime(Out, ShortDateFormat, DT, Depth + 1);
-          if (DT - std::trunc(DT) != 0) {
+          if (h || mi || sec) {  // milliseconds alone do not show the time
             Out += u' ';
             AppendDateTime(Out, LongTimeFormat, DT, Depth + 1);
           }

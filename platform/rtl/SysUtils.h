@@ -414,7 +414,7 @@ TDateTime TimeStampToDateTime(const TTimeStamp& TimeStamp);
 String FormatDateTime(const String& Format, TDateTime DateTime);
 String DateToStr(TDateTime Date);
 String TimeToStr(TDateTime Time);
-// The date, and the long time when the time is not midnight.
+// The date, and the long time unless it is midnight to the second.
 String DateTimeToStr(TDateTime DateTime);
 // Numbers separated by DateSeparator in the order of ShortDateFormat; a missing
 // year is this year, a two-digit year falls in the century window. EConvertError
