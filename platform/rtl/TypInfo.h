@@ -18,7 +18,9 @@
 // ones, String to "String", a pointer to a TObject descendant to its class type, an
 // event type to its method type, and enums, TSet<E>, interfaces and records to the
 // type declared for that C++ type with the template forms of the Declare functions
-// (the first declaration for a C++ type is its default).
+// (the first declaration for a C++ type is its default). Types that are aliases in
+// C++ (TDateTime is a double, TColor an Integer) are named explicitly where they are
+// used: `.Property(u"When", &T::FWhen, &T::FWhen, TypeInfoOf(u"TDateTime"))`.
 //
 // Ordinal storage: OrdType gives the size of an ordinal in memory, and it is the
 // C++ size: enums declared with DeclareEnumType<E> get the size of E (declare them
