@@ -5,9 +5,13 @@
 
 #include <functional>
 
+#include "platform/win/ActiveX.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/Gdi.h"
+#include "platform/win/Imm.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WinTypes.h"
+#include "platform/win/ShellAPI.h"
 #include "platform/win/WinUser.h"
 
 // ---- Kernel: time, threads -------------------------------------------------------
