@@ -269,7 +269,7 @@ class TWriter : public TFiler {
   // The prefix, class, name, properties and children of Instance (called by
   // WriteState).
   void WriteData(TComponent* Instance);
-  void WriteProperties(TPersistent* Instance);
+  virtual void WriteProperties(TPersistent* Instance);
   virtual void WriteProperty(TPersistent* Instance, PPropInfo PropInfo);
   void WriteCollection(TCollection* Value);
   void WritePrefix(TFilerFlags Flags, Integer AChildPos);

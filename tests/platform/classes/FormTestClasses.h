@@ -268,6 +268,18 @@ class TTestFrame : public TTestComponent {
   TComponent* GetChildOwner() override { return this; }
 };
 
+// A component with a sub-component (streamed as its dotted properties).
+class TTestLabeled : public TTestComponent {
+  ZEL_DECLARE_CLASS(TTestLabeled, TTestComponent)
+  explicit TTestLabeled(TComponent* AOwner) : TTestComponent(AOwner), FSub(new TTestComponent(this)) {
+    FSub->SetName(u"SubLabel");
+    FSub->SetSubComponent(true);
+  }
+  static void RegisterMembers() { Published<TTestLabeled>().Property(u"Sub", &TTestLabeled::FSub); }
+  TTestComponent* FSub;
+};
+
+ZEL_IMPLEMENT_CLASS(TTestLabeled, u"FormTestClasses")
 ZEL_IMPLEMENT_CLASS(TTestFont, u"FormTestClasses")
 ZEL_IMPLEMENT_CLASS(TTestSubItem, u"FormTestClasses")
 ZEL_IMPLEMENT_CLASS(TTestItem, u"FormTestClasses")
@@ -277,7 +289,8 @@ ZEL_IMPLEMENT_CLASS(TTestFrame, u"FormTestClasses")
 
 inline void RegisterFormTestClasses() {
   DeclareFormTestTypes();
-  RegisterClasses({TTestComponent::StaticClass(), TTestForm::StaticClass(), TTestFrame::StaticClass()});
+  RegisterClasses({TTestComponent::StaticClass(), TTestForm::StaticClass(), TTestFrame::StaticClass(),
+                   TTestLabeled::StaticClass()});
 }
 
 // Stream helpers for the tests.

@@ -442,3 +442,26 @@ TEST_F(FormStream, SingleComponentWithItsOwnerAsRoot) {
   EXPECT_EQ(self->FLoadedCount, 1);
   EXPECT_FALSE(self->ComponentState().Contains(csLoading));
 }
+
+TEST_F(FormStream, SubComponentsAndEmbeddedResources) {
+  TTestForm form(nullptr);
+  form.SetName(u"Form1");
+  auto* l = new TTestLabeled(&form);
+  l->SetName(u"Edit1");
+  l->FSub->FInt = 5;
+  l->FSub->FCaption = u"Label";
+  std::string text = WriteComponentText(&form);
+  EXPECT_NE(text.find("  object Edit1: TTestLabeled\n    Font.Name = 'Tahoma'\n    Sub.Int = 5\n"
+                      "    Sub.Caption = 'Label'\n    Sub.Font.Name = 'Tahoma'\n  end\n"),
+            std::string::npos)
+      << text;
+  Owned copy(ReadComponentText(text, nullptr));
+  auto* l2 = dynamic_cast<TTestLabeled*>(copy.C->FindComponent(u"Edit1"));
+  ASSERT_NE(l2, nullptr);
+  EXPECT_EQ(l2->FSub->FInt, 5);
+  EXPECT_EQ(l2->FSub->FCaption, u"Label");
+  EXPECT_EQ(copy.C->ComponentCount(), 1) << "the sub-component is no child of the form";
+
+  EXPECT_FALSE(InitComponentRes(u"TNoSuchFormResource", &form));
+  EXPECT_THROW(ReadComponentRes(u"TNoSuchFormResource", &form), EResNotFound);
+}
