@@ -195,11 +195,7 @@ class TReaderNesting {
 
 TReader::TReader(TStream* Stream, Integer BufSize) : TFiler(Stream, BufSize) {}
 
-TReader::~TReader() {
-  auto& f = Fixups();
-  std::lock_guard<std::mutex> g(f.Lock);
-  std::erase_if(f.Entries, [this](const TFixupEntry& E) { return E.Reader == this; });
-}
+TReader::~TReader() { TakeFixups(this); }
 
 void TReader::Read(void* Buf, Integer Count) {
   if (Count <= 0) return;
@@ -893,7 +889,9 @@ void TReader::FixupReferences() {
       pending.push_back(e);
       continue;
     }
-    if (!target) continue;  // a reference to nothing is dropped
+    // A reference to nothing is dropped; so is one whose holder went away during
+    // the load (a collection item cleared by a later value).
+    if (!target || !IsLiveObject(e.Instance)) continue;
     try {
       SetObjectProp(e.Instance, e.PropInfo, target);
     } catch (const Exception& E) {
@@ -966,7 +964,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root) {
     Root->FComponentState.Exclude(csReading);
     FixupReferences();
   } catch (...) {
-    RemoveFixupReferences(nullptr, String());  // keeps nothing of a failed load
+    TakeFixups(this);  // a failed load keeps none of its references
     EndLoading(true);
     if (created) Free(Root);
     throw;
