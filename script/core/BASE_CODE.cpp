@@ -333,6 +333,7 @@ void TZELCode::UnwindCallsTo(Integer RoutineDepth, Integer StackDepth) {
   if (RoutineDepth < 1) RoutineDepth = 1;
   while (RoutineStack.Count() > RoutineDepth) {
     Integer s = Integer(RoutineStack.Pop());
+    if (DebugInfo.Count() >= 3 && DebugInfo.Items(DebugInfo.Count()) == s) DebugInfo.DropFrame();
     if (RefStack.Count() > 0) {
       Integer k = Integer(RefStack.Pop());
       for (Integer i = 0; i < k && RefStack.Count() >= 2; ++i) {
@@ -359,6 +360,7 @@ void TZELCode::Reset() {
   RefStack.Clear();
   Stack.Clear();
   CallInfoOn = true;
+  PendingExits.clear();
   for (Integer i = 1; i <= Card; ++i) FItems[size_t(i)] = TZelInstruction();
   Card = 0;
   N = 0;
@@ -372,6 +374,7 @@ void TZELCode::ResetForRerun() {
   for (Integer i = 1; i <= Card; ++i)
     if (FItems[size_t(i)].Op == OP_CALL_FOP) FItems[size_t(i)].Op = OP_CALL;
   UnwindCallsTo(1, 0);
+  PendingExits.clear();
   N = 0;
   NamespaceStack.Clear();
   WithStack.Clear();

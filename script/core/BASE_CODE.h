@@ -158,6 +158,13 @@ class TZELCode : public TObject {
   Integer ErrorPos = 0;
   Variant SavedResult;
   Variant LastAddressOf;
+  // Exits waiting for a finally part to end: (try-stack depth, routine-stack
+  // depth) of the try-finally statement whose finally part runs first. The END
+  // of that finally part (EXIT ON ERROR without an error) resumes the exit.
+  struct TPendingExit {
+    Integer TryDepth, RoutineDepth;
+  };
+  std::vector<TPendingExit> PendingExits;
 
   // ---- Host hooks, called from the run loop when assigned.
   std::function<void()> OnRunningSync;

@@ -67,3 +67,4 @@ bool TZELBaseScripter::EvaluateCondition(const String&, const String&, Variant&)
 String TZELBaseScripter::ModuleName(Integer) { return String(); }
 String TZELBaseScripter::ModuleSourceLine(Integer, Integer) { return String(); }
 bool TZELBaseScripter::DefinitionParamByRef(Integer, Integer) { return false; }
+bool TZELBaseScripter::CallOther(TZELCode&, Integer, Integer, Integer) { return false; }

@@ -9,6 +9,8 @@
 
 #include "script/core/BASE_SYS.h"
 
+class TZELCode;
+
 class TZELBaseScripter : public TObject {
   ZEL_DECLARE_CLASS(TZELBaseScripter, TObject)
   TZELBaseScripter();
@@ -65,6 +67,11 @@ class TZELBaseScripter : public TObject {
   virtual TZELPointerInt DefinitionUserData(Integer Index);
   // Whether argument K (from 1) of the host method definition is by reference.
   virtual bool DefinitionParamByRef(Integer Index, Integer K);
+
+  // ---- Calls the core cannot answer (host methods, delegates, members): a CALL
+  // whose callee is not a script routine. Answers true when it handled the
+  // instruction (and advanced or moved the code's N); the default answers false.
+  virtual bool CallOther(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId);
 
   // ---- Modules (for the dumps and positions): name and source line Line (from
   // 0) of module Index; empty when unknown.

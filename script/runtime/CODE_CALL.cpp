@@ -1,0 +1,137 @@
+#include "script/runtime/CODE_CALL.h"
+
+namespace {
+
+[[noreturn]] void FunctionNotFound(TZELCode& C, Integer Callee) {
+  RaiseScriptFailure(errFunctionNotFound, {C.Symbols()->NameText(Callee)});
+}
+
+void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant>& Bound) {
+  TZELSymbolTable& T = *C.Symbols();
+  const Integer mask = C.Current().ByRefMask;
+  Integer pairs = 0;
+  C.RefStack.Reserve(2 * ArgCount + 1);
+  for (Integer i = 0; i < ArgCount; ++i) {
+    auto* p = reinterpret_cast<Variant*>(C.Stack.Pop());
+    Integer d = TZELSymbolTable::ParamId(S, ArgCount - i);
+    Integer misc = T.Misc(d);
+    if (misc < 1) {
+      Variant* slot = T.OwnSlot(d);
+      const Variant* src = Dereference(p);
+      if (T.TypeOf(d) == typeDOUBLE && T.Rn(d) == 0 && src->VType != varScriptObject)
+        slot->SetDouble(VarToDouble(*src));
+      else
+        *slot = *src;
+    } else {
+      if (misc == 1 && (((std::uint32_t(mask) >> unsigned(ArgCount - i)) & 1u) == 0 || p == &Undefined))
+        RaiseScriptFailure(String(errIncorrectUsageOfReferenceParameter) + u" " + T.NameText(d) + u" of method " +
+                           T.NameText(S));
+      if (p == &Undefined) p = T.ValueSlot(TZELSymbolTable::UndefinedId);
+      C.RefStack.Push(TZELPointerInt(T.Rec(d).Addr));
+      C.RefStack.Push(d);
+      ++pairs;
+      T.Rec(d).Addr = p;
+      if (T.TypeOf(d) == typeDOUBLE && T.Rn(d) == 0) {
+        Variant* v = Dereference(p);
+        if (v->VType != varScriptObject && v != &Undefined) v->SetDouble(VarToDouble(*v));
+      }
+    }
+    if (C.CallInfoOn) Bound.push_back(*Dereference(p));
+  }
+  C.RefStack.Push(pairs);
+}
+
+}  // namespace
+
+void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue) {
+  TZELSymbolTable& T = *C.Symbols();
+  TZelInstruction& I = C.Current();
+  C.LastArgCount = ArgCount;
+  Integer s, entry;
+  if (I.CallEntry != 0 && C.Optimization) {
+    s = I.CallSubId;
+    entry = I.CallEntry;
+  } else {
+    if (Callee <= 0 || T.Kind(Callee) != KindSUB) FunctionNotFound(C, Callee);
+    const Variant* v = Dereference(T.ValueSlot(Callee));
+    if (v->VType != varInteger || v->VInteger <= 0) FunctionNotFound(C, Callee);
+    s = Callee;
+    entry = v->VInteger;
+    I.CallEntry = entry;
+    I.CallSubId = s;
+  }
+  Integer e = T.Cnt(s);
+  Integer l = TZELSymbolTable::ParamId(s, ArgCount);
+  if (ArgCount < e) {
+    TDefaultParameterList& defs = *C.Scripter()->DefaultParams();
+    for (Integer d = defs.FirstDefault(s); d >= 0; d = defs.NextDefault(d, s))
+      if (defs.Items(d)->ParamId > l) {
+        C.Stack.Push(TZELPointerInt(&defs.Items(d)->Value));
+        ++ArgCount;
+      }
+    if (ArgCount < e && C.DeclareOn) RaiseScriptFailure(errNotEnoughParameters);
+  }
+  if (ArgCount > e) {
+    if (C.DeclareOn) RaiseScriptFailure(errTooManyParameters);
+    for (; ArgCount > e; --ArgCount) C.Stack.Pop();  // surplus arguments are dropped
+  }
+  C.LastArgCount = ArgCount;
+  C.Stack.Reserve(3);
+  C.RoutineStack.Reserve(1);
+  T.AllocateFrame(s);
+  Integer refMark = C.RefStack.Count();
+  std::vector<Variant> bound;
+  try {
+    BindArguments(C, s, ArgCount, bound);
+  } catch (...) {
+    // Parameters bound so far stop aliasing the caller's variables.
+    while (C.RefStack.Count() >= refMark + 2) {
+      Integer id = Integer(C.RefStack.Pop());
+      auto* addr = reinterpret_cast<Variant*>(C.RefStack.Pop());
+      if (T.IsOwnId(id)) T.Rec(id).Addr = addr;
+    }
+    C.RefStack.Truncate(refMark);
+    T.ReleaseFrame(s);
+    throw;
+  }
+  if (C.CallInfoOn) {
+    for (const Variant& v : bound) C.DebugInfo.PushValue(v);
+    C.DebugInfo.Push(ArgCount);
+    C.DebugInfo.Push(C.N);
+    C.DebugInfo.Push(s);
+  }
+  if (SelfValue) {
+    Integer self = TZELSymbolTable::SelfId(s);
+    if (T.Next(self) != 0)
+      *T.OwnSlot(self) = *Dereference(SelfValue);
+    else if (SelfValue != &Undefined)
+      T.Rec(self).Addr = SelfValue;
+  }
+  C.Stack.Push(C.N);
+  C.Stack.Push(s);
+  C.Stack.Push(ResultId);
+  C.RoutineStack.Push(s);
+  C.N = entry;
+}
+
+static void HandleCall(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  Integer callee = I.Arg1;
+  if (callee == 0) {
+    ++C.N;
+    return;
+  }
+  if (I.Alt != 0) callee = I.Alt;
+  if (callee < 0 || T.Kind(callee) != KindSUB) {
+    if (C.Scripter()->CallOther(C, callee, I.Arg2, I.Res)) return;
+    FunctionNotFound(C, callee);
+  }
+  Integer owner = T.Level(callee);
+  CallRoutineById(C, callee, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);
+}
+
+void RegisterCallHandlers() {
+  RegisterOpcodeHandler(OP_CALL, &HandleCall);
+  RegisterOpcodeHandler(OP_CALL_CONSTRUCTOR, &HandleCall);
+}

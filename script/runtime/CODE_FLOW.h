@@ -1,0 +1,17 @@
+// Handlers that steer execution: stops, no-operations, jumps, PUSH, RET, exits
+// and labels, the exception machinery with its unwinder, the run-time switches,
+// DEFINE and PRINT.
+#pragma once
+
+#include "script/core/BASE_CODE.h"
+
+void RegisterFlowHandlers();
+
+// Script truth (GO_FALSE(EX), GO_TRUE(EX)): Empty and Null false, a Double false
+// when 0 or the engine's NaN, a String false when empty, others by their integer.
+bool ScriptTruth(const Variant& V);
+// The engine's NaN value (Double 1.71e308).
+inline constexpr Double EngineNaN = 1.71e308;
+
+// The return from the running script routine (also run by the unwinder).
+void HandleRet(TZELCode& C);
