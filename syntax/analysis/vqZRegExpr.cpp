@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/rtl/TypInfo.h"
 #include "syntax/analysis/vqStrUtils.h"
 
 ZEL_IMPLEMENT_CLASS(ERegExprError, u"vqZRegExpr")
@@ -939,6 +940,16 @@ class TReCompiler {
 // ---- TvqRegExpr ----------------------------------------------------------------
 
 TvqRegExpr::TvqRegExpr() = default;
+
+void TvqRegExpr::RegisterMembers() {
+  Published<TvqRegExpr>()
+      .Property(u"CodePage", &TvqRegExpr::CodePage, &TvqRegExpr::SetCodePage, Default(0))
+      .Property(u"Expression", &TvqRegExpr::Expression, &TvqRegExpr::SetExpression)
+      .Property(u"ModifierFlags", &TvqRegExpr::ModifierFlags, &TvqRegExpr::SetModifierFlags,
+                Default(RegExprModifierDefault))
+      .Property(u"ModifierStr", &TvqRegExpr::ModifierStr, &TvqRegExpr::SetModifierStr, Stored(false))
+      .Property(u"ModifiersStatic", &TvqRegExpr::ModifiersStatic, &TvqRegExpr::SetModifiersStatic, Default(0));
+}
 
 TvqRegExpr::~TvqRegExpr() { delete FTree; }
 

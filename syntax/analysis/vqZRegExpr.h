@@ -105,6 +105,8 @@ class TvqRegExpr : public TPersistent {
 
   bool IsWideCompiled() const { return FIsWideCompiled; }
 
+  static void RegisterMembers();
+
  private:
   void CompileText(const String& Text, bool Wide);
   TreRootNode* FTree = nullptr;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/rtl/TypInfo.h"
 #include "syntax/analysis/vqZRegExpr.h"
 
 namespace {
@@ -262,6 +263,18 @@ TEST(RegExpr, Modifiers) {
   copy.Assign(&st);
   EXPECT_EQ(copy.Expression(), u"(?-i)a");
   EXPECT_EQ(copy.MatchLength(u"A", 1), 0) << "ModifiersStatic is not copied";
+}
+
+TEST(RegExpr, PublishedProperties) {
+  TvqRegExpr re;
+  SetStrProp(&re, u"Expression", u"a+");
+  EXPECT_EQ(re.MatchLength(u"aa", 1), 2);
+  SetOrdProp(&re, u"ModifierFlags", 58);
+  EXPECT_EQ(re.MatchLength(u"AA", 1), 0) << "the setter recompiles";
+  SetStrProp(&re, u"ModifierStr", u"(?i)");
+  EXPECT_EQ(GetOrdProp(&re, u"ModifierFlags"), 59);
+  EXPECT_FALSE(IsStoredProp(&re, u"ModifierStr"));
+  EXPECT_TRUE(IsStoredProp(&re, u"Expression"));
 }
 
 TEST(RegExpr, MatchLengthAndClamping) {
