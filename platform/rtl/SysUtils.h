@@ -152,7 +152,10 @@ String FloatToStr(Extended Value);
 // minimum exponent digits for ffGeneral/ffExponent, decimals for the others.
 String FloatToStrF(Extended Value, TFloatFormat Format, Integer Precision, Integer Digits);
 // The platform's picture format: 0 # . , E+ E- e+ e- 'text' "text" and up to three
-// sections separated by ';' (positive; negative; zero).
+// sections separated by ';' (positive; negative; zero: a value that rounds to zero
+// under the first section takes the third). Digits are the value's 15 significant
+// ones; a magnitude of 1E18 or more is written as FloatToStr does. A value that
+// rounds to zero is written without a minus sign ("0.0", not "-0.0").
 String FormatFloat(const String& Format, Extended Value);
 // [blanks][sign]digits[DecimalSeparator digits][E[sign]digits][blanks]; raises
 // EConvertError "'%s' is not a valid floating point value".
