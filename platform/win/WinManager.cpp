@@ -31,6 +31,13 @@ TWinState& WS() {
     St->UiThread = MainThreadId();
     return St;
   }();
+  // Input reaches windows only through the sink: it is in place as soon as the
+  // window manager exists, before any window or loop.
+  static bool SinkSet = [] {
+    EnsureSink();
+    return true;
+  }();
+  (void)SinkSet;
   return *S;
 }
 

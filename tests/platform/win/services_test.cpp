@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/backend/headless/Headless.h"
+#include "platform/win/Windows.h"
+
+namespace {
+
+HGLOBAL Text16(const String& S) {
+  HGLOBAL H = GlobalAlloc(GMEM_MOVEABLE, (S.size() + 1) * 2);
+  std::memcpy(GlobalLock(H), S.c_str(), (S.size() + 1) * 2);
+  GlobalUnlock(H);
+  return H;
+}
+std::string BytesOf(HANDLE H) {
+  auto* P = static_cast<const char*>(GlobalLock(H));
+  std::string S(P, GlobalSize(H));
+  GlobalUnlock(H);
+  return S;
+}
+
+LRESULT Plain(HWND H, UINT M, WPARAM W, LPARAM L) { return DefWindowProcW(H, M, W, L); }
+void RegisterPlain() {
+  static bool Reg = false;
+  if (!Reg) {
+    WNDCLASSW WC;
+    WC.lpfnWndProc = Plain;
+    WC.lpszClassName = u"SvcPlain";
+    RegisterClassW(&WC);
+    Reg = true;
+  }
+}
+HWND MakeWindow(int X, int Y, HWND Parent = nullptr) {
+  RegisterPlain();
+  DWORD Style = Parent ? (WS_CHILD | WS_VISIBLE) : (WS_POPUP | WS_VISIBLE);
+  return CreateWindowExW(0, u"SvcPlain", u"", Style, X, Y, 100, 100, Parent, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+TEST(Clipboard, SeveralRegisteredFormatsRoundTrip) {
+  UINT Fmt = RegisterClipboardFormatW(u"Zel Component");
+  EXPECT_EQ(RegisterClipboardFormatW(u"zel component"), Fmt);
+  EXPECT_GE(Fmt, 0xC000u);
+  UINT Fmt2 = RegisterClipboardFormatW(u"Zel Other");
+  EXPECT_NE(Fmt2, Fmt);
+  EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, Text16(u"x")), nullptr);  // not open
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, Text16(u"Gr\u00fc\u00dfe"));
+  HGLOBAL Bin = GlobalAlloc(GHND, 4);
+  std::memcpy(GlobalLock(Bin), "\1\2\3\4", 4);
+  GlobalUnlock(Bin);
+  SetClipboardData(Fmt, Bin);
+  SetClipboardData(Fmt2, Text16(u"2"));
+  CloseClipboard();
+
+  EXPECT_TRUE(IsClipboardFormatAvailable(Fmt));
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));  // synthesised from Unicode
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  std::vector<UINT> Seen;
+  for (UINT F = EnumClipboardFormats(0); F; F = EnumClipboardFormats(F)) Seen.push_back(F);
+  EXPECT_EQ(Seen, (std::vector<UINT>{CF_UNICODETEXT, Fmt, Fmt2, CF_TEXT}));
+  EXPECT_EQ(BytesOf(GetClipboardData(Fmt)), std::string("\1\2\3\4", 4));
+  EXPECT_EQ(BytesOf(GetClipboardData(CF_TEXT)), std::string("Gr\xfc\xdf" "e\0", 6));
+  EXPECT_EQ(GlobalFree(GetClipboardData(Fmt)), GetClipboardData(Fmt));  // the clipboard owns it
+  EmptyClipboard();
+  EXPECT_EQ(GetClipboardData(Fmt), nullptr);
+  CloseClipboard();
+  EXPECT_EQ(GlobalLock(HandleFromId<HGLOBAL>(12345)), nullptr);
+}
+
+namespace {
+
+struct TTextData : IDataObject {
+  String Text;
+  int Refs = 1;
+  Integer _AddRef() override { return ++Refs; }
+  Integer _Release() override { return --Refs; }
+  HRESULT GetData(const FORMATETC* F, STGMEDIUM* M) override {
+    if (F->cfFormat != CF_UNICODETEXT || !(F->tymed & TYMED_HGLOBAL)) return DV_E_FORMATETC;
+    M->tymed = TYMED_HGLOBAL;
+    M->hGlobal = Text16(Text);
+    return S_OK;
+  }
+  HRESULT GetDataHere(const FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT QueryGetData(const FORMATETC* F) override { return F->cfFormat == CF_UNICODETEXT ? S_OK : DV_E_FORMATETC; }
+  HRESULT GetCanonicalFormatEtc(const FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT SetData(const FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC** Out) override {
+    FORMATETC F;
+    F.cfFormat = CF_UNICODETEXT;
+    *Out = CreateFormatEnumerator(&F, 1);
+    return S_OK;
+  }
+};
+
+struct TSource : IDropSource {
+  std::vector<DWORD> Feedback;
+  HRESULT QueryContinueDrag(BOOL Esc, DWORD Keys) override {
+    if (Esc) return DRAGDROP_S_CANCEL;
+    return (Keys & MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
+  }
+  HRESULT GiveFeedback(DWORD E) override {
+    Feedback.push_back(E);
+    return DRAGDROP_S_USEDEFAULTCURSORS;
+  }
+};
+
+struct TTarget : IDropTarget {
+  String Dropped;
+  int Enters = 0, Leaves = 0, Refs = 1;
+  Integer _AddRef() override { return ++Refs; }
+  Integer _Release() override { return --Refs; }
+  HRESULT DragEnter(IDataObject* D, DWORD, POINTL, DWORD* E) override {
+    ++Enters;
+    FORMATETC F;
+    F.cfFormat = CF_UNICODETEXT;
+    *E = D->QueryGetData(&F) == S_OK ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return S_OK;
+  }
+  HRESULT DragOver(DWORD, POINTL, DWORD* E) override {
+    *E = DROPEFFECT_COPY;
+    return S_OK;
+  }
+  HRESULT DragLeave() override {
+    ++Leaves;
+    return S_OK;
+  }
+  HRESULT Drop(IDataObject* D, DWORD, POINTL, DWORD* E) override {
+    FORMATETC F;
+    F.cfFormat = CF_UNICODETEXT;
+    STGMEDIUM M;
+    if (D->GetData(&F, &M) == S_OK) {
+      Dropped = reinterpret_cast<const Char*>(GlobalLock(M.hGlobal));
+      GlobalUnlock(M.hGlobal);
+      ReleaseStgMedium(&M);
+    }
+    *E = DROPEFFECT_COPY;
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+TEST(Ole, DragBetweenTwoWindows) {
+  OleInitialize(nullptr);
+  HWND From = MakeWindow(0, 0), To = MakeWindow(300, 0);
+  HWND Other = MakeWindow(600, 0);
+  TTarget Target;
+  ASSERT_EQ(RegisterDragDrop(To, &Target), S_OK);
+  EXPECT_EQ(RegisterDragDrop(To, &Target), DRAGDROP_E_ALREADYREGISTERED);
+  TTextData Data;
+  Data.Text = u"dragged";
+  TSource Source;
+  InjectMouseMove(10, 10);
+  InjectMouseDown(10, 10);
+  SetModalAnswerHook([](const TModalRequest& R) {
+    if (R.Kind == 2) {
+      InjectMouseMove(650, 50);  // over a window without a target
+      InjectMouseMove(350, 50);
+      InjectMouseMove(360, 60);
+      InjectMouseUp(360, 60);
+    }
+    return 0;
+  });
+  DWORD Effect = 0;
+  EXPECT_EQ(DoDragDrop(&Data, &Source, DROPEFFECT_COPY | DROPEFFECT_MOVE, &Effect), DRAGDROP_S_DROP);
+  SetModalAnswerHook(nullptr);
+  EXPECT_EQ(Effect, DWORD(DROPEFFECT_COPY));
+  EXPECT_EQ(Target.Dropped, u"dragged");
+  EXPECT_EQ(Target.Enters, 1);
+  EXPECT_EQ(Target.Leaves, 0);
+  EXPECT_EQ(Source.Feedback.front(), DWORD(DROPEFFECT_NONE));
+  // Escape cancels; the target sees the leave.
+  InjectMouseDown(10, 10);
+  SetModalAnswerHook([](const TModalRequest& R) {
+    if (R.Kind == 2) {
+      InjectMouseMove(350, 50);
+      InjectKey(VK_ESCAPE);
+    }
+    return 0;
+  });
+  EXPECT_EQ(DoDragDrop(&Data, &Source, DROPEFFECT_COPY, &Effect), DRAGDROP_S_CANCEL);
+  SetModalAnswerHook(nullptr);
+  InjectMouseUp(10, 10);
+  EXPECT_EQ(Target.Leaves, 1);
+  EXPECT_EQ(Effect, DWORD(DROPEFFECT_NONE));
+  EXPECT_EQ(RevokeDragDrop(To), S_OK);
+  EXPECT_EQ(Target.Refs, 1);
+  for (HWND H : {From, To, Other}) DestroyWindow(H);
+  OleUninitialize();
+}
+
+TEST(Imm, CompositionResultBecomesChars) {
+  static String Typed, Composed;
+  static WNDPROC Old;
+  HWND W = MakeWindow(0, 0);
+  Old = WndProcFromLong(SetWindowLongPtrW(W, GWL_WNDPROC, LongFromWndProc([](HWND H, UINT M, WPARAM WP, LPARAM LP) -> LRESULT {
+    if (M == WM_CHAR) Typed.push_back(static_cast<Char>(WP));
+    if (M == WM_IME_COMPOSITION && (LP & GCS_COMPSTR)) {
+      Char Buf[16];
+      LONG N = ImmGetCompositionStringW(ImmGetContext(H), GCS_COMPSTR, Buf, sizeof Buf);
+      Composed.assign(Buf, static_cast<std::size_t>(N) / 2);
+    }
+    return CallWindowProcW(Old, H, M, WP, LP);
+  })));
+  SetFocus(W);
+  COMPOSITIONFORM CF;
+  CF.dwStyle = CFS_POINT;
+  CF.ptCurrentPos = {7, 9};
+  EXPECT_TRUE(ImmSetCompositionWindow(ImmGetContext(W), &CF));
+  InjectImeComposition(u"\u306b", 1);
+  EXPECT_EQ(Composed, u"\u306b");
+  InjectImeCommit(u"\u65e5\u672c");
+  EXPECT_EQ(Typed, u"\u65e5\u672c");
+  EXPECT_EQ(ImmLastCompositionWindow().ptCurrentPos, (TPoint{7, 9}));
+  DestroyWindow(W);
+}
+
+TEST(ScrollBars, ArrowAndThumbWithTheMouse) {
+  static std::vector<std::pair<int, int>> Codes;
+  static WNDPROC Old;
+  RegisterPlain();
+  HWND W = CreateWindowExW(0, u"SvcPlain", u"", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 100, 216, nullptr, nullptr,
+                           nullptr, nullptr);
+  Old = WndProcFromLong(SetWindowLongPtrW(W, GWL_WNDPROC, LongFromWndProc([](HWND H, UINT M, WPARAM WP, LPARAM LP) -> LRESULT {
+    if (M == WM_VSCROLL) Codes.push_back({LOWORD(WP), static_cast<SHORT>(HIWORD(WP))});
+    return CallWindowProcW(Old, H, M, WP, LP);
+  })));
+  SCROLLINFO SI;
+  SI.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  SI.nMin = 0;
+  SI.nMax = 99;
+  SI.nPage = 10;
+  SetScrollInfo(W, SB_VERT, &SI, TRUE);
+  EXPECT_EQ(GetClientRect(W).Width(), 100 - GetSystemMetrics(SM_CXVSCROLL));
+  // Down arrow at the bottom: one line at once, repeated while held.
+  InjectMouseDown(92, 210);
+  AdvanceClock(500);
+  InjectMouseUp(92, 210);
+  ASSERT_GE(Codes.size(), 3u);
+  EXPECT_EQ(Codes.front().first, SB_LINEDOWN);
+  EXPECT_EQ(Codes.back().first, SB_ENDSCROLL);
+  EXPECT_GT(std::count(Codes.begin(), Codes.end(), std::pair<int, int>{SB_LINEDOWN, 0}), 1);
+  // Dragging the thumb to the end reports the last position.
+  Codes.clear();
+  InjectMouseDown(92, 20);
+  InjectMouseMove(92, 300);
+  InjectMouseUp(92, 300);
+  ASSERT_GE(Codes.size(), 2u);
+  EXPECT_EQ(Codes[Codes.size() - 2], (std::pair<int, int>{SB_THUMBPOSITION, 90}));
+  DestroyWindow(W);
+}
+
+TEST(Caret, BlinksOnVirtualTimeAndHidesForPaint) {
+  HWND W = MakeWindow(0, 0);
+  SetFocus(W);
+  ProcessPendingMessages();
+  ASSERT_TRUE(CreateCaret(W, nullptr, 2, 10));
+  EXPECT_EQ(GetCaretState().ShowCount, 0);
+  ShowCaret(W);
+  EXPECT_TRUE(GetCaretState().Drawn);
+  AdvanceClock(GetCaretBlinkTime());
+  EXPECT_FALSE(GetCaretState().Drawn);
+  AdvanceClock(GetCaretBlinkTime());
+  EXPECT_TRUE(GetCaretState().Drawn);
+  HideCaret(W);
+  HideCaret(W);
+  ShowCaret(W);
+  EXPECT_FALSE(GetCaretState().Drawn);  // hiding is counted
+  ShowCaret(W);
+  SetCaretPos(5, 6);
+  TPoint P;
+  GetCaretPos(&P);
+  EXPECT_EQ(P, (TPoint{5, 6}));
+  DestroyWindow(W);
+  EXPECT_EQ(GetCaretState().Wnd, nullptr);
+}
+
+TEST(Shell, OpensWithOneArgumentAndLoadsLibraries) {
+  // /bin/true stands in for the opener: any target string is one argument.
+  SetShellOpener(u"true");
+  EXPECT_GT(HandleId(ShellExecuteW(nullptr, u"open", u"a file; rm -rf /tmp/x", u"", u"", SW_SHOW)), 32u);
+  SetShellOpener(u"false");
+  EXPECT_LE(HandleId(ShellExecuteW(nullptr, u"open", u"x", u"", u"", SW_SHOW)), 32u);
+  SetShellOpener(u"no-such-opener-program");
+  EXPECT_LE(HandleId(ShellExecuteW(nullptr, u"open", u"x", u"", u"", SW_SHOW)), 32u);
+  SetShellOpener(u"");
+  HMODULE M = LoadLibraryW(u"libm.so.6");
+  ASSERT_NE(M, nullptr);
+  auto Cos = reinterpret_cast<double (*)(double)>(GetProcAddress(M, "cos"));
+  ASSERT_NE(Cos, nullptr);
+  EXPECT_DOUBLE_EQ(Cos(0.0), 1.0);
+  EXPECT_EQ(GetProcAddress(M, "no_such_symbol"), nullptr);
+  EXPECT_TRUE(FreeLibrary(M));
+  EXPECT_EQ(LoadLibraryW(u"no-such-library.dll"), nullptr);
+  EXPECT_FALSE(LastLibraryError().empty());
+}
+
+TEST(Modal, HookAnswersNestedModalWindows) {
+  // A modal loop as the gui layer runs it: notify, then pump until the result is set.
+  static int Result = 0, Depth = 0;
+  HWND Outer = MakeWindow(0, 0);
+  SetModalAnswerHook([&](const TModalRequest& R) {
+    if (R.Kind != 1) return 0;
+    ++Depth;
+    if (Depth == 1) {
+      // The outer window opens an inner one before it is answered.
+      HWND Inner = MakeWindow(50, 50);
+      NotifyModalWindowOpening(Inner);
+      DestroyWindow(Inner);
+      Result = 10 + Result;
+    } else {
+      Result = 1;
+    }
+    return 0;
+  });
+  NotifyModalWindowOpening(Outer);
+  SetModalAnswerHook(nullptr);
+  EXPECT_EQ(Result, 11);
+  EXPECT_EQ(Depth, 2);
+  DestroyWindow(Outer);
+}
