@@ -1565,6 +1565,10 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
       i = close < n ? close + 1 : n;
       continue;
     }
+    // Text and separators keep the hour context; every specifier ends it, and
+    // the hour specifiers start it again.
+    const bool hourBefore = afterHour;
+    afterHour = false;
     switch (up) {
       case u'C': {
         ++i;
@@ -1575,7 +1579,6 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
             AppendDateTime(Out, LongTimeFormat, DT, Depth + 1);
           }
         }
-        afterHour = false;
         break;
       }
       case u'D': {
@@ -1588,18 +1591,16 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
           case 5: if (Depth < 2) AppendDateTime(Out, ShortDateFormat, DT, Depth + 1); break;
           default: if (Depth < 2) AppendDateTime(Out, LongDateFormat, DT, Depth + 1); break;
         }
-        afterHour = false;
         break;
       }
       case u'E': {
         size_t k = run(u'E', 2);
         number(y, k);
-        afterHour = false;
         break;
       }
       case u'M': {
         size_t k = run(u'M', 4);
-        if (afterHour && k <= 2) {
+        if (hourBefore && k <= 2) {
           number(mi, k);
         } else {
           switch (k) {
@@ -1609,13 +1610,11 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
             default: if (mo) Out += LongMonthNames[mo - 1]; break;
           }
         }
-        afterHour = false;
         break;
       }
       case u'Y': {
         size_t k = run(u'Y', 4);
         Out += k <= 2 ? Pad(y % 100, 2) : Pad(y, 4);
-        afterHour = false;
         break;
       }
       case u'H': {
@@ -1632,13 +1631,11 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
       case u'N': {
         size_t k = run(u'N', 2);
         number(mi, k);
-        afterHour = false;
         break;
       }
       case u'S': {
         size_t k = run(u'S', 2);
         number(sec, k);
-        afterHour = false;
         break;
       }
       case u'Z': {
@@ -1649,13 +1646,11 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
           i -= k - 1;  // "z" takes one letter; "zz" is two of them
           Out += IntToStr(Integer(ms));
         }
-        afterHour = false;
         break;
       }
       case u'T': {
         size_t k = run(u'T', 2);
         if (Depth < 2) AppendDateTime(Out, k == 1 ? ShortTimeFormat : LongTimeFormat, DT, Depth + 1);
-        afterHour = false;
         break;
       }
       case u'A': {
@@ -1672,22 +1667,24 @@ void AppendDateTime(String& Out, const String& F, TDateTime DT, int Depth) {
         } else {
           Out += c;
           ++i;
-          break;
+          afterHour = hourBefore;
         }
-        afterHour = false;
         break;
       }
       case u'/':
         if (DateSeparator) Out += DateSeparator;
         ++i;
+        afterHour = hourBefore;
         break;
       case u':':
         if (TimeSeparator) Out += TimeSeparator;
         ++i;
+        afterHour = hourBefore;
         break;
       default:
         Out += c;
         ++i;
+        afterHour = hourBefore;
         break;
     }
   }
