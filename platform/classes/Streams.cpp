@@ -44,6 +44,17 @@ Int64 SeekTarget(Int64 Offset, TSeekOrigin Origin, Int64 Current, Int64 Size) {
 
 String OsErrorText(int Err) { return S(std::strerror(Err)); }
 
+// Calls Fn(Offset, N) over pieces covering Count bytes, each small enough for
+// the Integer counts of Read and Write.
+template <class F>
+void InPieces(Int64 Count, F Fn) {
+  for (Int64 Done = 0; Done < Count;) {
+    Integer N = Integer(std::min<Int64>(Count - Done, 0x40000000));
+    Fn(Done, N);
+    Done += N;
+  }
+}
+
 // Memory stream blocks grow in steps of this many bytes.
 constexpr Int64 kMemoryDelta = 0x2000;
 
@@ -189,12 +200,7 @@ Int64 TCustomMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
 
 void TCustomMemoryStream::SaveToStream(TStream* Stream) {
   const char* P = static_cast<const char*>(FMemory);
-  for (Int64 Left = FSize; Left > 0;) {
-    Integer N = Integer(std::min<Int64>(Left, 0x40000000));
-    Stream->WriteBuffer(P, N);
-    P += N;
-    Left -= N;
-  }
+  InPieces(FSize, [&](Int64 Offset, Integer N) { Stream->WriteBuffer(P + Offset, N); });
 }
 
 void TCustomMemoryStream::SaveToFile(const String& FileName) {
@@ -215,12 +221,7 @@ void TMemoryStream::LoadFromStream(TStream* Stream) {
   Int64 Count = Stream->GetSize();
   SetSize(Count);
   char* P = static_cast<char*>(FMemory);
-  for (Int64 Left = Count; Left > 0;) {
-    Integer N = Integer(std::min<Int64>(Left, 0x40000000));
-    Stream->ReadBuffer(P, N);
-    P += N;
-    Left -= N;
-  }
+  InPieces(Count, [&](Int64 Offset, Integer N) { Stream->ReadBuffer(P + Offset, N); });
 }
 
 void TMemoryStream::LoadFromFile(const String& FileName) {
