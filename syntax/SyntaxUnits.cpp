@@ -1,8 +1,10 @@
 // The syntax component's units with start-up code, in dependency order.
 #include "platform/rtl/Units.h"
+#include "syntax/analysis/vqSysUtils.h"
 
 void InitSyntaxUnits() {
   InitPlatformUnits();
   InitializeUnits({
+      {"vqSysUtils", &vqSysUtils_Initialize, &vqSysUtils_Finalize},
   });
 }

@@ -8,6 +8,8 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 
+ZEL_IMPLEMENT_CLASS(TqStringList, u"vqStrUtils")
+
 // ---- Character classes -------------------------------------------------------
 
 namespace {

@@ -120,3 +120,8 @@ Integer CountLines(const String& S, std::vector<Integer>* LineStarts = nullptr);
 // Sets a component-valued field with free notifications kept right; true when
 // the field changed.
 bool SetComponentRef(TComponent* Owner, TComponent* NewComponent, TComponent*& Field);
+
+// The lexer conditions' tag lists: the platform's string list as it is.
+class TqStringList : public TStringList {
+  ZEL_DECLARE_CLASS(TqStringList, TStringList)
+};
