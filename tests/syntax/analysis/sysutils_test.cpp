@@ -1,0 +1,73 @@
+// The wait cursor and the cooperative message pump.
+#include <gtest/gtest.h>
+
+#include "platform/rtl/SysUtils.h"
+#include "platform/win/Windows.h"
+#include "syntax/analysis/vqSysUtils.h"
+
+namespace {
+
+TEST(WaitCursor, NestsAndRestores) {
+  const HCURSOR before = LoadCursor(nullptr, IDC_IBEAM);
+  SetCursor(before);
+  BeginWaitCursor();
+  BeginWaitCursor();
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
+  EndWaitCursor();
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_WAIT)) << "still one begin open";
+  EndWaitCursor();
+  EXPECT_EQ(GetCursor(), before);
+  EndWaitCursor();  // without a begin: nothing
+  EXPECT_EQ(GetCursor(), before);
+}
+
+// A window whose message handler destroys (unregisters) the scanning object.
+constexpr UINT kDestroyScanner = WM_USER + 1;
+constexpr UINT kThrow = WM_USER + 2;
+TObject* Scanner = nullptr;
+
+LRESULT ScanWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  if (Msg == kDestroyScanner) {
+    UnregisterMessageClient(Scanner);
+    return 0;
+  }
+  if (Msg == kThrow) throw EInvalidOperation(u"from a handler");
+  return DefWindowProc(Wnd, Msg, WParam, LParam);
+}
+
+HWND ScanWindow() {
+  static HWND wnd = [] {
+    WNDCLASS wc;
+    wc.lpfnWndProc = &ScanWndProc;
+    wc.lpszClassName = u"TPumpTestWindow";
+    RegisterClass(&wc);
+    return CreateWindow(u"TPumpTestWindow", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  }();
+  return wnd;
+}
+
+// One test: the terminate flag, once set, stays for the program.
+TEST(MessagePump, AnswersGoOnDestroyedOrTerminating) {
+  TObject obj;
+  Scanner = &obj;
+  ASSERT_NE(ScanWindow(), nullptr);
+  EXPECT_EQ(ProcessMessagesFor(&obj), 0);
+
+  PostMessage(ScanWindow(), kDestroyScanner, 0, 0);
+  EXPECT_EQ(ProcessMessagesFor(&obj), 2);
+  EXPECT_EQ(ProcessMessagesFor(&obj), 0) << "a later call starts afresh";
+
+  PostMessage(ScanWindow(), kThrow, 0, 0);
+  EXPECT_THROW(ProcessMessagesFor(&obj), EInvalidOperation);
+  PostMessage(ScanWindow(), kDestroyScanner, 0, 0);
+  EXPECT_EQ(ProcessMessagesFor(&obj), 2) << "the failed call left no entry behind";
+
+  PostMessage(ScanWindow(), kDestroyScanner, 0, 0);
+  PostQuitMessage(0);
+  EXPECT_EQ(ProcessMessagesFor(&obj), 2) << "destroyed wins over terminating";
+  EXPECT_EQ(ProcessMessagesFor(&obj), 1);
+  MSG msg;
+  EXPECT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit request stays for the main loop";
+}
+
+}  // namespace
