@@ -224,7 +224,7 @@ class TTestComponent : public TComponent {
   std::vector<TTestComponent*> FChildren;
   Integer FLoadedCount = 0;
   TTestComponent* FBuddyAtLoaded = nullptr;
-  std::vector<std::pair<TComponent*, TOperation>> FNotes;  // notifications received, when recorded
+  std::vector<std::pair<TComponent*, TOperation>> FNotes;  // notifications, when recorded
   bool FRecordNotes = false;
 
  protected:

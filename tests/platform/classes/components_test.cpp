@@ -4,11 +4,7 @@
 #include "platform/classes/FormTestClasses.h"
 
 namespace {
-String Notes(TTestComponent* C) {
-  String r;
-  for (auto& [comp, op] : C->FNotes) r += (op == opInsert ? u"+" : u"-") + comp->Name() + u" ";
-  return r;
-}
+using TNotes = std::vector<std::pair<TComponent*, TOperation>>;
 
 TTestComponent* Make(TComponent* Owner, const String& Name) {
   auto* c = new TTestComponent(Owner);
@@ -74,8 +70,8 @@ TEST(Components, NotificationsAndDestruction) {
   form->SetName(u"Form");
   auto* a = Make(form, u"A");
   auto* b = Make(form, u"B");
-  EXPECT_EQ(Notes(form), u"+A +B ");
-  EXPECT_EQ(Notes(a), u"+B ") << "owned components hear of their siblings";
+  EXPECT_EQ(form->FNotes, (TNotes{{a, opInsert}, {b, opInsert}}));
+  EXPECT_EQ(a->FNotes, (TNotes{{b, opInsert}})) << "owned components hear of their siblings";
 
   // Free notification across owners, cleaned from both sides.
   auto* other = Make(nullptr, u"Other");
@@ -88,10 +84,11 @@ TEST(Components, NotificationsAndDestruction) {
   auto* c = Make(form, u"C");
   EXPECT_TRUE(c->ComponentState().Contains(csDesigning)) << "a designed owner's new component is designed";
 
+  TComponent* freed = a;
   Free(a);
   EXPECT_EQ(other->FBuddy, nullptr);
   EXPECT_EQ(form->ComponentCount(), 2);
-  EXPECT_EQ(Notes(b).substr(Notes(b).size() - 3), u"-A ");
+  EXPECT_EQ(b->FNotes.back(), (std::pair<TComponent*, TOperation>{freed, opRemove}));
 
   // RemoveFreeNotification drops the link both ways.
   auto* d = Make(nullptr, u"D");
