@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -43,16 +44,28 @@ namespace {
 
 struct TFontLib {
   FT_Library Lib = nullptr;
+  // Our own configuration (not the library's default one, whose start-up leaks):
+  // it lives as long as the program, reachable from here.
+  FcConfig* Config = nullptr;
   std::mutex Lock;
   std::map<std::string, FT_Face> Files;  // path#index
   std::map<std::string, std::shared_ptr<TFontFace>> Sized;
 };
 
+TFontLib& Lib();
 TFontLib& Lib() {
   static TFontLib* L = [] {
     auto* T = new TFontLib();
     FT_Init_FreeType(&T->Lib);
-    FcInit();
+    T->Config = FcInitLoadConfigAndFonts();
+    // Fontconfig links its data by offsets that a leak checker cannot follow, so the
+    // configuration is released at exit; later font look-ups load it again.
+    std::atexit([] {
+      auto& Lb = Lib();
+      std::lock_guard<std::mutex> G(Lb.Lock);
+      if (Lb.Config) FcConfigDestroy(Lb.Config);
+      Lb.Config = nullptr;
+    });
     return T;
   }();
   return *L;
@@ -73,15 +86,16 @@ std::string MapFamily(const String& Face, BYTE Pitch) {
 
 bool Resolve(const String& FaceName, BYTE Pitch, int Weight, bool Italic, std::string& Path, int& Index, bool& HasBold,
              bool& HasItalic) {
+  if (!Lib().Config) Lib().Config = FcInitLoadConfigAndFonts();
   FcPattern* P = FcPatternCreate();
   std::string Fam = MapFamily(FaceName, Pitch);
   FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Fam.c_str()));
   FcPatternAddInteger(P, FC_WEIGHT, Weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(P, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, P, FcMatchPattern);
+  FcConfigSubstitute(Lib().Config, P, FcMatchPattern);
   FcDefaultSubstitute(P);
   FcResult R;
-  FcPattern* M = FcFontMatch(nullptr, P, &R);
+  FcPattern* M = FcFontMatch(Lib().Config, P, &R);
   FcPatternDestroy(P);
   if (!M) return false;
   FcChar8* File = nullptr;
@@ -376,7 +390,7 @@ std::vector<String> InstalledFontFamilies() {
   std::vector<String> Out;
   FcPattern* P = FcPatternCreate();
   FcObjectSet* OS = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* FS = FcFontList(nullptr, P, OS);
+  FcFontSet* FS = FcFontList(Lib().Config, P, OS);
   if (FS) {
     for (int I = 0; I < FS->nfont; ++I) {
       FcChar8* F;
