@@ -17,6 +17,7 @@
 
 #include "platform/classes/Strings.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/Events.h"
 #include "platform/rtl/System.h"
 
 class TStream;
@@ -97,7 +98,8 @@ void ChangeCase(String& S, TChangeCase Mode);
 String UpperCaseCopy(const String& S);
 
 // The memo's OnCheckChar: may change whether C counts as a word character.
-using TCheckCharEvent = std::function<void(TObject* Sender, Word C, bool& IsWord)>;
+ZEL_EVENT_TYPE(TCheckCharEvent, u"procedure(Sender: TObject; C: Word; var IsWord: Boolean) of object",
+               void(TObject* Sender, Word C, bool& IsWord))
 
 // ---- Plain-text routines ------------------------------------------------------
 

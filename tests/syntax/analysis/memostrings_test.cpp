@@ -380,6 +380,13 @@ TEST(MemoStrings, LoadAndSaveEachCoding) {
   TSyntMemoStrings B;
   LoadBytes(B, "\xE4x");
   EXPECT_EQ(B.GetTextStr(), u"\u00e4x");
+  B.SetTextCoding(tcUTF8);  // saved again with a mark, it loads as UTF-8
+  TMemoryStream again;
+  B.SaveToStream(&again);
+  EXPECT_EQ(Bytes(again), "\xEF\xBB\xBF\xC3\xA4x");
+  LoadBytes(B, Bytes(again));
+  EXPECT_EQ(B.GetTextStr(), u"\u00e4x");
+  EXPECT_EQ(B.TextCoding(), tcUTF8);
   LoadBytes(B, AnsiString("\xFF\xFE" "a\0b\0c", 7));
   EXPECT_EQ(B.GetTextStr(), u"ab");
   // An empty stream empties the text and keeps the coding.
