@@ -770,11 +770,13 @@ void TReader::ReadData(TComponent* Instance) {
   try {
     while (!EndOfList()) ReadProperty(Instance);
     ReadListEnd();
+    // An inline component (a frame) owns its children, and references inside it
+    // are relative to it, as the writer lists and names them.
+    bool isInline = Instance != FRoot && Instance->ComponentState().Contains(csInline);
     FOwner = Instance->GetChildOwner();
-    if (!FOwner) FOwner = FRoot;
+    if (!FOwner) FOwner = isInline ? Instance : FRoot;
     FParent = Instance->GetChildParent();
-    // References inside an inline component (a frame) are relative to it.
-    if (Instance != FRoot && Instance->ComponentState().Contains(csInline)) FLookupRoot = Instance;
+    if (isInline) FLookupRoot = Instance;
     while (!EndOfList()) ReadComponent(nullptr);
     ReadListEnd();
   } catch (...) {

@@ -104,6 +104,8 @@ class TCollection : public TPersistent {
   TCollectionItem* GetItem(Integer Index) const { return Items(Index); }
   void SetItem(Integer Index, TCollectionItem* Value) { Items(Index)->Assign(Value); }
   TClass ItemClass() const { return FItemClass; }
+  // The owner given to a TOwnedCollection (nullptr for a plain collection).
+  TPersistent* Owner() { return GetOwner(); }
   Integer UpdateCount() const { return FUpdateCount; }
   // The name of the owner's published property that holds this collection
   // ("" when the collection has no owner or no property holds it).
