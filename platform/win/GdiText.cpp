@@ -264,8 +264,9 @@ bool FontMetrics(TDC& D, TEXTMETRICW& TM) {
   TM.tmItalic = D.S.Font->LF.lfItalic;
   TM.tmUnderlined = F->Underline;
   TM.tmStruckOut = F->StrikeOut;
-  TM.tmPitchAndFamily = static_cast<BYTE>((F->Fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_TRUETYPE | TMPF_VECTOR);
-  TM.tmCharSet = D.S.Font->LF.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : D.S.Font->LF.lfCharSet;
+  // TMPF_FIXED_PITCH set means variable pitch, as the platform defines the bit.
+  TM.tmPitchAndFamily = static_cast<BYTE>((F->Fixed ? 0u : unsigned(TMPF_FIXED_PITCH)) | TMPF_TRUETYPE | TMPF_VECTOR);
+  TM.tmCharSet = D.S.Font->LF.lfCharSet == DEFAULT_CHARSET ? BYTE(ANSI_CHARSET) : D.S.Font->LF.lfCharSet;
   TM.tmDigitizedAspectX = TM.tmDigitizedAspectY = GetDeviceCaps(HandleFromId<HDC>(D.Id), LOGPIXELSY);
   return true;
 }
