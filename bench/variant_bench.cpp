@@ -28,22 +28,23 @@ void CountAllocs(benchmark::State& State, long Before) {
   State.counters["allocs/op"] = benchmark::Counter(double(gAllocs.load() - Before) / double(State.iterations()));
 }
 
-// Operands pass through DoNotOptimize each round so neither side folds constants.
+// Both sides publish the operands' and result's addresses each round (the same
+// barrier), so neither folds constants or keeps values in registers across rounds.
 template <class T>
 void BM_PlainAdd(benchmark::State& State, T A, T B) {
   T r{};
   for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(B);
+    benchmark::DoNotOptimize(&A);
+    benchmark::DoNotOptimize(&B);
     r = A + B;
-    benchmark::DoNotOptimize(r);
+    benchmark::DoNotOptimize(&r);
   }
 }
 template <class T>
 void BM_PlainLess(benchmark::State& State, T A, T B) {
   for (auto _ : State) {
-    benchmark::DoNotOptimize(A);
-    benchmark::DoNotOptimize(B);
+    benchmark::DoNotOptimize(&A);
+    benchmark::DoNotOptimize(&B);
     bool r = A < B;
     benchmark::DoNotOptimize(r);
   }
