@@ -465,3 +465,50 @@ TEST_F(FormStream, SubComponentsAndEmbeddedResources) {
   EXPECT_FALSE(InitComponentRes(u"TNoSuchFormResource", &form));
   EXPECT_THROW(ReadComponentRes(u"TNoSuchFormResource", &form), EResNotFound);
 }
+
+TEST_F(FormStream, ReaderHooksChooseClassesComponentsAndNames) {
+  std::string text =
+      "object Form1: TTestForm\n"
+      "  object A: TLegacyButton\n"
+      "    Buddy = OldName\n"
+      "  end\n"
+      "  inherited B: TTestComponent\n"
+      "    Int = 2\n"
+      "  end\n"
+      "  object NewName: TTestComponent\n"
+      "  end\n"
+      "end\n";
+  TStringStream in(text);
+  TMemoryStream bin;
+  ObjectTextToBinary(&in, &bin);
+  bin.SetPosition(0);
+  TTestForm form(nullptr);
+  TTestComponent* supplied = nullptr;
+  std::vector<String> created;
+  TReader r(&bin);
+  r.OnFindComponentClass = [](TReader*, const String& Name, TClass& Cls) {
+    if (Name == u"TLegacyButton") Cls = TTestComponent::StaticClass();
+  };
+  r.OnCreateComponent = [&](TReader* R, TClass Cls, TComponent*& C) {
+    created.push_back(Cls->Name);
+    auto* c = new TTestComponent(R->Owner());
+    c->SetTag(99);
+    C = c;
+  };
+  r.OnAncestorNotFound = [&](TReader*, const String& Name, TClass, TComponent*& C) {
+    supplied = new TTestComponent(&form);
+    supplied->SetName(Name);
+    C = supplied;
+  };
+  r.OnReferenceName = [](TReader*, String& Name) {
+    if (Name == u"OldName") Name = u"NewName";
+  };
+  r.ReadRootComponent(&form);
+  auto* a = dynamic_cast<TTestComponent*>(form.FindComponent(u"A"));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->FBuddy, form.FindComponent(u"NewName"));
+  EXPECT_EQ(a->Tag(), 99) << "made by OnCreateComponent";
+  ASSERT_NE(supplied, nullptr);
+  EXPECT_EQ(supplied->FInt, 2);
+  EXPECT_EQ(created, (std::vector<String>{u"TTestComponent", u"TTestComponent"}));
+}
