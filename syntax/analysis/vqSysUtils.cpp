@@ -25,27 +25,18 @@ std::vector<TObject*>& Pump() {
   return *PumpList;
 }
 
-// The platform's cursor numbers to its predefined cursors.
+// The platform's cursor numbers to its predefined cursors; others show the hourglass.
 HCURSOR CursorOf(Integer Cursor) {
-  std::uintptr_t id;
-  switch (Cursor) {
-    case -2: id = IDC_ARROW; break;
-    case -3: id = IDC_CROSS; break;
-    case -4: id = IDC_IBEAM; break;
-    case -6: id = IDC_SIZENESW; break;
-    case -7: id = IDC_SIZENS; break;
-    case -8: id = IDC_SIZENWSE; break;
-    case -9: id = IDC_SIZEWE; break;
-    case -10: id = IDC_UPARROW; break;
-    case -18: id = IDC_NO; break;
-    case -19: id = IDC_APPSTARTING; break;
-    case -20: id = IDC_HELP; break;
-    case -21: id = IDC_HAND; break;
-    case -22: id = IDC_SIZEALL; break;
-    case 0: case -1: id = IDC_ARROW; break;
-    default: id = IDC_WAIT; break;
-  }
-  return LoadCursor(nullptr, id);
+  static const struct {
+    Integer Cursor;
+    std::uintptr_t Id;
+  } kCursors[] = {{0, IDC_ARROW},        {-1, IDC_ARROW},       {-2, IDC_ARROW},   {-3, IDC_CROSS},
+                  {-4, IDC_IBEAM},       {-6, IDC_SIZENESW},    {-7, IDC_SIZENS},  {-8, IDC_SIZENWSE},
+                  {-9, IDC_SIZEWE},      {-10, IDC_UPARROW},    {-18, IDC_NO},     {-19, IDC_APPSTARTING},
+                  {-20, IDC_HELP},       {-21, IDC_HAND},       {-22, IDC_SIZEALL}};
+  for (const auto& c : kCursors)
+    if (c.Cursor == Cursor) return LoadCursor(nullptr, c.Id);
+  return LoadCursor(nullptr, IDC_WAIT);
 }
 
 // Lets the application process every waiting message. A quit request marks the

@@ -87,15 +87,13 @@ class TRENodeBase : public TObject {
 
   explicit TRENodeBase(TreSubExpr* AParent) : Parent(AParent) {}
   // 0 no match, 1 or 2 (see the file comment); Pos moves only on success.
-  virtual Integer MatchForward(TMatchCtx& C, Integer& Pos) = 0;
-  virtual Integer MatchBackward(TMatchCtx& C, Integer& Pos) = 0;
+  // Forward tests the text at Pos, backward the text before Pos.
+  virtual Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) = 0;
+  Integer MatchForward(TMatchCtx& C, Integer& Pos) { return MatchDir(C, Pos, false); }
+  Integer MatchBackward(TMatchCtx& C, Integer& Pos) { return MatchDir(C, Pos, true); }
   virtual bool IsGroup() const { return false; }
   // Reverses the node order of the alternatives below (lookbehind bodies).
   virtual void ReverseInner() {}
-
-  Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) {
-    return Back ? MatchBackward(C, Pos) : MatchForward(C, Pos);
-  }
 };
 
 namespace {
@@ -173,33 +171,38 @@ Char CheckClassLetter(Char Letter, Word Modifiers) {
 
 }  // namespace
 
-// One literal character (stored upper-cased under i).
-class TCharSeqNode : public TRENodeBase {
+// A node that takes one character it accepts (upper-cased under i first).
+class TCharTestNode : public TRENodeBase {
  public:
   bool IgnoreCase;
-  Char Ch;
-  TCharSeqNode(TreSubExpr* P, Char ACh, bool AIgnoreCase)
-      : TRENodeBase(P), IgnoreCase(AIgnoreCase), Ch(AIgnoreCase ? UpCaseChar(ACh) : ACh) {}
-  Integer Test(TMatchCtx& C, Integer& Pos, bool Back) {
+  TCharTestNode(TreSubExpr* P, bool AIgnoreCase) : TRENodeBase(P), IgnoreCase(AIgnoreCase) {}
+  virtual bool Accepts(Char c) const = 0;
+  Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override {
     Char c;
     if (!CharAtDir(C, Pos, Back, c)) return 0;
     if (IgnoreCase) c = UpCaseChar(c);
-    if (c != Ch) return 0;
+    if (!Accepts(c)) return 0;
     Pos += Back ? -1 : 1;
     return 1;
   }
-  Integer MatchForward(TMatchCtx& C, Integer& Pos) override { return Test(C, Pos, false); }
-  Integer MatchBackward(TMatchCtx& C, Integer& Pos) override { return Test(C, Pos, true); }
 };
 
-class TCharSetNode : public TRENodeBase {
+// One literal character (stored upper-cased under i).
+class TCharSeqNode : public TCharTestNode {
  public:
-  bool IgnoreCase;
+  Char Ch;
+  TCharSeqNode(TreSubExpr* P, Char ACh, bool AIgnoreCase)
+      : TCharTestNode(P, AIgnoreCase), Ch(AIgnoreCase ? UpCaseChar(ACh) : ACh) {}
+  bool Accepts(Char c) const override { return c == Ch; }
+};
+
+class TCharSetNode : public TCharTestNode {
+ public:
   bool Negated = false;
   String Ranges;   // low/high pairs
   String Classes;  // class letters
   String Chars;    // single characters, no duplicates
-  TCharSetNode(TreSubExpr* P, bool AIgnoreCase) : TRENodeBase(P), IgnoreCase(AIgnoreCase) {}
+  TCharSetNode(TreSubExpr* P, bool AIgnoreCase) : TCharTestNode(P, AIgnoreCase) {}
   void AddChar(Char c) {
     if (IgnoreCase) c = UpCaseChar(c);
     if (Chars.find(c) == String::npos) Chars.push_back(c);
@@ -222,16 +225,7 @@ class TCharSetNode : public TRENodeBase {
       if (InClass(c, k)) return true;
     return Chars.find(c) != String::npos;
   }
-  Integer Test(TMatchCtx& C, Integer& Pos, bool Back) {
-    Char c;
-    if (!CharAtDir(C, Pos, Back, c)) return 0;
-    if (IgnoreCase) c = UpCaseChar(c);
-    if (Contains(c) == Negated) return 0;
-    Pos += Back ? -1 : 1;
-    return 1;
-  }
-  Integer MatchForward(TMatchCtx& C, Integer& Pos) override { return Test(C, Pos, false); }
-  Integer MatchBackward(TMatchCtx& C, Integer& Pos) override { return Test(C, Pos, true); }
+  bool Accepts(Char c) const override { return Contains(c) != Negated; }
 };
 
 // Anchors, "." and the class escapes outside sets.
@@ -249,7 +243,10 @@ class TSpecCheckNode : public TRENodeBase {
     }
   }
 
-  Integer MatchForward(TMatchCtx& C, Integer& Pos) override {
+  Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override { return Back ? Left(C, Pos) : Right(C, Pos); }
+
+ private:
+  Integer Right(TMatchCtx& C, Integer& Pos) {
     if (Pos > C.Len + 1) return 0;
     const Char c = Pos <= C.Len ? C.Text[Pos - 1] : Char(0);
     const Char prev = Pos > 1 ? C.Text[Pos - 2] : Char(0);
@@ -279,7 +276,7 @@ class TSpecCheckNode : public TRENodeBase {
     }
   }
 
-  Integer MatchBackward(TMatchCtx& C, Integer& Pos) override {
+  Integer Left(TMatchCtx& C, Integer& Pos) {
     if (Pos < 1 || Pos > C.Len + 1) return 0;
     const Char c = Pos > 1 ? C.Text[Pos - 2] : Char(0);
     const Char at = Pos <= C.Len ? C.Text[Pos - 1] : Char(0);
@@ -325,8 +322,7 @@ class TreBranchNode : public TreListNodeBase {
     if (!Children.empty()) Children.back()->Next = N;
     Children.emplace_back(N);
   }
-  Integer MatchForward(TMatchCtx& C, Integer& Pos) override;
-  Integer MatchBackward(TMatchCtx& C, Integer& Pos) override;
+  Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override;
   // Reverses the sequence and relinks Next; the new last node takes over the
   // former last node's Next. Groups below are reversed too, so that a lookbehind
   // body reads its whole text from the right.
@@ -352,9 +348,7 @@ class TreSubExpr : public TreListNodeBase {
     Children.emplace_back(b);
     return b;
   }
-  Integer MatchDirGroup(TMatchCtx& C, Integer& Pos, bool Back);
-  Integer MatchForward(TMatchCtx& C, Integer& Pos) override { return MatchDirGroup(C, Pos, false); }
-  Integer MatchBackward(TMatchCtx& C, Integer& Pos) override { return MatchDirGroup(C, Pos, true); }
+  Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override;
   void ReverseInner() override {
     for (auto& b : Children) static_cast<TreBranchNode*>(b.get())->Reverse();
   }
@@ -407,7 +401,7 @@ class TRefNode : public TRENodeBase {
   Integer Group;
   bool IgnoreCase;
   TRefNode(TreSubExpr* P, Integer AGroup, bool AIgnoreCase) : TRENodeBase(P), Group(AGroup), IgnoreCase(AIgnoreCase) {}
-  Integer Test(TMatchCtx& C, Integer& Pos, bool Back) {
+  Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override {
     const auto& subs = C.Root->SubExpressions;
     if (Group >= static_cast<Integer>(subs.size())) return 0;
     const Integer s = subs[Group]->MatchStart, e = subs[Group]->MatchEnd;
@@ -434,8 +428,6 @@ class TRefNode : public TRENodeBase {
     Pos += Back ? -len : len;
     return 1;
   }
-  Integer MatchForward(TMatchCtx& C, Integer& Pos) override { return Test(C, Pos, false); }
-  Integer MatchBackward(TMatchCtx& C, Integer& Pos) override { return Test(C, Pos, true); }
 };
 
 // Lookahead and lookbehind: the body is matched on a copy of Pos.
@@ -446,14 +438,13 @@ class TZeroWidth : public TRENodeBase {
   std::unique_ptr<TreBranchNode> Body;
   TZeroWidth(TreSubExpr* P, bool ABehind, bool ANegative, TreBranchNode* ABody)
       : TRENodeBase(P), Behind(ABehind), Negative(ANegative), Body(ABody) {}
-  Integer Test(TMatchCtx& C, Integer Pos, bool Back) {
+  Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override {
     // A lookbehind runs backward in a forward match; in a backward match the two swap.
-    const Integer r = Body->MatchDir(C, Pos, Behind != Back);
+    Integer p = Pos;  // zero width: Pos never moves
+    const Integer r = Body->MatchDir(C, p, Behind != Back);
     if (Negative) return r == 0 ? 2 : 0;
     return r;
   }
-  Integer MatchForward(TMatchCtx& C, Integer& Pos) override { return Test(C, Pos, false); }
-  Integer MatchBackward(TMatchCtx& C, Integer& Pos) override { return Test(C, Pos, true); }
 };
 
 // ---- Matcher -------------------------------------------------------------------
@@ -542,15 +533,11 @@ Integer MatchNode(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
 
 }  // namespace
 
-Integer TreBranchNode::MatchForward(TMatchCtx& C, Integer& Pos) {
-  return Children.empty() ? 1 : MatchNode(Children.front().get(), C, Pos, false);
+Integer TreBranchNode::MatchDir(TMatchCtx& C, Integer& Pos, bool Back) {
+  return Children.empty() ? 1 : MatchNode(Children.front().get(), C, Pos, Back);
 }
 
-Integer TreBranchNode::MatchBackward(TMatchCtx& C, Integer& Pos) {
-  return Children.empty() ? 1 : MatchNode(Children.front().get(), C, Pos, true);
-}
-
-Integer TreSubExpr::MatchDirGroup(TMatchCtx& C, Integer& Pos, bool Back) {
+Integer TreSubExpr::MatchDir(TMatchCtx& C, Integer& Pos, bool Back) {
   Integer SavedEnd = MatchEnd, SavedStart = MatchStart;
   if (Back) {
     MatchStart = 0;
