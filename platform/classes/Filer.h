@@ -130,9 +130,10 @@ class TReader : public TFiler {
   TComponent* ReadRootComponent(TComponent* Root);
   // Reads one component entry; Component nullptr creates it (owned by Owner).
   TComponent* ReadComponent(TComponent* Component);
-  // Reads the remaining component entries of a stream positioned after the
-  // signature (a clipboard stream), each as a child of AOwner and AParent; Proc is
-  // called with each one after loading.
+  // Reads a list of components, each entry with its own signature and the list
+  // ended by vaNull or the end of the stream (the clipboard's format), each one
+  // owned by AOwner and a child of AParent. Proc is called with each as it is
+  // read; references are fixed and Loaded called once all are read.
   void ReadComponents(TComponent* AOwner, TComponent* AParent, TReadComponentsProc Proc);
   // The properties, then the children, of Instance (called by ReadState).
   void ReadData(TComponent* Instance);
