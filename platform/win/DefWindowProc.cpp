@@ -235,23 +235,6 @@ void StartScrollTracking(HWND H, int Bar, TPoint Screen) {
   if (auto* T = dynamic_cast<TScrollTracker*>(St.Tracker.get())) T->Move(Screen);
 }
 
-void DrawArrow(HDC DC, const TRect& R, int Dir, bool Disabled) {
-  // Dir: 0 up, 1 down, 2 left, 3 right. A small filled triangle.
-  int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
-  int N = std::max(2, std::min(R.Width(), R.Height()) / 4);
-  HBRUSH B = GetSysColorBrush(Disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
-  for (int I = 0; I < N; ++I) {
-    TRect L;
-    switch (Dir) {
-      case 0: L = Rect(CX - I, CY - N / 2 + I, CX + I + 1, CY - N / 2 + I + 1); break;
-      case 1: L = Rect(CX - I, CY + N / 2 - I, CX + I + 1, CY + N / 2 - I + 1); break;
-      case 2: L = Rect(CX - N / 2 + I, CY - I, CX - N / 2 + I + 1, CY + I + 1); break;
-      default: L = Rect(CX + N / 2 - I, CY - I, CX + N / 2 - I + 1, CY + I + 1); break;
-    }
-    FillRect(DC, &L, B);
-  }
-}
-
 }  // namespace
 
 namespace wininternal {
@@ -277,8 +260,8 @@ void PaintScrollBar(HDC DC, TWindow* W, int Bar, const TRect& R, bool V) {
     FillRect(DC, &E, GetSysColorBrush(COLOR_BTNFACE));
     DrawEdge(DC, &E, EDGE_RAISED, BF_RECT);
   }
-  DrawArrow(DC, A1, V ? 0 : 2, Disabled || !G.HasThumb);
-  DrawArrow(DC, A2, V ? 1 : 3, Disabled || !G.HasThumb);
+  DrawArrowGlyph(DC, A1, V ? 0 : 2, Disabled || !G.HasThumb);
+  DrawArrowGlyph(DC, A2, V ? 1 : 3, Disabled || !G.HasThumb);
   if (G.HasThumb) {
     TRect T = Part(G.ThumbPos, G.ThumbPos + G.ThumbLen);
     FillRect(DC, &T, GetSysColorBrush(COLOR_BTNFACE));

@@ -3,7 +3,27 @@
 // and captions.
 #include <algorithm>
 
+#include "platform/win/WinInternal.h"
 #include "platform/win/Windows.h"
+
+namespace wininternal {
+void DrawArrowGlyph(HDC DC, const TRect& R, int Dir, bool Inactive) {
+  // A small filled triangle centred in R, one row (or column) of pixels at a time.
+  HBRUSH B = GetSysColorBrush(Inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+  int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
+  int N = std::max(2, std::min(R.Width(), R.Height()) / 4);
+  for (int I = 0; I < N; ++I) {
+    TRect L;
+    switch (Dir) {
+      case 0: L = Rect(CX - I, CY - N / 2 + I, CX + I + 1, CY - N / 2 + I + 1); break;
+      case 1: L = Rect(CX - I, CY + N / 2 - I, CX + I + 1, CY + N / 2 - I + 1); break;
+      case 2: L = Rect(CX - N / 2 + I, CY - I, CX - N / 2 + I + 1, CY + I + 1); break;
+      default: L = Rect(CX + N / 2 - I, CY - I, CX + N / 2 - I + 1, CY + I + 1); break;
+    }
+    FillRect(DC, &L, B);
+  }
+}
+}  // namespace wininternal
 
 namespace {
 
@@ -94,27 +114,11 @@ void DrawCheck(HDC DC, const TRect& R, int Color) {
 }
 
 void Glyph(HDC DC, const TRect& R, UINT Kind, bool Inactive) {
-  int Color = Inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT;
-  HBRUSH B = GetSysColorBrush(Color);
-  int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
-  int N = std::max(2, std::min(R.Width(), R.Height()) / 4);
-  auto Tri = [&](int Dir) {
-    for (int I = 0; I < N; ++I) {
-      TRect L;
-      switch (Dir) {
-        case 0: L = Rect(CX - I, CY - N / 2 + I, CX + I + 1, CY - N / 2 + I + 1); break;
-        case 1: L = Rect(CX - I, CY + N / 2 - I, CX + I + 1, CY + N / 2 - I + 1); break;
-        case 2: L = Rect(CX - N / 2 + I, CY - I, CX - N / 2 + I + 1, CY + I + 1); break;
-        default: L = Rect(CX + N / 2 - I, CY - I, CX + N / 2 - I + 1, CY + I + 1); break;
-      }
-      FillRect(DC, &L, B);
-    }
-  };
   switch (Kind) {
-    case DFCS_SCROLLUP: Tri(0); break;
-    case DFCS_SCROLLDOWN: case DFCS_SCROLLCOMBOBOX: Tri(1); break;
-    case DFCS_SCROLLLEFT: Tri(2); break;
-    case DFCS_SCROLLRIGHT: Tri(3); break;
+    case DFCS_SCROLLUP: wininternal::DrawArrowGlyph(DC, R, 0, Inactive); break;
+    case DFCS_SCROLLDOWN: case DFCS_SCROLLCOMBOBOX: wininternal::DrawArrowGlyph(DC, R, 1, Inactive); break;
+    case DFCS_SCROLLLEFT: wininternal::DrawArrowGlyph(DC, R, 2, Inactive); break;
+    case DFCS_SCROLLRIGHT: wininternal::DrawArrowGlyph(DC, R, 3, Inactive); break;
     default: break;
   }
 }

@@ -68,6 +68,8 @@ HDC CreateWindowDC(HWND Wnd, DWORD Flags);
 void PaintNonClient(HWND Wnd);
 // Scroll bar tracking with the mouse (WM_NCLBUTTONDOWN on a bar, or a SB_CTL window).
 void TrackScrollBar(HWND Wnd, int Bar, TPoint ScreenPt);
+// Dir 0 up, 1 down, 2 left, 3 right: the arrow of scroll bars and frame controls.
+void DrawArrowGlyph(HDC DC, const TRect& R, int Dir, bool Inactive);
 // The caret is drawn by the window manager after painting; GDI inverts it.
 void InvertCaretRect(HWND Wnd, const TRect& R);
 

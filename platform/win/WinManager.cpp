@@ -1423,26 +1423,6 @@ void PostQuitMessage(int Code) {
   S.QuitCode = Code;
 }
 
-namespace {
-void PostInput(HWND H, UINT Msg, WPARAM WP, LPARAM LP, TPoint Pt) {
-  auto& S = WS();
-  MSG M;
-  M.hwnd = H;
-  M.message = Msg;
-  M.wParam = WP;
-  M.lParam = LP;
-  M.time = GetTickCount();
-  M.pt = Pt;
-  std::lock_guard<std::mutex> L(S.QueueLock);
-  // Consecutive moves to one window coalesce, as the platform keeps one pending move.
-  if (Msg == WM_MOUSEMOVE && !S.Posted.empty() && S.Posted.back().message == WM_MOUSEMOVE &&
-      S.Posted.back().hwnd == H) {
-    S.Posted.back() = M;
-    return;
-  }
-  S.Posted.push_back(M);
-}
-}  // namespace
 
 BOOL PeekMessageW(MSG* Out, HWND Filter, UINT Min, UINT Max, UINT Remove) {
   auto& S = WS();
