@@ -1,6 +1,7 @@
 #include "platform/classes/FormText.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -290,8 +291,10 @@ Currency CurrencyFromText(TParser& P, const String& Text) {
     frac *= 10;
     ++fracDigits;
   }
-  Int64 raw = whole * Currency::Scale + frac;
-  return Currency::FromRaw(neg ? -raw : raw);
+  // In unsigned arithmetic: the most negative value has no positive twin.
+  UInt64 raw = static_cast<UInt64>(whole) * Currency::Scale + static_cast<UInt64>(frac);
+  if (raw > static_cast<UInt64>(INT64_MAX) + (neg ? 1 : 0)) P.Error(u"Invalid currency value");
+  return Currency::FromRaw(neg ? static_cast<Int64>(UInt64(0) - raw) : static_cast<Int64>(raw));
 }
 
 class TTextToBinary {

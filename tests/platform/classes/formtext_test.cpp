@@ -54,6 +54,7 @@ TEST(FormText, ParserAcceptsThePlatformsSpellings) {
       {"1.5S", "1.500000000000000000s"},
       {"3c", "3c"},
       {"0.00015c", "0.0001c"},  // currency keeps four decimals
+      {"-922337203685477.5808c", "-922337203685477.5808c"},
       {"'a' + 'b'\n   +\n 'c'", "'abc'"},
       {"#65#66'C'#$44", "'ABCD'"},
       {"'it''s'", "'it''s'"},
@@ -110,6 +111,8 @@ TEST(FormText, ParserErrorsNameTheLine) {
       {"thing X: T\nend\n", "'object' expected on line 1"},
       {"object X: T\n  P = = \nend\n", "Invalid property value on line 2"},
       {"object X: T\n  P = 'a' + 1\nend\n", "String expected on line 2"},
+      {"object X: T\n  P = 922337203685477.5808c\nend\n", "Invalid currency value on line 2"},
+      {"object X: T\n  P = 1e30c\nend\n", "Invalid currency value on line 2"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.Text);
