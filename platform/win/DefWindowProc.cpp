@@ -231,8 +231,9 @@ void StartScrollTracking(HWND H, int Bar, TPoint Screen) {
   if (Part == bpNone) return;
   auto& St = WS();
   St.Tracker.reset();
-  St.Tracker = std::make_unique<TScrollTracker>(Ref, Part, At - G.ThumbPos);
-  if (auto* T = dynamic_cast<TScrollTracker*>(St.Tracker.get())) T->Move(Screen);
+  auto T = std::make_shared<TScrollTracker>(Ref, Part, At - G.ThumbPos);
+  St.Tracker = T;
+  T->Move(Screen);
 }
 
 }  // namespace

@@ -108,9 +108,13 @@ void Mouse(const TBackendEvent& E) {
   if (E.Kind == TBackendEventKind::MouseUp) S.Keys[VK] &= static_cast<BYTE>(~0x80);
 
   if (S.Tracker) {
-    if (E.Kind == TBackendEventKind::MouseMove) S.Tracker->Move(P);
+    if (E.Kind == TBackendEventKind::MouseMove) {
+      auto T = S.Tracker;
+      T->Move(P);
+    }
     if (E.Kind == TBackendEventKind::MouseUp) {
       auto T = std::move(S.Tracker);
+      S.Tracker.reset();
       T->Up(P);
     }
     return;

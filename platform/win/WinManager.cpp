@@ -1487,8 +1487,17 @@ BOOL PeekMessageW(MSG* Out, HWND Filter, UINT Min, UINT Max, UINT Remove) {
       M.pt = S.CursorPos;
       if (Rem) Best->Due = Now + Best->Interval;
       if (Best->Internal && Rem) {
-        // Internal timers (caret blink, scroll repeat) never reach the caller.
-        Best->Internal(*Best);
+        // Internal timers (caret blink, scroll repeat) never reach the caller. The
+        // callback runs on a copy: what it calls may add or remove timers.
+        std::uintptr_t Id = Best->Id;
+        TTimer Copy = *Best;
+        auto Fn = Copy.Internal;
+        Fn(Copy);
+        for (auto& T : S.Timers)
+          if (T.Internal && T.Id == Id && T.Interval != Copy.Interval) {
+            T.Interval = Copy.Interval;
+            T.Due = Now + Copy.Interval;
+          }
         return PeekMessageW(Out, Filter, Min, Max, Remove);
       }
       if (!Best->Internal) {

@@ -123,7 +123,8 @@ struct TWinState {
   HCURSOR Cursor = nullptr;
   int CursorShowCount = 0;
   BYTE Keys[256] = {};
-  std::unique_ptr<TTracker> Tracker;
+  // Shared so a tracker stays alive while it runs even if a handler it calls ends it.
+  std::shared_ptr<TTracker> Tracker;
 
   // Double-click detection.
   HWND LastClickWnd = nullptr;
