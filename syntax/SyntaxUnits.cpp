@@ -1,10 +1,12 @@
 // The syntax component's units with start-up code, in dependency order.
 #include "platform/rtl/Units.h"
+#include "syntax/analysis/vqStrUtils.h"
 #include "syntax/analysis/vqSysUtils.h"
 
 void InitSyntaxUnits() {
   InitPlatformUnits();
   InitializeUnits({
+      {"vqStrUtils", &vqStrUtils_Initialize, nullptr},
       {"vqSysUtils", &vqSysUtils_Initialize, &vqSysUtils_Finalize},
   });
 }

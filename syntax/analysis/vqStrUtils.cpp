@@ -1,6 +1,7 @@
 #include "syntax/analysis/vqStrUtils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/classes/Persistent.h"
@@ -325,3 +326,141 @@ bool ReadText(String& Text, TStream* Stream, Byte Coding, Byte Charset, Cardinal
     return false;
   }
 }
+
+// ---- Clipboard ------------------------------------------------------------------
+
+UINT BlockTypeFormat = 0;
+UINT RTFClipboardFormat = 0;
+
+void vqStrUtils_Initialize() {
+  BlockTypeFormat = RegisterClipboardFormat(u"Borland IDE Block Type");
+  RTFClipboardFormat = RegisterClipboardFormat(u"Rich Text Format");
+}
+
+namespace {
+
+Integer ClipboardDepth = 0;
+bool ClipboardEmptied = false;
+
+// One opening of the clipboard (nested openings share the outermost one).
+struct TClipboardScope {
+  TClipboardScope() { BeginClipboardUpdate(); }
+  ~TClipboardScope() { EndClipboardUpdate(); }
+  TClipboardScope(const TClipboardScope&) = delete;
+  TClipboardScope& operator=(const TClipboardScope&) = delete;
+  // Before the first format of an opening: the old contents go.
+  static void Adding() {
+    if (!ClipboardEmptied) {
+      EmptyClipboard();
+      ClipboardEmptied = true;
+    }
+  }
+};
+
+// Bytes of a global memory block; false when it cannot be locked.
+bool BlockBytes(HANDLE Handle, std::string& Bytes) {
+  Bytes.clear();
+  if (!Handle) return false;
+  const void* p = GlobalLock(Handle);
+  if (!p) return false;
+  Bytes.assign(static_cast<const char*>(p), GlobalSize(Handle));
+  GlobalUnlock(Handle);
+  return true;
+}
+
+void PutBlock(UINT Format, const void* Data, size_t Size) {
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, Size);
+  if (!mem) throw EOutOfMemory(u"Out of memory");
+  if (void* p = GlobalLock(mem)) {
+    if (Size) std::memcpy(p, Data, Size);
+    GlobalUnlock(mem);
+  }
+  TClipboardScope::Adding();
+  if (!SetClipboardData(Format, mem)) {
+    GlobalFree(mem);
+    throw EOSError(u"Cannot set the clipboard data");
+  }
+}
+
+Integer CountOf(const String& S, Char C) { return static_cast<Integer>(std::count(S.begin(), S.end(), C)); }
+
+}  // namespace
+
+void BeginClipboardUpdate() {
+  if (ClipboardDepth == 0) {
+    if (!OpenClipboard(nullptr)) throw EOSError(u"Cannot open clipboard");
+    ClipboardEmptied = false;
+  }
+  ++ClipboardDepth;
+}
+
+void EndClipboardUpdate() {
+  if (ClipboardDepth == 0) return;
+  if (--ClipboardDepth == 0) CloseClipboard();
+}
+
+void ClipboardHandleText(HANDLE Handle, UINT Format, Byte Charset, String& S) {
+  S.clear();
+  std::string bytes;
+  if ((Format != CF_TEXT && Format != CF_UNICODETEXT) || !BlockBytes(Handle, bytes)) return;
+  if (Format == CF_TEXT) {
+    bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+    AnsiToWideCharset(bytes, Charset, 0, S);
+  } else {
+    S = Utf16LEBytesToString(bytes);
+    S.resize(std::min(S.size(), S.find(Char(0))));
+  }
+}
+
+Byte FirstByteOf(HANDLE Handle) {
+  std::string bytes;
+  return (BlockBytes(Handle, bytes) && !bytes.empty()) ? static_cast<Byte>(bytes[0]) : 0;
+}
+
+void GetClipboardText(Byte Charset, String& S) {
+  TClipboardScope scope;
+  if (IsClipboardFormatAvailable(CF_UNICODETEXT))
+    ClipboardHandleText(GetClipboardData(CF_UNICODETEXT), CF_UNICODETEXT, Charset, S);
+  else if (IsClipboardFormatAvailable(CF_TEXT))
+    ClipboardHandleText(GetClipboardData(CF_TEXT), CF_TEXT, Charset, S);
+  else
+    S.clear();
+}
+
+void GetClipboardTextBest(Byte Charset, String& S) {
+  TClipboardScope scope;
+  String ansi, wide;
+  if (IsClipboardFormatAvailable(CF_TEXT)) ClipboardHandleText(GetClipboardData(CF_TEXT), CF_TEXT, Charset, ansi);
+  if (IsClipboardFormatAvailable(CF_UNICODETEXT))
+    ClipboardHandleText(GetClipboardData(CF_UNICODETEXT), CF_UNICODETEXT, Charset, wide);
+  S = CountOf(ansi, u'?') < CountOf(wide, u'?') ? ansi : wide;
+}
+
+void SetClipboardText(const String& S, Byte Charset) {
+  TClipboardScope scope;
+  AnsiString bytes;
+  WideToAnsiCharset(S, Charset, 0, bytes);
+  PutBlock(CF_TEXT, bytes.c_str(), bytes.size() + 1);
+  PutBlock(CF_UNICODETEXT, S.c_str(), (S.size() + 1) * sizeof(Char));
+}
+
+void WriteClipboardData(UINT Format, const void* Data, Integer Size) {
+  TClipboardScope scope;
+  PutBlock(Format, Data, static_cast<size_t>(std::max(Size, 0)));
+}
+
+Integer ReadClipboardData(UINT Format, void* Buffer, Integer MaxSize) {
+  TClipboardScope scope;
+  std::string bytes;
+  if (!IsClipboardFormatAvailable(Format) || !BlockBytes(GetClipboardData(Format), bytes)) return 0;
+  const Integer n = static_cast<Integer>(std::min<size_t>(bytes.size(), static_cast<size_t>(std::max(MaxSize, 0))));
+  if (n) std::memcpy(Buffer, bytes.data(), static_cast<size_t>(n));
+  return n;
+}
+
+Byte GetClipboardBlockType() {
+  Byte b = 0;
+  return ReadClipboardData(BlockTypeFormat, &b, 1) == 1 ? b : 0;
+}
+
+void SetClipboardBlockType(Byte Value) { WriteClipboardData(BlockTypeFormat, &Value, 1); }

@@ -19,6 +19,7 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/System.h"
+#include "platform/win/Clipboard.h"
 
 class TStream;
 class TComponent;
@@ -127,3 +128,43 @@ bool SetComponentRef(TComponent* Owner, TComponent* NewComponent, TComponent*& F
 class TqStringList : public TStringList {
   ZEL_DECLARE_CLASS(TqStringList, TStringList)
 };
+
+// ---- Clipboard ------------------------------------------------------------------
+
+// Registered at unit start: "Borland IDE Block Type" (one byte, the selection
+// mode of the copied text; 2 means a column block) and "Rich Text Format".
+extern UINT BlockTypeFormat;
+extern UINT RTFClipboardFormat;
+
+// Each routine opens and closes the clipboard around its own work; the first
+// format stored in an opening empties the clipboard. Begin/EndClipboardUpdate
+// bracket several routines into one opening (they nest), so that the block type
+// can join the text just put.
+void BeginClipboardUpdate();
+void EndClipboardUpdate();
+
+// The Unicode text when present, else the ANSI text in the Charset's code page,
+// else ''.
+void GetClipboardText(Byte Charset, String& S);
+// Of the two forms, the ANSI one when it holds fewer "?" (characters that were
+// lost in a conversion) than the Unicode one, else the Unicode one.
+void GetClipboardTextBest(Byte Charset, String& S);
+// Puts S as CF_TEXT (in the Charset's code page) and as CF_UNICODETEXT.
+void SetClipboardText(const String& S, Byte Charset);
+// Copies Data into a global memory block handed to the clipboard under Format;
+// when the clipboard refuses it the block is freed and the error raised.
+void WriteClipboardData(UINT Format, const void* Data, Integer Size);
+// Copies at most MaxSize bytes of the format's data; 0 when the format is absent.
+Integer ReadClipboardData(UINT Format, void* Buffer, Integer MaxSize);
+Byte GetClipboardBlockType();
+void SetClipboardBlockType(Byte Value);
+// Text of a global memory block of format CF_TEXT (zero-terminated bytes of the
+// Charset's code page) or CF_UNICODETEXT; '' for a nil handle, a block that
+// cannot be locked or another format.
+void ClipboardHandleText(HANDLE Handle, UINT Format, Byte Charset, String& S);
+// First byte of a global memory block; 0 for nil, an empty block or one that
+// cannot be locked.
+Byte FirstByteOf(HANDLE Handle);
+
+// Unit start-up: registers the clipboard formats.
+void vqStrUtils_Initialize();

@@ -1,6 +1,7 @@
 // String, coding and character-class utilities of the editor.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/classes/Streams.h"
@@ -151,6 +152,76 @@ TEST(StrUtils, CountLines) {
   EXPECT_EQ(CountLines(u"", &starts), 0);
   EXPECT_TRUE(starts.empty());
   EXPECT_EQ(CountLines(u"\r\r\n\n"), 4);
+}
+
+// Puts raw forms on the clipboard, as another program would.
+void PutRaw(const AnsiString& Ansi, const String& Wide) {
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  auto put = [](UINT Format, const void* Data, size_t Size) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, Size);
+    std::memcpy(GlobalLock(h), Data, Size);
+    GlobalUnlock(h);
+    SetClipboardData(Format, h);
+  };
+  if (!Ansi.empty()) put(CF_TEXT, Ansi.c_str(), Ansi.size() + 1);
+  if (!Wide.empty()) put(CF_UNICODETEXT, Wide.c_str(), (Wide.size() + 1) * 2);
+  CloseClipboard();
+}
+
+TEST(Clipboard, TextAndBlockType) {
+  EXPECT_NE(BlockTypeFormat, 0u);
+  EXPECT_EQ(GetClipboardFormatName(BlockTypeFormat), u"Borland IDE Block Type");
+  EXPECT_EQ(GetClipboardFormatName(RTFClipboardFormat), u"Rich Text Format");
+
+  BeginClipboardUpdate();
+  SetClipboardText(u"col\u00e9 \u4e2d", 1);
+  SetClipboardBlockType(2);
+  EndClipboardUpdate();
+  String s;
+  GetClipboardText(1, s);
+  EXPECT_EQ(s, u"col\u00e9 \u4e2d") << "the block type joined the text in one opening";
+  EXPECT_EQ(GetClipboardBlockType(), 2);
+  GetClipboardTextBest(1, s);
+  EXPECT_EQ(s, u"col\u00e9 \u4e2d") << "the ANSI form lost a character";
+  Byte buf[4] = {9, 9, 9, 9};
+  EXPECT_EQ(ReadClipboardData(CF_TEXT, buf, 3), 3);
+  EXPECT_EQ(buf[0], 'c');
+  EXPECT_EQ(buf[3], 9);
+
+  SetClipboardText(u"plain", 1);  // an opening of its own: the block type goes
+  EXPECT_EQ(GetClipboardBlockType(), 0);
+  EXPECT_EQ(ReadClipboardData(RTFClipboardFormat, buf, 4), 0);
+
+  PutRaw("a?b", u"a??");
+  GetClipboardTextBest(1, s);
+  EXPECT_EQ(s, u"a?b");
+  PutRaw("a?", u"\u00e9?");
+  GetClipboardTextBest(1, s);
+  EXPECT_EQ(s, u"\u00e9?") << "equal counts: the Unicode form";
+  PutRaw("\xe9t\xe9", u"");
+  GetClipboardText(1, s);
+  EXPECT_EQ(s, u"\u00e9t\u00e9");
+  EmptyClipboard();
+}
+
+TEST(Clipboard, HandleText) {
+  String s = u"old";
+  ClipboardHandleText(nullptr, CF_TEXT, 1, s);
+  EXPECT_EQ(s, u"");
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 6);
+  std::memcpy(GlobalLock(h), "\xc4x\0\0yz", 6);
+  GlobalUnlock(h);
+  ClipboardHandleText(h, CF_TEXT, 1, s);
+  EXPECT_EQ(s, u"\u00c4x") << "up to the zero";
+  ClipboardHandleText(h, CF_UNICODETEXT, 1, s);
+  EXPECT_EQ(s, u"\u78c4") << "the same bytes as UTF-16, up to the zero character";
+  ClipboardHandleText(h, CF_BITMAP, 1, s);
+  EXPECT_EQ(s, u"");
+  EXPECT_EQ(FirstByteOf(h), 0xC4);
+  EXPECT_EQ(FirstByteOf(nullptr), 0);
+  GlobalFree(h);
+  EXPECT_EQ(FirstByteOf(h), 0) << "a freed block cannot be locked";
 }
 
 }  // namespace
