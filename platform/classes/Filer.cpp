@@ -1270,10 +1270,7 @@ void TWriter::WriteData(TComponent* Instance) {
   WritePrefix(flags, FChildPos);
   WriteStr(Instance->ClassName());
   WriteStr(Instance->Name());
-  String oldPath = FPropPath;
-  FPropPath.clear();
-  WriteProperties(Instance);
-  FPropPath = oldPath;
+  WriteNested(String(), FAncestor, [&] { WriteProperties(Instance); });
   WriteListEnd();
   WriteChildren(Instance);
   WriteListEnd();
@@ -1494,36 +1491,17 @@ void TWriter::WriteObjectProperty(TPersistent* Instance, PPropInfo PropInfo) {
     WriteCollection(coll);
     return;
   }
-  if (auto* sub = dynamic_cast<TPersistent*>(v)) {
-    String oldPath = FPropPath;
-    TPersistent* oldAncestor = FAncestor;
-    FPropPath += PropInfo->Name + u".";
-    FAncestor = dynamic_cast<TPersistent*>(av);
-    try {
-      WriteProperties(sub);
-    } catch (...) {
-      FPropPath = oldPath;
-      FAncestor = oldAncestor;
-      throw;
-    }
-    FPropPath = oldPath;
-    FAncestor = oldAncestor;
-  }
+  if (auto* sub = dynamic_cast<TPersistent*>(v))
+    WriteNested(FPropPath + PropInfo->Name + u".", dynamic_cast<TPersistent*>(av), [&] { WriteProperties(sub); });
 }
 
-void TWriter::WriteCollection(TCollection* Value) {
-  WriteValue(vaCollection);
+void TWriter::WriteNested(const String& PropPath, TPersistent* AAncestor, const std::function<void()>& Body) {
   String oldPath = FPropPath;
   TPersistent* oldAncestor = FAncestor;
-  FPropPath.clear();
-  FAncestor = nullptr;
+  FPropPath = PropPath;
+  FAncestor = AAncestor;
   try {
-    if (Value)
-      for (Integer i = 0; i < Value->Count(); ++i) {
-        WriteListBegin();
-        WriteProperties(Value->Items(i));
-        WriteListEnd();
-      }
+    Body();
   } catch (...) {
     FPropPath = oldPath;
     FAncestor = oldAncestor;
@@ -1531,6 +1509,19 @@ void TWriter::WriteCollection(TCollection* Value) {
   }
   FPropPath = oldPath;
   FAncestor = oldAncestor;
+}
+
+void TWriter::WriteCollection(TCollection* Value) {
+  WriteValue(vaCollection);
+  // Items are written whole: against their defaults, with names of their own.
+  WriteNested(String(), nullptr, [&] {
+    if (Value)
+      for (Integer i = 0; i < Value->Count(); ++i) {
+        WriteListBegin();
+        WriteProperties(Value->Items(i));
+        WriteListEnd();
+      }
+  });
   WriteListEnd();
 }
 

@@ -328,6 +328,8 @@ class TWriter : public TFiler {
 
  private:
   void WriteChildren(TComponent* Instance);
+  // Runs Body with the property path and the ancestor set, restoring both after.
+  void WriteNested(const String& PropPath, TPersistent* AAncestor, const std::function<void()>& Body);
   void WriteObjectProperty(TPersistent* Instance, PPropInfo PropInfo);
   bool CollectionsEqual(TCollection* A, TCollection* B);
   bool ValuesDiffer(TPersistent* Instance, PPropInfo PropInfo);

@@ -441,41 +441,28 @@ Boolean TComponent::ExecuteAction(TBasicAction*) { return false; }
 Boolean TComponent::UpdateAction(TBasicAction*) { return false; }
 String TComponent::GetNamePath() { return FName; }
 
-void TComponent::SetDesigning(Boolean Value, Boolean SetChildren) {
-  if (Value)
-    FComponentState.Include(csDesigning);
+namespace {
+template <class S, class E>
+void SetMember(S& Set, E Item, Boolean On) {
+  if (On)
+    Set.Include(Item);
   else
-    FComponentState.Exclude(csDesigning);
+    Set.Exclude(Item);
+}
+}  // namespace
+
+void TComponent::SetDesigning(Boolean Value, Boolean SetChildren) {
+  SetMember(FComponentState, csDesigning, Value);
   if (SetChildren)
     for (auto* c : FComponents) c->SetDesigning(Value, true);
 }
 
-void TComponent::SetDesignInstance(Boolean Value) {
-  if (Value)
-    FComponentState.Include(csDesignInstance);
-  else
-    FComponentState.Exclude(csDesignInstance);
-}
-
-void TComponent::SetSubComponent(Boolean IsSubComponent) {
-  if (IsSubComponent)
-    FComponentStyle.Include(csSubComponent);
-  else
-    FComponentStyle.Exclude(csSubComponent);
-}
-
-void TComponent::SetInline(Boolean Value) {
-  if (Value)
-    FComponentState.Include(csInline);
-  else
-    FComponentState.Exclude(csInline);
-}
+void TComponent::SetDesignInstance(Boolean Value) { SetMember(FComponentState, csDesignInstance, Value); }
+void TComponent::SetSubComponent(Boolean IsSubComponent) { SetMember(FComponentStyle, csSubComponent, IsSubComponent); }
+void TComponent::SetInline(Boolean Value) { SetMember(FComponentState, csInline, Value); }
 
 void TComponent::SetAncestor(Boolean Value) {
-  if (Value)
-    FComponentState.Include(csAncestor);
-  else
-    FComponentState.Exclude(csAncestor);
+  SetMember(FComponentState, csAncestor, Value);
   for (auto* c : FComponents) c->SetAncestor(Value);
 }
 
