@@ -82,6 +82,46 @@ void BM_GetTextExtent(benchmark::State& State) {
 }
 BENCHMARK(BM_GetTextExtent);
 
+// The window manager's share of a form repaint: a 1000x800 top-level window with
+// 200 child windows (20 x 10 grid, each filling its client area and drawing its
+// caption), all invalidated and painted through WM_PAINT.
+LRESULT BenchChildProc(HWND H, UINT M, WPARAM W, LPARAM L) {
+  if (M == WM_PAINT) {
+    PAINTSTRUCT PS;
+    HDC DC = BeginPaint(H, &PS);
+    TRect R = GetClientRect(H);
+    FillRect(DC, &R, GetSysColorBrush(COLOR_BTNFACE));
+    DrawEdge(DC, &R, EDGE_RAISED, BF_RECT);
+    SetBkMode(DC, TRANSPARENT);
+    DrawTextW(DC, u"Button", -1, &R, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    EndPaint(H, &PS);
+    return 0;
+  }
+  return DefWindowProcW(H, M, W, L);
+}
+
+void BM_RepaintWindowTree(benchmark::State& State) {
+  InitPlatformUnits();
+  WNDCLASSW WC;
+  WC.lpfnWndProc = BenchChildProc;
+  WC.lpszClassName = u"BenchChild";
+  WC.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  RegisterClassW(&WC);
+  HWND Top = CreateWindowExW(0, u"BenchChild", u"Form", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 1000, 800, nullptr, nullptr,
+                             nullptr, nullptr);
+  for (int I = 0; I < 200; ++I)
+    CreateWindowExW(0, u"BenchChild", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 10 + (I % 20) * 49, 10 + (I / 20) * 78,
+                    45, 70, Top, nullptr, nullptr, nullptr);
+  ShowWindow(Top, SW_SHOWNOACTIVATE);
+  ProcessPendingMessages();
+  for (auto _ : State) {
+    RedrawWindow(Top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    ProcessPendingMessages();
+  }
+  DestroyWindow(Top);
+}
+BENCHMARK(BM_RepaintWindowTree)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
