@@ -204,3 +204,57 @@ TEST_F(Fixture, PaintInvalidationAndSavePng) {
   EXPECT_EQ(BM.bmHeight, 200);
   DeleteObject(Png);
 }
+
+TEST_F(Fixture, NoActivatePopupTransparentHitsAndLockedUpdates) {
+  SetFocus(A);
+  // A popup that never activates: clicking it leaves the active window and focus.
+  HWND Pop = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOPMOST, u"TestLog", u"", WS_POPUP, 500, 500, 40, 40, Top, nullptr,
+                             nullptr, nullptr);
+  ShowWindow(Pop, SW_SHOWNOACTIVATE);
+  GLog.clear();
+  InjectClick(510, 510);
+  EXPECT_EQ(GetActiveWindow(), Top);
+  EXPECT_EQ(GetFocus(), A);
+  EXPECT_NE(std::find(GLog.begin(), GLog.end(), UINT(WM_LBUTTONDOWN)), GLog.end());
+  THeadlessSurfaceState SS;
+  ASSERT_TRUE(HeadlessSurfaceState(HandleId(Pop), SS));
+  EXPECT_TRUE(SS.Visible);
+  EXPECT_EQ(GetWindow(Top, GW_ENABLEDPOPUP), Pop);
+  // Owned windows go with their owner.
+  DestroyWindow(Top);
+  EXPECT_FALSE(IsWindow(Pop));
+  EXPECT_FALSE(HeadlessSurfaceState(HandleId(Pop), SS));
+  SetUp();
+  // A static label answers HTTRANSPARENT: the click lands on the window below.
+  HWND Label = CreateWindowExW(0, u"STATIC", u"label", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, A, nullptr, nullptr, nullptr);
+  TPoint P = Screen(Label, 5, 5);
+  GLog.clear();
+  InjectClick(P.X, P.Y);
+  EXPECT_EQ(std::count(GLog.begin(), GLog.end(), UINT(WM_LBUTTONDOWN)), 1);  // A got it
+  // While locked, a window neither paints nor draws; unlocking repaints it.
+  ProcessPendingMessages();
+  ASSERT_TRUE(LockWindowUpdate(B));
+  EXPECT_FALSE(LockWindowUpdate(A));
+  InvalidateRect(B, nullptr, TRUE);
+  GLog.clear();
+  ProcessPendingMessages();
+  EXPECT_EQ(std::count(GLog.begin(), GLog.end(), UINT(WM_PAINT)), 0);
+  HDC DC = GetDC(B);
+  TRect R = Rect(0, 0, 5, 5);
+  EXPECT_FALSE(RectVisible(DC, &R));
+  ReleaseDC(B, DC);
+  DC = GetDCEx(B, nullptr, DCX_LOCKWINDOWUPDATE);
+  EXPECT_TRUE(RectVisible(DC, &R));
+  ReleaseDC(B, DC);
+  LockWindowUpdate(nullptr);
+  ProcessPendingMessages();
+  EXPECT_EQ(std::count(GLog.begin(), GLog.end(), UINT(WM_PAINT)), 1);
+  // Hidden windows keep their update region but get no WM_PAINT until shown.
+  ShowWindow(B, SW_HIDE);
+  InvalidateRect(B, nullptr, FALSE);
+  ProcessPendingMessages();
+  EXPECT_TRUE(GetUpdateRect(B, nullptr, FALSE));
+  ShowWindow(B, SW_SHOW);
+  ProcessPendingMessages();
+  EXPECT_FALSE(GetUpdateRect(B, nullptr, FALSE));
+}
