@@ -1368,9 +1368,10 @@ LRESULT CallWindowProcW(WNDPROC Proc, HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
 
 LRESULT SendMessageW(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
   auto& S = WS();
-  TWindow* W = FindWindowRec(H);
-  if (!W) return 0;
+  // Another thread may not look at the window table (the UI thread changes it); the
+  // UI thread checks the handle when it delivers the message.
   if (GetCurrentThreadId() != S.UiThread) {
+    if (!H) return 0;
     TCrossSend C;
     C.M.hwnd = H;
     C.M.message = Msg;
@@ -1383,6 +1384,8 @@ LRESULT SendMessageW(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
     S.QueueCV.wait(L, [&] { return C.Done; });
     return C.Result;
   }
+  TWindow* W = FindWindowRec(H);
+  if (!W) return 0;
   ++S.SendDepth;
   struct TDepth {
     ~TDepth() { --WS().SendDepth; }
@@ -1394,20 +1397,21 @@ BOOL InSendMessage() { return WS().SendDepth > 0; }
 
 BOOL PostMessageW(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
   auto& S = WS();
-  if (H && !IsWindow(H)) return FALSE;
+  bool OtherThread = GetCurrentThreadId() != S.UiThread;
+  if (H && !OtherThread && !IsWindow(H)) return FALSE;
   MSG M;
   M.hwnd = H;
   M.message = Msg;
   M.wParam = WP;
   M.lParam = LP;
   M.time = GetTickCount();
-  M.pt = S.CursorPos;
+  if (!OtherThread) M.pt = S.CursorPos;
   {
     std::lock_guard<std::mutex> L(S.QueueLock);
     S.Posted.push_back(M);
   }
   S.QueueCV.notify_all();
-  if (GetCurrentThreadId() != S.UiThread) CurrentBackend().Wake();
+  if (OtherThread) CurrentBackend().Wake();
   return TRUE;
 }
 

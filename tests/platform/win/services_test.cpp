@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/headless/Headless.h"
@@ -323,4 +324,32 @@ TEST(Modal, HookAnswersNestedModalWindows) {
   EXPECT_EQ(Result, 11);
   EXPECT_EQ(Depth, 2);
   DestroyWindow(Outer);
+}
+
+TEST(Threads, PostAndSendFromAnotherThread) {
+  static int Sent = 0;
+  static WNDPROC Old;
+  HWND W = MakeWindow(0, 0);
+  Old = WndProcFromLong(SetWindowLongPtrW(W, GWL_WNDPROC, LongFromWndProc([](HWND H, UINT M, WPARAM WP, LPARAM LP) -> LRESULT {
+    if (M == WM_USER + 7) return Sent += static_cast<int>(WP), 99;
+    return CallWindowProcW(Old, H, M, WP, LP);
+  })));
+  LRESULT Reply = 0;
+  DWORD WorkerId = 0;
+  std::thread T([&] {
+    WorkerId = GetCurrentThreadId();
+    Reply = SendMessageW(W, WM_USER + 7, 5, 0);  // waits for the UI thread's loop
+    PostMessageW(W, WM_USER + 8, 0, 0);
+  });
+  MSG M;
+  bool GotPost = false;
+  while (!GotPost && GetMessageW(&M, nullptr, 0, 0)) {
+    if (M.message == WM_USER + 8) GotPost = true;
+    DispatchMessageW(&M);
+  }
+  T.join();
+  EXPECT_EQ(Reply, 99);
+  EXPECT_EQ(Sent, 5);
+  EXPECT_NE(WorkerId, GetCurrentThreadId());
+  DestroyWindow(W);
 }
