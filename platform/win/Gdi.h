@@ -473,8 +473,16 @@ enum : UINT {
 BOOL DrawFrameControl(HDC DC, TRect* R, UINT Type, UINT State);
 enum : UINT { DC_ACTIVE = 0x0001, DC_SMALLCAP = 0x0002, DC_ICON = 0x0004, DC_TEXT = 0x0008, DC_GRADIENT = 0x0020 };
 BOOL DrawCaption(HWND Wnd, HDC DC, const TRect* R, UINT Flags);
-// Gray text for disabled items: draws Text as the platform's embossed disabled look.
+// Text (DST_TEXT, DST_PREFIXTEXT: Data is the const Char*, Length its length or 0 for
+// zero-terminated) or a bitmap (DST_BITMAP: Data is the HBITMAP) drawn normally, in
+// the platform's embossed disabled look (DSS_DISABLED), or in the brush's colour
+// (DSS_MONO). Width and height 0 take the text's or bitmap's own size.
 enum : UINT { DST_TEXT = 0x0001, DST_PREFIXTEXT = 0x0002, DST_BITMAP = 0x0004, DSS_NORMAL = 0x0000,
               DSS_DISABLED = 0x0020, DSS_MONO = 0x0080 };
+BOOL DrawStateW(HDC DC, HBRUSH Fore, void* Proc, LPARAM Data, WPARAM Length, int X, int Y, int CX, int CY, UINT Flags);
+inline BOOL DrawState(HDC DC, HBRUSH Fore, void* Proc, LPARAM Data, WPARAM Length, int X, int Y, int CX, int CY,
+                      UINT Flags) {
+  return DrawStateW(DC, Fore, Proc, Data, Length, X, Y, CX, CY, Flags);
+}
 
 BOOL GdiFlush();

@@ -284,3 +284,71 @@ BOOL DrawCaption(HWND Wnd, HDC DC, const TRect* Rc, UINT Flags) {
   }
   return TRUE;
 }
+
+BOOL DrawStateW(HDC DC, HBRUSH Fore, void*, LPARAM Data, WPARAM Length, int X, int Y, int CX, int CY, UINT Flags) {
+  UINT Kind = Flags & 0xF;
+  bool Disabled = Flags & DSS_DISABLED, MonoLook = Flags & DSS_MONO;
+  if (Kind == DST_TEXT || Kind == DST_PREFIXTEXT) {
+    const Char* T = reinterpret_cast<const Char*>(Data);
+    if (!T) return FALSE;
+    int N = Length ? static_cast<int>(Length) : static_cast<int>(String(T).size());
+    UINT Fmt = DT_SINGLELINE | DT_NOCLIP | (Kind == DST_TEXT ? DT_NOPREFIX : 0);
+    TRect R = Rect(X, Y, X + CX, Y + CY);
+    if (CX <= 0 || CY <= 0) {
+      TRect C = R;
+      DrawTextW(DC, T, N, &C, Fmt | DT_CALCRECT);
+      R = Rect(X, Y, X + C.Width(), Y + C.Height());
+    }
+    int OldBk = SetBkMode(DC, TRANSPARENT);
+    COLORREF Old = GetTextColor(DC);
+    if (Disabled) {
+      TRect H = R;
+      OffsetRect(H, 1, 1);
+      SetTextColor(DC, GetSysColor(COLOR_3DHILIGHT));
+      DrawTextW(DC, T, N, &H, Fmt);
+      SetTextColor(DC, GetSysColor(COLOR_3DSHADOW));
+    } else if (MonoLook && Fore) {
+      LOGBRUSH LB;
+      if (GetObjectW(Fore, sizeof LB, &LB)) SetTextColor(DC, LB.lbColor);
+    }
+    DrawTextW(DC, T, N, &R, Fmt);
+    SetTextColor(DC, Old);
+    SetBkMode(DC, OldBk);
+    return TRUE;
+  }
+  if (Kind == DST_BITMAP) {
+    HBITMAP B = reinterpret_cast<HBITMAP>(Data);
+    std::uint32_t* Px;
+    int W, H;
+    std::ptrdiff_t S;
+    if (!GetBitmapPixels(B, Px, W, H, S)) return FALSE;
+    if (CX <= 0) CX = W;
+    if (CY <= 0) CY = H;
+    if (!Disabled && !MonoLook) {
+      HDC Mem = CreateCompatibleDC(DC);
+      HGDIOBJ Old = SelectObject(Mem, B);
+      BitBlt(DC, X, Y, std::min(CX, W), std::min(CY, H), Mem, 0, 0, SRCCOPY);
+      SelectObject(Mem, Old);
+      DeleteDC(Mem);
+      return TRUE;
+    }
+    // Dark pixels form the shape: embossed (highlight below right, shadow on top) or
+    // in the brush's colour.
+    COLORREF Top = GetSysColor(COLOR_3DSHADOW);
+    if (MonoLook && Fore) {
+      LOGBRUSH LB;
+      if (GetObjectW(Fore, sizeof LB, &LB)) Top = LB.lbColor;
+    }
+    auto Dark = [&](int PX, int PY) {
+      std::uint32_t V = Px[PY * S + PX];
+      return ((V >> 16 & 0xFF) * 30 + (V >> 8 & 0xFF) * 59 + (V & 0xFF) * 11) / 100 < 128;
+    };
+    for (int Pass = Disabled ? 0 : 1; Pass < 2; ++Pass)
+      for (int PY = 0; PY < std::min(CY, H); ++PY)
+        for (int PX = 0; PX < std::min(CX, W); ++PX)
+          if (Dark(PX, PY))
+            SetPixelV(DC, X + PX + (Pass == 0), Y + PY + (Pass == 0), Pass == 0 ? GetSysColor(COLOR_3DHILIGHT) : Top);
+    return TRUE;
+  }
+  return FALSE;
+}

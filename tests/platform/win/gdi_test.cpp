@@ -282,3 +282,22 @@ TEST(Gdi, PictureFilesRoundTripAndRejectGarbage) {
   EXPECT_EQ(LoadBitmapFromMemory(Trunc, sizeof Trunc, &Err), nullptr);
   DeleteObject(B);
 }
+
+TEST(Gdi, DrawStateDisabledTextIsEmbossed) {
+  Canvas C(80, 30, GetSysColor(COLOR_BTNFACE));
+  LOGFONTW LF = DefaultGuiLogFont();
+  HFONT F = CreateFontIndirectW(&LF);
+  SelectObject(C.DC, F);
+  ASSERT_TRUE(DrawStateW(C.DC, nullptr, nullptr, reinterpret_cast<LPARAM>(u"Dis&abled"), 0, 2, 2, 0, 0, DST_PREFIXTEXT | DSS_DISABLED));
+  int Light = 0, Shadow = 0;
+  for (int Y = 0; Y < 30; ++Y)
+    for (int X = 0; X < 80; ++X) {
+      COLORREF P = C.Raw(X, Y);
+      if (P == GetSysColor(COLOR_3DHILIGHT)) ++Light;
+      if (P == GetSysColor(COLOR_3DSHADOW)) ++Shadow;
+    }
+  EXPECT_GT(Light, 5);
+  EXPECT_GT(Shadow, 5);
+  SelectObject(C.DC, GetStockObject(SYSTEM_FONT));
+  DeleteObject(F);
+}
