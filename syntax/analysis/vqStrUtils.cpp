@@ -65,10 +65,6 @@ bool IsWordBreak(Integer Pos, const String& S) {
 
 // ---- Case ---------------------------------------------------------------------
 
-Char UpCaseChar(Char C) { return C < 0x80 ? ((C >= 'a' && C <= 'z') ? Char(C - 32) : C) : CharUpper(C); }
-
-Char LowCaseChar(Char C) { return C < 0x80 ? ((C >= 'A' && C <= 'Z') ? Char(C + 32) : C) : CharLower(C); }
-
 void ChangeCase(String& S, TChangeCase Mode) {
   switch (Mode) {
     case ccNone:

@@ -92,8 +92,8 @@ bool IsWordBreak(Integer Pos, const String& S);
 enum TChangeCase { ccNone, ccUpper, ccLower, ccToggle, ccTitle };
 
 // Unicode simple case mapping of one character.
-Char UpCaseChar(Char C);
-Char LowCaseChar(Char C);
+inline Char UpCaseChar(Char C) { return C < 0x80 ? ((C >= 'a' && C <= 'z') ? Char(C - 32) : C) : CharUpper(C); }
+inline Char LowCaseChar(Char C) { return C < 0x80 ? ((C >= 'A' && C <= 'Z') ? Char(C + 32) : C) : CharLower(C); }
 inline Word CharToWord(Char C) { return static_cast<Word>(C); }
 void ChangeCase(String& S, TChangeCase Mode);
 String UpperCaseCopy(const String& S);

@@ -26,6 +26,7 @@
 #include "syntax/analysis/vqZRegExpr.h"
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 
 #include "platform/rtl/TypInfo.h"
@@ -225,7 +226,14 @@ class TCharSetNode : public TCharTestNode {
       if (InClass(c, k)) return true;
     return Chars.find(c) != String::npos;
   }
-  bool Accepts(Char c) const override { return Contains(c) != Negated; }
+  bool Accepts(Char c) const override { return (c < 128 ? FAscii[c] : Contains(c)) != Negated; }
+  // Caches the membership of the ASCII characters once the set is complete.
+  void Seal() {
+    for (Char c = 0; c < 128; ++c) FAscii[c] = Contains(c);
+  }
+
+ private:
+  std::bitset<128> FAscii;
 };
 
 // Anchors, "." and the class escapes outside sets.
@@ -847,6 +855,7 @@ class TReCompiler {
       if (b < a) CompileError(u"Invalid set range");
       set->AddRange(a, b);
     }
+    set->Seal();
     return set.release();
   }
 
@@ -1054,23 +1063,21 @@ void TvqRegExpr::CompileWide(const String& WText) {
   FCompileTried = true;
 }
 
-bool TvqRegExpr::Compile(bool Wide) {
-  if (!FCompileTried || Wide != FTriedWide) {
-    FErrorText.clear();
-    try {
-      if (Wide || IsMultiByteCodePage(FCodePage))
-        CompileWide(FExpression);
-      else
-        CompileAnsi(FExpression);
-    } catch (const Exception& E) {
-      FErrorText = E.Message;
-    } catch (const std::exception& E) {
-      FErrorText = S(E.what());
-    }
-    // Also after a failure: the same expression is not compiled again.
-    FCompileTried = true;
-    FTriedWide = Wide;
+bool TvqRegExpr::CompileNow(bool Wide) {
+  FErrorText.clear();
+  try {
+    if (Wide || IsMultiByteCodePage(FCodePage))
+      CompileWide(FExpression);
+    else
+      CompileAnsi(FExpression);
+  } catch (const Exception& E) {
+    FErrorText = E.Message;
+  } catch (const std::exception& E) {
+    FErrorText = S(E.what());
   }
+  // Also after a failure: the same expression is not compiled again.
+  FCompileTried = true;
+  FTriedWide = Wide;
   return !IsEmpty();
 }
 
@@ -1082,7 +1089,6 @@ bool TvqRegExpr::Match(const String& Text, Integer& Pos, bool Backward) {
   if (Pos > len + 1) Pos = len + 1;
   TMatchCtx c{Text.data(), len, FIsWideCompiled, 0,
               FStepLimit > 0 ? FStepLimit : 1000000 + Int64(64) * len, 0, FTree};
-  for (TreSubExpr* g : FTree->SubExpressions) g->MatchStart = g->MatchEnd = -1;
   if (FTree->FirstKnown && !Backward) {
     bool possible = false;
     for (TRENodeBase* n : FTree->FirstNodes) {
@@ -1094,6 +1100,7 @@ bool TvqRegExpr::Match(const String& Text, Integer& Pos, bool Backward) {
     }
     if (!possible) return false;
   }
+  for (TreSubExpr* g : FTree->SubExpressions) g->MatchStart = g->MatchEnd = -1;
   Integer p = Pos;
   const bool ok = MatchNode(FTree, c, p, Backward) > 0;
   if (ok) Pos = p;

@@ -71,7 +71,7 @@ class TvqRegExpr : public TPersistent {
   // Compiles when not compiled yet (or compiled the other way); errors are kept
   // (ErrorText) and not retried until the expression or the modifiers change.
   // Answers not IsEmpty.
-  bool Compile(bool Wide);
+  bool Compile(bool Wide) { return (FCompileTried && Wide == FTriedWide) ? !IsEmpty() : CompileNow(Wide); }
   bool IsInvalid() { return !Compile(false); }
   // Compile now, raising ERegExprError (or EConvertError for a bad \x value).
   void CompileAnsi(const String& Text);
@@ -109,6 +109,7 @@ class TvqRegExpr : public TPersistent {
 
  private:
   void CompileText(const String& Text, bool Wide);
+  bool CompileNow(bool Wide);
   TreRootNode* FTree = nullptr;
   Word FModifierFlags = RegExprModifierDefault;
   Word FModifiersStatic = 0;
