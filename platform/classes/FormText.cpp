@@ -157,16 +157,17 @@ void TParser::ScanNumber() {
   FFloatType = 0;
   if (FText[FPos] == u'$') {
     ++FPos;
-    Int64 v = 0;
+    // Up to 64 bits; sixteen digits with the top bit set are a negative Int64.
+    UInt64 v = 0;
     bool any = false;
     while (FPos < FText.size() && IsHexDigit(FText[FPos])) {
-      if (static_cast<UInt64>(v) >> 60) Error(u"Invalid integer");
-      v = v * 16 + HexValue(FText[FPos++]);
+      if (v >> 60) Error(u"Invalid integer");
+      v = v * 16 + static_cast<UInt64>(HexValue(FText[FPos++]));
       any = true;
     }
     if (!any) Error(u"Number expected");
     FTokenString = FText.substr(start, FPos - start);
-    FTokenInt = v;
+    FTokenInt = static_cast<Int64>(v);
     FToken = toInteger;
     return;
   }

@@ -47,6 +47,7 @@ TEST(FormText, ParserAcceptsThePlatformsSpellings) {
   } cases[] = {
       {"$FF", "255"},
       {"$7FFFFFFFFFFFFFFF", "9223372036854775807"},
+      {"$FFFFFFFFFFFFFFFF", "-1"},
       {"-42", "-42"},
       {"1E3", "1000.000000000000000000"},
       {"2.5e-2", "0.025000000000000000"},
@@ -105,6 +106,7 @@ TEST(FormText, ParserErrorsNameTheLine) {
       {"object X: T\n  P = 1\n", "Identifier expected on line 3"},
       {"object X: T\n  P = #\nend\n", "Invalid character code on line 2"},
       {"object X: T\n  P = 99999999999999999999\nend\n", "Invalid integer on line 2"},
+      {"object X: T\n  P = $10000000000000000\nend\n", "Invalid integer on line 2"},
       {"object X: T\n  P = [a b]\nend\n", "',' expected on line 2"},
       {"object X: T\n  P = <\n item\n Q = 1\n>\nend\n", "Identifier expected on line 5"},
       {"object X: T\n  P = (1\n", "')' expected on line 3"},
