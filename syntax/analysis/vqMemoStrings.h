@@ -15,7 +15,9 @@
 //
 // The text is held in blocks and the line starts with a pending shift, so that
 // an edit costs about a block and typing at one place costs no more than the
-// edit; Text() joins the blocks into the flat string.
+// edit; Text() joins the blocks into the flat string. Because reading moves
+// this inner state (the joined text, a lookup cache), even readers on two
+// threads need the owner's lock (the client analyser's critical section).
 //
 // Offsets are 0-based; LineStart, SubText, CharAt and IsLeadByteAt take and
 // answer 1-based string positions. Every change is reported through
