@@ -158,6 +158,9 @@ class TZELCode : public TObject {
   Integer ErrorPos = 0;
   Variant SavedResult;
   Variant LastAddressOf;
+  // The error the innermost except part is handling (the unwinder clears the
+  // pending error when it enters a handler); a re-raise raises it again.
+  Variant HandledError;
   // Exits waiting for a finally part to end: (try-stack depth, routine-stack
   // depth) of the try-finally statement whose finally part runs first. The END
   // of that finally part (EXIT ON ERROR without an error) resumes the exit.

@@ -190,7 +190,10 @@ void HandleTryOff(TZELCode& C) {
 void HandleThrow(TZELCode& C) {
   TZELBaseScripter& Sc = *C.Scripter();
   Integer a = C.Current().Arg1;
-  if (a > 0) C.Symbols()->GetValue(a, Sc.PendingError);
+  if (a > 0)
+    C.Symbols()->GetValue(a, Sc.PendingError);
+  else if (!Sc.IsError())
+    Sc.PendingError = C.HandledError;
   throw Exception(Sc.ToStringValue(Sc.PendingError));
 }
 
@@ -320,6 +323,7 @@ void TZELCode::UnwindToHandler() {
     if (I.Op == OP_HALT || I.Op == OP_HALT_GLOBAL) return;
     if (TryStack.InTopTry(p)) {
       if (I.Op == OP_FINALLY) return;
+      HandledError = FScripter->PendingError;
       if (I.Arg1 != 0) FSymbols->PutValue(I.Arg1, FScripter->PendingError);
       FScripter->ClearError();
       ++N;
