@@ -1,6 +1,7 @@
 // The wait cursor and the cooperative message pump.
 #include <gtest/gtest.h>
 
+#include "platform/classes/Persistent.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Windows.h"
 #include "syntax/analysis/vqSysUtils.h"
@@ -19,6 +20,15 @@ TEST(WaitCursor, NestsAndRestores) {
   EXPECT_EQ(GetCursor(), before);
   EndWaitCursor();  // without a begin: nothing
   EXPECT_EQ(GetCursor(), before);
+}
+
+TEST(CollectionOwner, AnswersTheOwner) {
+  TComponent owner(nullptr);
+  TOwnedCollection owned(&owner, TCollectionItem::StaticClass());
+  TCollection plain(TCollectionItem::StaticClass());
+  EXPECT_EQ(CollectionOwner(&owned), &owner);
+  EXPECT_EQ(CollectionOwner(&plain), nullptr);
+  EXPECT_EQ(CollectionOwner(nullptr), nullptr);
 }
 
 // A window whose message handler destroys (unregisters) the scanning object.
