@@ -20,6 +20,10 @@ using namespace wininternal;
 
 namespace {
 
+// The largest picture a file may describe (256 MB of pixels): a small compressed
+// file must not make us allocate without bound.
+constexpr long long kMaxPixels = 1LL << 26;
+
 std::size_t RowBytes(int W, int Bpp) { return ((static_cast<std::size_t>(W) * Bpp + 31) / 32) * 4; }
 
 std::uint32_t FromQuad(const RGBQUAD& Q) { return 0xFF000000u | (Q.rgbRed << 16) | (Q.rgbGreen << 8) | Q.rgbBlue; }
@@ -209,7 +213,8 @@ HBITMAP LoadBmp(const BYTE* D, std::size_t Size, String* Err) {
   } else {
     return Fail(u"BMP header is not supported");
   }
-  if (W <= 0 || Ht == 0 || W > 32768 || std::abs(Ht) > 32768) return Fail(u"BMP size is invalid");
+  if (W <= 0 || Ht == 0 || W > 32768 || std::abs(Ht) > 32768 || static_cast<long long>(W) * std::abs(Ht) > kMaxPixels)
+    return Fail(u"BMP size is invalid");
   if (Bpp != 1 && Bpp != 4 && Bpp != 8 && Bpp != 16 && Bpp != 24 && Bpp != 32) return Fail(u"BMP bit depth is not supported");
   BITMAPINFO Info;
   Info.bmiHeader.biWidth = W;
@@ -313,7 +318,8 @@ bool DecodePng(const BYTE* D, std::size_t Size, int& W, int& H, std::uint32_t*& 
   if (!P) return false;
   png_infop I = png_create_info_struct(P);
   TPngRead R{D, Size, 0};
-  png_bytep* RowPtrs = nullptr;
+  // Written after setjmp and read after a longjmp: volatile keeps them in memory.
+  png_bytep* volatile RowPtrs = nullptr;
   Out = nullptr;
   if (!I || setjmp(png_jmpbuf(P))) {
     png_destroy_read_struct(&P, I ? &I : nullptr, nullptr);
@@ -325,7 +331,7 @@ bool DecodePng(const BYTE* D, std::size_t Size, int& W, int& H, std::uint32_t*& 
   png_set_read_fn(P, &R, PngReadFn);
   png_read_info(P, I);
   png_uint_32 PW = png_get_image_width(P, I), PH = png_get_image_height(P, I);
-  if (PW == 0 || PH == 0 || PW > 32768 || PH > 32768) png_error(P, "size");
+  if (PW == 0 || PH == 0 || PW > 32768 || PH > 32768 || static_cast<long long>(PW) * PH > kMaxPixels) png_error(P, "size");
   png_set_expand(P);
   png_set_strip_16(P);
   png_set_gray_to_rgb(P);
@@ -360,7 +366,7 @@ bool DecodeJpeg(const BYTE* D, std::size_t Size, int& W, int& H, std::uint32_t*&
   E.Mgr.error_exit = JpegErrorExit;
   E.Mgr.output_message = JpegQuiet;
   Out = nullptr;
-  BYTE* Row = nullptr;
+  BYTE* volatile Row = nullptr;  // see DecodePng
   if (setjmp(E.Jump)) {
     jpeg_destroy_decompress(&C);
     std::free(Out);
@@ -374,7 +380,7 @@ bool DecodeJpeg(const BYTE* D, std::size_t Size, int& W, int& H, std::uint32_t*&
   C.out_color_space = JCS_RGB;
   jpeg_start_decompress(&C);
   if (C.output_width == 0 || C.output_height == 0 || C.output_width > 32768 || C.output_height > 32768 ||
-      C.output_components != 3)
+      static_cast<long long>(C.output_width) * C.output_height > kMaxPixels || C.output_components != 3)
     JpegErrorExit(reinterpret_cast<j_common_ptr>(&C));
   W = static_cast<int>(C.output_width);
   H = static_cast<int>(C.output_height);
@@ -434,7 +440,7 @@ bool EncodeJpeg(const std::uint32_t* Px, std::ptrdiff_t Stride, int W, int H, in
   C.err = jpeg_std_error(&E.Mgr);
   E.Mgr.error_exit = JpegErrorExit;
   E.Mgr.output_message = JpegQuiet;
-  BYTE* Row = nullptr;
+  BYTE* volatile Row = nullptr;  // see DecodePng
   if (setjmp(E.Jump)) {
     jpeg_destroy_compress(&C);
     std::free(Row);

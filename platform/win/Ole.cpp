@@ -79,9 +79,9 @@ HWND TargetWindowAt(TPoint P) {
 }
 
 struct TDragState {
-  IDataObject* Data;
-  IDropSource* Source;
-  DWORD Ok;
+  IDataObject* Data = nullptr;
+  IDropSource* Source = nullptr;
+  DWORD Ok = 0;
   HWND Wnd = nullptr;
   IDropTarget* Target = nullptr;
   DWORD Effect = DROPEFFECT_NONE;
@@ -193,7 +193,10 @@ HRESULT RevokeDragDrop(HWND H) {
 HRESULT DoDragDrop(IDataObject* Data, IDropSource* Source, DWORD Ok, DWORD* Effect) {
   if (!Data || !Source || !Effect) return E_INVALIDARG;
   auto& S = WS();
-  TDragState St{Data, Source, Ok};
+  TDragState St;
+  St.Data = Data;
+  St.Source = Source;
+  St.Ok = Ok;
   // Windows that died keep no registration.
   for (auto It = Targets().begin(); It != Targets().end();) {
     if (!IsWindow(HandleFromId<HWND>(It->first))) {
