@@ -739,6 +739,11 @@ LRESULT DefWindowProcW(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       if (Msg == WM_SYSKEYDOWN && WP == VK_F4) PostMessageW(Root(W)->Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+      // Shift+F10 asks for the context menu from the keyboard (position -1, -1).
+      if (WP == VK_F10 && GetKeyState(VK_SHIFT) < 0) SendMessageW(H, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(H), -1);
+      return 0;
+    case WM_KEYUP:
+      if (WP == VK_APPS) SendMessageW(H, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(H), -1);
       return 0;
     case WM_CANCELMODE:
       if (GetCapture() == H) ReleaseCapture();

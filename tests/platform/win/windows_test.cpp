@@ -46,7 +46,7 @@ void RegisterLogClass() {
   ASSERT_NE(RegisterClassW(&WC), 0);
 }
 
-struct Fixture : ::testing::Test {
+struct WinTree : ::testing::Test {
   HWND Top = nullptr, A = nullptr, B = nullptr;
   void SetUp() override {
     RegisterLogClass();
@@ -68,7 +68,7 @@ struct Fixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Fixture, TreeCoordinatesAndHitTesting) {
+TEST_F(WinTree, TreeCoordinatesAndHitTesting) {
   EXPECT_EQ(GetParent(A), Top);
   EXPECT_TRUE(IsChild(Top, A));
   // Caption and frame shift the client area; children sit in client coordinates.
@@ -89,7 +89,7 @@ TEST_F(Fixture, TreeCoordinatesAndHitTesting) {
   EXPECT_EQ(WindowFromPoint(Screen(A, 5, 5)), Top);
 }
 
-TEST_F(Fixture, ProceduresSubclassAndProperties) {
+TEST_F(WinTree, ProceduresSubclassAndProperties) {
   static WNDPROC Old = nullptr;
   static int Seen = 0;
   Old = WndProcFromLong(SetWindowLongPtrW(A, GWL_WNDPROC, LongFromWndProc([](HWND H, UINT M, WPARAM W, LPARAM L) -> LRESULT {
@@ -111,7 +111,7 @@ TEST_F(Fixture, ProceduresSubclassAndProperties) {
   EXPECT_EQ(SendMessageW(Dead, WM_USER + 1, 0, 0), 0);
 }
 
-TEST_F(Fixture, QueuePeekRemoveAndQuit) {
+TEST_F(WinTree, QueuePeekRemoveAndQuit) {
   PostMessageW(A, WM_USER + 5, 1, 2);
   MSG M;
   ASSERT_TRUE(PeekMessageW(&M, nullptr, WM_USER, WM_USER + 10, PM_NOREMOVE));
@@ -125,7 +125,7 @@ TEST_F(Fixture, QueuePeekRemoveAndQuit) {
   EXPECT_THROW(GetMessageW(&M, nullptr, WM_USER + 100, WM_USER + 100), EInvalidOperation);
 }
 
-TEST_F(Fixture, TimersFireAtTheirIntervalsOnVirtualTime) {
+TEST_F(WinTree, TimersFireAtTheirIntervalsOnVirtualTime) {
   SetTimer(A, 1, 100, nullptr);
   SetTimer(A, 2, 0, nullptr);  // raised to the minimum, never every pass
   AdvanceClock(99);
@@ -146,7 +146,7 @@ TEST_F(Fixture, TimersFireAtTheirIntervalsOnVirtualTime) {
   EXPECT_TRUE(GTimers.empty());
 }
 
-TEST_F(Fixture, ClickFocusCaptureAndDoubleClick) {
+TEST_F(WinTree, ClickFocusCaptureAndDoubleClick) {
   TPoint P = Screen(A, 5, 5);
   InjectClick(P.X, P.Y);
   EXPECT_EQ(GetActiveWindow(), Top);
@@ -176,7 +176,7 @@ TEST_F(Fixture, ClickFocusCaptureAndDoubleClick) {
   EXPECT_EQ(std::count(GLog.begin(), GLog.end(), UINT(WM_CHAR)), 1);
 }
 
-TEST_F(Fixture, PaintInvalidationAndSavePng) {
+TEST_F(WinTree, PaintInvalidationAndSavePng) {
   ValidateRect(Top, nullptr);
   InvalidateRect(A, nullptr, TRUE);
   ProcessPendingMessages();
@@ -205,7 +205,7 @@ TEST_F(Fixture, PaintInvalidationAndSavePng) {
   DeleteObject(Png);
 }
 
-TEST_F(Fixture, NoActivatePopupTransparentHitsAndLockedUpdates) {
+TEST_F(WinTree, NoActivatePopupTransparentHitsAndLockedUpdates) {
   SetFocus(A);
   // A popup that never activates: clicking it leaves the active window and focus.
   HWND Pop = CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOPMOST, u"TestLog", u"", WS_POPUP, 500, 500, 40, 40, Top, nullptr,
@@ -257,4 +257,39 @@ TEST_F(Fixture, NoActivatePopupTransparentHitsAndLockedUpdates) {
   ShowWindow(B, SW_SHOW);
   ProcessPendingMessages();
   EXPECT_FALSE(GetUpdateRect(B, nullptr, FALSE));
+}
+
+TEST_F(WinTree, ClipCursorMaximizeAndContextMenu) {
+  TRect Box = Rect(110, 130, 150, 160);
+  ClipCursor(&Box);
+  InjectMouseMove(500, 10);
+  EXPECT_EQ(GetCursorPos(), (TPoint{149, 130}));
+  ClipCursor(nullptr);
+  InjectMouseMove(500, 10);
+  EXPECT_EQ(GetCursorPos(), (TPoint{500, 10}));
+
+  TRect Before = GetWindowRect(Top);
+  ShowWindow(Top, SW_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(Top));
+  EXPECT_EQ(GetWindowRect(Top).Width(), GetSystemMetrics(SM_CXSCREEN));
+  ShowWindow(Top, SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(Top));
+  EXPECT_EQ(GetWindowRect(Top), Before);
+
+  static std::vector<LPARAM> Menus;
+  static WNDPROC Old;
+  Old = WndProcFromLong(SetWindowLongPtrW(Top, GWL_WNDPROC, LongFromWndProc([](HWND H, UINT M, WPARAM W, LPARAM L) -> LRESULT {
+    if (M == WM_CONTEXTMENU) Menus.push_back(L);
+    return CallWindowProcW(Old, H, M, W, L);
+  })));
+  // A right click on the child bubbles WM_CONTEXTMENU up to the parent, at the
+  // screen point; the keyboard asks with (-1, -1).
+  TPoint P = Screen(A, 3, 4);
+  InjectClick(P.X, P.Y, 2);
+  ASSERT_EQ(Menus.size(), 1u);
+  EXPECT_EQ(Menus[0], PointToLParam(P.X, P.Y));
+  SetFocus(A);
+  InjectKey(VK_APPS);
+  ASSERT_EQ(Menus.size(), 2u);
+  EXPECT_EQ(Menus[1], -1);
 }
