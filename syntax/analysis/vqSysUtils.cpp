@@ -54,11 +54,6 @@ void ProcessWaitingMessages() {
   }
 }
 
-// Reaches the protected GetOwner of any persistent object.
-struct TOwnerAccess : TPersistent {
-  static TPersistent* Of(TPersistent* P) { return (P->*(&TOwnerAccess::GetOwner))(); }
-};
-
 }  // namespace
 
 void BeginWaitCursor() {
@@ -94,7 +89,7 @@ void UnregisterMessageClient(TObject* Obj) {
 }
 
 TPersistent* CollectionOwner(TCollection* Collection) {
-  return Collection ? TOwnerAccess::Of(Collection) : nullptr;
+  return Collection ? Collection->Owner() : nullptr;
 }
 
 void vqSysUtils_Initialize() { Pump(); }
