@@ -56,7 +56,9 @@ TDC* FindDC(HDC H) {
 }
 
 const TRegionData& TDC::EffClip() {
-  if (!ClipValid) {
+  if (!ClipValid || ClipW != Target->Width || ClipH != Target->Height) {
+    ClipW = Target->Width;
+    ClipH = Target->Height;
     if (S.HasClip) {
       TRegionData C = S.Clip;
       C.Offset(DevOrigin.X, DevOrigin.Y);
@@ -64,6 +66,8 @@ const TRegionData& TDC::EffClip() {
     } else {
       Effective = Visible;
     }
+    // Never past the surface, even when it shrank after the DC was made.
+    Effective = CombineRegions(Effective, TRegionData::FromRect(Rect(0, 0, Target->Width, Target->Height)), 1);
     ClipValid = true;
   }
   return Effective;

@@ -79,6 +79,7 @@ struct TDC {
   std::vector<TDCState> Saved;
   // Cached effective clip in target coordinates.
   bool ClipValid = false;
+  int ClipW = -1, ClipH = -1;  // surface size the cached clip was made for
   TRegionData Effective;
   TRect Dirty;          // touched area, target coordinates
 

@@ -262,6 +262,8 @@ void EnsureBuffer(TWindow* W) {
   int CX = std::max(1, W->Rect.Width()), CY = std::max(1, W->Rect.Height());
   if (!W->Buffer) W->Buffer = std::make_shared<TPixels>();
   if (W->Buffer->Width == CX && W->Buffer->Height == CY) return;
+  // DCs open on this window cache their clip: they see the new size on their next
+  // drawing call through the surface bound in EffClip.
   TPixels Old;
   std::swap(Old.Own, W->Buffer->Own);
   Old.Width = W->Buffer->Width;

@@ -293,3 +293,13 @@ TEST_F(WinTree, ClipCursorMaximizeAndContextMenu) {
   ASSERT_EQ(Menus.size(), 2u);
   EXPECT_EQ(Menus[1], -1);
 }
+
+TEST_F(WinTree, DcOpenedBeforeTheWindowShrinksStaysInside) {
+  HDC DC = GetWindowDC(Top);
+  SetWindowPos(Top, nullptr, 0, 0, 40, 30, SWP_NOMOVE | SWP_NOZORDER);
+  TRect Big = Rect(0, 0, 1000, 1000);
+  EXPECT_TRUE(FillRect(DC, &Big, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))));
+  EXPECT_EQ(GetPixel(DC, 39, 29), 0u);
+  EXPECT_EQ(GetPixel(DC, 40, 29), CLR_INVALID);
+  ReleaseDC(Top, DC);
+}
