@@ -66,8 +66,8 @@ void TZELBreakpointList::ResetHits() {
 }
 
 void TZELDebugInfo::PushValue(const Variant& V) {
-  FValues.push_back(new Variant(V));
-  FItems.push_back(TZELPointerInt(FValues.back()));
+  FValues.push_back(V);
+  FItems.push_back(TZELPointerInt(&FValues.back()));
 }
 
 void TZELDebugInfo::DropFrame() {
@@ -77,15 +77,11 @@ void TZELDebugInfo::DropFrame() {
   Integer drop = k + 3;
   if (k < 0 || drop > n) return Clear();
   FItems.resize(size_t(n - drop));
-  for (Integer i = 0; i < k && !FValues.empty(); ++i) {
-    delete FValues.back();
-    FValues.pop_back();
-  }
+  for (Integer i = 0; i < k && !FValues.empty(); ++i) FValues.pop_back();
 }
 
 void TZELDebugInfo::Clear() {
   FItems.clear();
-  for (Variant* v : FValues) delete v;
   FValues.clear();
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <deque>
 #include <unordered_map>
 
 #include "script/core/BASE_SYMBOL.h"
@@ -103,7 +104,7 @@ class TZELDebugInfo : public TObject {
 
  private:
   std::vector<TZELPointerInt> FItems;
-  std::vector<Variant*> FValues;  // owned copies behind the value items
+  std::deque<Variant> FValues;  // the copies behind the value items (stable)
 };
 
 class TZELCode : public TObject {
