@@ -3,11 +3,13 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Units.h"
 #include "platform/classes/Threads.h"
+#include "platform/win/Windows.h"
 
 void InitPlatformUnits() {
   InitializeUnits({
       {"SysUtils", &SysUtils_Initialize, nullptr},
       {"Events", &Events_Initialize, nullptr},
+      {"Windows", &Windows_Initialize, nullptr},
       {"Classes", &Threads_Initialize, nullptr},
   });
 }

@@ -1689,13 +1689,21 @@ inline std::uint32_t ConvertSource(std::uint32_t S, const TDC* Src, const TDC* D
 
 template <class PixelFn>
 BOOL GenericBlt(TDC* Dst, int X, int Y, int W, int H, TDC* Src, int XS, int YS, int WS_, int HS, PixelFn&& Fn) {
-  TRect DR = Dst->ToTargetRect(Bounds(X, Y, W, H));
+  // A negative extent runs from the origin pixel backwards and includes it, as the
+  // platform mirrors: (X, W = -N) covers X - N + 1 .. X.
+  auto Span = [](TDC* D, int X0, int Y0, int CX, int CY) {
+    TPoint A = D->ToTarget(X0, Y0), B = D->ToTarget(X0 + CX, Y0 + CY);
+    TRect R = Rect(std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y));
+    if (CX < 0) OffsetRect(R, 1, 0);
+    if (CY < 0) OffsetRect(R, 0, 1);
+    return R;
+  };
+  TRect DR = Span(Dst, X, Y, W, H);
   if (IsRectEmpty(DR)) return TRUE;
   bool FlipX = (W < 0) != (WS_ < 0), FlipY = (H < 0) != (HS < 0);
   TRect SR;
   if (Src) {
-    TPoint A = Src->ToTarget(XS, YS), B = Src->ToTarget(XS + WS_, YS + HS);
-    SR = Rect(std::min(A.X, B.X), std::min(A.Y, B.Y), std::max(A.X, B.X), std::max(A.Y, B.Y));
+    SR = Span(Src, XS, YS, WS_, HS);
     if (IsRectEmpty(SR)) return TRUE;
   }
   int DW = DR.Width(), DH = DR.Height();

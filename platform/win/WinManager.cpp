@@ -1358,6 +1358,8 @@ class TSink : public IBackendSink {
 
 }  // namespace
 
+void Windows_Initialize() { WS(); }
+
 void EnsureSink() {
   static TSink Sink;
   if (BackendSink() != &Sink) SetBackendSink(&Sink);

@@ -14,6 +14,10 @@
 #include "platform/win/ShellAPI.h"
 #include "platform/win/WinUser.h"
 
+// Unit start-up: connects the window manager to the backend, so input injected or
+// received before the first window is not lost.
+void Windows_Initialize();
+
 // ---- Kernel: time, threads -------------------------------------------------------
 
 // Milliseconds since an arbitrary origin, wrapping at 2^32. Virtual in headless mode:

@@ -301,3 +301,74 @@ TEST(Gdi, DrawStateDisabledTextIsEmbossed) {
   SelectObject(C.DC, GetStockObject(SYSTEM_FONT));
   DeleteObject(F);
 }
+
+TEST(Gdi, DrawTextAlignmentAndEllipsis) {
+  Canvas C(200, 60, RGB(255, 255, 255));
+  LOGFONTW LF = DefaultGuiLogFont();
+  HFONT F = CreateFontIndirectW(&LF);
+  SelectObject(C.DC, F);
+  SetBkMode(C.DC, TRANSPARENT);
+  auto InkBox = [&] {
+    TRect B = Rect(1000, 1000, -1, -1);
+    for (int Y = 0; Y < 60; ++Y)
+      for (int X = 0; X < 200; ++X)
+        if (C.Raw(X, Y) != RGB(255, 255, 255)) {
+          B.Left = std::min(B.Left, X);
+          B.Top = std::min(B.Top, Y);
+          B.Right = std::max(B.Right, X + 1);
+          B.Bottom = std::max(B.Bottom, Y + 1);
+        }
+    TRect All = Rect(0, 0, 200, 60);
+    FillRect(C.DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    return B;
+  };
+  TRect R = Rect(0, 0, 200, 60);
+  DrawTextW(C.DC, u"Hi", -1, &R, DT_SINGLELINE | DT_LEFT | DT_TOP);
+  TRect L = InkBox();
+  DrawTextW(C.DC, u"Hi", -1, &R, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM);
+  TRect RB = InkBox();
+  DrawTextW(C.DC, u"Hi", -1, &R, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  TRect Mid = InkBox();
+  EXPECT_LT(L.Left, 5);
+  EXPECT_LT(L.Top, 10);
+  EXPECT_GT(RB.Right, 195);
+  EXPECT_GT(RB.Bottom, 50);
+  EXPECT_NEAR((Mid.Left + Mid.Right) / 2, 100, 3);
+  EXPECT_NEAR((Mid.Top + Mid.Bottom) / 2, 30, 4);
+  // An end ellipsis keeps the text inside a rectangle too narrow for it.
+  TRect Narrow = Rect(0, 0, 60, 20);
+  DrawTextW(C.DC, u"A rather long caption", -1, &Narrow, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOCLIP);
+  EXPECT_LE(InkBox().Right, 60);
+  SelectObject(C.DC, GetStockObject(SYSTEM_FONT));
+  DeleteObject(F);
+}
+
+TEST(Gdi, HatchPatternBrushesAndMirroredStretch) {
+  Canvas C(16, 16, RGB(255, 255, 255));
+  HBRUSH H = CreateHatchBrush(HS_CROSS, RGB(255, 0, 0));
+  SetBkMode(C.DC, TRANSPARENT);
+  TRect R = Rect(0, 0, 16, 16);
+  FillRect(C.DC, &R, H);
+  EXPECT_EQ(C.Raw(4, 0), RGB(255, 0, 0));   // vertical line of the cross
+  EXPECT_EQ(C.Raw(0, 4), RGB(255, 0, 0));   // horizontal line
+  EXPECT_EQ(C.Raw(1, 1), RGB(255, 255, 255));  // transparent background kept
+  DeleteObject(H);
+  // A monochrome pattern draws 0 bits in the text colour and 1 bits in the background.
+  const BYTE Bits[4] = {0x40, 0, 0x80, 0};  // word-aligned rows: row 0 = 01, row 1 = 10
+  HBITMAP PB = CreateBitmap(2, 2, 1, 1, Bits);
+  HBRUSH P = CreatePatternBrush(PB);
+  SetTextColor(C.DC, RGB(0, 0, 255));
+  SetBkColor(C.DC, RGB(0, 255, 0));
+  FillRect(C.DC, &R, P);
+  EXPECT_EQ(C.Raw(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(C.Raw(1, 0), RGB(0, 255, 0));
+  EXPECT_EQ(C.Raw(0, 1), RGB(0, 255, 0));
+  DeleteObject(P);
+  DeleteObject(PB);
+  // Negative source width mirrors.
+  Canvas S(2, 1, RGB(0, 0, 0));
+  SetPixel(S.DC, 0, 0, RGB(255, 0, 0));
+  StretchBlt(C.DC, 0, 0, 4, 1, S.DC, 1, 0, -2, 1, SRCCOPY);
+  EXPECT_EQ(C.Raw(0, 0), 0u);
+  EXPECT_EQ(C.Raw(3, 0), RGB(255, 0, 0));
+}
