@@ -139,8 +139,10 @@ void TSyntMemoStrings::TPartition::Assign(std::vector<Integer>&& V) {
 void TSyntMemoStrings::TPartition::MoveStep(Integer To) {
   To = std::clamp(To, -1, Count() - 1);
   if (FDelta != 0) {
-    for (Integer i = FStep + 1; i <= To; ++i) FV[static_cast<size_t>(i)] += FDelta;
-    for (Integer i = To + 1; i <= FStep; ++i) FV[static_cast<size_t>(i)] -= FDelta;
+    Integer* v = FV.data();
+    const Integer d = FDelta;
+    for (Integer i = FStep + 1; i <= To; ++i) v[i] += d;
+    for (Integer i = To + 1; i <= FStep; ++i) v[i] -= d;
   }
   FStep = To;
   if (FStep == Count() - 1) FDelta = 0;
@@ -150,11 +152,8 @@ void TSyntMemoStrings::TPartition::ShiftAfter(Integer Index, Integer Delta) {
   if (Delta == 0 || Index >= Count() - 1) return;
   if (FDelta == 0) {
     FStep = Index;
-  } else if (std::abs(FStep - Index) > Count() / 8 + 16) {
-    MoveStep(Count() - 1);  // far away: settle the old shift, start a new one
-    FStep = Index;
   } else {
-    MoveStep(Index);
+    MoveStep(Index);  // costs the distance between the two edits, in either direction
   }
   FDelta += Delta;
 }
