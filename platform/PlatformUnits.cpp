@@ -3,6 +3,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Units.h"
 #include "platform/classes/Threads.h"
+#include "platform/gui/Graphics.h"
 #include "platform/win/Windows.h"
 
 void InitPlatformUnits() {
@@ -11,5 +12,6 @@ void InitPlatformUnits() {
       {"Events", &Events_Initialize, nullptr},
       {"Windows", &Windows_Initialize, nullptr},
       {"Classes", &Threads_Initialize, nullptr},
+      {"Graphics", &Graphics_Initialize, nullptr},
   });
 }

@@ -303,7 +303,7 @@ class TCanvas : public TPersistent {
   void SetPenPos(const TPoint& Value);
   // The clip box of the DC in logical coordinates.
   TRect GetClipRect();
-  // clNone (-1 as a COLORREF) outside the surface.
+  // -1 (CLR_INVALID) outside the surface or the clip region.
   TColor GetPixel(Integer X, Integer Y);
   void SetPixel(Integer X, Integer Y, TColor Value);
   TColor Pixels(Integer X, Integer Y) { return GetPixel(X, Y); }
@@ -429,6 +429,8 @@ class TGraphic : public TPersistent {
   friend class TCanvas;
   friend class TPicture;
   virtual void Draw(TCanvas* ACanvas, const TRect& Rect) = 0;
+  // To a TBitmap: the graphic drawn on a white bitmap of its size.
+  void AssignTo(TPersistent* Dest) override;
   // The "Data" property of form streams; by default the file format.
   virtual void ReadData(TStream* Stream);
   virtual void WriteData(TStream* Stream);
@@ -623,6 +625,10 @@ class TPicture : public TInterfacedPersistent {
   void ForceType(TGraphicClass GraphicClass);
   void GraphicChanged(TObject* Sender);
   TGraphic* FGraphic = nullptr;
+  // A graphic of a class this program lacks, read from a form stream: its class
+  // name and data bytes, written back unchanged (Graphic is nullptr meanwhile).
+  String FUnknownClass;
+  std::vector<std::uint8_t> FUnknownData;
 };
 
 // Filter text for file dialogs: "All (*.bmp;*.ico)|*.bmp;*.ico|Bitmaps (*.bmp)|*.bmp|..."
