@@ -49,8 +49,11 @@ HGDIOBJ AddGdiObject(std::shared_ptr<TGdiObj> Obj) {
   return HandleFromId<HGDIOBJ>(Id);
 }
 
+// DCs may be made and used on any thread (a worker drawing on a memory bitmap);
+// the table is shared, each DC is used by one thread at a time.
 TDC* FindDC(HDC H) {
   auto& T = G();
+  std::lock_guard<std::recursive_mutex> L(T.Lock);
   auto It = T.DCs.find(HandleId(H));
   return It == T.DCs.end() ? nullptr : It->second.get();
 }
@@ -542,6 +545,7 @@ namespace {
 
 TDC* NewDC() {
   auto& T = G();
+  std::lock_guard<std::recursive_mutex> L(T.Lock);
   auto D = std::make_unique<TDC>();
   D->Id = T.NextDC++;
   TDC* R = D.get();
@@ -596,6 +600,7 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC H) {
   auto& T = G();
+  std::lock_guard<std::recursive_mutex> L(T.Lock);
   auto It = T.DCs.find(HandleId(H));
   if (It == T.DCs.end()) return FALSE;
   FlushDirty(It->second.get());
@@ -610,6 +615,7 @@ HWND WindowFromDC(HDC H) {
 }
 
 BOOL GdiFlush() {
+  std::lock_guard<std::recursive_mutex> L(G().Lock);
   for (auto& [Id, D] : G().DCs) FlushDirty(D.get());
   return TRUE;
 }

@@ -143,8 +143,6 @@ void EnsureSystemClasses() {
   Add(u"STATIC", SystemStaticProc(), 0, nullptr, Arrow);
   Add(u"SCROLLBAR", SystemScrollBarProc(), CS_DBLCLKS, nullptr, Arrow);
   Add(u"#32770", DefWindowProcW, CS_DBLCLKS | CS_SAVEBITS, HandleFromId<HBRUSH>(COLOR_BTNFACE + 1), Arrow);
-  Add(u"BUTTON", DefWindowProcW, CS_DBLCLKS, nullptr, Arrow);
-  Add(u"EDIT", DefWindowProcW, CS_DBLCLKS, nullptr, LoadCursorW(nullptr, IDC_IBEAM));
 }
 
 // ---- Timers -----------------------------------------------------------------------------

@@ -64,9 +64,10 @@ inline BOOL GetClassInfo(HINSTANCE Instance, const String& ClassName, WNDCLASSW*
 }
 int GetClassNameW(HWND Wnd, Char* Buffer, int MaxCount);
 String GetClassName(HWND Wnd);
-// The predefined classes: u"STATIC" (static text), u"SCROLLBAR" (a scroll bar
-// control), u"#32770" (dialogs), u"BUTTON", u"EDIT" (plain windows that the gui
-// layer's controls subclass). Any unknown class fails CreateWindowEx.
+// The predefined classes: u"STATIC" (static text, transparent to the mouse),
+// u"SCROLLBAR" (a working scroll bar control, SBS_VERT for a vertical one) and
+// u"#32770" (dialog frames). The standard controls are the gui layer's own window
+// classes. An unknown class fails CreateWindowEx.
 
 HWND CreateWindowExW(DWORD ExStyle, const String& ClassName, const String& WindowName, DWORD Style, int X,
                      int Y, int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, void* Param);

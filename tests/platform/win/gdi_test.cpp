@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "platform/win/Windows.h"
@@ -371,4 +372,23 @@ TEST(Gdi, HatchPatternBrushesAndMirroredStretch) {
   StretchBlt(C.DC, 0, 0, 4, 1, S.DC, 1, 0, -2, 1, SRCCOPY);
   EXPECT_EQ(C.Raw(0, 0), 0u);
   EXPECT_EQ(C.Raw(3, 0), RGB(255, 0, 0));
+}
+
+TEST(Gdi, WorkersDrawOnTheirOwnMemoryBitmaps) {
+  auto Work = [](COLORREF C, COLORREF* Got) {
+    for (int I = 0; I < 200; ++I) {
+      Canvas K(8, 8, C);
+      HBRUSH B = CreateSolidBrush(C);
+      TRect R = Rect(0, 0, 8, 8);
+      FillRect(K.DC, &R, B);
+      DeleteObject(B);
+      *Got = GetPixel(K.DC, 3, 3);
+    }
+  };
+  COLORREF A = 0, B = 0;
+  std::thread T1(Work, RGB(1, 2, 3), &A), T2(Work, RGB(4, 5, 6), &B);
+  T1.join();
+  T2.join();
+  EXPECT_EQ(A, RGB(1, 2, 3));
+  EXPECT_EQ(B, RGB(4, 5, 6));
 }
