@@ -65,6 +65,10 @@ bool IsWordBreak(Integer Pos, const String& S) {
 
 // ---- Case ---------------------------------------------------------------------
 
+Char UpCaseCharW(Char C) { return CharUpper(C); }
+
+Char LowCaseCharW(Char C) { return CharLower(C); }
+
 void ChangeCase(String& S, TChangeCase Mode) {
   switch (Mode) {
     case ccNone:

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/classes/Strings.h"
-#include "platform/rtl/CodePages.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/System.h"
 #include "platform/win/Clipboard.h"
@@ -50,6 +49,7 @@ void SwapByteOrder(String& W);
 
 // Code pages are the platform's numbers (platform/rtl/CodePages.h, which also
 // gives CharsetToCodePage): 0 the system ANSI code page, 1 the OEM code page.
+// This header does not include it, so that it can stand beside the GDI header.
 // True for the double-byte code pages and UTF-8.
 bool IsMultiByteCodePage(Cardinal CodePage);
 // Bytes of a code page to text and back; characters that the code page lacks
@@ -91,9 +91,11 @@ bool IsWordBreak(Integer Pos, const String& S);
 
 enum TChangeCase { ccNone, ccUpper, ccLower, ccToggle, ccTitle };
 
-// Unicode simple case mapping of one character.
-inline Char UpCaseChar(Char C) { return C < 0x80 ? ((C >= 'a' && C <= 'z') ? Char(C - 32) : C) : CharUpper(C); }
-inline Char LowCaseChar(Char C) { return C < 0x80 ? ((C >= 'A' && C <= 'Z') ? Char(C + 32) : C) : CharLower(C); }
+// Unicode simple case mapping of one character (ASCII inline, the rest by table).
+Char UpCaseCharW(Char C);
+Char LowCaseCharW(Char C);
+inline Char UpCaseChar(Char C) { return C < 0x80 ? ((C >= 'a' && C <= 'z') ? Char(C - 32) : C) : UpCaseCharW(C); }
+inline Char LowCaseChar(Char C) { return C < 0x80 ? ((C >= 'A' && C <= 'Z') ? Char(C + 32) : C) : LowCaseCharW(C); }
 inline Word CharToWord(Char C) { return static_cast<Word>(C); }
 void ChangeCase(String& S, TChangeCase Mode);
 String UpperCaseCopy(const String& S);
