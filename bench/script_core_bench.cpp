@@ -19,6 +19,7 @@ void EnsureEngine() {
 // which the timed runs leave off).
 Int64 CountInstructions(TScriptMachine& M) {
   Int64 n = 0;
+  M.Code.CallInfoOn = false;  // a plain run without breakpoints, as the run driver makes it
   M.Code.OnRunningUpdate = [&n] { ++n; };
   M.Code.OnRunningUpdateActive = true;
   M.Start();

@@ -357,6 +357,7 @@ void TZELCode::Reset() {
   Stack.Clear();
   CallInfoOn = true;
   PendingExits.clear();
+  HandledError.Clear();
   for (Integer i = 1; i <= Card; ++i) FItems[size_t(i)] = TZelInstruction();
   Card = 0;
   N = 0;

@@ -128,7 +128,7 @@ bool TZELFrameStack::Contains(const Variant* P) const {
 // ---------------------------------------------------------------------------
 
 TZELSymbolTable::TZELSymbolTable(TZELBaseScripter* AScripter) : FScripter(AScripter) {
-  FRecords.resize(size_t(InitialRecords));
+  GrowRecords(InitialRecords);
   for (Integer i = 0; i < EngineTypeCount; ++i) {
     Integer id = AddValue(Variant(), true);
     Rec(id).Name = Names()->Add(TypeTable ? TypeTable->Strings(i) : String());
@@ -229,14 +229,21 @@ void TZELSymbolTable::SetCnt(Integer Id, Integer V) {
 
 // ---- creating -------------------------------------------------------------
 
+void TZELSymbolTable::GrowRecords(Integer Capacity) {
+  while (FRecCapacity < Capacity) {
+    FRecChunks.push_back(std::make_unique<TZelSymbolRec[]>(RecChunkMask + 1));
+    FRecCapacity += Integer(RecChunkMask + 1);
+  }
+}
+
 void TZELSymbolTable::EnsureRecords(Integer N) {
-  if (Integer(FRecords.size()) < N + 1) FRecords.resize(size_t(N) + 1);
+  GrowRecords(N + 1);
 }
 
 Integer TZELSymbolTable::NewRecord() {
   Integer id = FCount + 1;
-  if (Integer(FRecords.size()) - id < RecordSpare) FRecords.resize(size_t(id + RecordGrowBy));
-  FRecords[size_t(id)] = TZelSymbolRec();
+  if (FRecCapacity - id < RecordSpare) GrowRecords(id + RecordGrowBy);
+  Rec(id) = TZelSymbolRec();
   FCount = id;
   return id;
 }

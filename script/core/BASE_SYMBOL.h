@@ -120,8 +120,10 @@ class TZELSymbolTable : public TObject {
   Integer CreateUsed() const { return FCreateUsed; }
   Integer MaxLocals = 0;
 
-  TZelSymbolRec& Rec(Integer Id) { return FRecords[size_t(Id)]; }
-  const TZelSymbolRec& Rec(Integer Id) const { return FRecords[size_t(Id)]; }
+  TZelSymbolRec& Rec(Integer Id) { return FRecChunks[size_t(Id) >> RecChunkBits][size_t(Id) & RecChunkMask]; }
+  const TZelSymbolRec& Rec(Integer Id) const {
+    return FRecChunks[size_t(Id) >> RecChunkBits][size_t(Id) & RecChunkMask];
+  }
   bool IsOwnId(Integer Id) const { return Id > 0 && Id <= FCount; }
 
   // ---- Fields. Negative ids answer from the host definition; setters ignore ids
@@ -247,7 +249,12 @@ class TZELSymbolTable : public TObject {
   String DumpRow(Integer Id) const;
 
   TZELBaseScripter* FScripter;
-  std::deque<TZelSymbolRec> FRecords;  // stable addresses while it grows
+  // Records in chunks that never move (a record's address stays valid while the
+  // table grows); FRecCapacity records exist, all zeroed when made.
+  static constexpr size_t RecChunkBits = 10, RecChunkMask = (size_t(1) << RecChunkBits) - 1;
+  void GrowRecords(Integer Capacity);
+  std::vector<std::unique_ptr<TZelSymbolRec[]>> FRecChunks;
+  Integer FRecCapacity = 0;
   Integer FCount = -1;
   TZELValueBlock FBlock;
   TZELFrameStack FFrames;

@@ -72,17 +72,10 @@ void HandleCompare(TZELCode& C) {
   Binary(C, [](Variant& R, const Variant& A, const Variant& B) { R.SetBoolean(VarCompare(A, B, Cmp)); });
 }
 
+// The variant operations accept a destination that is one of the operands.
 template <void (*F)(Variant&, const Variant&, const Variant&)>
 void HandleArith(TZELCode& C) {
-  Binary(C, [](Variant& R, const Variant& A, const Variant& B) {
-    if (&R == &A || &R == &B) {
-      Variant tmp;
-      F(tmp, A, B);
-      R = std::move(tmp);
-    } else {
-      F(R, A, B);
-    }
-  });
+  Binary(C, [](Variant& R, const Variant& A, const Variant& B) { F(R, A, B); });
 }
 
 }  // namespace
