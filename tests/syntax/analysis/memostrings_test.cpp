@@ -323,6 +323,47 @@ TEST(MemoStrings, UndoRedoRestoreTextAndModified) {
   EXPECT_EQ(B.UndoCount(), 0);
 }
 
+// Undo and redo of whole groups: the memo repeats while the next record has the
+// group of the one just done.
+void UndoGroup(TSyntMemoStrings& B) {
+  Integer g;
+  do {
+    g = B.UndoRec(B.UndoCount() - B.RedoCount() - 1)->Group;
+    Undo(B);
+  } while (B.UndoCount() - B.RedoCount() > 0 && B.UndoRec(B.UndoCount() - B.RedoCount() - 1)->Group == g);
+}
+void RedoGroup(TSyntMemoStrings& B) {
+  Integer g;
+  do {
+    g = B.UndoRec(B.UndoCount() - B.RedoCount())->Group;
+    Redo(B);
+  } while (B.RedoCount() > 0 && B.UndoRec(B.UndoCount() - B.RedoCount())->Group == g);
+}
+
+TEST(MemoStrings, UndoAndRedoInGroups) {
+  TSyntMemoStrings B;
+  B.SetTextStr(u"a\r\nb");
+  B.BeginUndoGroup();
+  Edit(B, 0, 1, u"first");     // replace by line text
+  Edit(B, 5, 0, u"\r\nline");  // a new line
+  B.EndUndoGroup();
+  B.BeginUndoGroup();
+  Edit(B, B.TextLength() - 1, 1, u"");  // delete at the end
+  B.EndUndoGroup();
+  EXPECT_EQ(B.GetTextStr(), u"first\r\nline\r\n");
+  UndoGroup(B);
+  EXPECT_EQ(B.GetTextStr(), u"first\r\nline\r\nb");
+  UndoGroup(B);
+  EXPECT_EQ(B.GetTextStr(), u"a\r\nb");
+  EXPECT_EQ(B.RedoCount(), 3);
+  EXPECT_FALSE(B.Modified());
+  RedoGroup(B);
+  EXPECT_EQ(B.GetTextStr(), u"first\r\nline\r\nb");
+  EXPECT_EQ(B.RedoCount(), 1);
+  EXPECT_EQ(LinesOf(B), (std::vector<String>{u"first", u"line", u"b"}));
+  EXPECT_EQ(States(B), (std::vector<Integer>{lsModified, lsNew, lsModified}));
+}
+
 TEST(MemoStrings, UndoLimitKeepsModified) {
   TSyntMemoStrings B;
   B.SetTextStr(u"abc");
