@@ -86,6 +86,21 @@ HWND MouseTarget(TPoint P, int& Hit) {
   return nullptr;
 }
 
+constexpr std::uintptr_t kHoverTimer = 0x4F01;
+
+void ArmHover() {
+  auto& S = WS();
+  SetInternalTimer(kHoverTimer, S.HoverTime, [](TTimer&) {
+    auto& St = WS();
+    KillInternalTimer(kHoverTimer);
+    if (!St.MouseTracked || !(St.MouseTrackFlags & TME_HOVER)) return;
+    St.MouseTrackFlags &= ~TME_HOVER;
+    TPoint C = ScreenToClient(St.MouseTracked, St.CursorPos);
+    Post(St.MouseTracked, (St.MouseTrackFlags & TME_NONCLIENT) ? WM_NCMOUSEHOVER : WM_MOUSEHOVER, MouseKeys(),
+         PointToLParam(C.X, C.Y), St.CursorPos);
+  });
+}
+
 UINT ButtonMsg(int Button, int Kind /*0 down 1 up 2 dbl*/, bool NC) {
   static const UINT Client[3][3] = {{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK},
                                     {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK},
@@ -133,8 +148,16 @@ void Mouse(const TBackendEvent& E) {
     Target = S.Capture;
   } else {
     Target = MouseTarget(P, Hit);
-    if (!Target) return;
   }
+  if (S.MouseTracked && (S.MouseTracked != Target || (Hit == HTCLIENT) == ((S.MouseTrackFlags & TME_NONCLIENT) != 0))) {
+    HWND Left = S.MouseTracked;
+    S.MouseTracked = nullptr;
+    KillInternalTimer(kHoverTimer);
+    Post(Left, (S.MouseTrackFlags & TME_NONCLIENT) ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0, P);
+  } else if (S.MouseTracked && (S.MouseTrackFlags & TME_HOVER) && E.Kind == TBackendEventKind::MouseMove) {
+    ArmHover();
+  }
+  if (!Target) return;
   if (E.Kind == TBackendEventKind::MouseMove) {
     if (!S.Capture) SendMessageW(Target, WM_SETCURSOR, reinterpret_cast<WPARAM>(Target), MAKELPARAM(static_cast<WORD>(Hit), WM_MOUSEMOVE));
     if (!IsWindow(Target)) return;
@@ -484,5 +507,37 @@ BOOL IsDialogMessageW(HWND Dlg, MSG* M) {
                                     : (Back ? (It - Stops.begin() + Stops.size() - 1) % Stops.size()
                                             : (It - Stops.begin() + 1) % Stops.size());
   SetFocus(Stops[I]);
+  return TRUE;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* E) {
+  auto& S = WS();
+  if (!E) return FALSE;
+  if (E->dwFlags & TME_QUERY) {
+    E->dwFlags = S.MouseTracked ? S.MouseTrackFlags : 0;
+    E->hwndTrack = S.MouseTracked;
+    E->dwHoverTime = S.HoverTime;
+    return TRUE;
+  }
+  if (E->dwFlags & TME_CANCEL) {
+    if (S.MouseTracked == E->hwndTrack) {
+      S.MouseTrackFlags &= ~(E->dwFlags & (TME_HOVER | TME_LEAVE));
+      if (!(S.MouseTrackFlags & (TME_HOVER | TME_LEAVE))) S.MouseTracked = nullptr;
+    }
+    return TRUE;
+  }
+  if (!IsWindow(E->hwndTrack)) return FALSE;
+  // Tracking a window the mouse is not over reports the leave at once.
+  int Hit = HTNOWHERE;
+  HWND Under = MouseTarget(S.CursorPos, Hit);
+  bool NC = (E->dwFlags & TME_NONCLIENT) != 0;
+  if (Under != E->hwndTrack || (Hit == HTCLIENT) == NC) {
+    if (E->dwFlags & TME_LEAVE) Post(E->hwndTrack, NC ? WM_NCMOUSELEAVE : WM_MOUSELEAVE, 0, 0, S.CursorPos);
+    return TRUE;
+  }
+  S.MouseTracked = E->hwndTrack;
+  S.MouseTrackFlags = E->dwFlags & (TME_HOVER | TME_LEAVE | TME_NONCLIENT);
+  if (E->dwHoverTime != HOVER_DEFAULT && E->dwHoverTime) S.HoverTime = E->dwHoverTime;
+  if (E->dwFlags & TME_HOVER) ArmHover();
   return TRUE;
 }

@@ -299,6 +299,7 @@ void ForgetWindow(TWindow* W) {
   }
   if (S.Active == H) S.Active = nullptr;
   if (S.Locked == H) S.Locked = nullptr;
+  if (S.MouseTracked == H) S.MouseTracked = nullptr;
   if (S.Caret.Wnd == H) S.Caret = TCaret{};
   S.Timers.erase(std::remove_if(S.Timers.begin(), S.Timers.end(), [&](const TTimer& T) { return T.Wnd == H; }),
                  S.Timers.end());

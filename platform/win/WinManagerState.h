@@ -125,6 +125,9 @@ struct TWinState {
   BYTE Keys[256] = {};
   // Shared so a tracker stays alive while it runs even if a handler it calls ends it.
   std::shared_ptr<TTracker> Tracker;
+  HWND MouseTracked = nullptr;  // TrackMouseEvent
+  DWORD MouseTrackFlags = 0;
+  DWORD HoverTime = 400;
 
   // Double-click detection.
   HWND LastClickWnd = nullptr;

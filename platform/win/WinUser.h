@@ -220,6 +220,17 @@ TPoint GetCursorPos();
 BOOL SetCursorPos(int X, int Y);
 BOOL ClipCursor(const TRect* R);
 BOOL GetClipCursor(TRect* R);
+// WM_MOUSELEAVE once the mouse leaves the window (or its client area's owner
+// changes); WM_MOUSEHOVER after HoverTime ms without moving. One tracked window.
+enum : DWORD { TME_HOVER = 0x1, TME_LEAVE = 0x2, TME_NONCLIENT = 0x10, TME_QUERY = 0x40000000, TME_CANCEL = 0x80000000 };
+constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
+struct TRACKMOUSEEVENT {
+  DWORD cbSize = sizeof(TRACKMOUSEEVENT);
+  DWORD dwFlags = 0;
+  HWND hwndTrack = nullptr;
+  DWORD dwHoverTime = HOVER_DEFAULT;
+};
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* Event);
 DWORD GetMessagePos();
 LONG GetMessageTime();
 

@@ -303,3 +303,25 @@ TEST_F(WinTree, DcOpenedBeforeTheWindowShrinksStaysInside) {
   EXPECT_EQ(GetPixel(DC, 40, 29), CLR_INVALID);
   ReleaseDC(Top, DC);
 }
+
+TEST_F(WinTree, TrackMouseEventReportsLeaveAndHover) {
+  TPoint P = Screen(A, 5, 5);
+  InjectMouseMove(P.X, P.Y);
+  TRACKMOUSEEVENT T;
+  T.dwFlags = TME_LEAVE | TME_HOVER;
+  T.hwndTrack = A;
+  T.dwHoverTime = 100;
+  ASSERT_TRUE(TrackMouseEvent(&T));
+  static std::vector<UINT> Got;
+  static WNDPROC Old;
+  Old = WndProcFromLong(SetWindowLongPtrW(A, GWL_WNDPROC, LongFromWndProc([](HWND H, UINT M, WPARAM W, LPARAM L) -> LRESULT {
+    if (M == WM_MOUSELEAVE || M == WM_MOUSEHOVER) Got.push_back(M);
+    return CallWindowProcW(Old, H, M, W, L);
+  })));
+  AdvanceClock(150);
+  EXPECT_EQ(Got, (std::vector<UINT>{WM_MOUSEHOVER}));
+  TPoint Q = Screen(B, 5, 5);
+  InjectMouseMove(Q.X, Q.Y);
+  InjectMouseMove(Q.X + 1, Q.Y);
+  EXPECT_EQ(Got, (std::vector<UINT>{WM_MOUSEHOVER, WM_MOUSELEAVE}));  // once
+}
