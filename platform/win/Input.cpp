@@ -173,6 +173,8 @@ void Mouse(const TBackendEvent& E) {
   bool Down = E.Kind == TBackendEventKind::MouseDown;
   if (Down && Hit == HTERROR) {
     SendMessageW(Target, WM_SETCURSOR, reinterpret_cast<WPARAM>(Target), MAKELPARAM(static_cast<WORD>(HTERROR), ButtonMsg(E.Button, 0, false)));
+    // A click on a window disabled by a modal one brings the modal one forward.
+    if (HWND Popup = GetWindow(Target, GW_ENABLEDPOPUP)) SetActiveWindow(Popup);
     return;
   }
   if (Down && !S.Capture) {

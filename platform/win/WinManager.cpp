@@ -120,6 +120,18 @@ void InsertZOrder(TWindow* W, HWND After) {
   if (!W->Parent && !(W->ExStyle & WS_EX_TOPMOST))
     while (It != L.end() && ((*It)->ExStyle & WS_EX_TOPMOST)) ++It;
   L.insert(It, W);
+  if (W->Parent) return;
+  // Owned windows stay in front of their owner (keeping their order among themselves).
+  std::vector<TWindow*> Owned;
+  for (TWindow* T : L) {
+    bool ByW = false;
+    for (TWindow* O = T->Owner; O && !ByW; O = O->Owner) ByW = O == W;
+    if (ByW) Owned.push_back(T);
+  }
+  if (Owned.empty()) return;
+  L.erase(std::remove_if(L.begin(), L.end(), [&](TWindow* T) { return std::find(Owned.begin(), Owned.end(), T) != Owned.end(); }),
+          L.end());
+  L.insert(std::find(L.begin(), L.end(), W), Owned.begin(), Owned.end());
 }
 
 // ---- Class registry ------------------------------------------------------------------

@@ -325,3 +325,21 @@ TEST_F(WinTree, TrackMouseEventReportsLeaveAndHover) {
   InjectMouseMove(Q.X + 1, Q.Y);
   EXPECT_EQ(Got, (std::vector<UINT>{WM_MOUSEHOVER, WM_MOUSELEAVE}));  // once
 }
+
+TEST_F(WinTree, ModalOwnerStaysBehindAndRedirectsClicks) {
+  HWND Dlg = CreateWindowExW(0, u"TestLog", u"Dialog", WS_POPUP | WS_CAPTION, 120, 120, 100, 80, Top, nullptr, nullptr,
+                             nullptr);
+  ShowWindow(Dlg, SW_SHOW);
+  EnableWindow(Top, FALSE);
+  EXPECT_EQ(GetActiveWindow(), Dlg);
+  // Activating the owner keeps its owned window in front.
+  SetActiveWindow(Top);
+  EXPECT_EQ(GetTopWindow(nullptr), Dlg);
+  GLog.clear();
+  InjectClick(390, 290);  // on the disabled owner, outside the dialog
+  EXPECT_EQ(std::count(GLog.begin(), GLog.end(), UINT(WM_LBUTTONDOWN)), 0);
+  EXPECT_EQ(GetActiveWindow(), Dlg);
+  EnableWindow(Top, TRUE);
+  DestroyWindow(Dlg);
+  EXPECT_EQ(GetActiveWindow(), Top);
+}
