@@ -23,6 +23,13 @@ namespace {
 [[noreturn]] void ListIndexError(Integer Index) {
   throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
 }
+
+// The position of Item in List, -1 when absent.
+template <class T, class U>
+Integer IndexIn(const std::vector<T*>& List, const U* Item) {
+  auto it = std::find(List.begin(), List.end(), Item);
+  return it == List.end() ? -1 : static_cast<Integer>(it - List.begin());
+}
 }  // namespace
 
 String NameKey(const String& Name) {
@@ -85,10 +92,7 @@ void TCollectionItem::SetCollection(TCollection* Value) {
 }
 
 Integer TCollectionItem::GetIndex() const {
-  if (!FCollection) return -1;
-  auto& items = FCollection->FItems;
-  auto it = std::find(items.begin(), items.end(), this);
-  return it == items.end() ? -1 : static_cast<Integer>(it - items.begin());
+  return FCollection ? IndexIn(FCollection->FItems, this) : -1;
 }
 
 void TCollectionItem::SetIndex(Integer Value) {
@@ -290,10 +294,7 @@ TComponent* TComponent::Components(Integer Index) const {
 }
 
 Integer TComponent::ComponentIndex() const {
-  if (!FOwner) return -1;
-  auto& list = FOwner->FComponents;
-  auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? -1 : static_cast<Integer>(it - list.begin());
+  return FOwner ? IndexIn(FOwner->FComponents, this) : -1;
 }
 
 void TComponent::SetComponentIndex(Integer Value) {
