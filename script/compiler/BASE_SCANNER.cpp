@@ -335,9 +335,13 @@ void TZELScanner::ScanFormatPlaceholder() {
   ReadChar();  // "%"
   Integer p = Pos;
   if (IsDigit(PeekChar(1))) {
+    // Digits are an argument index before ":", else the width (then a precision
+    // or the conversion letter must follow).
     while (IsDigit(PeekChar(1))) ReadChar();
-    if (PeekChar(1) != u':') RaiseScriptFailure(u": expected");
-    ReadChar();
+    if (PeekChar(1) == u':')
+      ReadChar();
+    else if (PeekChar(1) != u'.' && !IsLetter(PeekChar(1)))
+      RaiseScriptFailure(u": expected");
   }
   if (PeekChar(1) == u'-') ReadChar();
   while (IsDigit(PeekChar(1))) ReadChar();

@@ -190,6 +190,10 @@ void TZELPascalScanner::ReadToken() {
         ScanEndOfText();
         break;
       default:
+        if (IsDigit(c)) {
+          ScanNumber();
+          break;
+        }
         if (IsLetter(c) || c == u'_') {
           ScanIdentifier();
           if (TZelOpcode op = WordOperator(CurrToken.Text)) {
