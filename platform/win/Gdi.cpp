@@ -561,6 +561,7 @@ TDC* NewDC() {
 
 void FlushDirty(TDC* D) {
   if (D->Root && !IsRectEmpty(D->Dirty)) MarkRootDirty(D->Root, D->Dirty);
+  if (D->Screen && !IsRectEmpty(D->Dirty)) ScreenWriteBack(*D->Target, D->Dirty);
   D->Dirty = {};
 }
 
@@ -573,6 +574,7 @@ HDC CreateWindowDC(HWND Wnd, DWORD Flags) {
   TDC* D = NewDC();
   D->Wnd = Wnd;
   D->Root = T.Root;
+  D->Screen = T.Screen;
   D->Target = T.Pixels;
   D->DevOrigin = T.Origin;
   D->Visible = std::move(T.Visible);

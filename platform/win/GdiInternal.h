@@ -70,6 +70,7 @@ struct TDCState {
 struct TDC {
   std::uintptr_t Id = 0;
   bool Memory = false;
+  bool Screen = false;
   HWND Wnd = nullptr;
   HWND Root = nullptr;
   std::shared_ptr<TPixels> Target;

@@ -57,9 +57,15 @@ struct TDrawTarget {
   TPoint Origin;
   TRegionData Visible;
   HWND Root = nullptr;
+  bool Screen = false;  // a snapshot of the screen; see ScreenWriteBack
 };
 // DCX_ flags select the origin (DCX_WINDOW) and the clipping; false for a bad handle.
 bool WindowDrawTarget(HWND Wnd, DWORD Flags, TDrawTarget& Target);
+// Screen DCs draw on a snapshot of the top-level windows composed in z-order; when
+// the DC is released the changed pixels go back to the windows they lie on, so
+// drawing on the screen (an XOR drag frame) shows on the windows and a second XOR
+// through a new screen DC takes it away.
+void ScreenWriteBack(const TPixels& Screen, const TRect& Changed);
 // Notes that pixels of the root's buffer changed (in buffer coordinates).
 void MarkRootDirty(HWND Root, const TRect& R);
 // GDI's side, used by the window manager: a DC on a window's target.

@@ -2029,7 +2029,7 @@ BOOL LockWindowUpdate(HWND H) {
 }
 
 HDC GetDC(HWND H) {
-  if (!H) return CreateWindowDC(nullptr, 0);
+  if (!H || H == GetDesktopWindow()) return CreateWindowDC(nullptr, 0);
   TWindow* W = FindWindowRec(H);
   if (!W) return nullptr;
   DWORD F = 0;
@@ -2039,12 +2039,12 @@ HDC GetDC(HWND H) {
 }
 
 HDC GetWindowDC(HWND H) {
-  if (!H) return CreateWindowDC(nullptr, 0);
+  if (!H || H == GetDesktopWindow()) return CreateWindowDC(nullptr, 0);
   return FindWindowRec(H) ? CreateWindowDC(H, DCX_WINDOW | DCX_CLIPSIBLINGS) : nullptr;
 }
 
 HDC GetDCEx(HWND H, HRGN Clip, DWORD Flags) {
-  if (H && !FindWindowRec(H)) return nullptr;
+  if (H && H != GetDesktopWindow() && !FindWindowRec(H)) return nullptr;
   HDC DC = CreateWindowDC(H, Flags);
   if (DC && Clip && (Flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN)))
     ExtSelectClipRgn(DC, Clip, (Flags & DCX_INTERSECTRGN) ? 1 : 4);
@@ -2108,14 +2108,22 @@ bool WindowDrawTarget(HWND H, DWORD Flags, TDrawTarget& T) {
   if (!H || H == GetDesktopWindow()) {
     int CX, CY;
     CurrentBackend().ScreenSize(CX, CY);
-    if (!S.ScreenBuffer) {
-      S.ScreenBuffer = std::make_shared<TPixels>();
-      S.ScreenBuffer->Allocate(CX, CY, ColorToPixel(GetSysColor(COLOR_BACKGROUND)));
+    // A fresh snapshot per DC: the desktop, then the windows from back to front.
+    auto Snap = std::make_shared<TPixels>();
+    Snap->Allocate(CX, CY, ColorToPixel(GetSysColor(COLOR_BACKGROUND)));
+    for (auto It = S.TopLevels.rbegin(); It != S.TopLevels.rend(); ++It) {
+      TWindow* W = *It;
+      if (!(W->Style & WS_VISIBLE) || !W->Buffer) continue;
+      TRect R, Buf = Bounds(W->Rect.Left, W->Rect.Top, W->Buffer->Width, W->Buffer->Height);
+      if (!IntersectRect(R, Buf, Rect(0, 0, CX, CY))) continue;
+      for (int Y = R.Top; Y < R.Bottom; ++Y)
+        std::copy_n(W->Buffer->Row(Y - W->Rect.Top) + (R.Left - W->Rect.Left), R.Width(), Snap->Row(Y) + R.Left);
     }
-    T.Pixels = S.ScreenBuffer;
+    T.Pixels = Snap;
     T.Origin = {0, 0};
     T.Visible = TRegionData::FromRect(Rect(0, 0, CX, CY));
     T.Root = nullptr;
+    T.Screen = true;
     return true;
   }
   TWindow* W = FindWindowRec(H);
@@ -2127,6 +2135,28 @@ bool WindowDrawTarget(HWND H, DWORD Flags, TDrawTarget& T) {
   T.Visible = VisibleRegion(W, Flags);
   T.Root = R->Handle;
   return true;
+}
+
+void ScreenWriteBack(const TPixels& Screen, const TRect& Changed) {
+  auto& S = WS();
+  // Front to back: each screen pixel belongs to the first window that covers it.
+  TRegionData Left = TRegionData::FromRect(Changed);
+  for (TWindow* W : S.TopLevels) {
+    if (Left.Empty()) break;
+    if (!(W->Style & WS_VISIBLE) || !W->Buffer) continue;
+    TRect Buf = Bounds(W->Rect.Left, W->Rect.Top, W->Buffer->Width, W->Buffer->Height);
+    TRect OnScreen;
+    IntersectRect(OnScreen, Buf, W->Rect);
+    TRegionData Mine = CombineRegions(Left, TRegionData::FromRect(OnScreen), 1);
+    for (const TRect& R : Mine.Rects) {
+      for (int Y = R.Top; Y < R.Bottom; ++Y)
+        std::copy_n(Screen.Row(Y) + R.Left, R.Width(), W->Buffer->Row(Y - W->Rect.Top) + (R.Left - W->Rect.Left));
+      TRect InBuf = R;
+      OffsetRect(InBuf, -W->Rect.Left, -W->Rect.Top);
+      MarkRootDirty(W->Handle, InBuf);
+    }
+    Left = CombineRegions(Left, TRegionData::FromRect(W->Rect), 4);
+  }
 }
 
 void MarkRootDirty(HWND RootH, const TRect& R) {

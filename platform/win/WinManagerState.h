@@ -138,7 +138,6 @@ struct TWinState {
 
   TCaret Caret;
   std::map<std::uintptr_t, TRect> Dirty;  // per top-level window, buffer coordinates
-  std::shared_ptr<TPixels> ScreenBuffer;
 
   std::mutex AtomLock;
   std::map<ATOM, std::pair<String, int>> Atoms;

@@ -343,3 +343,24 @@ TEST_F(WinTree, ModalOwnerStaysBehindAndRedirectsClicks) {
   DestroyWindow(Dlg);
   EXPECT_EQ(GetActiveWindow(), Top);
 }
+
+TEST_F(WinTree, XorOnTheScreenDcShowsOnWindowsAndUndoes) {
+  ProcessPendingMessages();
+  HDC W = GetWindowDC(Top);
+  COLORREF Before = GetPixel(W, 150, 150);
+  ReleaseDC(Top, W);
+  TRect WR = GetWindowRect(Top);
+  TRect Frame = Rect(WR.Left + 140, WR.Top + 140, WR.Left + 170, WR.Top + 170);
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    HDC S = GetDCEx(GetDesktopWindow(), nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+    PatBlt(S, Frame.Left, Frame.Top, Frame.Width(), Frame.Height(), DSTINVERT);
+    ReleaseDC(GetDesktopWindow(), S);
+    W = GetWindowDC(Top);
+    COLORREF Now = GetPixel(W, 150, 150);
+    ReleaseDC(Top, W);
+    if (Pass == 0)
+      EXPECT_EQ(Now, (~Before) & 0xFFFFFF);
+    else
+      EXPECT_EQ(Now, Before);
+  }
+}
