@@ -4,6 +4,8 @@
 #include "platform/rtl/Units.h"
 #include "platform/classes/Threads.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Jpeg.h"
+#include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
 
 void InitPlatformUnits() {
@@ -13,5 +15,7 @@ void InitPlatformUnits() {
       {"Windows", &Windows_Initialize, nullptr},
       {"Classes", &Threads_Initialize, nullptr},
       {"Graphics", &Graphics_Initialize, nullptr},
+      {"jpeg", &Jpeg_Initialize, nullptr},
+      {"PngImage", &PngImage_Initialize, nullptr},
   });
 }

@@ -1589,9 +1589,13 @@ void TIcon::SaveToStream(TStream* Stream) {
 }
 
 void TIcon::Draw(TCanvas* ACanvas, const TRect& R) {
-  if (!FImage) return;
+  if (FImage) AlphaDrawBitmap(ACanvas->GetHandle(), R, FImage);
+}
+
+void AlphaDrawBitmap(HDC DC, const TRect& R, HBITMAP Straight) {
+  TPixelView V(Straight);
+  if (!V.Px || !DC) return;
   // AlphaBlend wants premultiplied pixels.
-  TPixelView V(FImage);
   HBITMAP Pre = CreateBitmap(V.W, V.H, 1, 32, nullptr);
   TPixelView P(Pre);
   for (int Y = 0; Y < V.H; ++Y)
@@ -1604,7 +1608,7 @@ void TIcon::Draw(TCanvas* ACanvas, const TRect& R) {
   HGDIOBJ Old = SelectObject(Mem, Pre);
   BLENDFUNCTION BF;
   BF.AlphaFormat = AC_SRC_ALPHA;
-  AlphaBlend(ACanvas->GetHandle(), R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, Mem, 0, 0, V.W, V.H, BF);
+  AlphaBlend(DC, R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top, Mem, 0, 0, V.W, V.H, BF);
   SelectObject(Mem, Old);
   DeleteDC(Mem);
   DeleteObject(Pre);

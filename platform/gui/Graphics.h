@@ -639,5 +639,9 @@ String GraphicExtension(TGraphicClass GraphicClass);
 // "*.bmp;*.ico" for the class's formats.
 String GraphicFileMask(TGraphicClass GraphicClass);
 
+// Draws a bitmap of straight (not premultiplied) BGRA pixels blended by their alpha,
+// stretched to R of the DC. Pictures with an alpha channel (icons, PNG) draw so.
+void AlphaDrawBitmap(HDC DC, const TRect& R, HBITMAP Straight);
+
 // Unit start-up: registers the types, classes and file formats.
 void Graphics_Initialize();
