@@ -231,25 +231,26 @@ void TZELCode::Peephole(Integer Start, Integer End) {
   }
 }
 
+const TZelInstruction* TZELCode::FindBackward(Integer From, TZelOpcode Op) const {
+  if (From > Card) From = Card;
+  for (Integer i = From; i >= 1; --i)
+    if (FItems[size_t(i)].Op == Op) return &FItems[size_t(i)];
+  return nullptr;
+}
+
 Integer TZELCode::ModuleOfIndex(Integer K) const {
-  if (K < 1 || K > Card) return 0;
-  for (Integer i = K; i >= 1; --i)
-    if (FItems[size_t(i)].Op == OP_SEPARATOR) return FItems[size_t(i)].Arg1;
-  return 0;
+  const TZelInstruction* sep = K >= 1 && K <= Card ? FindBackward(K, OP_SEPARATOR) : nullptr;
+  return sep ? sep->Arg1 : 0;
 }
 
 Integer TZELCode::CurrentLine() const {
-  if (N < 1 || N > Card) return -1;
-  for (Integer i = N; i >= 1; --i)
-    if (FItems[size_t(i)].Op == OP_SEPARATOR) return FItems[size_t(i)].Arg2;
-  return -1;
+  const TZelInstruction* sep = N >= 1 && N <= Card ? FindBackward(N, OP_SEPARATOR) : nullptr;
+  return sep ? sep->Arg2 : -1;
 }
 
 Integer TZELCode::CurrentMethodId() const {
-  if (N < 1 || N > Card) return 0;
-  for (Integer i = N; i >= 1; --i)
-    if (FItems[size_t(i)].Op == OP_BEGIN_METHOD) return FItems[size_t(i)].Arg1;
-  return 0;
+  const TZelInstruction* m = N >= 1 && N <= Card ? FindBackward(N, OP_BEGIN_METHOD) : nullptr;
+  return m ? m->Arg1 : 0;
 }
 
 Integer TZELCode::NextSeparatorIndex() const {
@@ -260,9 +261,8 @@ Integer TZELCode::NextSeparatorIndex() const {
 }
 
 Integer TZELCode::CurrentLanguage() const {
-  for (Integer i = N < Card ? N : Card; i >= 1; --i)
-    if (FItems[size_t(i)].Op == OP_USE_LANG) return FItems[size_t(i)].Arg1;
-  return 0;
+  const TZelInstruction* lang = FindBackward(N, OP_USE_LANG);
+  return lang ? lang->Arg1 : 0;
 }
 
 TZelOpcode TZELCode::NextOpSkippingSeparators(Integer& P) const {

@@ -88,6 +88,44 @@ struct TScriptMachine {
     return c;
   }
 
+  // The parser's shapes of the try statements. On is the except part's variable
+  // (0 for none).
+  void TryExcept(const std::function<void()>& Body, Integer On, const std::function<void()>& Handler) {
+    Integer end = Label(), off = Label();
+    E(OP_TRY_ON, off);
+    Body();
+    E(OP_GO, end);
+    E(OP_CATCH, On);
+    Handler();
+    Place(end);
+    Place(off);
+    E(OP_TRY_OFF);
+  }
+  void TryFinally(const std::function<void()>& Body, const std::function<void()>& Finally) {
+    Integer fin = Label(), off = Label();
+    E(OP_TRY_ON, off);
+    Body();
+    E(OP_GO, fin);
+    E(OP_FINALLY);
+    Place(fin);
+    Finally();
+    E(OP_EXIT_ON_ERROR);
+    Place(off);
+    E(OP_TRY_OFF);
+  }
+  // A routine whose body Body emits (RET is added); the main code jumps over it.
+  Integer Define(const String& Name, Integer ParamCount, const std::function<void(Integer S)>& Body,
+                 std::vector<bool> ByRef = {}, bool IsFunction = true) {
+    Integer s = Routine(Name, ParamCount, std::move(ByRef));
+    Integer skip = Label();
+    E(OP_GO, skip);
+    BeginBody(s);
+    Body(s);
+    EndBody(s, IsFunction);
+    Place(skip);
+    return s;
+  }
+
   void Finish() {
     E(OP_HALT);
     Code.ResolveLabels(1, Code.Card);

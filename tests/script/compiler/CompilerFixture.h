@@ -74,6 +74,7 @@ struct TCompilerFixture {
                             I.Op == OP_CREATE_ARRAY || I.Op == OP_GET_FIELD || I.Op == OP_CREATE_REF ||
                             I.Op == OP_GET_ITEM || I.Op == OP_CREATE_SHORT_STRING || I.Op == OP_SET_TYPE))
           o = IntToStr(args[k]);
+        else if (k == 2 && I.Op == OP_PRINT_HTML) o = u"^" + IntToStr(args[k]);
         else o = Operand(args[k]);
         ops += (k ? u", " : u" ") + o;
       }
@@ -82,3 +83,19 @@ struct TCompilerFixture {
     return out;
   }
 };
+
+// The instructions a module body compiles to: the part between the module's
+// TRY_ON and its FINALLY, without the peephole pass. With a Prelude (line 0),
+// only the instructions of the lines after it.
+inline String BodyListing(TCompilerFixture& F, const String& Text, const String& Prelude = String()) {
+  F.Parser.RunPeephole = false;
+  const Integer start = F.Code.Card + 1;
+  if (!F.Compile(Prelude.empty() ? Text : Prelude + u"\r\n" + Text))
+    return u"error: " + F.Parser.LastErrorMessage + u" (line " + IntToStr(F.Parser.LastErrorLine) + u")";
+  Integer from = start, to = F.Code.Card;
+  while (from <= to && F.Code.Item(from).Op != OP_TRY_ON) ++from;
+  if (!Prelude.empty())
+    while (from <= to && !(F.Code.Item(from).Op == OP_SEPARATOR && F.Code.Item(from).Arg2 == 1)) ++from;
+  while (to > from && F.Code.Item(to).Op != OP_FINALLY) --to;
+  return F.Listing(from + 1, to - 1);
+}

@@ -18,25 +18,20 @@ struct TProgram {
 
 // fact(n): if n <= 1 then result := 1 else result := n * fact(n - 1)
 Integer EmitFact(TScriptMachine& M) {
-  Integer f = M.Routine(u"fact", 1);
-  Integer n = M.Param(f, 1);
-  Integer cond = M.Local(f), dec = M.Local(f), sub = M.Local(f);
-  Integer skip = M.Label(), done = M.Label();
-  M.E(OP_GO, skip);
-  M.BeginBody(f);
-  M.E(OP_LE, n, M.Const(1), cond);
-  Integer elseL = M.Label();
-  M.E(OP_GO_FALSE, elseL, cond);
-  M.E(OP_ASSIGN, M.Result(f), M.Const(1), M.Result(f));
-  M.E(OP_GO, done);
-  M.Place(elseL);
-  M.E(OP_MINUS, n, M.Const(1), dec);
-  M.Call(f, {dec}, sub);
-  M.E(OP_MULT, n, sub, M.Result(f));
-  M.Place(done);
-  M.EndBody(f);
-  M.Place(skip);
-  return f;
+  return M.Define(u"fact", 1, [&](Integer f) {
+    Integer n = M.Param(f, 1);
+    Integer cond = M.Local(f), dec = M.Local(f), sub = M.Local(f);
+    Integer elseL = M.Label(), done = M.Label();
+    M.E(OP_LE, n, M.Const(1), cond);
+    M.E(OP_GO_FALSE, elseL, cond);
+    M.E(OP_ASSIGN, M.Result(f), M.Const(1), M.Result(f));
+    M.E(OP_GO, done);
+    M.Place(elseL);
+    M.E(OP_MINUS, n, M.Const(1), dec);
+    M.Call(f, {dec}, sub);
+    M.E(OP_MULT, n, sub, M.Result(f));
+    M.Place(done);
+  });
 }
 
 const TProgram Programs[] = {
@@ -87,25 +82,21 @@ const TProgram Programs[] = {
        return i;
      },
      u"55", Variant(11)},
-    {"script truth: '' and 0 are false, '0' is true",
+    {"truth: '' and 0 are false to the script, '0' is true; False and 0 to Pascal",
      [](TScriptMachine& M) {
-       Integer l1 = M.Label(), l2 = M.Label(), l3 = M.Label();
-       M.E(OP_GO_FALSE_EX, l1, M.Const(u""));
-       M.Print(u"no1");
-       M.Place(l1);
-       M.E(OP_GO_FALSE_EX, l2, M.Const(0));
-       M.Print(u"no2");
-       M.Place(l2);
-       M.E(OP_GO_FALSE_EX, l3, M.Const(u"0"));
-       M.Print(u"yes");
-       M.Place(l3);
-       Integer l4 = M.Label(), l5 = M.Label();
-       M.E(OP_GO_FALSE, l4, M.Symbols.FalseId);  // Pascal truth: False and 0 jump
-       M.Print(u"no3");
-       M.Place(l4);
-       M.E(OP_GO_FALSE, l5, M.Const(0));
-       M.Print(u"no4");
-       M.Place(l5);
+       struct {
+         TZelOpcode Op;
+         Integer Cond;
+         const char16_t* Text;
+       } tests[] = {{OP_GO_FALSE_EX, M.Const(u""), u"no1"},      {OP_GO_FALSE_EX, M.Const(0), u"no2"},
+                    {OP_GO_FALSE_EX, M.Const(u"0"), u"yes"},     {OP_GO_FALSE, M.Symbols.FalseId, u"no3"},
+                    {OP_GO_FALSE, M.Const(0), u"no4"},           {OP_GO_TRUE_EX, M.Const(2.5), u"no5"}};
+       for (auto& t : tests) {
+         Integer over = M.Label();
+         M.E(t.Op, over, t.Cond);
+         M.Print(t.Text);
+         M.Place(over);
+       }
        return 0;
      },
      u"yes", Variant()},
@@ -120,13 +111,8 @@ const TProgram Programs[] = {
      u"720", Variant(720)},
     {"by-reference parameter writes the caller's variable and is restored",
      [](TScriptMachine& M) {
-       Integer p = M.Routine(u"bump", 1, {true});
-       Integer skip = M.Label();
-       M.E(OP_GO, skip);
-       M.BeginBody(p);
-       M.E(OP_PLUS, M.Param(p, 1), M.Const(1), M.Param(p, 1));
-       M.EndBody(p, false);
-       M.Place(skip);
+       Integer p = M.Define(
+           u"bump", 1, [&](Integer S) { M.E(OP_PLUS, M.Param(S, 1), M.Const(1), M.Param(S, 1)); }, {true}, false);
        Integer x = M.Var(u"x", Variant(41));
        M.Call(p, {x}, 0, 0b10);
        M.E(OP_PRINT, x);
@@ -135,83 +121,57 @@ const TProgram Programs[] = {
      u"42", Variant(42)},
     {"try-except catches a raise with its value",
      [](TScriptMachine& M) {
-       Integer e = M.Var(u"E"), end = M.Label(), off = M.Label();
-       M.E(OP_TRY_ON, off);
-       M.E(OP_THROW, M.Const(u"boom"));
-       M.Print(u"not here");
-       M.E(OP_GO, end);
-       M.E(OP_CATCH, e);
-       M.E(OP_PRINT, e);
-       M.Place(end);
-       M.Place(off);
-       M.E(OP_TRY_OFF);
+       Integer e = M.Var(u"E");
+       M.TryExcept(
+           [&] {
+             M.E(OP_THROW, M.Const(u"boom"));
+             M.Print(u"not here");
+           },
+           e, [&] { M.E(OP_PRINT, e); });
        M.Print(u"after");
        return e;
      },
      u"boom,after", Variant(u"boom")},
     {"try-finally inside try-except runs the finally part, then the handler",
      [](TScriptMachine& M) {
-       Integer outerEnd = M.Label(), outerOff = M.Label(), fin = M.Label(), innerOff = M.Label();
-       M.E(OP_TRY_ON, outerOff);
-       M.E(OP_TRY_ON, innerOff);
-       M.E(OP_THROW, M.Const(u"x"));
-       M.E(OP_GO, fin);
-       M.E(OP_FINALLY);
-       M.Place(fin);
-       M.Print(u"fin");
-       M.E(OP_EXIT_ON_ERROR);
-       M.Place(innerOff);
-       M.E(OP_TRY_OFF);
-       M.E(OP_GO, outerEnd);
-       M.E(OP_CATCH, 0);
-       M.Print(u"caught");
-       M.Place(outerEnd);
-       M.Place(outerOff);
-       M.E(OP_TRY_OFF);
+       M.TryExcept([&] { M.TryFinally([&] { M.E(OP_THROW, M.Const(u"x")); }, [&] { M.Print(u"fin"); }); }, 0,
+                   [&] { M.Print(u"caught"); });
        return 0;
      },
      u"fin,caught", Variant()},
+    {"a try-finally without a handler runs its finally part and ends the run",
+     [](TScriptMachine& M) {
+       M.TryFinally([&] { M.E(OP_THROW, M.Const(u"x")); }, [&] { M.Print(u"fin"); });
+       M.Print(u"after");
+       return 0;
+     },
+     u"fin", Variant(), u"x"},
     {"re-raise in an except part raises the handled error again",
      [](TScriptMachine& M) {
-       Integer e = M.Var(u"E"), oEnd = M.Label(), oOff = M.Label(), iEnd = M.Label(), iOff = M.Label();
-       M.E(OP_TRY_ON, oOff);
-       M.E(OP_TRY_ON, iOff);
-       M.E(OP_THROW, M.Const(u"inner"));
-       M.E(OP_GO, iEnd);
-       M.E(OP_CATCH, 0);
-       M.Print(u"h1");
-       M.E(OP_THROW, 0);
-       M.Place(iEnd);
-       M.Place(iOff);
-       M.E(OP_TRY_OFF);
-       M.E(OP_GO, oEnd);
-       M.E(OP_CATCH, e);
-       M.E(OP_PRINT, e);
-       M.Place(oEnd);
-       M.Place(oOff);
-       M.E(OP_TRY_OFF);
+       Integer e = M.Var(u"E");
+       M.TryExcept(
+           [&] {
+             M.TryExcept([&] { M.E(OP_THROW, M.Const(u"inner")); }, 0,
+                         [&] {
+                           M.Print(u"h1");
+                           M.E(OP_THROW, 0);
+                         });
+           },
+           e, [&] { M.E(OP_PRINT, e); });
        return 0;
      },
      u"h1,inner", Variant()},
     {"a raise in a called routine unwinds its frame to the caller's handler",
      [](TScriptMachine& M) {
-       Integer p = M.Routine(u"fail", 1, {true});
-       Integer skip = M.Label();
-       M.E(OP_GO, skip);
-       M.BeginBody(p);
-       M.E(OP_ASSIGN, M.Param(p, 1), M.Const(99), M.Param(p, 1));
-       M.E(OP_THROW, M.Const(u"deep"));
-       M.EndBody(p, false);
-       M.Place(skip);
-       Integer x = M.Var(u"x", Variant(1)), e = M.Var(u"E"), end = M.Label(), off = M.Label();
-       M.E(OP_TRY_ON, off);
-       M.Call(p, {x}, 0, 0b10);
-       M.E(OP_GO, end);
-       M.E(OP_CATCH, e);
-       M.E(OP_PRINT, e);
-       M.Place(end);
-       M.Place(off);
-       M.E(OP_TRY_OFF);
+       Integer p = M.Define(
+           u"fail", 1,
+           [&](Integer S) {
+             M.E(OP_ASSIGN, M.Param(S, 1), M.Const(99), M.Param(S, 1));
+             M.E(OP_THROW, M.Const(u"deep"));
+           },
+           {true}, false);
+       Integer x = M.Var(u"x", Variant(1)), e = M.Var(u"E");
+       M.TryExcept([&] { M.Call(p, {x}, 0, 0b10); }, e, [&] { M.E(OP_PRINT, e); });
        M.E(OP_ASSIGN, M.Param(p, 1), M.Const(5), M.Param(p, 1));  // its own slot again
        M.E(OP_PRINT, x);
        return M.Param(p, 1);
@@ -219,44 +179,43 @@ const TProgram Programs[] = {
      u"deep,99", Variant(5)},
     {"exit inside try-finally runs the finally part and leaves the routine",
      [](TScriptMachine& M) {
-       Integer p = M.Routine(u"p", 0);
-       Integer skip = M.Label(), fin = M.Label(), off = M.Label();
-       M.E(OP_GO, skip);
-       M.BeginBody(p);
-       M.E(OP_TRY_ON, off);
-       M.Print(u"a");
-       M.E(OP_EXIT);
-       M.Print(u"no");
-       M.E(OP_GO, fin);
-       M.E(OP_FINALLY);
-       M.Place(fin);
-       M.Print(u"f");
-       M.E(OP_EXIT_ON_ERROR);
-       M.Place(off);
-       M.E(OP_TRY_OFF);
-       M.Print(u"after-try");
-       M.EndBody(p, false);
-       M.Place(skip);
+       Integer p = M.Define(
+           u"p", 0,
+           [&](Integer) {
+             M.TryFinally(
+                 [&] {
+                   M.Print(u"a");
+                   M.E(OP_EXIT);
+                   M.Print(u"no");
+                 },
+                 [&] { M.Print(u"f"); });
+             M.Print(u"after-try");
+           },
+           {}, false);
        M.Call(p, {});
        M.Print(u"back");
        return 0;
      },
      u"a,f,back", Variant()},
+    {"exit through two finally parts runs both, innermost first",
+     [](TScriptMachine& M) {
+       Integer p = M.Define(
+           u"p", 0,
+           [&](Integer) {
+             M.TryFinally([&] { M.TryFinally([&] { M.E(OP_EXIT); }, [&] { M.Print(u"f1"); }); },
+                          [&] { M.Print(u"f2"); });
+             M.Print(u"no");
+           },
+           {}, false);
+       M.Call(p, {});
+       M.Print(u"back");
+       return 0;
+     },
+     u"f1,f2,back", Variant()},
     {"exits out of try-except pop the try stack (200 calls)",
      [](TScriptMachine& M) {
-       Integer p = M.Routine(u"p", 0);
-       Integer skip = M.Label(), end = M.Label(), off = M.Label();
-       M.E(OP_GO, skip);
-       M.BeginBody(p);
-       M.E(OP_TRY_ON, off);
-       M.E(OP_EXIT);
-       M.E(OP_GO, end);
-       M.E(OP_CATCH, 0);
-       M.Place(end);
-       M.Place(off);
-       M.E(OP_TRY_OFF);
-       M.EndBody(p, false);
-       M.Place(skip);
+       Integer p = M.Define(
+           u"p", 0, [&](Integer) { M.TryExcept([&] { M.E(OP_EXIT); }, 0, [] {}); }, {}, false);
        Integer i = M.Var(u"i", Variant(0)), c = M.Temp(), top = M.Label(), out = M.Label();
        M.Place(top);
        M.E(OP_LT, i, M.Const(200), c);
@@ -271,15 +230,8 @@ const TProgram Programs[] = {
      u"", Variant(200), u"unhandled"},
     {"a platform exception goes to the script's handler",
      [](TScriptMachine& M) {
-       Integer e = M.Var(u"E"), t = M.Temp(), end = M.Label(), off = M.Label();
-       M.E(OP_TRY_ON, off);
-       M.E(OP_DIV, M.Const(1), M.Const(0), t);
-       M.E(OP_GO, end);
-       M.E(OP_CATCH, e);
-       M.Print(u"caught");
-       M.Place(end);
-       M.Place(off);
-       M.E(OP_TRY_OFF);
+       Integer t = M.Temp();
+       M.TryExcept([&] { M.E(OP_DIV, M.Const(1), M.Const(0), t); }, 0, [&] { M.Print(u"caught"); });
        return 0;
      },
      u"caught", Variant()},
@@ -295,53 +247,30 @@ const TProgram Programs[] = {
      [](TScriptMachine& M) {
        Integer ghost = M.Var(u"ghost");
        M.Symbols.SetKind(ghost, KindSUB);
-       Integer end = M.Label(), off = M.Label();
-       M.E(OP_TRY_ON, off);
-       M.E(OP_CALL, ghost, 0, 0);
-       M.E(OP_GO, end);
-       M.E(OP_CATCH, 0);
-       M.Print(u"caught");
-       M.Place(end);
-       M.Place(off);
-       M.E(OP_TRY_OFF);
+       M.TryExcept([&] { M.E(OP_CALL, ghost, 0, 0); }, 0, [&] { M.Print(u"caught"); });
        M.Print(u"after");
        return 0;
      },
      u"", Variant(), u"Function \"ghost\" not found"},
     {"deep recursion ends in a script failure",
      [](TScriptMachine& M) {
-       Integer p = M.Routine(u"down", 1);
-       Integer skip = M.Label(), off = M.Label(), end = M.Label();
-       M.E(OP_GO, skip);
-       M.BeginBody(p);
-       Integer t = M.Local(p);
-       M.E(OP_PLUS, M.Param(p, 1), M.Const(1), t);
-       M.Call(p, {t});
-       M.EndBody(p, false);
-       M.Place(skip);
-       M.E(OP_TRY_ON, off);
-       M.Call(p, {M.Const(0)});
-       M.E(OP_GO, end);
-       M.E(OP_CATCH, 0);
-       M.Print(u"caught");
-       M.Place(end);
-       M.Place(off);
-       M.E(OP_TRY_OFF);
+       Integer p = M.Define(
+           u"down", 1,
+           [&](Integer S) {
+             Integer t = M.Local(S);
+             M.E(OP_PLUS, M.Param(S, 1), M.Const(1), t);
+             M.Call(S, {t});
+           },
+           {}, false);
+       M.TryExcept([&] { M.Call(p, {M.Const(0)}); }, 0, [&] { M.Print(u"caught"); });
        return 0;
      },
      u"", Variant(), errStackOverflow},
     {"too many nested try statements end in a script failure",
      [](TScriptMachine& M) {
-       Integer p = M.Routine(u"nest", 0);
-       Integer skip = M.Label(), off = M.Label();
-       M.E(OP_GO, skip);
-       M.BeginBody(p);
-       M.E(OP_TRY_ON, off);
-       M.Call(p, {});  // recurses inside the try body: one entry per level
-       M.Place(off);
-       M.E(OP_TRY_OFF);
-       M.EndBody(p, false);
-       M.Place(skip);
+       // Recursing inside a try body leaves one entry per level.
+       Integer p = M.Define(
+           u"nest", 0, [&](Integer S) { M.TryFinally([&] { M.Call(S, {}); }, [] {}); }, {}, false);
        M.Call(p, {});
        return 0;
      },
@@ -558,13 +487,7 @@ TEST(NestedRuns, RunRoutineFromOutsideAndFromInsideARun) {
   // From outside a run, with an argument held in a new symbol.
   M.Scripter.OnPrint = nullptr;
   Integer from = M.Code.Card + 1;
-  Integer p = M.Routine(u"show", 1);
-  Integer skip = M.Label();
-  M.E(OP_GO, skip);
-  M.BeginBody(p);
-  M.E(OP_PRINT, M.Param(p, 1));
-  M.EndBody(p, false);
-  M.Place(skip);
+  Integer p = M.Define(u"show", 1, [&](Integer S) { M.E(OP_PRINT, M.Param(S, 1)); }, {}, false);
   M.E(OP_HALT);
   M.Code.ResolveLabels(from, M.Code.Card);
   M.Code.RunRoutineWithArgument(p, 1, Variant(u"hello"));
@@ -574,15 +497,9 @@ TEST(NestedRuns, RunRoutineFromOutsideAndFromInsideARun) {
 
 TEST(NestedRuns, FailureInsideANestedRunLeavesTheOuterFramesIntact) {
   TScriptMachine M;
-  Integer bad = M.Routine(u"bad", 0);
   Integer ghost = M.Var(u"ghost");
   M.Symbols.SetKind(ghost, KindSUB);
-  Integer skip = M.Label();
-  M.E(OP_GO, skip);
-  M.BeginBody(bad);
-  M.E(OP_CALL, ghost, 0, 0);
-  M.EndBody(bad, false);
-  M.Place(skip);
+  Integer bad = M.Define(u"bad", 0, [&](Integer) { M.E(OP_CALL, ghost, 0, 0); }, {}, false);
   M.Finish();
   Integer before = M.Code.Stack.Count();
   M.Code.RunRoutine(bad, 0);
@@ -594,13 +511,7 @@ TEST(NestedRuns, FailureInsideANestedRunLeavesTheOuterFramesIntact) {
 
 TEST(OperatorRoutines, AnOverloadedOperatorOnObjectsCallsItsRoutine) {
   TScriptMachine M;
-  Integer op = M.Routine(u"op_Addition", 2);
-  Integer skip = M.Label();
-  M.E(OP_GO, skip);
-  M.BeginBody(op);
-  M.E(OP_ASSIGN, M.Result(op), M.Const(42), M.Result(op));
-  M.EndBody(op);
-  M.Place(skip);
+  Integer op = M.Define(u"op_Addition", 2, [&](Integer S) { M.E(OP_ASSIGN, M.Result(S), M.Const(42), M.Result(S)); });
   int dummyA = 0, dummyB = 0;
   Integer a = M.Var(u"a"), b = M.Var(u"b"), r = M.Var(u"r");
   M.Symbols.OwnSlot(a)->SetRawPointer(varScriptObject, &dummyA);
@@ -649,15 +560,14 @@ TEST(Handlers, HaltVariantsSwitchesDefineAndParams) {
 
 TEST(Handlers, ParamCountAndParamOfTheCurrentCall) {
   TScriptMachine M;
-  Integer p = M.Routine(u"p", 2);
   Integer count = M.Var(u"count"), second = M.Var(u"second");
-  Integer skip = M.Label();
-  M.E(OP_GO, skip);
-  M.BeginBody(p);
-  M.E(OP_GET_PARAM_COUNT, count);
-  M.E(OP_GET_PARAM, p, M.Const(1), second);
-  M.EndBody(p, false);
-  M.Place(skip);
+  Integer p = M.Define(
+      u"p", 2,
+      [&](Integer S) {
+        M.E(OP_GET_PARAM_COUNT, count);
+        M.E(OP_GET_PARAM, S, M.Const(1), second);
+      },
+      {}, false);
   M.Call(p, {M.Const(u"a"), M.Const(u"b")});
   M.Finish();
   M.Start();
@@ -680,13 +590,7 @@ TEST(Handlers, CallArgumentChecks) {
   };
   for (const TCase& c : cases) {
     TScriptMachine M;
-    Integer p = M.Routine(u"p", 2, {false, true});
-    Integer skip = M.Label();
-    M.E(OP_GO, skip);
-    M.BeginBody(p);
-    M.E(OP_PRINT, M.Param(p, 2));
-    M.EndBody(p, false);
-    M.Place(skip);
+    Integer p = M.Define(u"p", 2, [&](Integer S) { M.E(OP_PRINT, M.Param(S, 2)); }, {false, true}, false);
     Integer x = M.Var(u"x", Variant(u"v"));
     std::vector<Integer> args;
     for (Integer i = 0; i < c.Args; ++i) args.push_back(x);
