@@ -364,3 +364,18 @@ TEST_F(WinTree, XorOnTheScreenDcShowsOnWindowsAndUndoes) {
       EXPECT_EQ(Now, Before);
   }
 }
+
+TEST_F(WinTree, WheelGoesToTheFocusAndBubblesUp) {
+  static std::vector<std::pair<HWND, int>> Wheels;
+  static WNDPROC Old;
+  Old = WndProcFromLong(SetWindowLongPtrW(Top, GWL_WNDPROC, LongFromWndProc([](HWND H, UINT M, WPARAM W, LPARAM L) -> LRESULT {
+    if (M == WM_MOUSEWHEEL) Wheels.push_back({H, static_cast<SHORT>(HIWORD(W))});
+    return CallWindowProcW(Old, H, M, W, L);
+  })));
+  SetFocus(B);
+  TPoint P = Screen(A, 2, 2);  // over A, but the wheel follows the keyboard focus
+  InjectWheel(P.X, P.Y, -240);
+  // B's DefWindowProc passes the unhandled wheel to its parent.
+  ASSERT_EQ(Wheels.size(), 1u);
+  EXPECT_EQ(Wheels[0], (std::pair<HWND, int>{Top, -240}));
+}
