@@ -348,6 +348,7 @@ String TReader::ReadIdent() {
     case vaFalse: return u"False";
     case vaTrue: return u"True";
     case vaNil: return u"nil";
+    case vaNull: return u"Null";
     default: PropValueError();
   }
 }

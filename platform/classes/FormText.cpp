@@ -378,10 +378,12 @@ class TTextToBinary {
     W.WriteStr(name);
     P.CheckToken(u'=');
     P.NextToken();
-    ConvertValue();
+    ConvertValue(true);
   }
 
-  void ConvertValue() {
+  // AsProperty: the value of a property, where Null is the Null variant (vaNull);
+  // in a list vaNull would end it, so there Null stays an identifier.
+  void ConvertValue(bool AsProperty = false) {
     Nest nest(this);
     switch (P.Token()) {
       case toString:
@@ -404,7 +406,14 @@ class TTextToBinary {
           default: W.WriteFloat(P.TokenFloat());
         }
         break;
-      case toSymbol: W.WriteIdent(P.TokenComponentIdent()); break;
+      case toSymbol: {
+        String ident = P.TokenComponentIdent();
+        if (AsProperty && NameKey(ident) == u"NULL")
+          W.WriteValue(vaNull);
+        else
+          W.WriteIdent(ident);
+        break;
+      }
       case u'[': {
         std::vector<String> names;
         P.NextToken();
@@ -635,7 +644,7 @@ class TBinaryToText {
       case vaFalse:
       case vaTrue:
       case vaNil: Put(R.ReadIdent()); break;
-      case vaNull:  // a Null variant; the text reads back as the identifier Null
+      case vaNull:  // a property's Null variant
         R.ReadValue();
         Text += "Null";
         break;

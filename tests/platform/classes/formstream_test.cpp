@@ -171,6 +171,9 @@ TEST_F(FormStream, LiveComponentsReadAndWriteBack) {
   if (b1->FLines->Count() == 3) {
     EXPECT_EQ(b1->FLines->Strings(2), u"third \u00E4 line");
     EXPECT_EQ(WriteComponentText(f), text);
+    TMemoryStream back;
+    back.WriteComponent(f);
+    EXPECT_EQ(StreamBytes(back), TextToBinaryBytes(text)) << "the same binary stream, byte for byte";
   } else {
     ADD_FAILURE() << "TStrings does not stream its Strings property yet";
   }
