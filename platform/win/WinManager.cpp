@@ -974,10 +974,13 @@ BOOL SetWindowPos(HWND H, HWND After, int X, int Y, int CX, int CY, UINT Flags) 
 
   if (WasVisible && (Moved || Sized || Hide) && !(Flags & SWP_NOREDRAW)) InvalidateUncovered(W, OldRect);
   W->Rect = NewRect;
+  bool Restacked = false;
   if (!(Flags & SWP_NOZORDER)) {
     if (!W->Parent && WP.hwndInsertAfter == HWND_TOPMOST) W->ExStyle |= WS_EX_TOPMOST;
     if (!W->Parent && WP.hwndInsertAfter == HWND_NOTOPMOST) W->ExStyle &= ~WS_EX_TOPMOST;
+    auto Before = Siblings(W);
     InsertZOrder(W, WP.hwndInsertAfter);
+    Restacked = Before != Siblings(W);
   }
   TRect OldClient = W->Client;
   if (Sized || (Flags & SWP_FRAMECHANGED)) {
@@ -996,8 +999,12 @@ BOOL SetWindowPos(HWND H, HWND After, int X, int Y, int CX, int CY, UINT Flags) 
     }
   }
   if ((W->Style & WS_VISIBLE) && !(Flags & SWP_NOREDRAW)) {
-    if (Show || Sized || (Flags & SWP_FRAMECHANGED) || (Moved && W->Parent) || !(OldClient == W->Client))
+    // A child that changed places in the z-order shows what it now covers; what it
+    // uncovered belongs to the siblings that come up.
+    if (Show || Sized || (Flags & SWP_FRAMECHANGED) || (Moved && W->Parent) || !(OldClient == W->Client) ||
+        (Restacked && W->Parent))
       InvalidateWhole(W);
+    if (Restacked && W->Parent && !Moved && !Sized) InvalidateUncovered(W, W->Rect);
   }
   if (Hide) {
     if (S.Focus && (S.Focus == H || IsChild(H, S.Focus))) {
