@@ -120,7 +120,7 @@ bool TZELParser::CompileModuleText(const String& Text, Integer AModuleIndex, boo
   if (ok) {
     try {
       Code->ResolveLabels(p1, Code->Card);
-      Code->Peephole(p1, Code->Card);
+      if (RunPeephole) Code->Peephole(p1, Code->Card);
     } catch (const Exception& E) {
       ok = false;
       LastErrorMessage = E.Message;

@@ -99,6 +99,9 @@ class TZELParser : public TObject {
   // module prologue, the program, HALT, labels and the peephole pass. Answers
   // false after an error, whose message and line are then in LastError*.
   bool CompileModuleText(const String& Text, Integer AModuleIndex, bool ACheckOnly = false);
+  // The code buffer's peephole pass after a module (off: the listing is the
+  // front end's own).
+  bool RunPeephole = true;
   String LastErrorMessage;
   Integer LastErrorLine = -1;
   Integer LastErrorColumn = -1;

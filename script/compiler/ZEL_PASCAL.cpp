@@ -913,7 +913,8 @@ void TZELPascalParser::CompileStaticArray(Integer TypeId, const std::vector<Stri
   Scanner = &inner;
   InInterface = false;
   try {
-    ReadToken();
+    ReadToken();  // "record"
+    ReadToken();  // the type's name: the body reads on from here
     ParseClassBody(2, 2, TypeId);
   } catch (...) {
     Scanner = outer;

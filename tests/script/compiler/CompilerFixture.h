@@ -74,6 +74,7 @@ struct TCompilerFixture {
                             I.Op == OP_CREATE_ARRAY || I.Op == OP_GET_FIELD || I.Op == OP_CREATE_REF ||
                             I.Op == OP_GET_ITEM || I.Op == OP_CREATE_SHORT_STRING || I.Op == OP_SET_TYPE))
           o = IntToStr(args[k]);
+        else if (k == 1 && I.Op == OP_SET_TYPE) o = Symbols.Names()->Strings(args[k]);
         else if (k == 2 && I.Op == OP_PRINT_HTML) o = u"^" + IntToStr(args[k]);
         else o = Operand(args[k]);
         ops += (k ? u", " : u" ") + o;
