@@ -535,30 +535,23 @@ void TZELCode::RunRoutineWithArgument(Integer SubId, Integer ArgCount, const Var
   RestoreRunState();
 }
 
-void TZELCode::CallOperatorRoutine2() {
+// Appends PUSHes of the operator's operands, the CALL of its routine into the
+// operator's Res and RET OPERATOR, and runs them next.
+void TZELCode::CallOperatorRoutine(Integer ArgCount) {
   const TZelInstruction I = Current();
   Stack.Reserve(2);
   Stack.Push(N + 1);
   Stack.Push(Optimization ? 1 : 0);
   Optimization = false;
-  Emit(OP_PUSH, I.Arg1, 0, 0);
-  Emit(OP_PUSH, I.Arg2, 0, 0);
-  Emit(OP_CALL, I.Alt, 2, I.Res);
+  Integer first = Emit(OP_PUSH, I.Arg1, 0, 0);
+  if (ArgCount == 2) Emit(OP_PUSH, I.Arg2, 0, 0);
+  Emit(OP_CALL, I.Alt, ArgCount, I.Res);
   Emit(OP_RET_OPERATOR, 0, 0, 0);
-  N = Card - 3;
+  N = first;
 }
 
-void TZELCode::CallOperatorRoutine1() {
-  const TZelInstruction I = Current();
-  Stack.Reserve(2);
-  Stack.Push(N + 1);
-  Stack.Push(Optimization ? 1 : 0);
-  Optimization = false;
-  Emit(OP_PUSH, I.Arg1, 0, 0);
-  Emit(OP_CALL, I.Alt, 1, I.Res);
-  Emit(OP_RET_OPERATOR, 0, 0, 0);
-  N = Card - 2;
-}
+void TZELCode::CallOperatorRoutine2() { CallOperatorRoutine(2); }
+void TZELCode::CallOperatorRoutine1() { CallOperatorRoutine(1); }
 
 // RET OPERATOR: back to the instruction after the operator; its appended code goes.
 static void HandleRetOperator(TZELCode& C) {

@@ -234,6 +234,7 @@ class TZELCode : public TObject {
 
  private:
   void GrowItems(Integer Need);
+  void CallOperatorRoutine(Integer ArgCount);
   // The nearest instruction with opcode Op at or before From, nullptr when none.
   const TZelInstruction* FindBackward(Integer From, TZelOpcode Op) const;
   String DumpOperand(Integer Id, bool AsJump, bool AsCount, bool AsNameId) const;

@@ -551,7 +551,7 @@ String FitLeft(const String& S, Integer Width) {
   return t + String(size_t(Width) - t.size(), u' ');
 }
 
-void ShowEngineMessage(const String& Text) { MessageBoxW(HWND(nullptr), Text, u"ZELScript", MB_ICONWARNING); }
+void ShowEngineMessage(const String& Text) { MessageBoxW(GetActiveWindow(), Text, u"ZELScript", MB_ICONWARNING); }
 
 bool SameGuid(const TGUID& A, const TGUID& B) { return std::memcmp(&A, &B, sizeof(TGUID)) == 0; }
 

@@ -519,12 +519,40 @@ TEST(OperatorRoutines, AnOverloadedOperatorOnObjectsCallsItsRoutine) {
   Integer plus = M.E(OP_PLUS, a, b, r);
   M.Code.Item(plus).Alt = op;
   M.E(OP_PRINT, r);
+  Integer neg = M.Define(u"op_UnaryNegation", 1, [&](Integer S) { M.E(OP_ASSIGN, M.Result(S), M.Const(7), M.Result(S)); });
+  Integer minus = M.E(OP_MINUS_UNARY, a, 0, r);
+  M.Code.Item(minus).Alt = neg;
+  M.E(OP_PRINT, r);
   M.Finish();
   Integer card = M.Code.Card;
   M.Start();
-  EXPECT_EQ(M.Scripter.Output(), u"42");
+  EXPECT_EQ(M.Scripter.Output(), u"42,7");
   EXPECT_EQ(M.Code.Card, card);
   EXPECT_TRUE(M.Code.Optimization);
+  EXPECT_EQ(M.Code.Stack.Count(), 0);
+}
+
+TEST(Storage, ValuesKeepTheirAddressesWhenTheBlockGrowsDuringARun) {
+  TScriptMachine M;
+  Integer p = M.Define(
+      u"set", 1,
+      [&](Integer S) {
+        M.Print(u"grow");
+        M.E(OP_ASSIGN, M.Param(S, 1), M.Const(5), M.Param(S, 1));
+      },
+      {true}, false);
+  Integer x = M.Var(u"x", Variant(0));
+  M.Call(p, {x}, 0, 0b10);
+  M.E(OP_PRINT, x);
+  M.Finish();
+  Integer capacity = M.Symbols.Capacity();
+  M.Scripter.OnPrint = [&](const String& S) {
+    if (S == u"grow")
+      for (Integer i = 0; i < 10000; ++i) M.Symbols.AddValue(Variant(i), true);
+  };
+  M.Start();
+  EXPECT_GT(M.Symbols.Capacity(), capacity);
+  EXPECT_EQ(M.Scripter.Output(), u"grow,5");
 }
 
 TEST(Handlers, HaltVariantsSwitchesDefineAndParams) {
