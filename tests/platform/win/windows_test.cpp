@@ -379,3 +379,35 @@ TEST_F(WinTree, WheelGoesToTheFocusAndBubblesUp) {
   ASSERT_EQ(Wheels.size(), 1u);
   EXPECT_EQ(Wheels[0], (std::pair<HWND, int>{Top, -240}));
 }
+
+TEST_F(WinTree, DialogTabMovesAmongTabStops) {
+  HWND NoStop = CreateWindowExW(0, u"TestLog", u"", WS_CHILD | WS_VISIBLE, 200, 10, 20, 20, Top, nullptr, nullptr, nullptr);
+  SetFocus(A);
+  // Injected input runs the installed loop step, as the application's loop would.
+  HWND Dlg = Top;
+  SetMessagePumpStep([Dlg] {
+    MSG M;
+    if (!PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (!IsDialogMessageW(Dlg, &M)) {
+      TranslateMessage(&M);
+      DispatchMessageW(&M);
+    }
+    return true;
+  });
+  auto Tab = [&](bool Back) {
+    if (Back) InjectKeyDown(VK_SHIFT);
+    InjectKey(VK_TAB);
+    if (Back) InjectKeyUp(VK_SHIFT);
+  };
+  // The windows were created front-first in the z-order, so the tab order runs
+  // from the newest: B, then A.
+  Tab(false);
+  HWND First = GetFocus();
+  EXPECT_TRUE(First == A || First == B);
+  Tab(false);
+  EXPECT_NE(GetFocus(), First);
+  EXPECT_NE(GetFocus(), NoStop);
+  Tab(true);
+  EXPECT_EQ(GetFocus(), First);
+  SetMessagePumpStep(nullptr);
+}
