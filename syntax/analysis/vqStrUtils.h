@@ -18,6 +18,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/System.h"
+#include "platform/rtl/Types.h"
 #include "platform/win/Clipboard.h"
 
 class TStream;
@@ -125,6 +126,30 @@ Integer CountLines(const String& S, std::vector<Integer>* LineStarts = nullptr);
 // Sets a component-valued field with free notifications kept right; true when
 // the field changed.
 bool SetComponentRef(TComponent* Owner, TComponent* NewComponent, TComponent*& Field);
+
+// ---- Drawing --------------------------------------------------------------------
+// Templates over the platform's TCanvas, so that this header needs no GDI
+// declarations of its own (they clash with the code-page header's character
+// sets); the caller's unit, which has the canvas, instantiates them.
+
+// Size (width, height) of Count characters of S from 1-based From (Count -1:
+// to the end) in the canvas's font, as one line without prefix processing.
+template <class TCanvasT>
+void TextExtentOf(TCanvasT* Canvas, const String& S, Integer From, Integer Count, TSize& Size) {
+  const Integer len = static_cast<Integer>(S.size());
+  if (From < 1) From = 1;
+  if (Count < 0 || From - 1 + Count > len) Count = len - From + 1 > 0 ? len - From + 1 : 0;
+  Size = Canvas->TextExtent(From <= len ? S.substr(static_cast<size_t>(From - 1), static_cast<size_t>(Count)) : String());
+}
+
+// Draws S as one line at (X, Y), without prefix processing or clipping; the
+// canvas's pen position stays where it was.
+template <class TCanvasT>
+void DrawTextAt(TCanvasT* Canvas, Integer X, Integer Y, const String& S) {
+  const TPoint pen = Canvas->GetPenPos();
+  Canvas->TextOut(X, Y, S);
+  Canvas->SetPenPos(pen);
+}
 
 // The lexer conditions' tag lists: the platform's string list as it is.
 class TqStringList : public TStringList {
