@@ -71,25 +71,33 @@ TFontLib& Lib() {
   return *L;
 }
 
-// The platform's usual names, mapped to families that are installed here.
-std::string MapFamily(const String& Face, BYTE Pitch) {
+// The platform's usual names, mapped to families installed here: the
+// metric-compatible ones when present, DejaVu (always installed) otherwise.
+std::vector<std::string> MapFamily(const String& Face, BYTE Pitch) {
+  static const std::vector<std::string> Sans{"Liberation Sans", "Arimo", "DejaVu Sans"};
+  static const std::vector<std::string> Mono{"Liberation Mono", "Cousine", "DejaVu Sans Mono"};
+  static const std::vector<std::string> Serif{"Liberation Serif", "Tinos", "DejaVu Serif"};
   String U = UpperCase(Face);
   if (U == u"COURIER NEW" || U == u"COURIER" || U == u"FIXEDSYS" || U == u"TERMINAL" || U == u"LUCIDA CONSOLE" ||
-      U == u"CONSOLAS")
-    return "DejaVu Sans Mono";
-  if (U == u"TIMES NEW ROMAN" || U == u"TIMES" || U == u"GEORGIA" || U == u"SERIF") return "DejaVu Serif";
+      U == u"CONSOLAS" || U == u"MONOSPACE")
+    return Mono;
+  if (U == u"TIMES NEW ROMAN" || U == u"TIMES" || U == u"GEORGIA" || U == u"SERIF") return Serif;
   if (U.empty() || U == u"MS SANS SERIF" || U == u"MS SHELL DLG" || U == u"MS SHELL DLG 2" || U == u"TAHOMA" ||
-      U == u"ARIAL" || U == u"SEGOE UI" || U == u"SYSTEM" || U == u"VERDANA" || U == u"DEFAULT" || U == u"SMALL FONTS")
-    return (Pitch & 3) == FIXED_PITCH ? "DejaVu Sans Mono" : "DejaVu Sans";
-  return StringToUtf8(Face);
+      U == u"ARIAL" || U == u"SEGOE UI" || U == u"SYSTEM" || U == u"VERDANA" || U == u"DEFAULT" || U == u"SMALL FONTS" ||
+      U == u"SANS")
+    return (Pitch & 3) == FIXED_PITCH ? Mono : Sans;
+  // Any other name is asked for as it is, with the sans fonts behind it.
+  std::vector<std::string> R{StringToUtf8(Face)};
+  R.insert(R.end(), Sans.begin(), Sans.end());
+  return R;
 }
 
 bool Resolve(const String& FaceName, BYTE Pitch, int Weight, bool Italic, std::string& Path, int& Index, bool& HasBold,
              bool& HasItalic) {
   if (!Lib().Config) Lib().Config = FcInitLoadConfigAndFonts();
   FcPattern* P = FcPatternCreate();
-  std::string Fam = MapFamily(FaceName, Pitch);
-  FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Fam.c_str()));
+  for (const std::string& Fam : MapFamily(FaceName, Pitch))
+    FcPatternAddString(P, FC_FAMILY, reinterpret_cast<const FcChar8*>(Fam.c_str()));
   FcPatternAddInteger(P, FC_WEIGHT, Weight >= 600 ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(P, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(Lib().Config, P, FcMatchPattern);

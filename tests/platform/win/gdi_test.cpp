@@ -246,7 +246,17 @@ TEST(Gdi, TextMetricsAndDrawTextCalcRect) {
   EXPECT_EQ(Outside, 0);
   SelectObject(C.DC, GetStockObject(SYSTEM_FONT));
   DeleteObject(F);
-  EXPECT_NE(ResolvedFontFile(u"Courier New", FW_NORMAL, false).find(u"Mono"), String::npos);
+  // The platform's usual names land on installed families of the right kind.
+  struct Face {
+    const char16_t* Name;
+    const char16_t* Part;
+  } Faces[] = {{u"Courier New", u"Mono"}, {u"Fixedsys", u"Mono"},     {u"Times New Roman", u"Serif"},
+               {u"MS Sans Serif", u"Sans"}, {u"Tahoma", u"Sans"},    {u"No Such Face", u"Sans"}};
+  for (const Face& F2 : Faces) {
+    String File = ResolvedFontFile(F2.Name, FW_NORMAL, false);
+    EXPECT_NE(File.find(F2.Part), String::npos) << StringToUtf8(F2.Name);
+  }
+  EXPECT_NE(ResolvedFontFile(u"Arial", FW_BOLD, false).find(u"Bold"), String::npos);
 }
 
 TEST(Gdi, PictureFilesRoundTripAndRejectGarbage) {
