@@ -418,6 +418,18 @@ void TZELCode::Run(Integer Mode, Integer TargetN) {
   Integer returnN = NextSeparatorIndex();
   Integer entryDepth = Stack.Count();
   ++RunDepth;
+  // Anything that is not an Exception passes on; the loop's own state is put
+  // back first.
+  struct TRunGuard {
+    TZELCode& C;
+    Integer Mode;
+    bool Armed = true;
+    ~TRunGuard() {
+      if (!Armed) return;
+      --C.RunDepth;
+      C.RunMode = Mode;
+    }
+  } guard{*this, savedMode};
   for (;;) {
     try {
       for (;;) {
@@ -429,6 +441,7 @@ void TZELCode::Run(Integer Mode, Integer TargetN) {
         TZelInstruction& I = FItems[size_t(N)];
         if (I.Op == OP_SEPARATOR) {
           if (Breakpoints.Count() > 0 && IsBreakpointHit(N)) {
+            guard.Armed = false;
             --RunDepth;
             return;
           }
@@ -440,11 +453,7 @@ void TZELCode::Run(Integer Mode, Integer TargetN) {
             case rmRunToNextSeparator: stop = N == returnN; break;
             default: break;
           }
-          if (stop) {
-            --RunDepth;
-            RunMode = savedMode;
-            return;
-          }
+          if (stop) return;  // the guard restores depth and mode
           ++N;
           continue;
         }
@@ -461,9 +470,7 @@ void TZELCode::Run(Integer Mode, Integer TargetN) {
       if (Terminated) break;
     }
   }
-  --RunDepth;
   if (Terminated) FScripter->RunTerminated();
-  RunMode = savedMode;
 }
 
 bool TZELCode::IsStopLine(Integer K) const {
@@ -511,11 +518,9 @@ Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount) {
   Emit(OP_HALT, 0, 0, 0);
   Optimization = false;
   Terminated = false;
-  Run(rmRun, 0);
-  // A failure inside the routine leaves its calls on the stacks; drop them so
-  // that the caller's frames are intact.
-  UnwindCallsTo(routineDepth, stackDepth < 0 ? 0 : stackDepth);
-  RestoreRunState();
+  // A failure inside the routine leaves its calls on the stacks; they are
+  // dropped so that the caller's frames are intact.
+  RunNested(routineDepth, stackDepth < 0 ? 0 : stackDepth);
   return resultSym;
 }
 
@@ -530,8 +535,18 @@ void TZELCode::RunRoutineWithArgument(Integer SubId, Integer ArgCount, const Var
   Emit(OP_HALT, 0, 0, 0);
   Optimization = false;
   Terminated = false;
-  Run(rmRun, 0);
-  UnwindCallsTo(routineDepth, stackDepth);
+  RunNested(routineDepth, stackDepth);
+}
+
+void TZELCode::RunNested(Integer RoutineDepth, Integer StackDepth) {
+  try {
+    Run(rmRun, 0);
+  } catch (...) {
+    UnwindCallsTo(RoutineDepth, StackDepth);
+    RestoreRunState();
+    throw;
+  }
+  UnwindCallsTo(RoutineDepth, StackDepth);
   RestoreRunState();
 }
 

@@ -235,6 +235,8 @@ class TZELCode : public TObject {
  private:
   void GrowItems(Integer Need);
   void CallOperatorRoutine(Integer ArgCount);
+  // Runs appended code of a nested run; restores the saved run state after.
+  void RunNested(Integer RoutineDepth, Integer StackDepth);
   // The nearest instruction with opcode Op at or before From, nullptr when none.
   const TZelInstruction* FindBackward(Integer From, TZelOpcode Op) const;
   String DumpOperand(Integer Id, bool AsJump, bool AsCount, bool AsNameId) const;

@@ -404,6 +404,16 @@ void TZELSymbolTable::ClearValue(Integer Id) {
   if (s != &Undefined) s->Clear();
 }
 
+void TZELSymbolTable::ClearMemberValue(Integer Id) {
+  if (Kind(Id) != KindREF) return ClearValue(Id);
+  Variant obj = *Dereference(ValueSlot(Id));
+  if (IsUndefined(obj)) RaiseScriptFailure(errIncompatibleTypes);
+  if (Variant* slot = FScripter->MemberSlot(obj, NameId(Id)))
+    slot->Clear();
+  else
+    FScripter->PutMember(obj, NameId(Id), Variant());
+}
+
 void TZELSymbolTable::GetValue(Integer Id, Variant& V) {
   switch (Kind(Id)) {
     case KindREF: {

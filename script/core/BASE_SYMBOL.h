@@ -195,6 +195,9 @@ class TZELSymbolTable : public TObject {
   void GetSlotValue(Integer Id, Variant& V) const;
   void PutSlotValue(Integer Id, const Variant& V);
   void ClearValue(Integer Id);
+  // For a REF: clears the member of its object (Empty or Null raises
+  // "Incompatible types"); otherwise ClearValue.
+  void ClearMemberValue(Integer Id);
   void GetValue(Integer Id, Variant& V);
   void PutValue(Integer Id, const Variant& V);
   Variant* HostValueAddress(Integer Id);

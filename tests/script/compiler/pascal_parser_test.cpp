@@ -576,3 +576,259 @@ TEST(PascalParser, StatementAndDeclarationForms) {
     EXPECT_EQ(StringToUtf8(BodyListing(f, c.Source, Prelude)), StringToUtf8(c.Listing)) << StringToUtf8(c.Source);
   }
 }
+
+// The default script as module "1" of the run-form sequence, and the generated
+// "evt" unit, each compiled as the compile driver does (labels resolved, the
+// peephole pass run).
+TEST(PascalParser, RunFormModules) {
+  TCompilerFixture f;
+  f.AddNamespace(u"StdCtrls");
+  f.AddNamespace(u"Dialogs");
+  f.AddHostObject(u"Self");
+  f.Parser.NamespaceAsModule = true;
+  const String script =
+      u"unit _form; // A form designed at run time, with its event handler in script\r\n"
+      u"uses StdCtrls, Dialogs;\r\n"
+      u"// Button1.OnClick\r\n"
+      u"procedure Button1Click(Sender: TButton);\r\n"
+      u"begin\r\n"
+      u"  Sender.Caption := 'Clicked';\r\n"
+      u"end;\r\n"
+      u"begin\r\n"
+      u"  ShowMessage('Start script execution');\r\n"
+      u"end.";
+  ASSERT_TRUE(f.Compile(script, 1)) << StringToUtf8(f.Parser.LastErrorMessage);
+  EXPECT_EQ(StringToUtf8(f.Listing()), R"(1 BEGIN WITH NonameNamespace
+3 UPCASE ON
+4 VBARRAYS OFF
+5 JS OPERS OFF
+6 ZERO OFF
+7 TRY_ON ^45
+8 USE NAMESPACE _form
+9 HALT OR NOP
+11 SKIP
+12 USE NAMESPACE StdCtrls
+13 SKIP
+14 USE NAMESPACE Dialogs
+15 HALT OR NOP
+18 SET_TYPE Sender, TButton
+20 SKIP
+21 GO ^32
+22 BEGIN WITH NonameNamespace
+23 BEGIN WITH _form
+25 CREATE REF Sender, 0, Caption
+26 PUSH 'Clicked'
+27 PUT PROPERTY Caption, 1
+29 END WITH _form
+30 END WITH NonameNamespace
+31 RET
+33 GO ^41
+34 BEGIN WITH NonameNamespace
+36 NOP
+37 EVAL WITH 0, 0, ShowMessage
+38 := $$2, 'Start script execution', $$2
+39 PUSH $$2, 1, ShowMessage
+40 CALL ShowMessage, 1
+42 HALT
+43 FINALLY
+44 EXIT ON ERROR
+45 TRY_OFF
+46 HALT
+)");
+  // The routine is a class-level member of the unit; its body is entered at 22.
+  TZELClassRec* unit = f.Context.ClassList.FindByName(u"_form");
+  ASSERT_NE(unit, nullptr);
+  TZELMemberRec* handler = unit->FindMember(u"Button1Click");
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->Flags & 8, 8);
+  EXPECT_EQ(f.Symbols.Kind(handler->Id), KindSUB);
+  EXPECT_EQ(f.Symbols.Cnt(handler->Id), 1);
+  EXPECT_EQ(f.Symbols.ValueText(handler->Id), u"22");
+  EXPECT_EQ(f.Symbols.NameText(TZELSymbolTable::ParamId(handler->Id, 1)), u"Sender");
+  // The begin-end block is an initialization section entered after its GO.
+  ASSERT_EQ(f.Code.InitEntries.Count(), 1);
+  EXPECT_EQ(f.Code.InitEntries.Items(0), 33);
+  // The uses clause hands both units to the used-module list; the call of
+  // ShowMessage has its call record.
+  ASSERT_EQ(f.Context.UsedModules.size(), 2u);
+  EXPECT_EQ(f.Context.UsedModules[0].Name, u"StdCtrls.pas");
+  EXPECT_EQ(f.Context.UsedModules[1].Name, u"Dialogs.pas");
+  EXPECT_GE(f.Context.CallRecs.IndexOf(40), 0);
+  // Line numbers count the module's own lines: the call is on line 8.
+  Integer line = -1;
+  for (Integer i = 1; i < 40; ++i)
+    if (f.Code.Item(i).Op == OP_SEPARATOR) line = f.Code.Item(i).Arg2;
+  EXPECT_EQ(line, 8);
+
+  const Integer from = f.Code.Card + 1;
+  f.Parser.NamespaceAsModule = false;
+  ASSERT_TRUE(f.Compile(u"unit _events; uses _form; begin \r\nSelf.Button1.OnClick := @Button1Click; end.", 2))
+      << StringToUtf8(f.Parser.LastErrorMessage);
+  EXPECT_EQ(StringToUtf8(f.Listing(from)), R"(47 BEGIN WITH NonameNamespace
+49 UPCASE ON
+50 VBARRAYS OFF
+51 JS OPERS OFF
+52 ZERO OFF
+53 TRY_ON ^72
+54 USE NAMESPACE _events
+55 HALT OR NOP
+56 SKIP
+57 EVAL WITH 0, 0, _form
+58 USE NAMESPACE _form
+59 HALT OR NOP
+60 GO ^69
+61 BEGIN WITH NonameNamespace
+63 CREATE REF Self, 0, Button1
+64 CALL Button1, 0, Button1
+65 CREATE REF Button1, 0, OnClick
+66 ASSIGN ADDRESS $$1, Button1Click, $$1
+67 PUSH $$1
+68 PUT PROPERTY OnClick, 1
+69 HALT
+70 FINALLY
+71 EXIT ON ERROR
+72 TRY_OFF
+73 HALT
+)");
+  // Button1Click is the routine of module "1", found through the used unit.
+  EXPECT_EQ(f.Code.Item(66).Arg2, handler->Id);
+}
+
+TEST(PascalParser, EmptyAndTemplateModules) {
+  TCompilerFixture f;
+  ASSERT_TRUE(f.Compile(u"  // nothing\r\n"));
+  EXPECT_EQ(StringToUtf8(f.Listing()), "1 BEGIN WITH NonameNamespace\n3 HALT\n");
+
+  TCompilerFixture t;
+  ASSERT_TRUE(t.Compile(u"<html><?zel print 1; ?></html><%= 2 %>")) << StringToUtf8(t.Parser.LastErrorMessage);
+  String listing = t.Listing();
+  auto pos = [&](const char* Text) { return StringToUtf8(listing).find(Text); };
+  EXPECT_NE(pos("PRINT HTML '<html>'"), std::string::npos) << StringToUtf8(listing);
+  EXPECT_LT(pos("PRINT HTML '<html>'"), pos("PRINT 1"));
+  EXPECT_LT(pos("PRINT 1"), pos("PRINT HTML '</html>'"));
+  EXPECT_LT(pos("PRINT HTML '</html>'"), pos("PRINT 2"));
+}
+
+TEST(PascalParser, OperandsAndSymbols) {
+  // Variable arguments set their bit of the by-reference mask (counted from 1).
+  TCompilerFixture f;
+  BodyListing(f, u"f(x, 1, y)", Prelude);
+  Integer call = 0;
+  for (Integer i = 1; i <= f.Code.Card; ++i)
+    if (f.Code.Item(i).Op == OP_CALL) call = i;
+  ASSERT_GT(call, 0);
+  EXPECT_EQ(f.Code.Item(call).ByRefMask, (1 << 1) | (1 << 3));
+
+  // JavaScript operators: the "(ex)" opcodes, and literals typed Variant.
+  TCompilerFixture js;
+  js.Parser.JavaScriptOperators = true;
+  EXPECT_EQ(StringToUtf8(BodyListing(js, u"x := a + 1.5; if x < b then x := -x", Prelude)),
+            "24 NOP\n25 +(ex) a, 1.5, x\n27 <(ex) x, b, $$1\n28 GO_FALSE(EX) ^33, $$1\n29 NOP\n"
+            "30 -(unary ex) x, 0, $$2\n31 := x, $$2, x\n");
+  for (Integer i = 1; i <= js.Symbols.Count(); ++i)
+    if (js.Symbols.Kind(i) == KindCONST && js.Symbols.NameText(i) == u"1.5") EXPECT_EQ(js.Symbols.TypeOf(i), typeVARIANT);
+
+  // Routine layout and parameter modes; a default value is recorded.
+  TCompilerFixture r;
+  ASSERT_TRUE(r.Compile(u"function F(var a, b: Integer; const c; d: Integer = -1): Longint; begin end;"));
+  Integer fn = r.Parser.Lookup(u"F");
+  ASSERT_GT(fn, 0);
+  EXPECT_EQ(r.Symbols.Kind(fn), KindSUB);
+  EXPECT_EQ(r.Symbols.Cnt(fn), 4);
+  EXPECT_EQ(r.Symbols.TypeOf(fn), typeINTEGER);
+  EXPECT_EQ(r.Symbols.NameText(fn + 1), u"result");
+  EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 1)), 1);
+  EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 2)), 1);
+  EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 3)), 0);
+  EXPECT_EQ(r.Parser.ConstIds.size(), 1u);
+  TDefaultParameterList* defaults = r.Scripter.DefaultParams();
+  ASSERT_EQ(defaults->Count(), 1);
+  EXPECT_EQ(defaults->Items(0)->ParamId, TZELSymbolTable::ParamId(fn, 4));
+  EXPECT_EQ(VarToStr(defaults->Items(0)->Value), u"-1");
+
+  // An enumeration's elements are static members typed with it; the type
+  // section alias and "static" (read as "class") land where they should.
+  TCompilerFixture e;
+  ASSERT_TRUE(e.Compile(u"type TColor = (Red, Green = 5, Blue); TAlias = Integer;\r\n"
+                        u"type TFoo = class static function G: Integer; begin end; end;"))
+      << StringToUtf8(e.Parser.LastErrorMessage);
+  TZELClassRec* color = e.Context.ClassList.FindByName(u"TColor");
+  ASSERT_NE(color, nullptr);
+  EXPECT_EQ(color->Kind, 3);
+  ASSERT_EQ(color->Members.size(), 3u);
+  EXPECT_EQ(e.Symbols.TypeOf(color->Members[2].Id), color->Id);
+  ASSERT_EQ(e.Context.TypeAliasList.size(), 1u);
+  EXPECT_EQ(e.Context.TypeAliasList[0].second, typeINTEGER);
+  TZELMemberRec* g = e.Context.ClassList.FindByName(u"TFoo")->FindMember(u"G");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->Flags & 8, 8);
+}
+
+TEST(PascalParser, StaticArrayWithoutFilling) {
+  TCompilerFixture f;
+  f.Parser.InitArrays = false;
+  String listing = BodyListing(f, u"var A: array[1..3, 0..1] of String;");
+  // Two dimensions: the storage is sized by both, and no loop fills it.
+  EXPECT_NE(StringToUtf8(listing).find("CREATE ARRAY temp, 2"), std::string::npos) << StringToUtf8(listing);
+  EXPECT_EQ(StringToUtf8(listing).find("GO_FALSE"), std::string::npos);
+  TZELClassRec* rec = nullptr;
+  for (Integer i = 0; i < f.Context.ClassList.Count(); ++i)
+    if (StringToUtf8(f.Context.ClassList.Items(i)->Name).rfind("__", 0) == 0) rec = f.Context.ClassList.Items(i);
+  ASSERT_NE(rec, nullptr);
+  TZELMemberRec* items = rec->FindMember(u"Items");
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->Flags & 1, 1);
+  EXPECT_EQ(items->ParamCount, 2);
+  EXPECT_GE(rec->Initializer, 0);
+}
+
+TEST(PascalParser, MalformedSources) {
+  const struct {
+    const char16_t* Source;
+    const char* Message;
+    Integer Line;
+  } cases[] = {
+      {u"x := ;", "Identifier expected", 0},
+      {u"x := 1 +", "Identifier expected", 0},
+      {u"if a then x := 1;\r\nelse x := 2", "Identifier expected", 1},
+      {u"for i := 1 to 3 do ;", "Identifier expected", 0},
+      {u"for i := 1 upto 3 do x := 1", "\"to\" expected, but \"upto\" found", 0},
+      {u"x := 1\r\ny := 2", "\";\" expected, but \"y\" found", 1},
+      {u"if a = b and c = d then x := 1", "\"then\" expected, but \"=\" found", 0},
+      {u"begin\r\n  break;\r\nend", "Statement is not allowed here", 1},
+      {u"while x do break Outer", "Label not found", 0},
+      {u"inherited;", "Statement is not allowed here", 0},
+      {u"var c: Char;", "type Char not found", 0},
+      {u"var a: Integer;\r\nvar a: Integer;", "Redeclared identifier a", 1},
+      {u"procedure P(a);\r\nvar a: Integer; begin end;", "Redeclared identifier a", 1},
+      {u"const K = 1;\r\nK := 2;", "Cannot assign constant K", 1},
+      {u"type TFoo = class;", "Unsatisfied forward declaration TFoo", 0},
+      {u"type TFoo = class\r\n procedure M;\r\nend;", "Unsatisfied forward declaration M", 2},
+      {u"procedure TNo.M; begin end;", "Undeclared identifier TNo", 0},
+      {u"type T = class function G(i, j: Integer): Integer; begin end;\r\n"
+       u"property P[i: Integer]: Integer read G; end;",
+       "Not enough parameters", 1},
+      {u"type T = class function G: Integer; begin end;\r\n property P[i: Integer]: Integer read G; end;",
+       "Too many parameters", 1},
+      {u"type T = class property P: Integer; end;", "\"read\" expected, but \";\" found", 0},
+      {u"type T = class property P: Integer read A read B; end;", "\";\" expected, but \"read\" found", 0},
+      {u"var m[2, 2] of Integer;\r\nx := m[1];", "Rank mismatch", 1},
+      {u"label L;\r\nL: x := 1;\r\nL: x := 2;", "Label already defined", 2},
+      {u"x := [1..b];", "Constant expected", 0},
+      {u"x := /ab", "\"/\" expected, but \"EOF\" found", 0},
+      {u"x := 'abc", "Invalid string", 0},
+      {u"x := 1;\r\n{$IFDEF Q} y", "Missing ENDIF directive", 1},
+      {u"{$IFNDEF Q}\r\nx := 1;", "Missing ENDIF directive", 1},
+      {u"%", "Illegal character", 0},
+      {u"unit U; x := 1; end.", "\";\" expected, but \":=\" found", 0},
+      {u"begin x := 1; end", "\"EOF\" expected, but \"end\" found", 0},
+  };
+  for (const auto& c : cases) {
+    TCompilerFixture f;
+    EXPECT_FALSE(f.Compile(c.Source)) << StringToUtf8(c.Source);
+    EXPECT_EQ(StringToUtf8(f.Parser.LastErrorMessage), c.Message) << StringToUtf8(c.Source);
+    EXPECT_EQ(f.Parser.LastErrorLine, c.Line) << StringToUtf8(c.Source);
+    EXPECT_TRUE(f.Scripter.IsError());
+    EXPECT_EQ(f.Code.Item(f.Code.Card).Op, OP_HALT);
+  }
+}

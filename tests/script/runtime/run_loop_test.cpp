@@ -252,6 +252,13 @@ const TProgram Programs[] = {
        return 0;
      },
      u"", Variant(), u"Function \"ghost\" not found"},
+    {"assigning to a member of an empty object reference is an engine failure",
+     [](TScriptMachine& M) {
+       Integer member = M.Symbols.AddRef(Variant(), M.Symbols.Names()->Add(u"Caption"), 0);
+       M.TryExcept([&] { M.E(OP_ASSIGN, member, M.Const(1), member); }, 0, [&] { M.Print(u"caught"); });
+       return 0;
+     },
+     u"", Variant(), errIncompatibleTypes},
     {"deep recursion ends in a script failure",
      [](TScriptMachine& M) {
        Integer p = M.Define(
