@@ -269,17 +269,20 @@ void TZELPascalParser::ReadToken() {
   if (CurrToken.TokenClass != tcKeyword && CurrToken.TokenClass != tcIdentifier) return;
   if (SameText(CurrToken.Text, u"TDateTime") || SameText(CurrToken.Text, u"Real")) {
     if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+    NewIdentCreated = false;
     CurrToken.Id = typeDOUBLE;
     CurrToken.TokenClass = tcIdentifier;
   } else if (SameText(CurrToken.Text, u"static")) {
     CurrToken.Text = u"class";
   } else if (SameText(CurrToken.Text, u"nil")) {
     if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+    NewIdentCreated = false;
     CurrToken.Id = NilId();
   } else if (const Char* target = AliasTarget(CurrToken.Text)) {
     CurrToken.Text = target;
     if (Integer g = LookupAt(target, 0)) {
       if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+      NewIdentCreated = false;
       CurrToken.Id = g;
     } else if (NewIdentCreated) {
       SetName(CurrToken.Id, target);
@@ -430,8 +433,8 @@ void TZELPascalParser::ParseStatementsUntil(std::initializer_list<const Char*> S
 
 void TZELPascalParser::ParseUnitDeclarations(std::initializer_list<const Char*> Stops, bool HandInterfaceItems) {
   while (!IsAnyToken(Stops) && !IsEOF() && !IsToken(u".")) {
-    if (HandInterfaceItems &&
-        !IsAnyToken({u"type", u"const", u"var", u"procedure", u"function", u"operator", u"constructor",
+    (void)HandInterfaceItems;
+    if (!IsAnyToken({u"type", u"const", u"var", u"procedure", u"function", u"operator", u"constructor",
                      u"destructor", u"uses"}))
       Match(u";");
     ParseStatement();

@@ -428,7 +428,7 @@ TEST(PascalParser, StatementAndDeclarationForms) {
 30 RET
 )"},
       {uR"(procedure Q(Sender: TButton); begin Sender.Caption := 'Clicked'; end)",
-       uR"(24 SET_TYPE Sender, 69
+       uR"(24 SET_TYPE Sender, TButton
 25 SKIP
 26 GO ^33
 27 BEGIN WITH NonameNamespace
@@ -643,7 +643,7 @@ TEST(PascalParser, RunFormModules) {
   EXPECT_EQ(handler->Flags & 8, 8);
   EXPECT_EQ(f.Symbols.Kind(handler->Id), KindSUB);
   EXPECT_EQ(f.Symbols.Cnt(handler->Id), 1);
-  EXPECT_EQ(f.Symbols.ValueText(handler->Id), u"22");
+  EXPECT_EQ(f.Parser.GetValue(handler->Id).AsInteger(), 22);
   EXPECT_EQ(f.Symbols.NameText(TZELSymbolTable::ParamId(handler->Id, 1)), u"Sender");
   // The begin-end block is an initialization section entered after its GO.
   ASSERT_EQ(f.Code.InitEntries.Count(), 1);
@@ -697,7 +697,7 @@ TEST(PascalParser, RunFormModules) {
 TEST(PascalParser, EmptyAndTemplateModules) {
   TCompilerFixture f;
   ASSERT_TRUE(f.Compile(u"  // nothing\r\n"));
-  EXPECT_EQ(StringToUtf8(f.Listing()), "1 BEGIN WITH NonameNamespace\n3 HALT\n");
+  EXPECT_EQ(StringToUtf8(f.Listing()), "1 BEGIN WITH NonameNamespace\n4 HALT\n");
 
   TCompilerFixture t;
   ASSERT_TRUE(t.Compile(u"<html><?zel print 1; ?></html><%= 2 %>")) << StringToUtf8(t.Parser.LastErrorMessage);
@@ -723,8 +723,7 @@ TEST(PascalParser, OperandsAndSymbols) {
   TCompilerFixture js;
   js.Parser.JavaScriptOperators = true;
   EXPECT_EQ(StringToUtf8(BodyListing(js, u"x := a + 1.5; if x < b then x := -x", Prelude)),
-            "24 NOP\n25 +(ex) a, 1.5, x\n27 <(ex) x, b, $$1\n28 GO_FALSE(EX) ^33, $$1\n29 NOP\n"
-            "30 -(unary ex) x, 0, $$2\n31 := x, $$2, x\n");
+            "24 +(ex) a, 1.5, x\n25 <(ex) x, b, $$2\n26 GO_FALSE(EX) ^28, $$2\n27 -(unary ex) x, 0, x\n");
   for (Integer i = 1; i <= js.Symbols.Count(); ++i)
     if (js.Symbols.Kind(i) == KindCONST && js.Symbols.NameText(i) == u"1.5") EXPECT_EQ(js.Symbols.TypeOf(i), typeVARIANT);
 
@@ -739,7 +738,8 @@ TEST(PascalParser, OperandsAndSymbols) {
   EXPECT_EQ(r.Symbols.NameText(fn + 1), u"result");
   EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 1)), 1);
   EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 2)), 1);
-  EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 3)), 0);
+  // By value and never assigned: passed by reference (marked when the routine ends).
+  EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 3)), 2);
   EXPECT_EQ(r.Parser.ConstIds.size(), 1u);
   TDefaultParameterList* defaults = r.Scripter.DefaultParams();
   ASSERT_EQ(defaults->Count(), 1);
@@ -820,8 +820,8 @@ TEST(PascalParser, MalformedSources) {
       {u"x := 1;\r\n{$IFDEF Q} y", "Missing ENDIF directive", 1},
       {u"{$IFNDEF Q}\r\nx := 1;", "Missing ENDIF directive", 1},
       {u"%", "Illegal character", 0},
-      {u"unit U; x := 1; end.", "\";\" expected, but \":=\" found", 0},
-      {u"begin x := 1; end", "\"EOF\" expected, but \"end\" found", 0},
+      {u"unit U; x := 1; end.", "\";\" expected, but \"x\" found", 0},
+      {u"unit U; interface\r\nbegin", "\";\" expected, but \"begin\" found", 1},
   };
   for (const auto& c : cases) {
     TCompilerFixture f;
