@@ -14,10 +14,37 @@ namespace {
 
 constexpr std::uintptr_t kCaretTimer = 0xCA01;
 
+// Drawing the caret twice takes it away: a bitmap caret is combined by XOR, the
+// grey caret ((HBITMAP)1) inverts through a half-tone pattern, the plain one
+// inverts its rectangle.
 void DrawCaretNow(bool On) {
   auto& C = WS().Caret;
   if (!C.Wnd || C.Drawn == On) return;
-  InvertCaretRect(C.Wnd, Bounds(C.Pos.X, C.Pos.Y, C.Width, C.Height));
+  std::uintptr_t B = HandleId(C.Bitmap);
+  if (B > 1 && GetObjectType(C.Bitmap) == OBJ_BITMAP) {
+    HDC DC = GetDCEx(C.Wnd, nullptr, DCX_CLIPSIBLINGS | DCX_CLIPCHILDREN);
+    HDC Mem = CreateCompatibleDC(DC);
+    HGDIOBJ Old = SelectObject(Mem, C.Bitmap);
+    BitBlt(DC, C.Pos.X, C.Pos.Y, C.Width, C.Height, Mem, 0, 0, SRCINVERT);
+    SelectObject(Mem, Old);
+    DeleteDC(Mem);
+    ReleaseDC(C.Wnd, DC);
+  } else if (B == 1) {
+    HDC DC = GetDCEx(C.Wnd, nullptr, DCX_CLIPSIBLINGS | DCX_CLIPCHILDREN);
+    const BYTE Checks[8] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};  // word-aligned rows of a checkerboard
+    HBITMAP Pat = CreateBitmap(8, 4, 1, 1, Checks);
+    HBRUSH Br = CreatePatternBrush(Pat);
+    SetTextColor(DC, RGB(255, 255, 255));  // 0 bits
+    SetBkColor(DC, 0);                     // 1 bits: no change under XOR
+    HGDIOBJ Old = SelectObject(DC, Br);
+    PatBlt(DC, C.Pos.X, C.Pos.Y, C.Width, C.Height, PATINVERT);
+    SelectObject(DC, Old);
+    DeleteObject(Br);
+    DeleteObject(Pat);
+    ReleaseDC(C.Wnd, DC);
+  } else {
+    InvertCaretRect(C.Wnd, Bounds(C.Pos.X, C.Pos.Y, C.Width, C.Height));
+  }
   C.Drawn = On;
 }
 
@@ -43,6 +70,7 @@ void RestartBlink() {
 }  // namespace
 
 namespace wininternal {
+void RestartCaretBlink() { RestartBlink(); }
 void HideCaretForPaint(HWND Wnd) {
   auto& C = WS().Caret;
   if (!C.Wnd || (C.Wnd != Wnd && !IsChild(Wnd, C.Wnd) && !IsChild(C.Wnd, Wnd))) return;

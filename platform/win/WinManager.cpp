@@ -1695,6 +1695,7 @@ BOOL SetDoubleClickTime(UINT Ms) {
 UINT GetCaretBlinkTime() { return WS().CaretBlinkTime; }
 BOOL SetCaretBlinkTime(UINT Ms) {
   WS().CaretBlinkTime = Ms;
+  RestartCaretBlink();
   return TRUE;
 }
 

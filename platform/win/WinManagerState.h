@@ -156,6 +156,7 @@ TRegionData VisibleRegion(TWindow* W, DWORD Flags);
 void HandleBackendEvent(const TBackendEvent& E);
 void HideCaretForPaint(HWND Wnd);
 void ShowCaretAfterPaint(HWND Wnd);
+void RestartCaretBlink();
 void SetInternalTimer(std::uintptr_t Id, UINT Interval, std::function<void(TTimer&)> Fn);
 void KillInternalTimer(std::uintptr_t Id);
 // Non-client layout of a window style: frame insets (without scroll bars) and the

@@ -353,3 +353,47 @@ TEST(Threads, PostAndSendFromAnotherThread) {
   EXPECT_NE(WorkerId, GetCurrentThreadId());
   DestroyWindow(W);
 }
+
+TEST(Caret, BitmapAndGreyCaretsCombineByXor) {
+  HWND W = MakeWindow(0, 0);
+  SetFocus(W);
+  ProcessPendingMessages();
+  HDC DC = GetDC(W);
+  TRect All = GetClientRect(W);
+  FillRect(DC, &All, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ReleaseDC(W, DC);
+  auto Pixel = [&](int X, int Y) {
+    HDC D = GetDC(W);
+    COLORREF C = GetPixel(D, X, Y);
+    ReleaseDC(W, D);
+    return C;
+  };
+  // A bitmap caret: its pixels XOR the window (red over white shows cyan).
+  HBITMAP B = CreateBitmap(3, 5, 1, 32, nullptr);
+  HDC M = CreateCompatibleDC(nullptr);
+  SelectObject(M, B);
+  TRect R = Rect(0, 0, 3, 5);
+  HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(M, &R, Red);
+  DeleteObject(Red);
+  DeleteDC(M);
+  ASSERT_TRUE(CreateCaret(W, B, 0, 0));
+  SetCaretPos(10, 10);
+  ShowCaret(W);
+  EXPECT_EQ(GetCaretState().Width, 3);
+  EXPECT_EQ(Pixel(11, 12), RGB(0, 255, 255));
+  HideCaret(W);
+  EXPECT_EQ(Pixel(11, 12), RGB(255, 255, 255));
+  // The grey caret inverts every other pixel.
+  ASSERT_TRUE(CreateCaret(W, HandleFromId<HBITMAP>(1), 4, 4));
+  SetCaretPos(20, 20);
+  ShowCaret(W);
+  int Dark = 0;
+  for (int Y = 20; Y < 24; ++Y)
+    for (int X = 20; X < 24; ++X) Dark += Pixel(X, Y) == 0;
+  EXPECT_EQ(Dark, 8);
+  DestroyCaret();
+  EXPECT_EQ(Pixel(21, 21), RGB(255, 255, 255));
+  DeleteObject(B);
+  DestroyWindow(W);
+}
