@@ -3,7 +3,8 @@
 #include <algorithm>
 
 bool TZELCompileContext::IsDefined(const String& UpperName) const {
-  return std::find(CompilerDirectives.begin(), CompilerDirectives.end(), UpperName) != CompilerDirectives.end();
+  return std::find(CompilerDirectives.begin(), CompilerDirectives.end(), UpperName) !=
+         CompilerDirectives.end();
 }
 
 void TZELCompileContext::Undefine(const String& UpperName) {

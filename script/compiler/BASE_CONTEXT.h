@@ -109,4 +109,3 @@ class TZELCompileContext {
  private:
   Integer FNilId = 0;
 };
-

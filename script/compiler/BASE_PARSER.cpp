@@ -7,7 +7,9 @@ ZEL_IMPLEMENT_CLASS(TZELParser, u"BASE_PARSER")
 
 // ---- level stack -------------------------------------------------------------
 
-Integer TZELLevelStack::TopKind() const { return Count() ? Parser->GetKind(Top()) : KindNONE; }
+Integer TZELLevelStack::TopKind() const {
+  return Count() ? Parser->GetKind(Top()) : KindNONE;
+}
 
 TZELMemberRec* TZELLevelStack::PushMember(Integer Id, Integer AddMember, Integer Flags) {
   const bool inRoutine = TopKind() == KindSUB;
@@ -22,7 +24,8 @@ TZELMemberRec* TZELLevelStack::PushMember(Integer Id, Integer AddMember, Integer
   return &m;
 }
 
-TZELClassRec* TZELLevelStack::PushClass(Integer Id, Integer AncestorId, bool IsClass, Integer Kind, Integer Flags) {
+TZELClassRec* TZELLevelStack::PushClass(Integer Id, Integer AncestorId, bool IsClass, Integer Kind,
+                                        Integer Flags) {
   String owner;
   if (Count() && Top() != 0) {
     Integer outer = Parser->InnermostClass();
@@ -45,6 +48,13 @@ TZELClassRec* TZELLevelStack::PushClass(Integer Id, Integer AncestorId, bool IsC
 
 // ---- parser ------------------------------------------------------------------
 
+TZELParser::TNesting::TNesting(TZELParser& P) : FParser(P) {
+  if (++FParser.FNesting > MaxNesting) {
+    --FParser.FNesting;
+    RaiseScriptFailure(u"Nesting too deep");
+  }
+}
+
 TZELParser::TZELParser() {
   Levels.Parser = this;
   ShortCircuit = true;
@@ -52,9 +62,12 @@ TZELParser::TZELParser() {
   Backslash = true;
 }
 
-TZELParser::~TZELParser() { delete Scanner; }
+TZELParser::~TZELParser() {
+  delete Scanner;
+}
 
 void TZELParser::Reset() {
+  FNesting = 0;
   PendingLabelName.clear();
   DeclMode = false;
   NewName = false;
@@ -167,7 +180,9 @@ bool TZELParser::IsKeyword(const String& Text) const {
   return Keywords.count(UpCase ? UpperCase(Text) : Text) != 0;
 }
 
-bool TZELParser::IsLabelStart() { return CurrToken.TokenClass == tcIdentifier && PeekTokenIs(u":"); }
+bool TZELParser::IsLabelStart() {
+  return CurrToken.TokenClass == tcIdentifier && PeekTokenIs(u":");
+}
 
 Integer TZELParser::Identifier() {
   if (CurrToken.TokenClass != tcIdentifier) Fail(u"Identifier expected");
@@ -181,7 +196,8 @@ Integer TZELParser::TakeId() {
 }
 
 bool TZELParser::IsConstToken() const {
-  return CurrToken.TokenClass == tcInteger || CurrToken.TokenClass == tcFloat || CurrToken.TokenClass == tcString;
+  return CurrToken.TokenClass == tcInteger || CurrToken.TokenClass == tcFloat ||
+         CurrToken.TokenClass == tcString;
 }
 
 void TZELParser::ReadToken() {
@@ -255,52 +271,104 @@ void TZELParser::ReadToken() {
 
 bool TZELParser::IsArithmeticOp(TZelOpcode Op) const {
   switch (Op) {
-    case OP_PLUS: case OP_MINUS: case OP_MULT: case OP_DIVIDE: case OP_DIV: case OP_MOD: case OP_AND:
-    case OP_OR: case OP_XOR: case OP_NOT: case OP_LEFT_SHIFT: case OP_RIGHT_SHIFT: case OP_UNSIGNED_RIGHT_SHIFT:
-    case OP_MINUS_UNARY: case OP_PLUS_EX: case OP_MINUS_EX: case OP_MULT_EX: case OP_DIVIDE_EX: case OP_MOD_EX:
-    case OP_LEFT_SHIFT_EX: case OP_RIGHT_SHIFT_EX: case OP_UNSIGNED_RIGHT_SHIFT_EX: case OP_MINUS_UNARY_EX:
+    case OP_PLUS:
+    case OP_MINUS:
+    case OP_MULT:
+    case OP_DIVIDE:
+    case OP_DIV:
+    case OP_MOD:
+    case OP_AND:
+    case OP_OR:
+    case OP_XOR:
+    case OP_NOT:
+    case OP_LEFT_SHIFT:
+    case OP_RIGHT_SHIFT:
+    case OP_UNSIGNED_RIGHT_SHIFT:
+    case OP_MINUS_UNARY:
+    case OP_PLUS_EX:
+    case OP_MINUS_EX:
+    case OP_MULT_EX:
+    case OP_DIVIDE_EX:
+    case OP_MOD_EX:
+    case OP_LEFT_SHIFT_EX:
+    case OP_RIGHT_SHIFT_EX:
+    case OP_UNSIGNED_RIGHT_SHIFT_EX:
+    case OP_MINUS_UNARY_EX:
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 static TZelOpcode ExTwin(TZelOpcode Op) {
   switch (Op) {
-    case OP_PLUS: return OP_PLUS_EX;
-    case OP_MINUS: return OP_MINUS_EX;
-    case OP_MINUS_UNARY: return OP_MINUS_UNARY_EX;
-    case OP_MULT: return OP_MULT_EX;
-    case OP_DIVIDE: return OP_DIVIDE_EX;
-    case OP_MOD: return OP_MOD_EX;
-    case OP_LEFT_SHIFT: return OP_LEFT_SHIFT_EX;
-    case OP_RIGHT_SHIFT: return OP_RIGHT_SHIFT_EX;
-    case OP_UNSIGNED_RIGHT_SHIFT: return OP_UNSIGNED_RIGHT_SHIFT_EX;
-    case OP_EQ: return OP_EQ_EX;
-    case OP_NE: return OP_NE_EX;
-    case OP_ID: return OP_ID_EX;
-    case OP_NID: return OP_NID_EX;
-    case OP_LT: return OP_LT_EX;
-    case OP_LE: return OP_LE_EX;
-    case OP_GT: return OP_GT_EX;
-    case OP_GE: return OP_GE_EX;
-    case OP_GO_FALSE: return OP_GO_FALSE_EX;
-    case OP_GO_TRUE: return OP_GO_TRUE_EX;
-    default: return Op;
+    case OP_PLUS:
+      return OP_PLUS_EX;
+    case OP_MINUS:
+      return OP_MINUS_EX;
+    case OP_MINUS_UNARY:
+      return OP_MINUS_UNARY_EX;
+    case OP_MULT:
+      return OP_MULT_EX;
+    case OP_DIVIDE:
+      return OP_DIVIDE_EX;
+    case OP_MOD:
+      return OP_MOD_EX;
+    case OP_LEFT_SHIFT:
+      return OP_LEFT_SHIFT_EX;
+    case OP_RIGHT_SHIFT:
+      return OP_RIGHT_SHIFT_EX;
+    case OP_UNSIGNED_RIGHT_SHIFT:
+      return OP_UNSIGNED_RIGHT_SHIFT_EX;
+    case OP_EQ:
+      return OP_EQ_EX;
+    case OP_NE:
+      return OP_NE_EX;
+    case OP_ID:
+      return OP_ID_EX;
+    case OP_NID:
+      return OP_NID_EX;
+    case OP_LT:
+      return OP_LT_EX;
+    case OP_LE:
+      return OP_LE_EX;
+    case OP_GT:
+      return OP_GT_EX;
+    case OP_GE:
+      return OP_GE_EX;
+    case OP_GO_FALSE:
+      return OP_GO_FALSE_EX;
+    case OP_GO_TRUE:
+      return OP_GO_TRUE_EX;
+    default:
+      return Op;
   }
 }
 
 static bool IsComparison(TZelOpcode Op) {
   switch (Op) {
-    case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE: case OP_LT_EX: case OP_LE_EX:
-    case OP_GT_EX: case OP_GE_EX: case OP_EQ_EX: case OP_NE_EX:
+    case OP_LT:
+    case OP_LE:
+    case OP_GT:
+    case OP_GE:
+    case OP_EQ:
+    case OP_NE:
+    case OP_LT_EX:
+    case OP_LE_EX:
+    case OP_GT_EX:
+    case OP_GE_EX:
+    case OP_EQ_EX:
+    case OP_NE_EX:
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 Integer TZELParser::Gen(TZelOpcode Op, Integer Arg1, Integer Arg2, Integer Res) {
   if (JavaScriptOperators) Op = ExTwin(Op);
-  if (Op == OP_SET_TYPE && (Arg2 == 0 || IsBaseTypeName(SymbolTable->Names()->Strings(Arg2)))) return Code->Card;
+  if (Op == OP_SET_TYPE && (Arg2 == 0 || IsBaseTypeName(SymbolTable->Names()->Strings(Arg2))))
+    return Code->Card;
   if (Op == OP_GO || IsArithmeticOp(Op) || IsComparison(Op)) Code->TrimTrailingNops();
   if (Op == OP_ASSIGN && Code->Card > 0) {
     TZelInstruction& last = Code->Item(Code->Card);
@@ -360,9 +428,13 @@ Integer TZELParser::NewSymbol(const String& Name, Integer Level, Integer Kind) {
   return id;
 }
 
-Integer TZELParser::NewTemp() { return NewSymbol(u"$$" + IntToStr(++TempCount), CurrentLevel()); }
+Integer TZELParser::NewTemp() {
+  return NewSymbol(u"$$" + IntToStr(++TempCount), CurrentLevel());
+}
 
-Integer TZELParser::NewRefTemp() { return NewSymbol(u"$$" + IntToStr(++TempCount), CurrentLevel(), KindREF); }
+Integer TZELParser::NewRefTemp() {
+  return NewSymbol(u"$$" + IntToStr(++TempCount), CurrentLevel(), KindREF);
+}
 
 Integer TZELParser::NewNameSymbol(const String& Name) {
   Integer id = NewSymbol(Name, -1);
@@ -555,9 +627,17 @@ Integer TZELParser::LookupAt(const String& Name, Integer Level) {
     const TZelSymbolRec& rec = SymbolTable->Rec(id);
     if (rec.Level != Level) continue;
     switch (rec.Knd) {
-      case KindVAR: case KindTYPE: case KindSUB: case KindLABEL: case KindHVAR: case KindHCONST: case KindHOBJECT:
-      case KindHINTF: break;
-      default: continue;
+      case KindVAR:
+      case KindTYPE:
+      case KindSUB:
+      case KindLABEL:
+      case KindHVAR:
+      case KindHCONST:
+      case KindHOBJECT:
+      case KindHINTF:
+        break;
+      default:
+        continue;
     }
     if (UpCase ? SameText(GetName(id), Name) : GetName(id) == Name) return id;
   }
@@ -735,7 +815,9 @@ Integer TZELParser::ParseOverloadableOperator() {
   return t;
 }
 
-bool TZELParser::IsBaseTypeName(const String& Name) const { return TypeIdOf(Name) >= 0; }
+bool TZELParser::IsBaseTypeName(const String& Name) const {
+  return TypeIdOf(Name) >= 0;
+}
 
 // ---- shared constructs ---------------------------------------------------------
 
@@ -880,6 +962,7 @@ Integer TZELParser::ParseIndexList() {
 }
 
 void TZELParser::ParseInitList(Integer Target) {
+  TNesting nesting(*this);
   ReadToken();
   if (!IsToken(u")")) {
     for (Integer i = 0;; ++i) {
@@ -980,10 +1063,20 @@ Integer TZELParser::ParseRegExpLiteral(const String& CreateName) {
     for (Char ch : CurrToken.Text) {
       const Char* prop = nullptr;
       switch (ch) {
-        case u'g': case u'G': prop = u"global"; break;
-        case u'i': case u'I': prop = u"ignoreCase"; break;
-        case u'm': case u'M': prop = u"multiline"; break;
-        default: break;
+        case u'g':
+        case u'G':
+          prop = u"global";
+          break;
+        case u'i':
+        case u'I':
+          prop = u"ignoreCase";
+          break;
+        case u'm':
+        case u'M':
+          prop = u"multiline";
+          break;
+        default:
+          break;
       }
       if (!prop) continue;
       Integer p = NewTemp();
@@ -1009,7 +1102,8 @@ void TZELParser::ParsePrintLn() {
   Gen(OP_PRINT, StringConstId(u"\\r\\n"), 0, 0);
 }
 
-Integer TZELParser::GenShortCircuit(Integer Left, const std::function<Integer()>& ParseRight, TZelOpcode Jump) {
+Integer TZELParser::GenShortCircuit(Integer Left, const std::function<Integer()>& ParseRight,
+                                    TZelOpcode Jump) {
   if (!ParseRight) throw Exception(u"Internal error");
   Integer l = NewLabel();
   Integer x = NewTemp();

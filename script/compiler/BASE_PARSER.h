@@ -206,6 +206,15 @@ class TZELParser : public TObject {
   void ParseReducedAssignment(Integer Target);
 
  protected:
+  // Bounds the recursion of the grammar so that deeply nested input ends in a
+  // script error instead of exhausting the stack.
+  static constexpr Integer MaxNesting = 200;
+  struct TNesting {
+    explicit TNesting(TZELParser& P);
+    ~TNesting() { --FParser.FNesting; }
+    TZELParser& FParser;
+  };
+  Integer FNesting = 0;
   // The CALL just emitted (or to be emitted next) gets a call record.
   void AddCallRecord(Integer CallPos, TZelCallRec* Rec = nullptr);
   Integer FormatCall(Integer Value);

@@ -27,7 +27,9 @@ void TScannerStack::Pop(TZELScanner* S) {
 
 // ---- scanner -----------------------------------------------------------------
 
-TZELScanner::TZELScanner(TZELParser* AOwner) : Owner(AOwner) { Reset(); }
+TZELScanner::TZELScanner(TZELParser* AOwner) : Owner(AOwner) {
+  Reset();
+}
 
 void TZELScanner::Reset() {
   Pos = 0;
@@ -48,7 +50,9 @@ void TZELScanner::SetSource(const String& Text) {
   Source.append(3, EndChar);
 }
 
-Integer TZELScanner::ModuleIndex() const { return Owner ? Owner->ModuleIndex : 0; }
+Integer TZELScanner::ModuleIndex() const {
+  return Owner ? Owner->ModuleIndex : 0;
+}
 
 void TZELScanner::EmitSeparator() {
   if (Scripter && Scripter->Code) Scripter->Code->Emit(OP_SEPARATOR, ModuleIndex(), Line, 0);
@@ -276,14 +280,39 @@ void TZELScanner::ScanString(Char Quote) {
     if (c == u'\\' && escapes) {
       Char n = PeekChar(1);
       switch (n) {
-        case u'"': case u'\'': case u'\\': ReadChar(); T += n; continue;
-        case u'b': ReadChar(); T += Char(8); continue;
-        case u'f': ReadChar(); T += Char(12); continue;
-        case u'n': ReadChar(); T += Char(10); continue;
-        case u'r': ReadChar(); T += Char(13); continue;
-        case u't': ReadChar(); T += Char(9); continue;
-        case u'v': ReadChar(); T += Char(11); continue;
-        case u'%': ScanFormatPlaceholder(); continue;
+        case u'"':
+        case u'\'':
+        case u'\\':
+          ReadChar();
+          T += n;
+          continue;
+        case u'b':
+          ReadChar();
+          T += Char(8);
+          continue;
+        case u'f':
+          ReadChar();
+          T += Char(12);
+          continue;
+        case u'n':
+          ReadChar();
+          T += Char(10);
+          continue;
+        case u'r':
+          ReadChar();
+          T += Char(13);
+          continue;
+        case u't':
+          ReadChar();
+          T += Char(9);
+          continue;
+        case u'v':
+          ReadChar();
+          T += Char(11);
+          continue;
+        case u'%':
+          ScanFormatPlaceholder();
+          continue;
         case u'x': {
           ReadChar();
           // A code must have at least one hex digit and stay within a byte.
@@ -297,7 +326,8 @@ void TZELScanner::ScanString(Char Quote) {
           T += Char(v);
           continue;
         }
-        default: continue;  // the backslash is dropped
+        default:
+          continue;  // the backslash is dropped
       }
     }
     if (c == Quote) {
@@ -396,15 +426,40 @@ void TZELScanner::ScanTemplateText(const String& Prefix) {
       }
       Char n = PeekChar(1);
       switch (n) {
-        case u'%': ScanFormatPlaceholder(); break;
-        case u'\\': ReadChar(); T += n; break;
-        case u'b': ReadChar(); T += Char(8); break;
-        case u'f': ReadChar(); T += Char(12); break;
-        case u'n': ReadChar(); T += Char(10); break;
-        case u'r': ReadChar(); T += Char(13); break;
-        case u't': ReadChar(); T += Char(9); break;
-        case u'v': ReadChar(); T += Char(11); break;
-        default: T += c; break;
+        case u'%':
+          ScanFormatPlaceholder();
+          break;
+        case u'\\':
+          ReadChar();
+          T += n;
+          break;
+        case u'b':
+          ReadChar();
+          T += Char(8);
+          break;
+        case u'f':
+          ReadChar();
+          T += Char(12);
+          break;
+        case u'n':
+          ReadChar();
+          T += Char(10);
+          break;
+        case u'r':
+          ReadChar();
+          T += Char(13);
+          break;
+        case u't':
+          ReadChar();
+          T += Char(9);
+          break;
+        case u'v':
+          ReadChar();
+          T += Char(11);
+          break;
+        default:
+          T += c;
+          break;
       }
     } else {
       T += c;
@@ -457,7 +512,9 @@ void TZELScanner::ScanPunctuation(Integer Id) {
   InScript = 1;
 }
 
-void TZELScanner::ScanOperator(TZelOpcode Op) { ScanPunctuation(Op); }
+void TZELScanner::ScanOperator(TZelOpcode Op) {
+  ScanPunctuation(Op);
+}
 
 // ---- directives --------------------------------------------------------------
 
@@ -485,7 +542,9 @@ void TZELScanner::SkipToIdentifier() {
   }
 }
 
-static bool Contains(const String& W, const Char* Part) { return W.find(Part) != String::npos; }
+static bool Contains(const String& W, const Char* Part) {
+  return W.find(Part) != String::npos;
+}
 
 void TZELScanner::ScanDirective(Char OpenChar, Char SecondChar) {
   const TZELToken saved = CurrToken;
@@ -558,8 +617,8 @@ void TZELScanner::ScanDirective(Char OpenChar, Char SecondChar) {
         static const struct {
           const Char* Name;
           TZelOpcode Op;
-        } switches[] = {{u"DECLARE_ON", OP_DECLARE_ON},   {u"DECLARE_OFF", OP_DECLARE_OFF},
-                        {u"UPCASE_ON", OP_UPCASE_ON},     {u"UPCASE_OFF", OP_UPCASE_OFF},
+        } switches[] = {{u"DECLARE_ON", OP_DECLARE_ON},    {u"DECLARE_OFF", OP_DECLARE_OFF},
+                        {u"UPCASE_ON", OP_UPCASE_ON},      {u"UPCASE_OFF", OP_UPCASE_OFF},
                         {u"OPTIMIZATION_ON", OP_OPTIM_ON}, {u"OPTIMIZATION_OFF", OP_OPTIM_OFF}};
         for (const auto& s : switches)
           if (name == s.Name) code->Emit(s.Op, 0, 0, 0);

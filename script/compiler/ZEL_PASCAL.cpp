@@ -41,9 +41,9 @@ static TZelOpcode WordOperator(const String& W) {
   static const struct {
     const Char* Word;
     TZelOpcode Op;
-  } words[] = {{u"mod", OP_MOD}, {u"div", OP_DIV},        {u"and", OP_AND},       {u"or", OP_OR},
-               {u"xor", OP_XOR}, {u"shl", OP_LEFT_SHIFT}, {u"shr", OP_RIGHT_SHIFT}, {u"in", OP_IN_SET},
-               {u"as", OP_TYPE_CAST}, {u"is", OP_IS},     {u"not", OP_NOT}};
+  } words[] = {{u"mod", OP_MOD},      {u"div", OP_DIV},        {u"and", OP_AND},         {u"or", OP_OR},
+               {u"xor", OP_XOR},      {u"shl", OP_LEFT_SHIFT}, {u"shr", OP_RIGHT_SHIFT}, {u"in", OP_IN_SET},
+               {u"as", OP_TYPE_CAST}, {u"is", OP_IS},          {u"not", OP_NOT}};
   if (W.size() > 3) return 0;
   for (const auto& w : words)
     if (SameText(W, w.Word)) return w.Op;
@@ -62,7 +62,11 @@ void TZELPascalScanner::ReadToken() {
     CurrToken.TokenClass = tcNone;
     CurrToken.Id = 0;
     switch (c) {
-      case 8: case 9: case 10: case 13: case u' ':
+      case 8:
+      case 9:
+      case 10:
+      case 13:
+      case u' ':
         ScanLineBreak();
         break;
       case u'"':
@@ -83,7 +87,8 @@ void TZELPascalScanner::ReadToken() {
       case u'$':
         ScanHexNumber();
         break;
-      case u'%': case u'?':
+      case u'%':
+      case u'?':
         if (InScript == 0) RaiseScriptFailure(u"Illegal character");
         if (PeekChar(1) == u'>') {
           InScript = 0;
@@ -102,16 +107,36 @@ void TZELPascalScanner::ReadToken() {
           CurrToken.TokenClass = tcString;
         }
         break;
-      case u'(': ScanPunctuation(pcOpenRound); break;
-      case u')': ScanPunctuation(pcCloseRound); break;
-      case u'[': ScanPunctuation(pcOpenBracket); break;
-      case u']': ScanPunctuation(pcCloseBracket); break;
-      case u';': ScanPunctuation(pcSemicolon); break;
-      case u',': ScanPunctuation(pcComma); break;
-      case u'*': ScanOperator(OP_MULT); break;
-      case u'+': ScanOperator(OP_PLUS); break;
-      case u'-': ScanOperator(OP_MINUS); break;
-      case u'=': ScanOperator(OP_EQ); break;
+      case u'(':
+        ScanPunctuation(pcOpenRound);
+        break;
+      case u')':
+        ScanPunctuation(pcCloseRound);
+        break;
+      case u'[':
+        ScanPunctuation(pcOpenBracket);
+        break;
+      case u']':
+        ScanPunctuation(pcCloseBracket);
+        break;
+      case u';':
+        ScanPunctuation(pcSemicolon);
+        break;
+      case u',':
+        ScanPunctuation(pcComma);
+        break;
+      case u'*':
+        ScanOperator(OP_MULT);
+        break;
+      case u'+':
+        ScanOperator(OP_PLUS);
+        break;
+      case u'-':
+        ScanOperator(OP_MINUS);
+        break;
+      case u'=':
+        ScanOperator(OP_EQ);
+        break;
       case u'.':
         ScanPunctuation(pcPeriod);
         if (PeekChar(1) == u'.') {
@@ -178,8 +203,12 @@ void TZELPascalScanner::ReadToken() {
           CurrToken.Id = OP_GE;
         }
         break;
-      case u'@': ScanPunctuation(pcAt); break;
-      case u'^': ScanOperator(OP_GET_TERMINAL); break;
+      case u'@':
+        ScanPunctuation(pcAt);
+        break;
+      case u'^':
+        ScanOperator(OP_GET_TERMINAL);
+        break;
       case u'{':
         if (PeekChar(1) == u'$' && !Peeking)
           ScanDirective(u'{', u'$');
@@ -216,17 +245,76 @@ void TZELPascalScanner::ReadToken() {
 
 // ---- parser: set-up and tokens ------------------------------------------------------
 
-static const Char* const PascalKeywords[] = {
-    u"AND",       u"ARRAY",     u"AS",       u"BEGIN",    u"BREAK",          u"CASE",           u"CLASS",
-    u"CONST",     u"CONSTRUCTOR", u"CONTINUE", u"DESTRUCTOR", u"DIV",         u"DO",             u"ELSE",
-    u"END",       u"ENUM",      u"EXCEPT",   u"EXIT",     u"EXTERNAL",       u"HALT",           u"FINALLY",
-    u"FOR",       u"FORWARD",   u"FUNCTION", u"GOTO",     u"IF",             u"IN",             u"INHERITED",
-    u"LABEL",     u"NAMESPACE", u"NEW",      u"NOT",      u"MOD",            u"ON",             u"OF",
-    u"OPERATOR",  u"OR",        u"OVERRIDE", u"PROCEDURE", u"PROGRAM",       u"PRIVATE",        u"PRINT",
-    u"PRINTLN",   u"PUBLIC",    u"PROPERTY", u"RAISE",    u"RECORD",         u"REDUCED",        u"STATIC",
-    u"REPEAT",    u"SHL",       u"SHR",      u"THEN",     u"TO",             u"TRY",            u"TYPE",
-    u"VAR",       u"UNTIL",     u"USES",     u"VIRTUAL",  u"WHILE",          u"WITH",           u"XOR",
-    u"IS",        u"UNIT",      u"INTERFACE", u"IMPLEMENTATION", u"INITIALIZATION", u"FINALIZATION", u"OVERLOAD"};
+static const Char* const PascalKeywords[] = {u"AND",
+                                             u"ARRAY",
+                                             u"AS",
+                                             u"BEGIN",
+                                             u"BREAK",
+                                             u"CASE",
+                                             u"CLASS",
+                                             u"CONST",
+                                             u"CONSTRUCTOR",
+                                             u"CONTINUE",
+                                             u"DESTRUCTOR",
+                                             u"DIV",
+                                             u"DO",
+                                             u"ELSE",
+                                             u"END",
+                                             u"ENUM",
+                                             u"EXCEPT",
+                                             u"EXIT",
+                                             u"EXTERNAL",
+                                             u"HALT",
+                                             u"FINALLY",
+                                             u"FOR",
+                                             u"FORWARD",
+                                             u"FUNCTION",
+                                             u"GOTO",
+                                             u"IF",
+                                             u"IN",
+                                             u"INHERITED",
+                                             u"LABEL",
+                                             u"NAMESPACE",
+                                             u"NEW",
+                                             u"NOT",
+                                             u"MOD",
+                                             u"ON",
+                                             u"OF",
+                                             u"OPERATOR",
+                                             u"OR",
+                                             u"OVERRIDE",
+                                             u"PROCEDURE",
+                                             u"PROGRAM",
+                                             u"PRIVATE",
+                                             u"PRINT",
+                                             u"PRINTLN",
+                                             u"PUBLIC",
+                                             u"PROPERTY",
+                                             u"RAISE",
+                                             u"RECORD",
+                                             u"REDUCED",
+                                             u"STATIC",
+                                             u"REPEAT",
+                                             u"SHL",
+                                             u"SHR",
+                                             u"THEN",
+                                             u"TO",
+                                             u"TRY",
+                                             u"TYPE",
+                                             u"VAR",
+                                             u"UNTIL",
+                                             u"USES",
+                                             u"VIRTUAL",
+                                             u"WHILE",
+                                             u"WITH",
+                                             u"XOR",
+                                             u"IS",
+                                             u"UNIT",
+                                             u"INTERFACE",
+                                             u"IMPLEMENTATION",
+                                             u"INITIALIZATION",
+                                             u"FINALIZATION",
+                                             u"OVERLOAD"};
 static_assert(sizeof(PascalKeywords) / sizeof(PascalKeywords[0]) == 70);
 
 TZELPascalParser::TZELPascalParser() {
@@ -290,7 +378,9 @@ void TZELPascalParser::ReadToken() {
   }
 }
 
-bool TZELPascalParser::IsConstToken() const { return TZELParser::IsConstToken() || IsToken(u"nil"); }
+bool TZELPascalParser::IsConstToken() const {
+  return TZELParser::IsConstToken() || IsToken(u"nil");
+}
 
 bool TZELPascalParser::IsBaseTypeName(const String& Name) const {
   return TZELParser::IsBaseTypeName(Name) || SameText(Name, u"TDateTime") || SameText(Name, u"Real");
@@ -298,11 +388,16 @@ bool TZELPascalParser::IsBaseTypeName(const String& Name) const {
 
 Integer TZELPascalParser::ParseOverloadableOperator() {
   String text = CurrToken.Text;
-  if (text == u"=") text = u"==";
-  else if (text == u"<>") text = u"!=";
-  else if (SameText(text, u"mod")) text = u"%";
-  else if (SameText(text, u"shl")) text = u"<<";
-  else if (SameText(text, u"shr")) text = u">>";
+  if (text == u"=")
+    text = u"==";
+  else if (text == u"<>")
+    text = u"!=";
+  else if (SameText(text, u"mod"))
+    text = u"%";
+  else if (SameText(text, u"shl"))
+    text = u"<<";
+  else if (SameText(text, u"shr"))
+    text = u">>";
   Integer t = NewTemp();
   SetName(t, text);
   if (OverloadableOperators->IndexOf(text) < 0) Fail(u"Overloadable operator expected");
@@ -431,7 +526,8 @@ void TZELPascalParser::ParseStatementsUntil(std::initializer_list<const Char*> S
   }
 }
 
-void TZELPascalParser::ParseUnitDeclarations(std::initializer_list<const Char*> Stops, bool HandInterfaceItems) {
+void TZELPascalParser::ParseUnitDeclarations(std::initializer_list<const Char*> Stops,
+                                             bool HandInterfaceItems) {
   while (!IsAnyToken(Stops) && !IsEOF() && !IsToken(u".")) {
     (void)HandInterfaceItems;
     if (!IsAnyToken({u"type", u"const", u"var", u"procedure", u"function", u"operator", u"constructor",
@@ -589,20 +685,41 @@ TZELMemberRec* TZELPascalParser::DeclareMember(Integer R, bool IsMember, Integer
 
 static bool HasDefault(Integer Type) {
   switch (Type) {
-    case typeBYTE: case typeBOOLEAN: case typeINTEGER: case typeCARDINAL: case typeDOUBLE: case typeSTRING:
-    case typeWORD: case typeSHORTINT: case typeSMALLINT: case typeINT64: case typeSINGLE: case typeCURRENCY:
+    case typeBYTE:
+    case typeBOOLEAN:
+    case typeINTEGER:
+    case typeCARDINAL:
+    case typeDOUBLE:
+    case typeSTRING:
+    case typeWORD:
+    case typeSHORTINT:
+    case typeSMALLINT:
+    case typeINT64:
+    case typeSINGLE:
+    case typeCURRENCY:
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 void TZELPascalParser::DeclareDefault(Integer R, Integer Type, TZELMemberRec* Member) {
   Variant v;
   switch (Type) {
-    case typeBOOLEAN: v = Variant(false); break;
-    case typeDOUBLE: case typeSINGLE: case typeCURRENCY: v = Variant(0.0); break;
-    case typeSTRING: v = Variant(String()); break;
-    default: v = Variant(Integer(0)); break;
+    case typeBOOLEAN:
+      v = Variant(false);
+      break;
+    case typeDOUBLE:
+    case typeSINGLE:
+    case typeCURRENCY:
+      v = Variant(0.0);
+      break;
+    case typeSTRING:
+      v = Variant(String());
+      break;
+    default:
+      v = Variant(Integer(0));
+      break;
   }
   Gen(OP_NOP, 0, 0, 0);
   if (Member) Member->InitN = LastInstructionIndex();
@@ -707,15 +824,29 @@ void TZELPascalParser::ParseVarDecl(bool IsMember, Integer Flags, bool IsConst, 
 
 static bool AllowedEngineType(Integer Id) {
   switch (Id) {
-    case typeVARIANT: case typeBYTE: case typeBOOLEAN: case typeINTEGER: case typeCARDINAL: case typeDOUBLE:
-    case typeSTRING: case typeSHORTSTRING: case typeSET: case typeWORD: case typeSHORTINT: case typeSMALLINT:
-    case typeINT64: case typeSINGLE: case typeCURRENCY:
+    case typeVARIANT:
+    case typeBYTE:
+    case typeBOOLEAN:
+    case typeINTEGER:
+    case typeCARDINAL:
+    case typeDOUBLE:
+    case typeSTRING:
+    case typeSHORTSTRING:
+    case typeSET:
+    case typeWORD:
+    case typeSHORTINT:
+    case typeSMALLINT:
+    case typeINT64:
+    case typeSINGLE:
+    case typeCURRENCY:
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 Integer TZELPascalParser::ParseTypeSpec() {
+  TNesting nesting(*this);
   if (IsToken(u"record")) {
     Integer a = NewTemp();
     SetKind(a, KindTYPE);
@@ -750,40 +881,42 @@ Integer TZELPascalParser::ParseTypeSpec() {
 }
 
 void TZELPascalParser::ParseTypeSection() {
-  TZELToken next;
-  Scanner->PeekToken(next);
-  Integer a = next.TokenClass == tcIdentifier ? Lookup(next.Text) : 0;
-  if (a == 0 || !IsForward(a)) {
-    DeclMode = true;
+  // One declaration per round: the next follows when the token after the name is "=".
+  do {
+    TZELToken next;
+    Scanner->PeekToken(next);
+    Integer a = next.TokenClass == tcIdentifier ? Lookup(next.Text) : 0;
+    if (a == 0 || !IsForward(a)) {
+      DeclMode = true;
+      ReadToken();
+      DeclMode = false;
+      a = Identifier();
+    } else {
+      RemoveForward(a);
+      ReadToken();
+      ReadToken();
+    }
+    SetKind(a, KindTYPE);
+    Match(u"=");
     ReadToken();
-    DeclMode = false;
-    a = Identifier();
-  } else {
-    RemoveForward(a);
-    ReadToken();
-    ReadToken();
-  }
-  SetKind(a, KindTYPE);
-  Match(u"=");
-  ReadToken();
-  if (IsToken(u"class") && PeekTokenIs(u";")) {
-    ReadToken();
-    ForwardPositions.push_back(Code->Card);
-    ForwardDecls.push_back(a);
-  } else if (IsToken(u"class")) {
-    ParseClassBody(2, 1, a);
-  } else if (IsToken(u"record")) {
-    ParseClassBody(2, 2, a);
-  } else if (IsToken(u"(")) {
-    ParseEnum(a);
-  } else if (IsToken(u"array")) {
-    ParseArrayType(a);
-  } else {
-    Integer t = ParseTypeSpec();
-    Scripter->TypeAliasList.push_back({a, t});
-  }
-  Match(u";");
-  if (PeekSecondTokenIs(u"=")) ParseTypeSection();
+    if (IsToken(u"class") && PeekTokenIs(u";")) {
+      ReadToken();
+      ForwardPositions.push_back(Code->Card);
+      ForwardDecls.push_back(a);
+    } else if (IsToken(u"class")) {
+      ParseClassBody(2, 1, a);
+    } else if (IsToken(u"record")) {
+      ParseClassBody(2, 2, a);
+    } else if (IsToken(u"(")) {
+      ParseEnum(a);
+    } else if (IsToken(u"array")) {
+      ParseArrayType(a);
+    } else {
+      Integer t = ParseTypeSpec();
+      Scripter->TypeAliasList.push_back({a, t});
+    }
+    Match(u";");
+  } while (PeekSecondTokenIs(u"="));
 }
 
 Integer TZELPascalParser::ParseEnum(Integer TypeId) {
@@ -880,11 +1013,22 @@ void TZELPascalParser::CompileStaticArray(Integer TypeId, const std::vector<Stri
   src += u"procedure Initialize;" + crlf + u"var V: " + typeName + u";" + u"var " +
          list([&](size_t i) { return idx(u"I", i); }) + u";" + crlf + u"begin" + crlf;
   switch (ElemType) {
-    case typeINTEGER: src += u"V := 0;" + crlf; break;
-    case typeDOUBLE: case typeSINGLE: case typeCURRENCY: src += u"V := 0.0;" + crlf; break;
-    case typeSTRING: src += u"V := \"\";" + crlf; break;
-    case typeBOOLEAN: src += u"V := false; " + crlf; break;
-    default: break;
+    case typeINTEGER:
+      src += u"V := 0;" + crlf;
+      break;
+    case typeDOUBLE:
+    case typeSINGLE:
+    case typeCURRENCY:
+      src += u"V := 0.0;" + crlf;
+      break;
+    case typeSTRING:
+      src += u"V := \"\";" + crlf;
+      break;
+    case typeBOOLEAN:
+      src += u"V := false; " + crlf;
+      break;
+    default:
+      break;
   }
   for (size_t i = 0; i < n; ++i)
     src += idx(u"L", i) + u":=" + Lows[i] + u";" + crlf + idx(u"H", i) + u":=" + Highs[i] + u";" + crlf;
@@ -1039,14 +1183,7 @@ void TZELPascalParser::ParseModifiers(Integer Member) {
 }
 
 void TZELPascalParser::ParseRoutine(Integer Kind, Integer Flags) {
-  if (++FCallDepth > 200) {
-    FCallDepth = 0;
-    Fail(u"Statement is not allowed here");
-  }
-  struct TDepth {
-    Integer& D;
-    ~TDepth() { --D; }
-  } depth{FCallDepth};
+  TNesting nesting(*this);
   const bool isFunction = IsToken(u"function") || IsToken(u"operator");
   const bool isOperator = IsToken(u"operator");
   const Integer levelsAtStart = Levels.Count();
@@ -1246,6 +1383,7 @@ void TZELPascalParser::ParseLocalDeclaration() {
 // ---- classes, records, properties ------------------------------------------------------
 
 Integer TZELPascalParser::ParseClassBody(Integer Flags, Integer Kind, Integer TypeId) {
+  TNesting nesting(*this);
   Gen(OP_SKIP, 0, 0, 0);
   Integer l = NewLabel();
   Gen(OP_GO, l, 0, 0);
@@ -1290,15 +1428,19 @@ Integer TZELPascalParser::ParseClassBody(Integer Flags, Integer Kind, Integer Ty
       const Integer v = visibility | 8;
       DeclMode = true;
       ReadToken();
-      if (IsAnyToken({u"function", u"operator", u"procedure"})) ParseRoutine(1, v);
-      else if (IsToken(u"property")) ParseProperty(v);
+      if (IsAnyToken({u"function", u"operator", u"procedure"}))
+        ParseRoutine(1, v);
+      else if (IsToken(u"property"))
+        ParseProperty(v);
       else if (IsToken(u"var") || IsToken(u"const")) {
         const bool isConst = IsToken(u"const");
         DeclMode = true;
         ReadToken();
         ParseVarSection(true, v, isConst);
-      } else if (IsToken(u"record")) ParseClassBody(v, 2, -1);
-      else if (IsToken(u"enum")) ParseEnum(-1);
+      } else if (IsToken(u"record"))
+        ParseClassBody(v, 2, -1);
+      else if (IsToken(u"enum"))
+        ParseEnum(-1);
       else {
         // A nested class: the name was read already.
         if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
@@ -1375,8 +1517,10 @@ void TZELPascalParser::ParseProperty(Integer Flags) {
         ReadToken();
         DeclMode = true;
       }
-      if (IsToken(u";")) ReadToken();
-      else if (!IsToken(u"]")) Match(u"]");
+      if (IsToken(u";"))
+        ReadToken();
+      else if (!IsToken(u"]"))
+        Match(u"]");
     }
     DeclMode = false;
     Match(u"]");
@@ -1431,14 +1575,7 @@ void TZELPascalParser::ParseStatementList() {
 }
 
 void TZELPascalParser::ParseStatement() {
-  if (++FCallDepth > 200) {
-    FCallDepth = 0;
-    Fail(u"Statement is not allowed here");
-  }
-  struct TDepth {
-    Integer& D;
-    ~TDepth() { --D; }
-  } depth{FCallDepth};
+  TNesting nesting(*this);
   if (IsIdent() && GetKind(CurrToken.Id) == KindLABEL && PeekTokenIs(u":")) {
     PendingLabelName = CurrToken.Text;
     DefineLabel();
@@ -1615,8 +1752,10 @@ void TZELPascalParser::ParseCase() {
       } else {
         ci = GenTemp(OP_EQ, e, v1);
       }
-      if (c == 0) c = ci;
-      else Gen(OP_OR, c, ci, c);
+      if (c == 0)
+        c = ci;
+      else
+        Gen(OP_OR, c, ci, c);
       if (!IsToken(u",")) break;
       ReadToken();
     }
@@ -1648,8 +1787,10 @@ void TZELPascalParser::ParseRepeat() {
   ReadToken();
   while (!IsToken(u"until") && !IsEOF()) {
     ParseStatement();
-    if (IsToken(u";")) ReadToken();
-    else if (!IsToken(u"until")) Match(u"until");
+    if (IsToken(u";"))
+      ReadToken();
+    else if (!IsToken(u"until"))
+      Match(u"until");
   }
   LoopStack.Pop();
   Match(u"until");
@@ -1689,8 +1830,10 @@ void TZELPascalParser::ParseFor() {
   Integer e1 = ParseExpression();
   Gen(OP_ASSIGN, v, e1, v);
   Integer step;
-  if (IsToken(u"to")) step = 1;
-  else if (IsToken(u"downto")) step = -1;
+  if (IsToken(u"to"))
+    step = 1;
+  else if (IsToken(u"downto"))
+    step = -1;
   else {
     Match(u"to");
     step = 1;
@@ -1882,8 +2025,10 @@ void TZELPascalParser::ParseSimpleStatement() {
     if (IsToken(u"(")) {
       ReadToken();
       Integer mask = 0, n = 0;
-      if (!IsToken(u")")) n = ParseArgumentList(d, mask, true, true);
-      else AddCallRecord(Code->Card + 1);
+      if (!IsToken(u")"))
+        n = ParseArgumentList(d, mask, true, true);
+      else
+        AddCallRecord(Code->Card + 1);
       Match(u")");
       ReadToken();
       if (IsToken(u".")) {
@@ -1986,14 +2131,7 @@ Integer TZELPascalParser::ParseInheritedFactor() {
 }
 
 Integer TZELPascalParser::ParseFactor() {
-  if (++FCallDepth > 200) {
-    FCallDepth = 0;
-    Fail(u"Statement is not allowed here");
-  }
-  struct TDepth {
-    Integer& D;
-    ~TDepth() { --D; }
-  } depth{FCallDepth};
+  TNesting nesting(*this);
   if (CurrToken.TokenClass == tcSpecial) {
     const Integer id = CurrToken.Id;
     if (id == OP_NOT || id == OP_MINUS || id == OP_PLUS) {

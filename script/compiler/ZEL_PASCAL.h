@@ -93,5 +93,4 @@ class TZELPascalParser : public TZELParser {
   void ParseLocalDeclaration();
   void CompileStaticArray(Integer TypeId, const std::vector<String>& Lows, const std::vector<String>& Highs,
                           Integer ElemType);
-  Integer FCallDepth = 0;
 };

@@ -69,14 +69,18 @@ struct TCompilerFixture {
       Integer last = I.Res ? 3 : I.Arg2 ? 2 : I.Arg1 ? 1 : 0;
       for (Integer k = 0; k < last; ++k) {
         String o;
-        if (k == 0 && TZELCode::IsJump(I.Op, I.Arg1)) o = u"^" + IntToStr(I.Arg1);
-        else if (k == 1 && I.Op == OP_SET_TYPE) o = Symbols.Names()->Strings(args[k]);
+        if (k == 0 && TZELCode::IsJump(I.Op, I.Arg1))
+          o = u"^" + IntToStr(I.Arg1);
+        else if (k == 1 && I.Op == OP_SET_TYPE)
+          o = Symbols.Names()->Strings(args[k]);
         else if (k == 1 && (I.Op == OP_PUSH || I.Op == OP_CALL || I.Op == OP_PUT_PROPERTY ||
                             I.Op == OP_CREATE_ARRAY || I.Op == OP_GET_FIELD || I.Op == OP_CREATE_REF ||
                             I.Op == OP_GET_ITEM || I.Op == OP_CREATE_SHORT_STRING || I.Op == OP_SET_TYPE))
           o = IntToStr(args[k]);
-        else if (k == 2 && I.Op == OP_PRINT_HTML) o = u"^" + IntToStr(args[k]);
-        else o = Operand(args[k]);
+        else if (k == 2 && I.Op == OP_PRINT_HTML)
+          o = u"^" + IntToStr(args[k]);
+        else
+          o = Operand(args[k]);
         ops += (k ? u", " : u" ") + o;
       }
       out += line + ops + u"\n";

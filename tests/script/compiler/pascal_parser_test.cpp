@@ -393,8 +393,7 @@ TEST(PascalParser, StatementAndDeclarationForms) {
       {uR"(type TA = array of Integer;)",
        uR"(24 CREATE DYNAMIC ARRAY TYPE TA, INTEGER
 )"},
-      {uR"(type TAlias = Integer;)",
-       uR"()"},
+      {uR"(type TAlias = Integer;)", uR"()"},
       {uR"(uses StdCtrls)",
        uR"(24 SKIP
 25 USE NAMESPACE StdCtrls
@@ -573,7 +572,8 @@ TEST(PascalParser, StatementAndDeclarationForms) {
   for (const TListingCase& c : cases) {
     TCompilerFixture f;
     f.AddNamespace(u"StdCtrls");
-    EXPECT_EQ(StringToUtf8(BodyListing(f, c.Source, Prelude)), StringToUtf8(c.Listing)) << StringToUtf8(c.Source);
+    EXPECT_EQ(StringToUtf8(BodyListing(f, c.Source, Prelude)), StringToUtf8(c.Listing))
+        << StringToUtf8(c.Source);
   }
 }
 
@@ -662,7 +662,8 @@ TEST(PascalParser, RunFormModules) {
 
   const Integer from = f.Code.Card + 1;
   f.Parser.NamespaceAsModule = false;
-  ASSERT_TRUE(f.Compile(u"unit _events; uses _form; begin \r\nSelf.Button1.OnClick := @Button1Click; end.", 2))
+  ASSERT_TRUE(
+      f.Compile(u"unit _events; uses _form; begin \r\nSelf.Button1.OnClick := @Button1Click; end.", 2))
       << StringToUtf8(f.Parser.LastErrorMessage);
   EXPECT_EQ(StringToUtf8(f.Listing(from)), R"(47 BEGIN WITH NonameNamespace
 49 UPCASE ON
@@ -700,7 +701,8 @@ TEST(PascalParser, EmptyAndTemplateModules) {
   EXPECT_EQ(StringToUtf8(f.Listing()), "1 BEGIN WITH NonameNamespace\n4 HALT\n");
 
   TCompilerFixture t;
-  ASSERT_TRUE(t.Compile(u"<html><?zel print 1; ?></html><%= 2 %>")) << StringToUtf8(t.Parser.LastErrorMessage);
+  ASSERT_TRUE(t.Compile(u"<html><?zel print 1; ?></html><%= 2 %>"))
+      << StringToUtf8(t.Parser.LastErrorMessage);
   String listing = t.Listing();
   auto pos = [&](const char* Text) { return StringToUtf8(listing).find(Text); };
   EXPECT_NE(pos("PRINT HTML '<html>'"), std::string::npos) << StringToUtf8(listing);
@@ -725,7 +727,8 @@ TEST(PascalParser, OperandsAndSymbols) {
   EXPECT_EQ(StringToUtf8(BodyListing(js, u"x := a + 1.5; if x < b then x := -x", Prelude)),
             "24 +(ex) a, 1.5, x\n25 <(ex) x, b, $$2\n26 GO_FALSE(EX) ^28, $$2\n27 -(unary ex) x, 0, x\n");
   for (Integer i = 1; i <= js.Symbols.Count(); ++i)
-    if (js.Symbols.Kind(i) == KindCONST && js.Symbols.NameText(i) == u"1.5") EXPECT_EQ(js.Symbols.TypeOf(i), typeVARIANT);
+    if (js.Symbols.Kind(i) == KindCONST && js.Symbols.NameText(i) == u"1.5")
+      EXPECT_EQ(js.Symbols.TypeOf(i), typeVARIANT);
 
   // Routine layout and parameter modes; a default value is recorded.
   TCompilerFixture r;
@@ -749,8 +752,9 @@ TEST(PascalParser, OperandsAndSymbols) {
   // An enumeration's elements are static members typed with it; the type
   // section alias and "static" (read as "class") land where they should.
   TCompilerFixture e;
-  ASSERT_TRUE(e.Compile(u"type TColor = (Red, Green = 5, Blue); TAlias = Integer;\r\n"
-                        u"type TFoo = class static function G: Integer; begin end; end;"))
+  ASSERT_TRUE(
+      e.Compile(u"type TColor = (Red, Green = 5, Blue); TAlias = Integer;\r\n"
+                u"type TFoo = class static function G: Integer; begin end; end;"))
       << StringToUtf8(e.Parser.LastErrorMessage);
   TZELClassRec* color = e.Context.ClassList.FindByName(u"TColor");
   ASSERT_NE(color, nullptr);
@@ -773,7 +777,8 @@ TEST(PascalParser, StaticArrayWithoutFilling) {
   EXPECT_EQ(StringToUtf8(listing).find("GO_FALSE"), std::string::npos);
   TZELClassRec* rec = nullptr;
   for (Integer i = 0; i < f.Context.ClassList.Count(); ++i)
-    if (StringToUtf8(f.Context.ClassList.Items(i)->Name).rfind("__", 0) == 0) rec = f.Context.ClassList.Items(i);
+    if (StringToUtf8(f.Context.ClassList.Items(i)->Name).rfind("__", 0) == 0)
+      rec = f.Context.ClassList.Items(i);
   ASSERT_NE(rec, nullptr);
   TZELMemberRec* items = rec->FindMember(u"Items");
   ASSERT_NE(items, nullptr);

@@ -10,10 +10,14 @@ String Render(const TZELToken& T) {
       String kind = T.Value.VType == varInteger ? u"i" : T.Value.VType == varInt64 ? u"i64:" : u"d:";
       return kind + VarToStr(T.Value);
     }
-    case tcFloat: return u"f" + VarToStr(T.Value);
-    case tcString: return u"'" + T.Text + u"'";
-    case tcSeparator: return T.Id == pcEndOfText ? u"EOF" : u"nl";
-    default: return T.Text;
+    case tcFloat:
+      return u"f" + VarToStr(T.Value);
+    case tcString:
+      return u"'" + T.Text + u"'";
+    case tcSeparator:
+      return T.Id == pcEndOfText ? u"EOF" : u"nl";
+    default:
+      return T.Text;
   }
 }
 
@@ -112,7 +116,8 @@ TEST(PascalScanner, Strings) {
 
 TEST(PascalScanner, CharactersCommentsAndOperators) {
   RunTable({
-      {u"X mod Y div Z and A in S as T is U not V shl W", u"X mod Y div Z and A in S as T is U not V shl W EOF"},
+      {u"X mod Y div Z and A in S as T is U not V shl W",
+       u"X mod Y div Z and A in S as T is U not V shl W EOF"},
       {u"a { comment\r\n } b // rest\r\nc", u"a b c EOF"},
       {u"a (* b *)", u"a ( * b * ) EOF"},
       {u"{ $not a directive} a", u"a EOF"},
@@ -152,11 +157,13 @@ TEST(PascalScanner, Directives) {
       {u"{$IFDEF A} {$IFDEF B} x {$ELSE} y {$ENDIF} z {$ELSE} w {$ENDIF}", u"w EOF"},
   });
   const std::vector<String> bc = {u"B", u"C"};
-  RunTable({
-      {u"{$IFDEF A}{$IFDEF B}{$IFDEF C} text {$ENDIF}{$ENDIF}{$ENDIF}", u"EOF"},
-      {u"{$IFDEF A} a {$ELSE} {$IFDEF B} X {$ENDIF} {$ENDIF}", u"X EOF"},
-      {u"{$ifdef b}{$ifndef c} no {$else} yes {$endif}{$endif}", u"yes EOF"},
-  }, true, bc);
+  RunTable(
+      {
+          {u"{$IFDEF A}{$IFDEF B}{$IFDEF C} text {$ENDIF}{$ENDIF}{$ENDIF}", u"EOF"},
+          {u"{$IFDEF A} a {$ELSE} {$IFDEF B} X {$ENDIF} {$ENDIF}", u"X EOF"},
+          {u"{$ifdef b}{$ifndef c} no {$else} yes {$endif}{$endif}", u"yes EOF"},
+      },
+      true, bc);
 
   // DEFINE records the name, emits DEFINE with its string constant and the
   // switch opcodes for the known switches, and tells the host.
@@ -167,15 +174,17 @@ TEST(PascalScanner, Directives) {
   Tokens(f, u"{$define upcase_off}");
   EXPECT_EQ(f.Context.CompilerDirectives, (std::vector<String>{u"UPCASE_OFF"}));
   EXPECT_EQ(told, (std::vector<String>{u"UPCASE_OFF"}));
-  EXPECT_EQ(StringToUtf8(f.Listing(before + 1)),
-            std::to_string(before + 1) + " UPCASE OFF\n" + std::to_string(before + 2) + " DEFINE 'UPCASE_OFF'\n");
+  EXPECT_EQ(StringToUtf8(f.Listing(before + 1)), std::to_string(before + 1) + " UPCASE OFF\n" +
+                                                     std::to_string(before + 2) + " DEFINE 'UPCASE_OFF'\n");
 }
 
 TEST(PascalScanner, IncludedFiles) {
   TCompilerFixture f;
   f.Context.OnInclude = [](const String& Name, String& Source) {
-    if (Name == u"inc.pas") Source = u"x\r\ny z";
-    else if (Name == u"empty") return false;
+    if (Name == u"inc.pas")
+      Source = u"x\r\ny z";
+    else if (Name == u"empty")
+      return false;
     return true;
   };
   EXPECT_EQ(StringToUtf8(Tokens(f, u"a\r\n{$I inc.pas} b\r\nc")), "a x y z b c EOF");
