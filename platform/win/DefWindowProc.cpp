@@ -255,18 +255,20 @@ void PaintScrollBar(HDC DC, TWindow* W, int Bar, const TRect& R, bool V) {
   auto Part = [&](int From, int To) {
     return V ? Rect(R.Left, R.Top + From, R.Right, R.Top + To) : Rect(R.Left + From, R.Top, R.Left + To, R.Bottom);
   };
+  UINT Edge = S->Flat ? BDR_RAISEDINNER : EDGE_RAISED;
+  UINT EdgeFlags = BF_RECT | (S->Flat ? BF_FLAT : 0);
   TRect A1 = Part(0, G.Arrow), A2 = Part(G.Len - G.Arrow, G.Len);
   for (TRect* A : {&A1, &A2}) {
     TRect E = *A;
     FillRect(DC, &E, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(DC, &E, EDGE_RAISED, BF_RECT);
+    DrawEdge(DC, &E, Edge, EdgeFlags);
   }
   DrawArrowGlyph(DC, A1, V ? 0 : 2, Disabled || !G.HasThumb);
   DrawArrowGlyph(DC, A2, V ? 1 : 3, Disabled || !G.HasThumb);
   if (G.HasThumb) {
     TRect T = Part(G.ThumbPos, G.ThumbPos + G.ThumbLen);
     FillRect(DC, &T, GetSysColorBrush(COLOR_BTNFACE));
-    DrawEdge(DC, &T, EDGE_RAISED, BF_RECT);
+    DrawEdge(DC, &T, Edge, EdgeFlags);
   }
 }
 
@@ -455,6 +457,28 @@ BOOL EnableScrollBar(HWND H, UINT Bar, UINT Arrows) {
   BarChanged(H, static_cast<int>(Bar), TRUE);
   return TRUE;
 }
+
+BOOL InitializeFlatSB(HWND H) {
+  TWindow* W = FindWindowRec(H);
+  if (!W) return FALSE;
+  W->HBar.Flat = W->VBar.Flat = true;
+  W->FrameNeeded = true;
+  return TRUE;
+}
+BOOL UninitializeFlatSB(HWND H) {
+  TWindow* W = FindWindowRec(H);
+  if (!W) return FALSE;
+  W->HBar.Flat = W->VBar.Flat = false;
+  W->FrameNeeded = true;
+  return TRUE;
+}
+int FlatSB_SetScrollInfo(HWND H, int Bar, const SCROLLINFO* SI, BOOL Redraw) { return SetScrollInfo(H, Bar, SI, Redraw); }
+BOOL FlatSB_GetScrollInfo(HWND H, int Bar, SCROLLINFO* SI) { return GetScrollInfo(H, Bar, SI); }
+int FlatSB_SetScrollPos(HWND H, int Bar, int Pos, BOOL Redraw) { return SetScrollPos(H, Bar, Pos, Redraw); }
+int FlatSB_GetScrollPos(HWND H, int Bar) { return GetScrollPos(H, Bar); }
+BOOL FlatSB_SetScrollRange(HWND H, int Bar, int Min, int Max, BOOL Redraw) { return SetScrollRange(H, Bar, Min, Max, Redraw); }
+BOOL FlatSB_ShowScrollBar(HWND H, int Bar, BOOL Show) { return ShowScrollBar(H, Bar, Show); }
+BOOL FlatSB_EnableScrollBar(HWND H, UINT Bar, UINT Arrows) { return EnableScrollBar(H, Bar, Arrows); }
 
 BOOL AdjustWindowRectEx(TRect* R, DWORD Style, BOOL Menu, DWORD ExStyle) {
   if (!R) return FALSE;

@@ -32,6 +32,7 @@ struct TScrollBarState {
   bool Visible = false;
   UINT Disabled = 0;  // ESB_ bits
   bool Tracking = false;
+  bool Flat = false;  // InitializeFlatSB
 };
 
 struct TWindow {

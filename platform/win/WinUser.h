@@ -494,6 +494,17 @@ BOOL GetScrollRange(HWND Wnd, int Bar, int* Min, int* Max);
 BOOL ShowScrollBar(HWND Wnd, int Bar, BOOL Show);
 BOOL EnableScrollBar(HWND Wnd, UINT Bar, UINT Arrows);
 
+// Flat scroll bars (the common controls' routines): the same bars, drawn flat.
+BOOL InitializeFlatSB(HWND Wnd);
+BOOL UninitializeFlatSB(HWND Wnd);
+int FlatSB_SetScrollInfo(HWND Wnd, int Bar, const SCROLLINFO* Info, BOOL Redraw);
+BOOL FlatSB_GetScrollInfo(HWND Wnd, int Bar, SCROLLINFO* Info);
+int FlatSB_SetScrollPos(HWND Wnd, int Bar, int Pos, BOOL Redraw);
+int FlatSB_GetScrollPos(HWND Wnd, int Bar);
+BOOL FlatSB_SetScrollRange(HWND Wnd, int Bar, int Min, int Max, BOOL Redraw);
+BOOL FlatSB_ShowScrollBar(HWND Wnd, int Bar, BOOL Show);
+BOOL FlatSB_EnableScrollBar(HWND Wnd, UINT Bar, UINT Arrows);
+
 // ---- System metrics, colours, parameters ------------------------------------------
 enum : int {
   SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYCAPTION = 4, SM_CXBORDER = 5,

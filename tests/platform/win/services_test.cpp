@@ -397,3 +397,28 @@ TEST(Caret, BitmapAndGreyCaretsCombineByXor) {
   DeleteObject(B);
   DestroyWindow(W);
 }
+
+TEST(ScrollBars, ShownWhileThereIsSomethingToScroll) {
+  RegisterPlain();
+  HWND W = CreateWindowExW(0, u"SvcPlain", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  int Full = GetClientRect(W).Width();
+  SCROLLINFO SI;
+  SI.fMask = SIF_RANGE | SIF_PAGE;
+  SI.nMin = 0;
+  SI.nMax = 9;
+  SI.nPage = 10;  // all of it fits: no bar
+  SetScrollInfo(W, SB_VERT, &SI, TRUE);
+  EXPECT_EQ(GetClientRect(W).Width(), Full);
+  SI.fMask |= SIF_DISABLENOSCROLL;  // kept, disabled
+  SetScrollInfo(W, SB_VERT, &SI, TRUE);
+  EXPECT_EQ(GetClientRect(W).Width(), Full - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_NE(GetWindowLongPtrW(W, GWL_STYLE) & WS_VSCROLL, 0);
+  // Positions stay within Min .. Max - Page + 1, flat bars included.
+  InitializeFlatSB(W);
+  SI.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  SI.nMax = 99;
+  SI.nPos = 500;
+  EXPECT_EQ(FlatSB_SetScrollInfo(W, SB_VERT, &SI, TRUE), 90);
+  EXPECT_EQ(FlatSB_GetScrollPos(W, SB_VERT), 90);
+  DestroyWindow(W);
+}
