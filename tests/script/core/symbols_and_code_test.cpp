@@ -301,3 +301,21 @@ TEST(CodeBuffer, DumpAndDisassembly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodeBuffer, StopLines) {
+  TScriptMachine M;
+  M.Line(0, false);
+  M.Code.Emit(OP_PRINT, M.Const(1), 0, 0, 1);  // a stop flag on an instruction of the line
+  M.Line(1, false);                             // an empty line: the next separator decides
+  M.Line(2, true);
+  M.Print(2);
+  M.Line(3, false);
+  M.Print(3);
+  M.Finish();
+  const bool expected[] = {false, true, false, true, true, false, false, false, false};
+  for (Integer k = 0; k <= M.Code.Card; ++k) EXPECT_EQ(M.Code.IsStopLine(k), expected[k]) << k;
+}
+
+}  // namespace
