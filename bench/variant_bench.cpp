@@ -3,29 +3,14 @@
 // numeric variant operations must show 0.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "platform/rtl/Units.h"
 #include "platform/rtl/Variants.h"
-
-namespace {
-std::atomic<long> gAllocs{0};
-}
-// Out of line, so the compiler never pairs an inlined free with a new-expression.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  gAllocs.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/CountingNew.h"
 
 namespace {
 
 void CountAllocs(benchmark::State& State, long Before) {
-  State.counters["allocs/op"] = benchmark::Counter(double(gAllocs.load() - Before) / double(State.iterations()));
+  State.counters["allocs/op"] = benchmark::Counter(double(gAllocationCount.load() - Before) / double(State.iterations()));
 }
 
 // Both sides publish the operands' and result's addresses each round (the same
@@ -51,7 +36,7 @@ void BM_PlainLess(benchmark::State& State, T A, T B) {
 }
 void BM_VariantAdd(benchmark::State& State, Variant A, Variant B) {
   Variant r;
-  long before = gAllocs.load();
+  long before = gAllocationCount.load();
   for (auto _ : State) {
     benchmark::DoNotOptimize(&A);
     benchmark::DoNotOptimize(&B);
@@ -61,7 +46,7 @@ void BM_VariantAdd(benchmark::State& State, Variant A, Variant B) {
   CountAllocs(State, before);
 }
 void BM_VariantLess(benchmark::State& State, Variant A, Variant B) {
-  long before = gAllocs.load();
+  long before = gAllocationCount.load();
   for (auto _ : State) {
     benchmark::DoNotOptimize(&A);
     benchmark::DoNotOptimize(&B);
@@ -92,7 +77,7 @@ void BM_VariantStringGrow(benchmark::State& State) {
 // Copying a string variant shares the text: a count up and down.
 void BM_VariantStringCopy(benchmark::State& State) {
   Variant a = String(u"a string longer than the short-string buffer");
-  long before = gAllocs.load();
+  long before = gAllocationCount.load();
   for (auto _ : State) {
     Variant c = a;
     benchmark::DoNotOptimize(&c);

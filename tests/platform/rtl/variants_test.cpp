@@ -3,30 +3,15 @@
 // codes, and that numbers never allocate. Currency at the end.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <thread>
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variants.h"
-
-// Counting global allocator: NumbersNeverAllocate reads it.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-// Out of line, so the compiler never pairs an inlined free with a new-expression.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/CountingNew.h"
 
 namespace {
 
@@ -644,7 +629,7 @@ TEST(Variants, NumbersNeverAllocate) {
   const Variant values[] = {7, 3, 1.5, 2.25f, Cur(1.5), INT32_MAX, Int64(5), Byte(9), SmallInt(-4),
                             LongWord(70000u), VarFromDateTime(40000), true, Null()};
   Variant dst;
-  long before = gAllocations.load();
+  long before = gAllocationCount.load();
   bool sink = false;
   for (const Variant& a : values) {
     for (const Variant& b : values) {
@@ -662,7 +647,7 @@ TEST(Variants, NumbersNeverAllocate) {
       dst = VarAsType(a, varCurrency);
     }
   }
-  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(gAllocationCount.load() - before, 0);
   (void)sink;
 }
 
