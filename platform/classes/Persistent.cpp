@@ -39,17 +39,6 @@ String NameKey(const String& Name) {
   return r;
 }
 
-Boolean IsValidComponentIdent(const String& Ident) {
-  if (Ident.empty()) return false;
-  for (std::size_t i = 0; i < Ident.size(); ++i) {
-    Char c = Ident[i];
-    bool alpha = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-    bool digit = c >= u'0' && c <= u'9';
-    if (!(alpha || (i > 0 && digit))) return false;
-  }
-  return true;
-}
-
 // ---------------------------------------------------------------------------
 // TPersistent
 
@@ -371,7 +360,7 @@ void TComponent::Destroying() {
 
 void TComponent::SetName(const String& NewName) {
   if (FName == NewName) return;
-  if (!NewName.empty() && !IsValidComponentIdent(NewName))
+  if (!NewName.empty() && !IsValidIdent(NewName))
     throw EComponentError(u"Component name \"" + NewName + u"\" is not a valid identifier");
   if (FOwner)
     FOwner->ValidateRename(this, FName, NewName);

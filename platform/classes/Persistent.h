@@ -288,6 +288,3 @@ TComponent* FindGlobalComponent(const String& Name);
 
 // ASCII upper case, for the case-insensitive names of components and classes.
 String NameKey(const String& Name);
-// Whether Ident is a Pascal identifier (letter or underscore, then letters, digits,
-// underscores).
-Boolean IsValidComponentIdent(const String& Ident);
