@@ -322,6 +322,8 @@ void TZELCode::UnwindToHandler() {
     }
     if (I.Op == OP_HALT || I.Op == OP_HALT_GLOBAL) return;
     if (TryStack.InTopTry(p)) {
+      // Exits waiting for finally parts inside this statement were overtaken.
+      while (!PendingExits.empty() && PendingExits.back().TryDepth > TryStack.Count()) PendingExits.pop_back();
       if (I.Op == OP_FINALLY) return;
       HandledError = FScripter->PendingError;
       if (I.Arg1 != 0) FSymbols->PutValue(I.Arg1, FScripter->PendingError);

@@ -212,6 +212,22 @@ const TProgram Programs[] = {
        return 0;
      },
      u"f1,f2,back", Variant()},
+    {"a raise in a finally part entered by an exit cancels the exit",
+     [](TScriptMachine& M) {
+       Integer p = M.Define(
+           u"p", 0,
+           [&](Integer) {
+             M.TryExcept(
+                 [&] { M.TryFinally([&] { M.E(OP_EXIT); }, [&] { M.E(OP_THROW, M.Const(u"in finally")); }); }, 0,
+                 [&] { M.Print(u"handled"); });
+             M.TryFinally([] {}, [&] { M.Print(u"second finally"); });
+             M.Print(u"rest of p");
+           },
+           {}, false);
+       M.Call(p, {});
+       return 0;
+     },
+     u"handled,second finally,rest of p", Variant()},
     {"exits out of try-except pop the try stack (200 calls)",
      [](TScriptMachine& M) {
        Integer p = M.Define(
