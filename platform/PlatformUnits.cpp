@@ -4,6 +4,7 @@
 #include "platform/rtl/Units.h"
 #include "platform/classes/Threads.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
@@ -17,5 +18,6 @@ void InitPlatformUnits() {
       {"Graphics", &Graphics_Initialize, nullptr},
       {"jpeg", &Jpeg_Initialize, nullptr},
       {"PngImage", &PngImage_Initialize, nullptr},
+      {"ImgList", &ImgList_Initialize, nullptr},
   });
 }

@@ -32,6 +32,20 @@ enum : Word {
 
 ZEL_DECLARE_EXCEPTION(EInvalidImageList, Exception)
 
+class TCustomImageList;
+
+// A client's link to an image list: Change calls OnChange whenever the list changes
+// (menus, tool bars and list views keep one to repaint). Freeing a registered
+// link unregisters it; freeing the list clears Sender.
+class TChangeLink : public TObject {
+  ZEL_DECLARE_CLASS(TChangeLink, TObject)
+  TChangeLink() = default;
+  ~TChangeLink() override;
+  virtual void Change();
+  TCustomImageList* Sender = nullptr;
+  TNotifyEvent OnChange;
+};
+
 class TCustomImageList : public TComponent {
   ZEL_DECLARE_CLASS(TCustomImageList, TComponent)
   // 16 x 16, masked, grows by 4.
@@ -47,7 +61,8 @@ class TCustomImageList : public TComponent {
   // (monochrome or not: non-black pixels are transparent; nullptr: opaque). Returns
   // the new index. A bitmap wider than Width adds one image per Width columns.
   Integer Add(TBitmap* Image, TBitmap* Mask);
-  // The mask comes from the pixels of MaskColor (clDefault: the bottom-left pixel).
+  // The mask comes from the pixels of MaskColor (clDefault: the top-left pixel's
+  // colour); masked pixels are stored black, as the platform stores them.
   Integer AddMasked(TBitmap* Image, TColor MaskColor);
   Integer AddIcon(TIcon* Image);
   void AddImages(TCustomImageList* Value);
@@ -68,6 +83,8 @@ class TCustomImageList : public TComponent {
   void GetBitmap(Integer Index, TBitmap* Image);
   // The image with its mask as an icon (false for a bad index).
   bool GetIcon(Integer Index, TIcon* Image);
+  // The image's mask (white = transparent) as a bitmap of Width x Height.
+  void GetMask(Integer Index, TBitmap* Mask);
   // All images / masks in one strip (Width * Count x Height).
   void GetImages(TBitmap* Image);
   void GetMasks(TBitmap* Mask);
@@ -94,6 +111,10 @@ class TCustomImageList : public TComponent {
 
   void BeginUpdate();
   void EndUpdate();
+  void RegisterChanges(TChangeLink* Value);
+  void UnRegisterChanges(TChangeLink* Value);
+  // Whether both lists hold the same images and settings.
+  bool Equal(TCustomImageList* Other) const;
 
   Integer Count() const { return static_cast<Integer>(FImages.size()); }
   Integer GetCount() const { return Count(); }
@@ -139,11 +160,16 @@ class TCustomImageList : public TComponent {
   };
   const TImage& Image(Integer Index) const;
 
+ protected:
+  // The image as straight-alpha pixels to blend onto a canvas in the given look
+  // (Size receives its size: one pixel more each way for the disabled look).
+  HBITMAP MakeSprite(Integer Index, TDrawingStyle Style, TImageType ImageType, bool Enabled, TSize* Size) const;
+
  private:
   void CheckIndex(Integer Index) const;
-  TImage MakeImage(TBitmap* Image, TBitmap* Mask, Integer Column) const;
-  TImage MakeMaskedImage(TBitmap* Image, TColor MaskColor, Integer Column) const;
+  TImage MakeImage(TBitmap* Source, TBitmap* Mask, Integer Column, bool UseColor, std::uint32_t MaskPixel) const;
   std::vector<TImage> SplitImages(TBitmap* Image, TBitmap* Mask, bool UseColor, TColor MaskColor) const;
+  void MakeGrid(Integer Columns, Integer Rows, TBitmap* Image, TBitmap* Mask) const;
   bool LoadStrip(TBitmap* Strip, TColor MaskColor);
   std::vector<TImage> FImages;
   Integer FWidth = 16, FHeight = 16;
@@ -156,6 +182,7 @@ class TCustomImageList : public TComponent {
   bool FShareImages = false;
   Integer FUpdateCount = 0;
   bool FChanged = false;
+  std::vector<TChangeLink*> FClients;
 };
 
 // Drag images: one image of the list follows the mouse over a window while a drag
@@ -192,10 +219,9 @@ class TDragImageList : public TCustomImageList {
   Integer FDragIndex = 0;
   Integer FDragCursor = -12;  // crDrag
   bool FDragging = false;
-  bool FVisible = false;
-  bool FShown = false;
+  bool FVisible = true;
   TPoint FSavedAt;
-  std::vector<std::uint32_t> FSaved;  // the pixels under the drawn image
+  HBITMAP FSaved = nullptr;  // what the drawn image covers, at FSavedAt
   Integer FSavedW = 0, FSavedH = 0;
 };
 
