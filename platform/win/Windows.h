@@ -103,6 +103,10 @@ int MessageBoxDefaultButton(UINT Type);
 
 // ---- Dynamic libraries -----------------------------------------------------------
 
+// Executable image signatures ("MZ", "PE\0\0"), for code that inspects image files.
+constexpr WORD IMAGE_DOS_SIGNATURE = 0x5A4D;
+constexpr DWORD IMAGE_NT_SIGNATURE = 0x00004550;
+
 // Over dlopen: a name without a path is searched as the system's loader does;
 // "name.dll" is also tried as "libname.so" when the name itself is not found.
 HMODULE LoadLibraryW(const String& FileName);
