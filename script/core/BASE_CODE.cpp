@@ -433,11 +433,11 @@ void TZELCode::Run(Integer Mode, Integer TargetN) {
   for (;;) {
     try {
       for (;;) {
-        if (N > Card) {  // ran off the end of the code: a normal end
+        if (N == Card + 1) {  // ran off the end of the code: a normal end
           Terminated = true;
           break;
         }
-        if (N < 1) RaiseScriptFailure(errJumpOutOfCode);
+        if (N < 1 || N > Card) RaiseScriptFailure(errJumpOutOfCode);
         TZelInstruction& I = FItems[size_t(N)];
         if (I.Op == OP_SEPARATOR) {
           if (Breakpoints.Count() > 0 && IsBreakpointHit(N)) {

@@ -683,6 +683,15 @@ TEST(Handlers, ExitAndLabelsFollowTheWithStack) {
   EXPECT_EQ(M.Code.Item(M.Code.N).Op, OP_HALT);
 }
 
+TEST(Handlers, AJumpOutsideTheCodeEndsTheRunWithAFailure) {
+  TScriptMachine M;
+  M.E(OP_GO, 500);  // never resolved: a label id taken for an index
+  M.E(OP_HALT);
+  M.Start();
+  EXPECT_TRUE(M.Code.Terminated);
+  EXPECT_EQ(M.Scripter.LastErrorMessage, errJumpOutOfCode);
+}
+
 TEST(Handlers, UnknownOpcodeEndsTheRunWithAFailure) {
   TScriptMachine M;
   M.E(OP_GET_NEXT_PROP);
