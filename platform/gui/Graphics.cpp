@@ -727,9 +727,10 @@ void TCanvas::BrushChanged(TObject*) {
   }
 }
 
+// Code that draws on the handle itself finds the canvas's font, pen and brush in it.
 HDC TCanvas::GetHandle() {
   Changing();
-  RequiredState({csHandleValid});
+  RequiredState({csHandleValid, csFontValid, csPenValid, csBrushValid});
   return FHandle;
 }
 
@@ -934,26 +935,20 @@ TSize TCanvas::TextExtent(const String& Text) {
 
 void TCanvas::Draw(Integer X, Integer Y, TGraphic* Graphic) {
   if (!Graphic || Graphic->Empty()) return;
-  Changing();
-  RequiredState({csHandleValid});
-  // Monochrome sources draw in black and white.
-  SetBkColor(FHandle, 0xFFFFFF);
-  SetTextColor(FHandle, 0);
-  FState.Exclude(csFontValid);
-  FState.Exclude(csBrushValid);
-  Graphic->Draw(this, Rect(X, Y, X + Graphic->Width(), Y + Graphic->Height()));
-  Changed();
+  StretchDraw(Rect(X, Y, X + Graphic->Width(), Y + Graphic->Height()), Graphic);
 }
 
 void TCanvas::StretchDraw(const TRect& R, TGraphic* Graphic) {
   if (!Graphic || Graphic->Empty()) return;
   Changing();
-  RequiredState({csHandleValid});
+  RequiredState({csHandleValid, csFontValid, csPenValid, csBrushValid});
+  // Monochrome sources draw in black and white; the font's and brush's colours
+  // are set again before the next text or fill.
   SetBkColor(FHandle, 0xFFFFFF);
   SetTextColor(FHandle, 0);
+  Graphic->Draw(this, R);
   FState.Exclude(csFontValid);
   FState.Exclude(csBrushValid);
-  Graphic->Draw(this, R);
   Changed();
 }
 
@@ -1567,6 +1562,7 @@ void TIcon::LoadFromStream(TStream* Stream) {
       BestBpp = Bpp;
     }
   }
+  if (Int64(End - Start) > Stream->GetSize() - Stream->GetPosition()) throw EInvalidGraphic(u"Icon image is not valid");
   std::vector<std::uint8_t> Body(End - Start);
   if (Stream->Read(Body.data(), static_cast<Integer>(Body.size())) != static_cast<Integer>(Body.size()))
     throw EInvalidGraphic(u"Icon image is not valid");
