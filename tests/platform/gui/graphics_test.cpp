@@ -3,6 +3,8 @@
 #include <memory>
 #include <thread>
 
+#include "platform/classes/Classes.h"
+#include "platform/classes/FormText.h"
 #include "platform/gui/Graphics.h"
 
 namespace {
@@ -22,6 +24,39 @@ struct TCounter : TObject {
   int Count = 0;
   void Hit(TObject*) { ++Count; }
 };
+
+// A component with a published font, pen and brush, as controls have them.
+class TStyled : public TComponent {
+  ZEL_DECLARE_CLASS(TStyled, TComponent)
+  explicit TStyled(TComponent* AOwner) : TComponent(AOwner) {}
+  ~TStyled() override {
+    delete FFont;
+    delete FPen;
+    delete FBrush;
+  }
+  static void RegisterMembers() {
+    Published<TStyled>()
+        .Property(u"Brush", &TStyled::FBrush, &TStyled::SetBrush)
+        .Property(u"Font", &TStyled::FFont, &TStyled::SetFont)
+        .Property(u"Pen", &TStyled::FPen, &TStyled::SetPen);
+  }
+  void SetFont(TFont* V) { FFont->Assign(V); }
+  void SetPen(TPen* V) { FPen->Assign(V); }
+  void SetBrush(TBrush* V) { FBrush->Assign(V); }
+  TFont* FFont = new TFont();
+  TPen* FPen = new TPen();
+  TBrush* FBrush = new TBrush();
+};
+ZEL_IMPLEMENT_CLASS(TStyled, u"graphics_test")
+
+String ToText(TComponent* C) {
+  TMemoryStream M;
+  M.WriteComponent(C);
+  M.SetPosition(0);
+  TStringStream T;
+  ObjectBinaryToText(&M, &T);
+  return T.DataText();
+}
 
 }  // namespace
 
@@ -295,4 +330,39 @@ TEST(Canvas, EventsLocksAndMissingHandle) {
   SelectObject(DC, Old);
   DeleteObject(Bmp);
   DeleteDC(DC);
+}
+
+TEST(Font, FormTextAsThePlatformWritesIt) {
+  RegisterClass(TStyled::StaticClass());
+  SetScreenPixelsPerInch(96);
+  TStyled A(nullptr);
+  A.SetName(u"A");
+  String Text = ToText(&A);
+  // Colours and charsets are written as identifiers, sets as lists; defaults of the
+  // pen and brush and the derived Size are left out.
+  for (const char16_t* Line : {u"Font.Charset = DEFAULT_CHARSET", u"Font.Color = clWindowText", u"Font.Height = -11",
+                               u"Font.Name = 'MS Sans Serif'", u"Font.Style = []"})
+    EXPECT_NE(Text.find(Line), String::npos) << StringToUtf8(Line) << "\n" << StringToUtf8(Text);
+  EXPECT_EQ(Text.find(u"Font.Size"), String::npos);
+  EXPECT_EQ(Text.find(u"Pen."), String::npos);
+
+  std::string Form =
+      "object A: TStyled\n  Brush.Color = clBtnFace\n  Brush.Style = bsDiagCross\n  Font.Charset = RUSSIAN_CHARSET\n"
+      "  Font.Color = clRed\n  Font.Height = -16\n  Font.Name = 'Arial'\n  Font.Style = [fsBold, fsUnderline]\n"
+      "  Pen.Mode = pmXor\n  Pen.Width = 3\nend\n";
+  TStringStream In(Form);
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  TStyled B(nullptr);
+  Bin.ReadComponent(&B);
+  EXPECT_EQ(B.FFont->GetCharset(), RUSSIAN_CHARSET);
+  EXPECT_EQ(B.FFont->GetColor(), clRed);
+  EXPECT_EQ(B.FFont->GetSize(), 12);
+  EXPECT_EQ(B.FFont->GetName(), u"Arial");
+  EXPECT_EQ(B.FFont->GetStyle(), TFontStyles({fsBold, fsUnderline}));
+  EXPECT_EQ(B.FBrush->GetColor(), clBtnFace);
+  EXPECT_EQ(B.FBrush->GetStyle(), bsDiagCross);
+  EXPECT_EQ(B.FPen->GetMode(), pmXor);
+  EXPECT_EQ(B.FPen->GetWidth(), 3);
 }
