@@ -1462,6 +1462,7 @@ BOOL PeekMessageW(MSG* Out, HWND Filter, UINT Min, UINT Max, UINT Remove) {
       if (!MatchFilter(*It, Filter, Min, Max)) continue;
       MSG M = *It;
       if (Rem) S.Posted.erase(It);
+      S.IdleAdvances = 0;
       if (Out) *Out = M;
       S.LastMsgPos = M.pt;
       S.LastMsgTime = M.time;
@@ -1542,14 +1543,21 @@ BOOL WaitMessage() {
     B.PumpEvents(true, 50);
     return TRUE;
   }
-  // Headless: nothing can arrive from a display. Pass virtual time to the next timer;
-  // else wait (real time, bounded) for another thread to post.
+  // Headless: nothing can arrive from a display. Pass virtual time to the next
+  // program timer (the caret's blink does not count: it ends no wait), at most so
+  // many times in a row without other messages; else wait (real time, bounded) for
+  // another thread to post.
   std::uint64_t Due = UINT64_MAX;
-  for (auto& T : S.Timers) Due = std::min(Due, T.Due);
-  if (Due != UINT64_MAX) {
+  for (auto& T : S.Timers)
+    if (!T.Internal) Due = std::min(Due, T.Due);
+  if (Due != UINT64_MAX && ++S.IdleAdvances <= 100000) {
     std::uint64_t Now = B.TickCount();
     if (Due > Now) B.Sleep(static_cast<std::uint32_t>(Due - Now));
     return TRUE;
+  }
+  if (Due != UINT64_MAX) {
+    S.IdleAdvances = 0;
+    throw EInvalidOperation(u"The message loop only ever receives timer messages in headless mode");
   }
   std::unique_lock<std::mutex> L(S.QueueLock);
   bool Got = S.QueueCV.wait_for(L, std::chrono::seconds(2),

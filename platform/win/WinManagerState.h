@@ -110,6 +110,7 @@ struct TWinState {
   TPoint LastMsgPos;
   DWORD LastMsgTime = 0;
   std::function<bool()> PumpStep;
+  int IdleAdvances = 0;  // headless waits passed to a timer in a row
 
   std::vector<TTimer> Timers;
   UINT_PTR NextTimerId = 0;

@@ -121,8 +121,18 @@ TEST_F(WinTree, QueuePeekRemoveAndQuit) {
   PostQuitMessage(3);
   EXPECT_FALSE(GetMessageW(&M, nullptr, 0, 0));
   EXPECT_EQ(M.wParam, 3u);
-  // Headless: a wait that nothing can end is an error, not a hang.
+  // Headless: a wait that nothing can end is an error, not a hang; the caret's
+  // blink does not count as something that can end it.
+  CreateCaret(A, nullptr, 1, 10);
   EXPECT_THROW(GetMessageW(&M, nullptr, WM_USER + 100, WM_USER + 100), EInvalidOperation);
+  DestroyCaret();
+  // A program timer passes virtual time to it.
+  SetTimer(A, 9, 1000, nullptr);
+  DWORD T0 = GetTickCount();
+  ASSERT_TRUE(GetMessageW(&M, nullptr, WM_TIMER, WM_TIMER));
+  EXPECT_EQ(M.wParam, 9u);
+  EXPECT_EQ(GetTickCount() - T0, 1000u);
+  KillTimer(A, 9);
 }
 
 TEST_F(WinTree, TimersFireAtTheirIntervalsOnVirtualTime) {
