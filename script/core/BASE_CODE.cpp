@@ -302,6 +302,17 @@ void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
   }
 }
 
+void TZELCode::BindObjectSymbol(Integer Id, const Variant& V, Integer Flags) {
+  Variant obj = *Dereference(&V);
+  if (!IsObjectValue(obj)) {
+    Variant wrapped;
+    FScripter->WrapValue(obj, wrapped);
+    obj = wrapped;
+  }
+  FSymbols->MakeObjectRef(Id, obj, Flags);
+  if (Integer cls = FScripter->RttiClassIdOf(obj)) FSymbols->SetType(Id, cls);
+}
+
 void TZELCode::SaveOriginalOps() {
   for (Integer i = 1; i <= Card; ++i) FItems[size_t(i)].OrigOp = FItems[size_t(i)].Op;
 }

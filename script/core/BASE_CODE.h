@@ -190,6 +190,9 @@ class TZELCode : public TObject {
   void TrimTrailingNops();
   void ReplaceOperandId(Integer OldId, Integer NewId);
   void SaveOriginalOps();
+  // Makes symbol Id a REF holding V's script object (V is wrapped first when it
+  // is not one); a host RTTI type's object gives the symbol its class id as type.
+  void BindObjectSymbol(Integer Id, const Variant& V, Integer Flags);
 
   // ---- Operand stack helpers.
   void PopValue(Variant& V);

@@ -68,3 +68,5 @@ String TZELBaseScripter::ModuleName(Integer) { return String(); }
 String TZELBaseScripter::ModuleSourceLine(Integer, Integer) { return String(); }
 bool TZELBaseScripter::DefinitionParamByRef(Integer, Integer) { return false; }
 bool TZELBaseScripter::CallOther(TZELCode&, Integer, Integer, Integer) { return false; }
+void TZELBaseScripter::WrapValue(const Variant&, Variant&) { RaiseScriptFailure(errVariantToScriptObjectConversion); }
+Integer TZELBaseScripter::RttiClassIdOf(const Variant&) { return 0; }

@@ -50,6 +50,12 @@ class TZELBaseScripter : public TObject {
   virtual void PutMember(const Variant& Obj, Integer NameId, const Variant& Value);
   // The value slot of a property of the object, nullptr when it has none.
   virtual Variant* MemberSlot(const Variant& Obj, Integer NameId);
+  // Wraps a value that is not a script object into one (tag 14 into Obj); the
+  // default raises "Variant to script object conversion error".
+  virtual void WrapValue(const Variant& V, Variant& Obj);
+  // The class id to use as the type of a symbol bound to Obj when its class
+  // record stands for a host RTTI type (an enumeration, say); 0 otherwise.
+  virtual Integer RttiClassIdOf(const Variant& Obj);
   // Hands a script object to the scripter's object list for release.
   virtual void ReleaseObject(const Variant& Obj);
 

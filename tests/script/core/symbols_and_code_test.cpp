@@ -319,3 +319,21 @@ TEST(CodeBuffer, StopLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodeBuffer, BindObjectSymbol) {
+  TScriptMachine M;
+  int object = 0;
+  Variant obj;
+  obj.SetRawPointer(varScriptObject, &object);
+  Integer id = M.Var(u"Self");
+  M.Code.BindObjectSymbol(id, obj, 3);
+  EXPECT_EQ(M.Symbols.Kind(id), KindREF);
+  EXPECT_EQ(M.Symbols.Misc(id), 3);
+  EXPECT_EQ(M.Symbols.ValueSlot(id)->VPointer, &object);
+  // The bare engine has no object heap to wrap a plain value into.
+  EXPECT_THROW(M.Code.BindObjectSymbol(id, Variant(1), 0), TZELScriptFailure);
+}
+
+}  // namespace
