@@ -94,6 +94,7 @@ void TZELParser::BindScripter(TZELCompileContext* AScripter) {
   Scanner->SetScripter(AScripter);
   Scanner->Reset();
   FNameIndex.clear();
+  FLevelIndex.clear();
   FIndexed = 0;
   FConstCache.clear();
   Levels.Clear();
@@ -403,8 +404,26 @@ Variant TZELParser::GetValue(Integer Id) const {
 
 // ---- symbols -----------------------------------------------------------------
 
+String TZELParser::LevelKey(Integer Level, const String& Name) const {
+  String k = UpCase ? UpperCase(Name) : Name;
+  k += Char(0);
+  k += Char(std::uint32_t(Level) & 0xFFFF);
+  k += Char(std::uint32_t(Level) >> 16);
+  return k;
+}
+
 void TZELParser::IndexName(Integer Id, const String& Name) {
-  if (!Name.empty()) FNameIndex[UpCase ? UpperCase(Name) : Name].push_back(Id);
+  if (Name.empty()) return;
+  FNameIndex[UpCase ? UpperCase(Name) : Name].push_back(Id);
+  FLevelIndex[LevelKey(GetLevel(Id), Name)].push_back(Id);
+}
+
+void TZELParser::SetLevel(Integer Id, Integer L) {
+  SymbolTable->SetLevel(Id, L);
+  if (Id <= FIndexed) {
+    const String name = GetName(Id);
+    if (!name.empty()) FLevelIndex[LevelKey(L, name)].push_back(Id);
+  }
 }
 
 void TZELParser::IndexNewSymbols() {
@@ -618,8 +637,8 @@ Integer TZELParser::ResultOwnerId() const {
 
 Integer TZELParser::LookupAt(const String& Name, Integer Level) {
   IndexNewSymbols();
-  auto it = FNameIndex.find(UpCase ? UpperCase(Name) : Name);
-  if (it == FNameIndex.end()) return 0;
+  auto it = FLevelIndex.find(LevelKey(Level, Name));
+  if (it == FLevelIndex.end()) return 0;
   const Integer n = SymbolTable->Count();
   for (auto r = it->second.rbegin(); r != it->second.rend(); ++r) {
     Integer id = *r;

@@ -130,7 +130,7 @@ class TZELParser : public TObject {
   Integer GetType(Integer Id) const { return SymbolTable->TypeOf(Id); }
   void SetCount(Integer Id, Integer C) { SymbolTable->SetCnt(Id, C); }
   Integer GetCount(Integer Id) const { return SymbolTable->Cnt(Id); }
-  void SetLevel(Integer Id, Integer L) { SymbolTable->SetLevel(Id, L); }
+  void SetLevel(Integer Id, Integer L);
   Integer GetLevel(Integer Id) const { return SymbolTable->Level(Id); }
   void SetMisc(Integer Id, Integer M) { SymbolTable->SetMisc(Id, M); }
   void SetRank(Integer Id, Integer R) { SymbolTable->SetRn(Id, Byte(R)); }
@@ -230,6 +230,9 @@ class TZELParser : public TObject {
   void IndexNewSymbols();
   void IndexName(Integer Id, const String& Name);
   std::unordered_map<String, std::vector<Integer>> FNameIndex;
+  // The same by level and name (key: LevelKey).
+  std::unordered_map<String, std::vector<Integer>> FLevelIndex;
+  String LevelKey(Integer Level, const String& Name) const;
   Integer FIndexed = 0;
   std::unordered_map<String, Integer> FConstCache;
   String ConstKey(const Variant& V) const;

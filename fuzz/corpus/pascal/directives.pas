@@ -1,0 +1,1 @@
+{$DEFINE A}{$IFDEF A} x := $1F + 0x10 + 0101b + 1.5e3 + #65 + '\t\x41\%d=n'; {$ELSE} y {$ENDIF} {$I inc} z := [1, 3..5, 'a'..'c'] ; w := /ab+c/gi; <html>|q := 2;
