@@ -418,9 +418,14 @@ void ReadVariantValue(TStream* S, Variant& V) {
   }
   TVarData raw;
   S->ReadBuffer(&raw, sizeof raw);
-  if (VarTypeIsManaged(raw.VType) || (raw.VType & varByRef) != 0 || raw.VType == varScriptObject ||
-      raw.VType == varReference)
-    throw EReadError(u"Invalid variant value in stream");
+  // Only plain numbers, dates, Booleans, errors, Empty and Null can travel as raw
+  // bytes: anything else would be a pointer of the process that wrote the file.
+  switch (raw.VType) {
+    case varEmpty: case varNull: case varSmallint: case varInteger: case varSingle: case varDouble:
+    case varCurrency: case varDate: case varError: case varBoolean: case varShortInt: case varByte: case varWord:
+    case varLongWord: case varInt64: break;
+    default: throw EReadError(u"Invalid variant value in stream");
+  }
   V.Clear();
   static_cast<TVarData&>(V) = raw;
 }

@@ -214,6 +214,50 @@ TEST(StreamReaders, VariantsIntsAndStrings) {
   EXPECT_THROW(ReadInt32(&m), Exception);  // past the end
 }
 
+TEST(StreamReaders, BadInputIsAReadError) {
+  auto bytes = [](std::initializer_list<Integer> Words, TVarType RawType = varEmpty) {
+    std::string b;
+    for (Integer w : Words) b.append(reinterpret_cast<const char*>(&w), 4);
+    if (RawType != varEmpty) {
+      TVarData raw;
+      raw.VType = RawType;
+      raw.VInt64 = 0x1000;
+      b.append(reinterpret_cast<const char*>(&raw), sizeof raw);
+    }
+    return b;
+  };
+  const struct {
+    const char* Name;
+    std::string Data;
+    int Reader;  // 0 ids, 1 defaults, 2 one Variant
+  } cases[] = {
+      {"negative id count", bytes({-1}), 0},
+      {"ids cut short", bytes({3, 1}), 0},
+      {"negative default count", bytes({-5}), 1},
+      {"default without its value", bytes({1, 10, 11}), 1},
+      {"raw string pointer", bytes({varInteger}, varString), 2},
+      {"raw interface", bytes({varInteger}, varUnknown), 2},
+      {"raw by-reference", bytes({varInteger}, TVarType(varByRef | varInteger)), 2},
+      {"raw script object", bytes({varInteger}, varScriptObject), 2},
+      {"raw string argument", bytes({varInteger}, varStrArg), 2},
+      {"variant cut short", bytes({varInteger, 3}), 2},
+      {"string tag without a string", bytes({varString}), 2},
+  };
+  for (const auto& c : cases) {
+    TStringStream s(c.Data);
+    TZELIds ids;
+    TDefaultParameterList defs;
+    Variant v;
+    if (c.Reader == 0) {
+      EXPECT_THROW(ids.LoadFromStream(&s), EReadError) << c.Name;
+    } else if (c.Reader == 1) {
+      EXPECT_THROW(defs.LoadFromStream(&s), EReadError) << c.Name;
+    } else {
+      EXPECT_THROW(ReadVariantValue(&s, v), EReadError) << c.Name;
+    }
+  }
+}
+
 TEST(ValueHelpers, Rules) {
   EXPECT_EQ(StringToBinary(u"101"), 5);
   EXPECT_THROW(StringToBinary(String(33, u'1')), Exception);
