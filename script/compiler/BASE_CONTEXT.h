@@ -8,6 +8,7 @@
 // never the scripter, the symbol table or the code buffer.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -34,7 +35,7 @@ class TZELClassRec {
   Integer Flags = 0;
   Integer Initializer = -1;  // index of the member named Initialize
   TZELIds InitEntries{true};
-  std::vector<TZELMemberRec> Members;
+  std::deque<TZELMemberRec> Members;  // addresses stay valid as members are added
   bool IsStatic() const { return (Flags & 8) != 0; }
   // Names are compared in upper case.
   TZELMemberRec* FindMember(const String& Name);

@@ -785,6 +785,14 @@ TEST(PascalParser, StaticArrayWithoutFilling) {
   EXPECT_EQ(items->Flags & 1, 1);
   EXPECT_EQ(items->ParamCount, 2);
   EXPECT_GE(rec->Initializer, 0);
+  // The variable's initialization code starts at its CHECK_CLASS, although the
+  // record type became a member of the same scope while it was being declared.
+  TZELMemberRec* a = f.Context.ClassList.FindById(TZELSymbolTable::NonameNamespaceId)->FindMember(u"A");
+  ASSERT_NE(a, nullptr);
+  ASSERT_GT(a->InitN, 0);
+  Integer next = a->InitN + 1;
+  while (f.Code.Item(next).Op == OP_SEPARATOR) ++next;
+  EXPECT_EQ(f.Code.Item(next).Op, OP_CHECK_CLASS);
 }
 
 TEST(PascalParser, MalformedSources) {
