@@ -1077,8 +1077,8 @@ void TBitmapCanvas::CreateHandle() {
 }
 
 void TBitmapCanvas::FreeContext() {
-  if (!HandleAllocated()) return;
-  HDC DC = GetHandle();
+  HDC DC = CurrentHandle();
+  if (!DC) return;
   if (FOldBitmap) SelectObject(DC, FOldBitmap);
   FOldBitmap = nullptr;
   SetHandle(nullptr);

@@ -367,6 +367,8 @@ class TCanvas : public TPersistent {
   void RequiredState(TCanvasState ReqState);
   // The DC is about to go: selects the stock objects back and forgets it.
   void DeselectHandles();
+  // The handle as it is, without events or creating one.
+  HDC CurrentHandle() const { return FHandle; }
 
   TCanvasState FState;
 
