@@ -10,10 +10,13 @@
 
 #include "platform/win/WinTypes.h"
 
-enum : UINT {
-  GMEM_FIXED = 0x0000, GMEM_MOVEABLE = 0x0002, GMEM_ZEROINIT = 0x0040, GMEM_SHARE = 0x2000,
-  GMEM_DDESHARE = 0x2000, GHND = GMEM_MOVEABLE | GMEM_ZEROINIT, GPTR = GMEM_FIXED | GMEM_ZEROINIT,
-};
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GMEM_SHARE = 0x2000;
+constexpr UINT GMEM_DDESHARE = 0x2000;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 HGLOBAL GlobalAlloc(UINT Flags, SIZE_T Bytes);
 HGLOBAL GlobalReAlloc(HGLOBAL Mem, SIZE_T Bytes, UINT Flags);
 void* GlobalLock(HGLOBAL Mem);
@@ -22,11 +25,22 @@ SIZE_T GlobalSize(HGLOBAL Mem);
 // Returns nullptr on success, the handle when it could not be freed.
 HGLOBAL GlobalFree(HGLOBAL Mem);
 
-enum : UINT {
-  CF_TEXT = 1, CF_BITMAP = 2, CF_METAFILEPICT = 3, CF_SYLK = 4, CF_DIF = 5, CF_TIFF = 6, CF_OEMTEXT = 7,
-  CF_DIB = 8, CF_PALETTE = 9, CF_RIFF = 11, CF_WAVE = 12, CF_UNICODETEXT = 13, CF_ENHMETAFILE = 14,
-  CF_HDROP = 15, CF_LOCALE = 16, CF_DIBV5 = 17,
-};
+constexpr UINT CF_TEXT = 1;
+constexpr UINT CF_BITMAP = 2;
+constexpr UINT CF_METAFILEPICT = 3;
+constexpr UINT CF_SYLK = 4;
+constexpr UINT CF_DIF = 5;
+constexpr UINT CF_TIFF = 6;
+constexpr UINT CF_OEMTEXT = 7;
+constexpr UINT CF_DIB = 8;
+constexpr UINT CF_PALETTE = 9;
+constexpr UINT CF_RIFF = 11;
+constexpr UINT CF_WAVE = 12;
+constexpr UINT CF_UNICODETEXT = 13;
+constexpr UINT CF_ENHMETAFILE = 14;
+constexpr UINT CF_HDROP = 15;
+constexpr UINT CF_LOCALE = 16;
+constexpr UINT CF_DIBV5 = 17;
 // A stable id (0xC000 and up) for a format name; the same name gives the same id.
 UINT RegisterClipboardFormatW(const String& Name);
 inline UINT RegisterClipboardFormat(const String& Name) { return RegisterClipboardFormatW(Name); }

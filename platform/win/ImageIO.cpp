@@ -190,16 +190,15 @@ HBITMAP LoadBmp(const BYTE* D, std::size_t Size, String* Err) {
   DWORD HSize;
   if (!ReadAt(D, Size, 14, HSize)) return Fail(u"BMP file is truncated");
   BITMAPINFOHEADER H;
-  int W, Ht;
-  WORD Bpp;
+  int W = 0, Ht = 0;
+  WORD Bpp = 0;
   DWORD Comp = BI_RGB, ClrUsed = 0;
   std::size_t PalOff = 14 + HSize;
   int PalEntry = 4;
   if (HSize == 12) {
-    WORD W16, H16;
-    ReadAt(D, Size, 18, W16);
-    ReadAt(D, Size, 20, H16);
-    ReadAt(D, Size, 24, Bpp);
+    WORD W16 = 0, H16 = 0;
+    if (!ReadAt(D, Size, 18, W16) || !ReadAt(D, Size, 20, H16) || !ReadAt(D, Size, 24, Bpp))
+      return Fail(u"BMP file is truncated");
     W = W16;
     Ht = static_cast<SHORT>(H16);
     PalEntry = 3;

@@ -35,54 +35,50 @@ void SetLastError(DWORD Code);
 
 // ---- Message boxes ---------------------------------------------------------------
 
-enum : UINT {
-  MB_OK = 0x0,
-  MB_OKCANCEL = 0x1,
-  MB_ABORTRETRYIGNORE = 0x2,
-  MB_YESNOCANCEL = 0x3,
-  MB_YESNO = 0x4,
-  MB_RETRYCANCEL = 0x5,
-  MB_CANCELTRYCONTINUE = 0x6,
-  MB_TYPEMASK = 0xF,
-  MB_ICONHAND = 0x10,
-  MB_ICONERROR = 0x10,
-  MB_ICONSTOP = 0x10,
-  MB_ICONQUESTION = 0x20,
-  MB_ICONEXCLAMATION = 0x30,
-  MB_ICONWARNING = 0x30,
-  MB_ICONASTERISK = 0x40,
-  MB_ICONINFORMATION = 0x40,
-  MB_ICONMASK = 0xF0,
-  MB_DEFBUTTON1 = 0x0,
-  MB_DEFBUTTON2 = 0x100,
-  MB_DEFBUTTON3 = 0x200,
-  MB_DEFBUTTON4 = 0x300,
-  MB_DEFMASK = 0xF00,
-  MB_APPLMODAL = 0x0,
-  MB_SYSTEMMODAL = 0x1000,
-  MB_TASKMODAL = 0x2000,
-  MB_HELP = 0x4000,
-  MB_NOFOCUS = 0x8000,
-  MB_SETFOREGROUND = 0x10000,
-  MB_DEFAULT_DESKTOP_ONLY = 0x20000,
-  MB_TOPMOST = 0x40000,
-  MB_RIGHT = 0x80000,
-  MB_RTLREADING = 0x100000,
-};
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_CANCELTRYCONTINUE = 0x6;
+constexpr UINT MB_TYPEMASK = 0xF;
+constexpr UINT MB_ICONHAND = 0x10;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONSTOP = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONASTERISK = 0x40;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_ICONMASK = 0xF0;
+constexpr UINT MB_DEFBUTTON1 = 0x0;
+constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFBUTTON3 = 0x200;
+constexpr UINT MB_DEFBUTTON4 = 0x300;
+constexpr UINT MB_DEFMASK = 0xF00;
+constexpr UINT MB_APPLMODAL = 0x0;
+constexpr UINT MB_SYSTEMMODAL = 0x1000;
+constexpr UINT MB_TASKMODAL = 0x2000;
+constexpr UINT MB_HELP = 0x4000;
+constexpr UINT MB_NOFOCUS = 0x8000;
+constexpr UINT MB_SETFOREGROUND = 0x10000;
+constexpr UINT MB_DEFAULT_DESKTOP_ONLY = 0x20000;
+constexpr UINT MB_TOPMOST = 0x40000;
+constexpr UINT MB_RIGHT = 0x80000;
+constexpr UINT MB_RTLREADING = 0x100000;
 
-enum : int {
-  IDOK = 1,
-  IDCANCEL = 2,
-  IDABORT = 3,
-  IDRETRY = 4,
-  IDIGNORE = 5,
-  IDYES = 6,
-  IDNO = 7,
-  IDCLOSE = 8,
-  IDHELP = 9,
-  IDTRYAGAIN = 10,
-  IDCONTINUE = 11,
-};
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+constexpr int IDCLOSE = 8;
+constexpr int IDHELP = 9;
+constexpr int IDTRYAGAIN = 10;
+constexpr int IDCONTINUE = 11;
 
 // Shows a message box and returns the id of the button chosen. Headless, the
 // backend records the box and its modal hook answers (0 from the hook means the

@@ -75,7 +75,9 @@ TEST(Keyboard, KeysToCharactersOnTheUsLayout) {
     if (K.Want) {
       EXPECT_EQ(C, K.Want) << K.VK;
       SHORT Scan = VkKeyScanW(K.Want);
-      if (!K.Ctrl && !K.Caps && K.Want > 32) EXPECT_EQ(Scan & 0xFF, static_cast<SHORT>(K.VK)) << K.VK;
+      if (!K.Ctrl && !K.Caps && K.Want > 32) {
+        EXPECT_EQ(Scan & 0xFF, static_cast<SHORT>(K.VK)) << K.VK;
+      }
     }
   }
   // The key state follows injected keys, Caps Lock toggling on each press.
