@@ -845,3 +845,46 @@ TEST(PascalParser, MalformedSources) {
     EXPECT_EQ(f.Code.Item(f.Code.Card).Op, OP_HALT);
   }
 }
+
+TEST(PascalParser, ProgramsUnitsAndMethods) {
+  auto contains = [](const String& Listing, const char* Text) {
+    return StringToUtf8(Listing).find(Text) != std::string::npos;
+  };
+  // A program's variables are members of its static scope: released after the
+  // module's FINALLY.
+  TCompilerFixture p;
+  ASSERT_TRUE(p.Compile(u"program P(Input);\r\nvar x: Integer;\r\nbegin x := 1; end."))
+      << StringToUtf8(p.Parser.LastErrorMessage);
+  String listing = p.Listing();
+  EXPECT_TRUE(contains(listing, "USE NAMESPACE P\n")) << StringToUtf8(listing);
+  EXPECT_TRUE(contains(listing, "FINALLY\n"));
+  EXPECT_GT(StringToUtf8(listing).find("DESTROY INTF x, 0, 1"), StringToUtf8(listing).find("FINALLY"));
+
+  // Interface headings are completed in the implementation; initialization and
+  // finalization sections are entry points of their own.
+  TCompilerFixture u;
+  ASSERT_TRUE(
+      u.Compile(u"unit U; interface procedure P; implementation\r\nprocedure P; begin end;\r\n"
+                u"initialization x := 1; finalization x := 2; end."))
+      << StringToUtf8(u.Parser.LastErrorMessage);
+  EXPECT_EQ(u.Code.InitEntries.Count(), 1);
+  EXPECT_EQ(u.Code.FinalEntries.Count(), 1);
+  TCompilerFixture missing;
+  EXPECT_FALSE(missing.Compile(u"unit U; interface procedure P; implementation end."));
+  EXPECT_EQ(StringToUtf8(missing.Parser.LastErrorMessage), "Unsatisfied forward declaration P");
+
+  // Methods see their object through Self; inherited calls the ancestor's member.
+  TCompilerFixture m;
+  ASSERT_TRUE(m.Compile(
+      u"type TB = class(TA)\r\n procedure M(a: Integer); begin inherited; inherited M(a); end;\r\nend;"))
+      << StringToUtf8(m.Parser.LastErrorMessage);
+  listing = m.Listing();
+  EXPECT_TRUE(contains(listing, "BEGIN WITH Self\n")) << StringToUtf8(listing);
+  EXPECT_TRUE(contains(listing, "CREATE REF Self, 1, M\n"));
+  EXPECT_TRUE(contains(listing, "PUSH a\n"));
+  EXPECT_TRUE(contains(listing, "CALL M, 1"));
+  TZELClassRec* tb = m.Context.ClassList.FindByName(u"TB");
+  ASSERT_NE(tb, nullptr);
+  EXPECT_EQ(StringToUtf8(tb->AncestorName), "TA");
+  EXPECT_EQ(m.Context.IDRecs.Count(), 1);
+}
