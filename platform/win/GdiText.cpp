@@ -30,6 +30,7 @@ struct TFontFace {
   int PixelSize = 12;
   int Ascent = 0, Descent = 0, InternalLeading = 0;
   bool SynthBold = false, SynthItalic = false, Underline = false, StrikeOut = false;
+  bool Aliased = false;  // NONANTIALIASED_QUALITY: 1-bit glyphs, exact pixels for tests
   int Weight = FW_NORMAL;
   bool Fixed = false;
   String Family;
@@ -128,7 +129,7 @@ std::shared_ptr<TFontFace> FaceFor(const LOGFONTW& LF) {
   bool Italic = LF.lfItalic != 0;
   std::string Key = StringToUtf8(Name) + "|" + std::to_string(LF.lfHeight) + "|" + std::to_string(Weight) + "|" +
                     std::to_string(Italic) + "|" + std::to_string(LF.lfUnderline) + std::to_string(LF.lfStrikeOut) +
-                    "|" + std::to_string(LF.lfPitchAndFamily);
+                    "|" + std::to_string(LF.lfPitchAndFamily) + "|" + std::to_string(LF.lfQuality == NONANTIALIASED_QUALITY);
   auto It = L.Sized.find(Key);
   if (It != L.Sized.end()) return It->second;
   std::string Path;
@@ -150,6 +151,7 @@ std::shared_ptr<TFontFace> FaceFor(const LOGFONTW& LF) {
   Face->Underline = LF.lfUnderline != 0;
   Face->StrikeOut = LF.lfStrikeOut != 0;
   Face->Fixed = FT_IS_FIXED_WIDTH(F);
+  Face->Aliased = LF.lfQuality == NONANTIALIASED_QUALITY;
   Face->Family = Utf8ToString(F->family_name ? F->family_name : "");
   // Height < 0: the em size in pixels; > 0: the cell height (ascent + descent).
   int H = LF.lfHeight == 0 ? 11 : std::abs(LF.lfHeight);
@@ -184,8 +186,8 @@ const TGlyph& wininternal::TFontFace::Glyph(std::uint32_t Code) {
     FT_Set_Transform(Face, nullptr, nullptr);
   }
   FT_UInt Index = FT_Get_Char_Index(Face, Code);
-  if (FT_Load_Glyph(Face, Index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0) return Gl;
-  if (FT_Render_Glyph(Face->glyph, FT_RENDER_MODE_NORMAL) != 0) return Gl;
+  if (FT_Load_Glyph(Face, Index, FT_LOAD_DEFAULT | (Aliased ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT)) != 0) return Gl;
+  if (FT_Render_Glyph(Face->glyph, Aliased ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return Gl;
   FT_GlyphSlot S = Face->glyph;
   Gl.Left = S->bitmap_left;
   Gl.Top = S->bitmap_top;
@@ -196,7 +198,9 @@ const TGlyph& wininternal::TFontFace::Glyph(std::uint32_t Code) {
   Gl.Coverage.assign(static_cast<std::size_t>(Gl.Width + Extra) * Gl.Height, 0);
   for (int Y = 0; Y < Gl.Height; ++Y)
     for (int X = 0; X < Gl.Width; ++X) {
-      BYTE V = S->bitmap.buffer[Y * S->bitmap.pitch + X];
+      BYTE V = S->bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                   ? ((S->bitmap.buffer[Y * S->bitmap.pitch + X / 8] >> (7 - X % 8)) & 1 ? 255 : 0)
+                   : S->bitmap.buffer[Y * S->bitmap.pitch + X];
       auto& Dst = Gl.Coverage[static_cast<std::size_t>(Y) * (Gl.Width + Extra) + X];
       Dst = std::max(Dst, V);
       if (Extra) {

@@ -402,3 +402,25 @@ TEST(Gdi, WorkersDrawOnTheirOwnMemoryBitmaps) {
   EXPECT_EQ(A, RGB(1, 2, 3));
   EXPECT_EQ(B, RGB(4, 5, 6));
 }
+
+TEST(Gdi, NonAntialiasedTextHasOnlyTwoColours) {
+  Canvas C(60, 20, RGB(255, 255, 255));
+  LOGFONTW LF = DefaultGuiLogFont();
+  LF.lfQuality = NONANTIALIASED_QUALITY;
+  HFONT F = CreateFontIndirectW(&LF);
+  SelectObject(C.DC, F);
+  SetBkMode(C.DC, TRANSPARENT);
+  SetTextColor(C.DC, RGB(0, 0, 128));
+  TextOutW(C.DC, 2, 2, u"Sample", 6);
+  int Ink = 0, Other = 0;
+  for (int Y = 0; Y < 20; ++Y)
+    for (int X = 0; X < 60; ++X) {
+      COLORREF P = C.Raw(X, Y);
+      if (P == RGB(0, 0, 128)) ++Ink;
+      else if (P != RGB(255, 255, 255)) ++Other;
+    }
+  EXPECT_GT(Ink, 20);
+  EXPECT_EQ(Other, 0);
+  SelectObject(C.DC, GetStockObject(SYSTEM_FONT));
+  DeleteObject(F);
+}
