@@ -965,11 +965,13 @@ BOOL GetViewportExtEx(HDC DC, TSize* S) {
 }
 BOOL LPtoDP(HDC DC, TPoint* P, int N) {
   DC_OR(FALSE)
+  if (!P) return FALSE;
   for (int I = 0; I < N; ++I) P[I] = D->ToDevice(P[I].X, P[I].Y);
   return TRUE;
 }
 BOOL DPtoLP(HDC DC, TPoint* P, int N) {
   DC_OR(FALSE)
+  if (!P) return FALSE;
   for (int I = 0; I < N; ++I) {
     auto Inv = [](int Dv, int WO, int WE, int VO, int VE) {
       if (VE == 0) return WO;
@@ -1416,6 +1418,7 @@ BOOL Polyline(HDC DC, const TPoint* Pts, int N) {
   return TRUE;
 }
 BOOL PolylineTo(HDC DC, const TPoint* Pts, DWORD N) {
+  if (!Pts) return FALSE;
   for (DWORD I = 0; I < N; ++I)
     if (!LineTo(DC, Pts[I].X, Pts[I].Y)) return FALSE;
   return TRUE;
@@ -1437,6 +1440,7 @@ BOOL Polygon(HDC DC, const TPoint* Pts, int N) {
   return TRUE;
 }
 BOOL PolyPolygon(HDC DC, const TPoint* Pts, const int* Counts, int NPoly) {
+  if (!Pts || !Counts) return FALSE;
   for (int I = 0; I < NPoly; ++I) {
     if (!Polygon(DC, Pts, Counts[I])) return FALSE;
     Pts += Counts[I];

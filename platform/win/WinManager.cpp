@@ -1196,6 +1196,7 @@ BOOL ScreenToClient(HWND H, TPoint* P) {
   return TRUE;
 }
 int MapWindowPoints(HWND From, HWND To, TPoint* Pts, UINT Count) {
+  if (!Pts) Count = 0;
   TPoint A = From && From != GetDesktopWindow() ? ClientToScreen(From, TPoint{0, 0}) : TPoint{0, 0};
   TPoint B = To && To != GetDesktopWindow() ? ClientToScreen(To, TPoint{0, 0}) : TPoint{0, 0};
   int DX = A.X - B.X, DY = A.Y - B.Y;
@@ -1206,6 +1207,7 @@ int MapWindowPoints(HWND From, HWND To, TPoint* Pts, UINT Count) {
   return static_cast<int>(MAKELONG(static_cast<WORD>(static_cast<SHORT>(DX)), static_cast<WORD>(static_cast<SHORT>(DY))));
 }
 int MapWindowPoints(HWND From, HWND To, TRect* R) {
+  if (!R) return 0;
   TPoint P[2] = {{R->Left, R->Top}, {R->Right, R->Bottom}};
   int Res = MapWindowPoints(From, To, P, 2);
   *R = Rect(P[0], P[1]);
