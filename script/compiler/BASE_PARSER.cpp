@@ -4,6 +4,7 @@
 
 ZEL_IMPLEMENT_CLASS(TZELLevelStack, u"BASE_PARSER")
 ZEL_IMPLEMENT_CLASS(TZELParser, u"BASE_PARSER")
+ZEL_IMPLEMENT_CLASS(TZELParserList, u"BASE_PARSER")
 
 // ---- level stack -------------------------------------------------------------
 
@@ -1179,4 +1180,37 @@ void TZELParser::ParseReducedAssignment(Integer Target) {
     Gen(OP_ASSIGN, Target, e, Target);
   }
   if (hadSep) Code->Emit(OP_SEPARATOR, sep.Arg1, sep.Arg2, sep.Res, sep.StopPoint);
+}
+
+// ---- parser list ---------------------------------------------------------------
+
+TZELParserList::~TZELParserList() {
+  for (TZELParser* p : FItems) delete p;
+}
+
+Integer TZELParserList::IndexOf(const TZELParser* Parser) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i] == Parser) return Integer(i);
+  return -1;
+}
+
+Integer TZELParserList::Add(TZELParser* Parser) {
+  FItems.push_back(Parser);
+  return Integer(FItems.size()) - 1;
+}
+
+void TZELParserList::Delete(Integer I) {
+  delete FItems[size_t(I)];
+  FItems.erase(FItems.begin() + I);
+}
+
+Integer TZELParserList::IndexOfLanguage(const String& Name) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (SameText(FItems[i]->LanguageName, Name)) return Integer(i);
+  return -1;
+}
+
+TZELParser* TZELParserList::FindByLanguage(const String& Name) const {
+  Integer i = IndexOfLanguage(Name);
+  return i < 0 ? nullptr : FItems[size_t(i)];
 }

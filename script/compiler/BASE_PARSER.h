@@ -237,3 +237,21 @@ class TZELParser : public TObject {
   std::unordered_map<String, Integer> FConstCache;
   String ConstKey(const Variant& V) const;
 };
+
+// The parsers registered with one scripter, one per language; the list owns them.
+class TZELParserList : public TObject {
+  ZEL_DECLARE_CLASS(TZELParserList, TObject)
+  ~TZELParserList() override;
+  Integer Count() const { return Integer(FItems.size()); }
+  TZELParser* Items(Integer I) const { return FItems[size_t(I)]; }
+  Integer IndexOf(const TZELParser* Parser) const;
+  Integer Add(TZELParser* Parser);
+  void Delete(Integer I);
+  String LanguageName(Integer I) const { return FItems[size_t(I)]->LanguageName; }
+  // First parser whose language name equals Name ignoring case; -1 / nil when none.
+  Integer IndexOfLanguage(const String& Name) const;
+  TZELParser* FindByLanguage(const String& Name) const;
+
+ private:
+  std::vector<TZELParser*> FItems;
+};

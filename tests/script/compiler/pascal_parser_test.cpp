@@ -888,3 +888,29 @@ TEST(PascalParser, ProgramsUnitsAndMethods) {
   EXPECT_EQ(StringToUtf8(tb->AncestorName), "TA");
   EXPECT_EQ(m.Context.IDRecs.Count(), 1);
 }
+
+TEST(PascalParser, ParserListAndReducedAssignment) {
+  TZELParserList list;
+  list.Add(new TZELPascalParser());
+  EXPECT_EQ(list.IndexOfLanguage(u"ZELPASCAL"), 0);
+  EXPECT_EQ(list.FindByLanguage(u"zelBasic"), nullptr);
+  list.Delete(0);
+  EXPECT_EQ(list.Count(), 0);
+
+  // reduced o := f(1): the call's result is kept, the call's arguments are
+  // pushed again with nil as an extra one to the old object's property, the old
+  // object is released, and the target takes the result.
+  TCompilerFixture f;
+  EXPECT_EQ(StringToUtf8(BodyListing(f, u"reduced o := f(1)", Prelude)), R"(24 NOP
+25 := $$2, 1, $$2
+26 PUSH $$2, 1, f
+27 CALL f, 1, $$1
+28 := $$3, $$1, $$3
+29 := $$2, 1, $$2
+30 PUSH $$2, 1, f
+31 PUSH nil
+32 PUT PROPERTY o, 2
+33 DESTROY OBJECT o
+34 := o, $$3, o
+)");
+}
