@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/backend/Backend.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Windows.h"
 
@@ -72,8 +73,7 @@ std::string MimeText() {
   for (auto& [F, H] : C.Items)
     if (F == CF_TEXT) {
       auto B = BlockBytes(H);
-      std::string A(B.begin(), std::find(B.begin(), B.end(), 0));
-      return StringToUtf8(Utf8ToString(A));
+      return StringToUtf8(AnsiToString(std::string(B.begin(), std::find(B.begin(), B.end(), 0))));
     }
   return {};
 }
@@ -284,12 +284,14 @@ HANDLE Synthesise(UINT F) {
   auto& C = CB();
   if (F == CF_UNICODETEXT) {
     HANDLE A = FindItem(CF_TEXT);
-    if (!A) A = FindItem(CF_OEMTEXT);
+    Cardinal CP = CP_ACP;
+    if (!A) {
+      A = FindItem(CF_OEMTEXT);
+      CP = CP_OEMCP;
+    }
     if (!A) return nullptr;
     auto B = BlockBytes(A);
-    std::string S(B.begin(), std::find(B.begin(), B.end(), 0));
-    String U;
-    for (unsigned char Ch : S) U.push_back(Ch);  // Latin-1 view of the ANSI bytes
+    String U = AnsiToString(std::string(B.begin(), std::find(B.begin(), B.end(), 0)), CP);
     U.push_back(0);
     HANDLE H = BlockFrom(U.data(), U.size() * 2);
     C.Items.emplace_back(CF_UNICODETEXT, H);
@@ -298,9 +300,7 @@ HANDLE Synthesise(UINT F) {
   if (F == CF_TEXT || F == CF_OEMTEXT) {
     HANDLE W = FindItem(CF_UNICODETEXT);
     if (!W) return nullptr;
-    String U = ZeroTerminated16(BlockBytes(W));
-    std::string A;
-    for (Char Ch : U) A.push_back(Ch < 256 ? static_cast<char>(Ch) : '?');
+    std::string A = StringToAnsi(ZeroTerminated16(BlockBytes(W)), F == CF_OEMTEXT ? CP_OEMCP : CP_ACP);
     A.push_back(0);
     HANDLE H = BlockFrom(A.data(), A.size());
     C.Items.emplace_back(F, H);

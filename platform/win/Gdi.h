@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/rtl/CodePages.h"  // the character sets (ANSI_CHARSET, ...)
 #include "platform/win/WinTypes.h"
 
 // ---- Objects ----------------------------------------------------------------------
@@ -121,25 +122,6 @@ constexpr int FW_SEMIBOLD = 600;
 constexpr int FW_BOLD = 700;
 constexpr int FW_EXTRABOLD = 800;
 constexpr int FW_HEAVY = 900;
-constexpr BYTE ANSI_CHARSET = 0;
-constexpr BYTE DEFAULT_CHARSET = 1;
-constexpr BYTE SYMBOL_CHARSET = 2;
-constexpr BYTE SHIFTJIS_CHARSET = 128;
-constexpr BYTE HANGEUL_CHARSET = 129;
-constexpr BYTE GB2312_CHARSET = 134;
-constexpr BYTE CHINESEBIG5_CHARSET = 136;
-constexpr BYTE OEM_CHARSET = 255;
-constexpr BYTE JOHAB_CHARSET = 130;
-constexpr BYTE HEBREW_CHARSET = 177;
-constexpr BYTE ARABIC_CHARSET = 178;
-constexpr BYTE GREEK_CHARSET = 161;
-constexpr BYTE TURKISH_CHARSET = 162;
-constexpr BYTE VIETNAMESE_CHARSET = 163;
-constexpr BYTE THAI_CHARSET = 222;
-constexpr BYTE EASTEUROPE_CHARSET = 238;
-constexpr BYTE RUSSIAN_CHARSET = 204;
-constexpr BYTE MAC_CHARSET = 77;
-constexpr BYTE BALTIC_CHARSET = 186;
 constexpr BYTE OUT_DEFAULT_PRECIS = 0;
 constexpr BYTE OUT_TT_PRECIS = 4;
 constexpr BYTE OUT_TT_ONLY_PRECIS = 7;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/backend/Backend.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/win/Windows.h"
 
 namespace {
@@ -23,17 +24,6 @@ TMessageBoxHandler& HandlerSlot() {
   return H;
 }
 
-// Windows-1252 bytes 0x80..0x9F; the rest map to the same code point.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-String AnsiToString(const AnsiString& S) {
-  String R;
-  R.reserve(S.size());
-  for (unsigned char C : S) R.push_back(C >= 0x80 && C < 0xA0 ? kCp1252High[C - 0x80] : char16_t(C));
-  return R;
-}
 }  // namespace
 
 DWORD GetTickCount() { return static_cast<DWORD>(CurrentBackend().TickCount()); }

@@ -50,7 +50,7 @@ TEST(Clipboard, SeveralRegisteredFormatsRoundTrip) {
   EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, Text16(u"x")), nullptr);  // not open
   ASSERT_TRUE(OpenClipboard(nullptr));
   EmptyClipboard();
-  SetClipboardData(CF_UNICODETEXT, Text16(u"Gr\u00fc\u00dfe"));
+  SetClipboardData(CF_UNICODETEXT, Text16(u"Gr\u00fc\u00dfe \u20ac"));
   HGLOBAL Bin = GlobalAlloc(GHND, 4);
   std::memcpy(GlobalLock(Bin), "\1\2\3\4", 4);
   GlobalUnlock(Bin);
@@ -65,7 +65,8 @@ TEST(Clipboard, SeveralRegisteredFormatsRoundTrip) {
   for (UINT F = EnumClipboardFormats(0); F; F = EnumClipboardFormats(F)) Seen.push_back(F);
   EXPECT_EQ(Seen, (std::vector<UINT>{CF_UNICODETEXT, Fmt, Fmt2, CF_TEXT}));
   EXPECT_EQ(BytesOf(GetClipboardData(Fmt)), std::string("\1\2\3\4", 4));
-  EXPECT_EQ(BytesOf(GetClipboardData(CF_TEXT)), std::string("Gr\xfc\xdf" "e\0", 6));
+  // The ANSI text is Windows-1252: the euro sign is byte 0x80.
+  EXPECT_EQ(BytesOf(GetClipboardData(CF_TEXT)), std::string("Gr\xfc\xdf" "e \x80\0", 8));
   EXPECT_EQ(GlobalFree(GetClipboardData(Fmt)), GetClipboardData(Fmt));  // the clipboard owns it
   EmptyClipboard();
   EXPECT_EQ(GetClipboardData(Fmt), nullptr);
