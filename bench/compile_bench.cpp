@@ -47,9 +47,7 @@ void BM_CompileUnit(benchmark::State& State) {
     TZELSymbolTable symbols(&scripter);
     TZELCode code(&scripter, &symbols);
     TZELCompileContext context;
-    context.Scripter = &scripter;
-    context.Symbols = &symbols;
-    context.Code = &code;
+    context.Bind(&scripter, &symbols, &code);
     Integer ns = symbols.AddValue(Variant(), true);
     symbols.SetName(ns, u"StdCtrls");
     symbols.SetKind(ns, KindTYPE);

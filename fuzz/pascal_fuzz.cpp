@@ -23,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   TZELSymbolTable symbols(&scripter);
   TZELCode code(&scripter, &symbols);
   TZELCompileContext context;
-  context.Scripter = &scripter;
-  context.Symbols = &symbols;
-  context.Code = &code;
+  context.Bind(&scripter, &symbols, &code);
   // Included files come from the input itself: {$I x} includes the text after
   // the first "|", so inclusion paths are covered without touching files.
   const std::string::size_type bar = text.find('|');

@@ -65,6 +65,11 @@ class TZELCompileContext {
   TZELBaseScripter* Scripter = nullptr;
   TZELSymbolTable* Symbols = nullptr;
   TZELCode* Code = nullptr;
+  void Bind(TZELBaseScripter* AScripter, TZELSymbolTable* ASymbols, TZELCode* ACode) {
+    Scripter = AScripter;
+    Symbols = ASymbols;
+    Code = ACode;
+  }
 
   bool LongStrLiterals = false;
   Integer LineCount = 0;

@@ -118,29 +118,15 @@ void TZELScanner::RestoreState(TSavedState& S) {
   Peeking = false;
 }
 
-void TZELScanner::PeekToken(TZELToken& Token) {
+// The Count-th token ahead that is not a line break (stopping at the end of the
+// text), with the scanner's state unchanged.
+void TZELScanner::Peek(TZELToken& Token, Integer Count) {
   Peeking = true;
   TSavedState s;
   SaveState(s);
   try {
-    ReadToken();
-    while (CurrToken.TokenClass == tcSeparator && CurrToken.Id != pcEndOfText) ReadToken();
-  } catch (...) {
-    RestoreState(s);
-    throw;
-  }
-  Token = CurrToken;
-  RestoreState(s);
-}
-
-void TZELScanner::PeekSecondToken(TZELToken& Token) {
-  Peeking = true;
-  TSavedState s;
-  SaveState(s);
-  try {
-    ReadToken();
-    while (CurrToken.TokenClass == tcSeparator && CurrToken.Id != pcEndOfText) ReadToken();
-    if (!(CurrToken.TokenClass == tcSeparator && CurrToken.Id == pcEndOfText)) {
+    for (Integer k = 0; k < Count; ++k) {
+      if (k > 0 && CurrToken.TokenClass == tcSeparator && CurrToken.Id == pcEndOfText) break;
       ReadToken();
       while (CurrToken.TokenClass == tcSeparator && CurrToken.Id != pcEndOfText) ReadToken();
     }

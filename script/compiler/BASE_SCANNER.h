@@ -130,8 +130,8 @@ class TZELScanner : public TObject {
     return Pos + N >= 1 && p <= Source.size() ? Source[p - 1] : EndChar;
   }
   virtual void ReadToken();
-  void PeekToken(TZELToken& Token);
-  void PeekSecondToken(TZELToken& Token);
+  void PeekToken(TZELToken& Token) { Peek(Token, 1); }
+  void PeekSecondToken(TZELToken& Token) { Peek(Token, 2); }
   String SourceSpan(Integer From, Integer To) const;
   bool IsEndOfText() const { return CurrChar == EndChar; }
   void NewLine();
@@ -168,6 +168,7 @@ class TZELScanner : public TObject {
   void EmitSeparator();
 
  private:
+  void Peek(TZELToken& Token, Integer Count);
   bool ConditionsActive() const;
   void SkipToIdentifier();
   void ConsumeClosingBrace() {

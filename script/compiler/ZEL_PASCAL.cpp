@@ -2080,30 +2080,30 @@ Integer TZELPascalParser::ParseExpression() {
   return t;
 }
 
-Integer TZELPascalParser::ParseSimpleExpr() {
-  Integer l = ParseTerm();
-  while (InOps(AdditiveOps, CurrToken)) {
+// One precedence level: operands from Next joined by the operators of Ops; the
+// ShortOp of them on Boolean operands compiles to jumps.
+Integer TZELPascalParser::ParseOperatorLevel(const std::vector<Integer>& Ops, TZelOpcode ShortOp,
+                                             Integer (TZELPascalParser::*Next)()) {
+  Integer l = (this->*Next)();
+  while (InOps(Ops, CurrToken)) {
     const TZelOpcode op = CurrToken.Id;
     ReadToken();
-    if (op == OP_OR && ShortCircuit && GetType(l) == typeBOOLEAN)
-      l = GenShortCircuitOr(l, [this] { return ParseTerm(); });
-    else
-      l = GenTemp(op, l, ParseTerm());
+    if (op == ShortOp && ShortCircuit && GetType(l) == typeBOOLEAN) {
+      auto right = [this, Next] { return (this->*Next)(); };
+      l = op == OP_OR ? GenShortCircuitOr(l, right) : GenShortCircuitAnd(l, right);
+    } else {
+      l = GenTemp(op, l, (this->*Next)());
+    }
   }
   return l;
 }
 
+Integer TZELPascalParser::ParseSimpleExpr() {
+  return ParseOperatorLevel(AdditiveOps, OP_OR, &TZELPascalParser::ParseTerm);
+}
+
 Integer TZELPascalParser::ParseTerm() {
-  Integer l = ParseFactor();
-  while (InOps(MultiplicativeOps, CurrToken)) {
-    const TZelOpcode op = CurrToken.Id;
-    ReadToken();
-    if (op == OP_AND && ShortCircuit && GetType(l) == typeBOOLEAN)
-      l = GenShortCircuitAnd(l, [this] { return ParseFactor(); });
-    else
-      l = GenTemp(op, l, ParseFactor());
-  }
-  return l;
+  return ParseOperatorLevel(MultiplicativeOps, OP_AND, &TZELPascalParser::ParseFactor);
 }
 
 Integer TZELPascalParser::ParseInheritedFactor() {

@@ -68,6 +68,8 @@ class TZELPascalParser : public TZELParser {
   Integer ParseDesignator(Integer Start = 0);
 
  private:
+  Integer ParseOperatorLevel(const std::vector<Integer>& Ops, TZelOpcode ShortOp,
+                             Integer (TZELPascalParser::*Next)());
   bool IsConstId(Integer Id) const;
   void RemoveForward(Integer Id);
   bool IsForward(Integer Id) const;

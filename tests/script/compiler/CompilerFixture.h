@@ -15,9 +15,7 @@ struct TCompilerFixture {
   bool Ok = false;
 
   TCompilerFixture() {
-    Context.Scripter = &Scripter;
-    Context.Symbols = &Symbols;
-    Context.Code = &Code;
+    Context.Bind(&Scripter, &Symbols, &Code);
     Parser.BindScripter(&Context);
   }
   // A namespace the host registers (an import unit), empty.
