@@ -332,6 +332,8 @@ HBITMAP DecodeBmp(const std::vector<std::uint8_t>& Data, TPixelFormat& Format) {
   int Bpp = HeaderSize == 12 ? GetLE<Word>(&Data[24]) : GetLE<Word>(&Data[28]);
   DWORD Comp = HeaderSize >= 40 ? GetLE<DWORD>(&Data[30]) : BI_RGB;
   const std::uint8_t* Masks = Data.size() >= 14 + 40 + 12 ? &Data[14 + 40] : nullptr;
+  // Run-length data must match its depth; the decoder below relies on it.
+  if ((Comp == BI_RLE8 && Bpp != 8) || (Comp == BI_RLE4 && Bpp != 4)) throw EInvalidGraphic(u"Bitmap image is not valid");
   String Err;
   HBITMAP B = LoadBitmapFromMemory(Data.data(), Data.size(), &Err);
   if (!B) throw EInvalidGraphic(u"Bitmap image is not valid");
@@ -419,8 +421,20 @@ int PenModeToRop2(TPenMode Mode) {
 // ---------------------------------------------------------------------------
 // Graphics objects
 
-void TGraphicsObject::Changed() {
+TGraphicsObject::~TGraphicsObject() { FreeHandle(); }
+
+void TGraphicsObject::FreeHandle() {
+  if (FHandle) {
+    DeleteObject(FHandle);
+    FHandle = nullptr;
+  }
+}
+void TGraphicsObject::Notify() {
   if (OnChange) OnChange(this);
+}
+void TGraphicsObject::Changed() {
+  FreeHandle();
+  Notify();
 }
 
 TFont::TFont() {
@@ -429,8 +443,6 @@ TFont::TFont() {
   FPixelsPerInch = ScreenPixelsPerInch();
   FHeight = -MulDivRound(8, FPixelsPerInch, 72);
 }
-
-TFont::~TFont() { FreeHandle(); }
 
 void TFont::RegisterMembers() {
   Published<TFont>()
@@ -441,18 +453,6 @@ void TFont::RegisterMembers() {
       .Property(u"Pitch", &TFont::GetPitch, &TFont::SetPitch, Default(fpDefault))
       .Property(u"Size", &TFont::GetSize, &TFont::SetSize, Stored(false))
       .Property(u"Style", &TFont::GetStyle, &TFont::SetStyle);
-}
-
-void TFont::FreeHandle() {
-  if (FHandle) {
-    DeleteObject(FHandle);
-    FHandle = nullptr;
-  }
-}
-
-void TFont::Changed() {
-  FreeHandle();
-  TGraphicsObject::Changed();
 }
 
 void TFont::Assign(TPersistent* Source) {
@@ -491,7 +491,7 @@ HFONT TFont::GetHandle() {
     LOGFONTW LF = GetLogFont();
     FHandle = CreateFontIndirectW(&LF);
   }
-  return FHandle;
+  return static_cast<HFONT>(FHandle);
 }
 
 void TFont::SetHandle(HFONT Value) {
@@ -511,40 +511,19 @@ void TFont::SetHandle(HFONT Value) {
 }
 
 void TFont::SetName(const TFontName& Value) {
-  if (Value.empty() || Value == FName) return;
-  FName = Value;
-  Changed();
+  if (!Value.empty()) SetField(FName, Value);
 }
 Integer TFont::GetSize() const { return -MulDivRound(FHeight, 72, FPixelsPerInch); }
 void TFont::SetSize(Integer Value) { SetHeight(-MulDivRound(Value, FPixelsPerInch, 72)); }
-void TFont::SetHeight(Integer Value) {
-  if (Value == FHeight) return;
-  FHeight = Value;
-  Changed();
-}
-void TFont::SetStyle(TFontStyles Value) {
-  if (Value == FStyle) return;
-  FStyle = Value;
-  Changed();
-}
+void TFont::SetHeight(Integer Value) { SetField(FHeight, Value); }
+void TFont::SetStyle(TFontStyles Value) { SetField(FStyle, Value); }
 void TFont::SetColor(TColor Value) {
   if (Value == FColor) return;
-  // The handle does not depend on the colour, so it stays.
   FColor = Value;
-  TGraphicsObject::Changed();
+  Notify();  // the font object does not hold the colour
 }
-void TFont::SetCharset(TFontCharset Value) {
-  if (Value == FCharset) return;
-  FCharset = Value;
-  Changed();
-}
-void TFont::SetPitch(TFontPitch Value) {
-  if (Value == FPitch) return;
-  FPitch = Value;
-  Changed();
-}
-
-TPen::~TPen() { FreeHandle(); }
+void TFont::SetCharset(TFontCharset Value) { SetField(FCharset, Value); }
+void TFont::SetPitch(TFontPitch Value) { SetField(FPitch, Value); }
 
 void TPen::RegisterMembers() {
   Published<TPen>()
@@ -554,16 +533,6 @@ void TPen::RegisterMembers() {
       .Property(u"Width", &TPen::GetWidth, &TPen::SetWidth, Default(1));
 }
 
-void TPen::FreeHandle() {
-  if (FHandle) {
-    DeleteObject(FHandle);
-    FHandle = nullptr;
-  }
-}
-void TPen::Changed() {
-  FreeHandle();
-  TGraphicsObject::Changed();
-}
 void TPen::Assign(TPersistent* Source) {
   if (auto* P = dynamic_cast<TPen*>(Source)) {
     if (P == this) return;
@@ -578,7 +547,7 @@ void TPen::Assign(TPersistent* Source) {
 }
 HPEN TPen::GetHandle() {
   if (!FHandle) FHandle = CreatePen(static_cast<int>(FStyle), FWidth, static_cast<COLORREF>(ColorToRGB(FColor)));
-  return FHandle;
+  return static_cast<HPEN>(FHandle);
 }
 void TPen::SetHandle(HPEN Value) {
   LOGPEN LP;
@@ -588,29 +557,14 @@ void TPen::SetHandle(HPEN Value) {
   FWidth = std::max<Integer>(1, LP.lopnWidth.X);
   Changed();
 }
-void TPen::SetColor(TColor Value) {
-  if (Value == FColor) return;
-  FColor = Value;
-  Changed();
-}
+void TPen::SetColor(TColor Value) { SetField(FColor, Value); }
 void TPen::SetMode(TPenMode Value) {
   if (Value == FMode) return;
   FMode = Value;
-  TGraphicsObject::Changed();  // the GDI pen does not hold the mode
+  Notify();  // the GDI pen does not hold the mode
 }
-void TPen::SetStyle(TPenStyle Value) {
-  if (Value == FStyle) return;
-  FStyle = Value;
-  Changed();
-}
-void TPen::SetWidth(Integer Value) {
-  if (Value < 1) Value = 1;
-  if (Value == FWidth) return;
-  FWidth = Value;
-  Changed();
-}
-
-TBrush::~TBrush() { FreeHandle(); }
+void TPen::SetStyle(TPenStyle Value) { SetField(FStyle, Value); }
+void TPen::SetWidth(Integer Value) { SetField(FWidth, Value < 1 ? 1 : Value); }
 
 void TBrush::RegisterMembers() {
   Published<TBrush>()
@@ -618,16 +572,6 @@ void TBrush::RegisterMembers() {
       .Property(u"Style", &TBrush::GetStyle, &TBrush::SetStyle, Default(bsSolid));
 }
 
-void TBrush::FreeHandle() {
-  if (FHandle) {
-    DeleteObject(FHandle);
-    FHandle = nullptr;
-  }
-}
-void TBrush::Changed() {
-  FreeHandle();
-  TGraphicsObject::Changed();
-}
 void TBrush::Assign(TPersistent* Source) {
   if (auto* B = dynamic_cast<TBrush*>(Source)) {
     if (B == this) return;
@@ -654,7 +598,7 @@ HBRUSH TBrush::GetHandle() {
       FHandle = CreateHatchBrush(HS_HORIZONTAL + (FStyle - bsHorizontal), C);
     }
   }
-  return FHandle;
+  return static_cast<HBRUSH>(FHandle);
 }
 void TBrush::SetHandle(HBRUSH Value) {
   LOGBRUSH LB;
@@ -669,22 +613,14 @@ void TBrush::SetHandle(HBRUSH Value) {
     FStyle = bsSolid;
   Changed();
 }
-void TBrush::SetBitmap(TBitmap* Value) {
-  if (Value == FBitmap) return;
-  FBitmap = Value;
-  Changed();
-}
+void TBrush::SetBitmap(TBitmap* Value) { SetField(FBitmap, Value); }
 void TBrush::SetColor(TColor Value) {
   if (Value == FColor && FStyle != bsClear) return;
   FColor = Value;
   if (FStyle == bsClear) FStyle = bsSolid;
   Changed();
 }
-void TBrush::SetStyle(TBrushStyle Value) {
-  if (Value == FStyle) return;
-  FStyle = Value;
-  Changed();
-}
+void TBrush::SetStyle(TBrushStyle Value) { SetField(FStyle, Value); }
 
 // ---------------------------------------------------------------------------
 // Canvas

@@ -125,15 +125,31 @@ enum TBrushStyle : Byte { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagona
 int PenModeToRop2(TPenMode Mode);
 
 // Base of the font, pen and brush: OnChange fires after every change of a property.
+// The GDI object (FHandle, owned) is made on demand by the descendant and dropped
+// when a property it holds changes.
 class TGraphicsObject : public TPersistent {
   ZEL_DECLARE_CLASS(TGraphicsObject, TPersistent)
+  ~TGraphicsObject() override;
   TNotifyEvent OnChange;
   // The owner (a control, a canvas) reported by GetOwner, for name paths.
   void SetOwnerObject(TPersistent* Value) { FOwnerObject = Value; }
+  bool HandleAllocated() const { return FHandle != nullptr; }
 
  protected:
+  // Drops the GDI object and fires OnChange.
   virtual void Changed();
+  // Fires OnChange only: for properties the GDI object does not hold.
+  void Notify();
+  void FreeHandle();
+  // Stores Value and calls Changed, unless Field already holds it.
+  template <class T>
+  void SetField(T& Field, const T& Value) {
+    if (Field == Value) return;
+    Field = Value;
+    Changed();
+  }
   TPersistent* GetOwner() override { return FOwnerObject; }
+  HGDIOBJ FHandle = nullptr;
 
  private:
   TPersistent* FOwnerObject = nullptr;
@@ -143,7 +159,6 @@ class TFont : public TGraphicsObject {
   ZEL_DECLARE_CLASS(TFont, TGraphicsObject)
   // "MS Sans Serif", 8 points at the screen's pixels per inch, black, default charset.
   TFont();
-  ~TFont() override;
   static void RegisterMembers();
   // Copies name, height, style, colour, charset and pitch from another TFont
   // (scaled when the pixels per inch differ, keeping the point size).
@@ -153,7 +168,6 @@ class TFont : public TGraphicsObject {
   // of its LOGFONT and frees nothing the caller owns.
   HFONT GetHandle();
   void SetHandle(HFONT Value);
-  bool HandleAllocated() const { return FHandle != nullptr; }
 
   TFontName GetName() const { return FName; }
   void SetName(const TFontName& Value);
@@ -176,12 +190,7 @@ class TFont : public TGraphicsObject {
   // The LOGFONT the handle is made from.
   LOGFONTW GetLogFont() const;
 
- protected:
-  void Changed() override;
-
  private:
-  void FreeHandle();
-  HFONT FHandle = nullptr;
   TFontName FName;
   Integer FHeight = -11;
   TFontStyles FStyle;
@@ -194,7 +203,6 @@ class TFont : public TGraphicsObject {
 class TPen : public TGraphicsObject {
   ZEL_DECLARE_CLASS(TPen, TGraphicsObject)
   TPen() = default;
-  ~TPen() override;
   static void RegisterMembers();
   void Assign(TPersistent* Source) override;
 
@@ -210,12 +218,7 @@ class TPen : public TGraphicsObject {
   Integer GetWidth() const { return FWidth; }
   void SetWidth(Integer Value);  // values below 1 count as 1
 
- protected:
-  void Changed() override;
-
  private:
-  void FreeHandle();
-  HPEN FHandle = nullptr;
   TColor FColor = clBlack;
   TPenMode FMode = pmCopy;
   TPenStyle FStyle = psSolid;
@@ -225,7 +228,6 @@ class TPen : public TGraphicsObject {
 class TBrush : public TGraphicsObject {
   ZEL_DECLARE_CLASS(TBrush, TGraphicsObject)
   TBrush() = default;
-  ~TBrush() override;
   static void RegisterMembers();
   void Assign(TPersistent* Source) override;
 
@@ -241,12 +243,7 @@ class TBrush : public TGraphicsObject {
   TBrushStyle GetStyle() const { return FStyle; }
   void SetStyle(TBrushStyle Value);
 
- protected:
-  void Changed() override;
-
  private:
-  void FreeHandle();
-  HBRUSH FHandle = nullptr;
   TBitmap* FBitmap = nullptr;
   TColor FColor = clWhite;
   TBrushStyle FStyle = bsSolid;

@@ -321,26 +321,16 @@ void TCustomImageList::SetSize(Integer AWidth, Integer AHeight) {
 void TCustomImageList::SetWidth(Integer Value) { SetSize(Value, FHeight); }
 void TCustomImageList::SetHeight(Integer Value) { SetSize(FWidth, Value); }
 
-void TCustomImageList::SetBkColor(TColor Value) {
-  if (Value == FBkColor) return;
-  FBkColor = Value;
+template <class T>
+void TCustomImageList::SetField(T& Field, T Value) {
+  if (Field == Value) return;
+  Field = Value;
   Change();
 }
-void TCustomImageList::SetBlendColor(TColor Value) {
-  if (Value == FBlendColor) return;
-  FBlendColor = Value;
-  Change();
-}
-void TCustomImageList::SetDrawingStyle(TDrawingStyle Value) {
-  if (Value == FDrawingStyle) return;
-  FDrawingStyle = Value;
-  Change();
-}
-void TCustomImageList::SetImageType(TImageType Value) {
-  if (Value == FImageType) return;
-  FImageType = Value;
-  Change();
-}
+void TCustomImageList::SetBkColor(TColor Value) { SetField(FBkColor, Value); }
+void TCustomImageList::SetBlendColor(TColor Value) { SetField(FBlendColor, Value); }
+void TCustomImageList::SetDrawingStyle(TDrawingStyle Value) { SetField(FDrawingStyle, Value); }
+void TCustomImageList::SetImageType(TImageType Value) { SetField(FImageType, Value); }
 void TCustomImageList::SetMasked(bool Value) {
   if (Value == FMasked) return;
   FMasked = Value;
@@ -549,20 +539,20 @@ void TCustomImageList::DoDraw(Integer Index, TCanvas* Canvas, Integer X, Integer
 
 // ---- Resources ------------------------------------------------------------------------
 
-bool TCustomImageList::LoadStrip(TBitmap* Strip, TColor MaskColor) {
+bool TCustomImageList::LoadStrip(TBitmap* Strip, Integer AWidth, TColor MaskColor) {
+  struct TUpdate {
+    TCustomImageList* L;
+    ~TUpdate() { L->EndUpdate(); }
+  };
   BeginUpdate();
-  try {
-    FImages.clear();
-    Change();
-    if (MaskColor == clNone)
-      Add(Strip, nullptr);
-    else
-      AddMasked(Strip, MaskColor);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  TUpdate Guard{this};
+  SetSize(AWidth, Strip->Height());
+  FImages.clear();
+  Change();
+  if (MaskColor == clNone)
+    Add(Strip, nullptr);
+  else
+    AddMasked(Strip, MaskColor);
   return true;
 }
 
@@ -596,31 +586,13 @@ bool TCustomImageList::GetInstRes(NativeUInt, TResType ResType, const String& Na
                                   TColor MaskColor) {
   TBitmap Strip;
   if (!LoadResourceStrip(ResType, Name, Strip)) return false;
-  BeginUpdate();
-  try {
-    SetSize(Width > 0 ? Width : Strip.Height(), Strip.Height());
-    LoadStrip(&Strip, MaskColor);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
-  return true;
+  return LoadStrip(&Strip, Width > 0 ? Width : Strip.Height(), MaskColor);
 }
 
 bool TCustomImageList::ResourceLoad(TResType ResType, const String& Name, TColor MaskColor) {
   TBitmap Strip;
   if (!LoadResourceStrip(ResType, Name, Strip)) return false;
-  BeginUpdate();
-  try {
-    SetSize(FWidth, Strip.Height());
-    LoadStrip(&Strip, MaskColor);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
-  return true;
+  return LoadStrip(&Strip, FWidth, MaskColor);
 }
 
 // ---- Streams ------------------------------------------------------------------------

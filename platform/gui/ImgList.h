@@ -170,7 +170,10 @@ class TCustomImageList : public TComponent {
   TImage MakeImage(TBitmap* Source, TBitmap* Mask, Integer Column, bool UseColor, std::uint32_t MaskPixel) const;
   std::vector<TImage> SplitImages(TBitmap* Image, TBitmap* Mask, bool UseColor, TColor MaskColor) const;
   void MakeGrid(Integer Columns, Integer Rows, TBitmap* Image, TBitmap* Mask) const;
-  bool LoadStrip(TBitmap* Strip, TColor MaskColor);
+  // Replaces the images by Strip cut AWidth wide (the height is the strip's).
+  bool LoadStrip(TBitmap* Strip, Integer AWidth, TColor MaskColor);
+  template <class T>
+  void SetField(T& Field, T Value);
   std::vector<TImage> FImages;
   Integer FWidth = 16, FHeight = 16;
   Integer FAllocBy = 4;

@@ -340,6 +340,10 @@ void TJPEGImage::LoadFromStream(TStream* Stream) {
   if (Left <= 0 || Left > (Int64(1) << 30)) throw EJPEG(u"JPEG image is not valid");
   std::vector<std::uint8_t> Data(static_cast<std::size_t>(Left));
   Stream->ReadBuffer(Data.data(), static_cast<Integer>(Left));
+  TakeData(std::move(Data));
+}
+
+void TJPEGImage::TakeData(std::vector<std::uint8_t> Data) {
   std::swap(Data, FData);
   try {
     ReadHeader();
@@ -363,15 +367,7 @@ void TJPEGImage::ReadData(TStream* Stream) {
   if (Size <= 0 || Size > Left) throw EJPEG(u"JPEG image is not valid");
   std::vector<std::uint8_t> Data(static_cast<std::size_t>(Size));
   Stream->ReadBuffer(Data.data(), Size);
-  std::swap(Data, FData);
-  try {
-    ReadHeader();
-  } catch (...) {
-    std::swap(Data, FData);
-    throw;
-  }
-  FreeBitmap();
-  Changed(this);
+  TakeData(std::move(Data));
 }
 
 void TJPEGImage::WriteData(TStream* Stream) {

@@ -68,6 +68,9 @@ class TJPEGImage : public TGraphic {
  private:
   void FreeBitmap();
   void ReadHeader();
+  // Takes Data as the image's JPEG file; EJPEG (and nothing changed) when its
+  // header does not read.
+  void TakeData(std::vector<std::uint8_t> Data);
   std::vector<std::uint8_t> FData;  // the JPEG file; empty when only the bitmap exists
   TBitmap* FBitmap = nullptr;
   bool FBitmapFromData = false;  // FBitmap was decoded from FData (else FData is stale)
