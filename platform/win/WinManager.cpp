@@ -741,7 +741,11 @@ std::vector<std::pair<String, HANDLE>> EnumProps(HWND H) {
   return W ? W->Props : std::vector<std::pair<String, HANDLE>>{};
 }
 
-String MAKEINTATOM(ATOM A) { return u"#" + IntToStr(static_cast<Integer>(A)); }
+String MAKEINTATOM(ATOM A) {
+  String R = u"#";
+  R += IntToStr(static_cast<Integer>(A));
+  return R;
+}
 
 ATOM GlobalAddAtomW(const String& Name) {
   auto& S = WS();
