@@ -783,20 +783,39 @@ LRESULT DefWindowProcW(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
 
 namespace {
 
+// Static text: the window text word-wrapped in the font given by WM_SETFONT (kept
+// as a window property; the caller owns the font), repainted when text or font
+// change.
 LRESULT StaticProc(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
-  if (Msg == WM_PAINT) {
-    PAINTSTRUCT PS;
-    HDC DC = BeginPaint(H, &PS);
-    TRect R = GetClientRect(H);
-    FillRect(DC, &R, GetSysColorBrush(COLOR_BTNFACE));
-    SetBkMode(DC, TRANSPARENT);
-    String T = GetWindowText(H);
-    DrawTextW(DC, T.c_str(), static_cast<int>(T.size()), &R, DT_LEFT | DT_WORDBREAK);
-    EndPaint(H, &PS);
-    return 0;
+  static const String kFontProp = u"ZelStaticFont";
+  switch (Msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT PS;
+      HDC DC = BeginPaint(H, &PS);
+      TRect R = GetClientRect(H);
+      FillRect(DC, &R, GetSysColorBrush(COLOR_BTNFACE));
+      SetBkMode(DC, TRANSPARENT);
+      HGDIOBJ Font = static_cast<HGDIOBJ>(GetPropW(H, kFontProp));
+      HGDIOBJ Old = Font ? SelectObject(DC, Font) : nullptr;
+      String T = GetWindowText(H);
+      DrawTextW(DC, T.c_str(), static_cast<int>(T.size()), &R, DT_LEFT | DT_WORDBREAK);
+      if (Old) SelectObject(DC, Old);
+      EndPaint(H, &PS);
+      return 0;
+    }
+    case WM_SETFONT:
+      SetPropW(H, kFontProp, reinterpret_cast<HANDLE>(WP));
+      if (LP) InvalidateRect(H, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(GetPropW(H, kFontProp));
+    case WM_SETTEXT: {
+      LRESULT R = DefWindowProcW(H, Msg, WP, LP);
+      InvalidateRect(H, nullptr, TRUE);
+      return R;
+    }
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    default: return DefWindowProcW(H, Msg, WP, LP);
   }
-  if (Msg == WM_NCHITTEST) return HTTRANSPARENT;
-  return DefWindowProcW(H, Msg, WP, LP);
 }
 
 LRESULT ScrollBarProc(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
