@@ -165,7 +165,9 @@ std::vector<std::uint32_t> PaletteFor(const TPixelView& V, int Bpp) {
     }
   if (Pal.size() <= Max) {
     std::sort(Pal.begin(), Pal.end());
-    if (Pal.empty()) Pal.push_back(0);
+    // Black and white images keep the usual two-entry table, masks in particular.
+    bool Mono = std::all_of(Pal.begin(), Pal.end(), [](std::uint32_t C) { return C == 0 || C == 0xFFFFFF; });
+    if (Mono) return {0x000000, 0xFFFFFF};
     return Pal;
   }
   Pal.clear();
