@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 secs=${1:-30}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEL_FUZZ=ON -DZEL_BENCH=OFF >/dev/null
-cmake --build build-fuzz --target all
+cmake --build build-fuzz --target fuzzers
 shopt -s nullglob
 for src in fuzz/*_fuzz.cpp; do
   name=$(basename "$src" .cpp)
