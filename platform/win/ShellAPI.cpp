@@ -38,12 +38,10 @@ HINSTANCE ShellExecuteW(HWND, const String&, const String& File, const String&, 
   // A relative document is taken in Directory when one is given.
   if (!Directory.empty() && Target.find("://") == std::string::npos && !Target.empty() && Target[0] != '/')
     Target = StringToUtf8(Directory) + "/" + Target;
-  // "--" keeps a target that starts with '-' from being read as an option.
-  char* Argv[] = {Prog.data(), const_cast<char*>("--"), Target.data(), nullptr};
-  if (Target.empty() || Target[0] != '-') {
-    Argv[1] = Target.data();
-    Argv[2] = nullptr;
-  }
+  // A target that starts with '-' would be read as an option: as a path it is the
+  // same file written "./-name".
+  if (Target[0] == '-') Target = "./" + Target;
+  char* Argv[] = {Prog.data(), Target.data(), nullptr};
   pid_t Pid;
   if (posix_spawnp(&Pid, Prog.c_str(), nullptr, nullptr, Argv, environ) != 0) return HandleFromId<HINSTANCE>(2);
   // The opener returns at once on a desktop; reap it so no zombie stays.
