@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -286,6 +288,34 @@ TEST(Shell, OpensWithOneArgumentAndLoadsLibraries) {
   // /bin/true stands in for the opener: any target string is one argument.
   SetShellOpener(u"true");
   EXPECT_GT(HandleId(ShellExecuteW(nullptr, u"open", u"a file; rm -rf /tmp/x", u"", u"", SW_SHOW)), 32u);
+  // A recording opener sees exactly one argument, untouched by any shell.
+  std::string Dir = ::testing::TempDir();
+  std::string Script = Dir + "/record-opener.sh", Out = Dir + "/record-opener.out";
+  {
+    std::FILE* F = std::fopen(Script.c_str(), "w");
+    ASSERT_NE(F, nullptr);
+    std::fprintf(F, "#!/bin/sh\nprintf '%%s|' \"$#\" \"$@\" > '%s'\n", Out.c_str());
+    std::fclose(F);
+    std::string Chmod = "chmod +x '" + Script + "'";
+    ASSERT_EQ(std::system(Chmod.c_str()), 0);
+  }
+  auto Recorded = [&] {
+    std::FILE* F = std::fopen(Out.c_str(), "r");
+    char Buf[256] = {};
+    if (F) {
+      std::size_t N = std::fread(Buf, 1, sizeof Buf - 1, F);
+      Buf[N] = 0;
+      std::fclose(F);
+    }
+    return std::string(Buf);
+  };
+  SetShellOpener(S(Script));
+  EXPECT_GT(HandleId(ShellExecuteW(nullptr, u"open", u"a b; $(x) `y`", u"", u"", SW_SHOW)), 32u);
+  EXPECT_EQ(Recorded(), "1|a b; $(x) `y`|");
+  ShellExecuteW(nullptr, u"open", u"-rf", u"", u"", SW_SHOW);
+  EXPECT_EQ(Recorded(), "1|./-rf|");
+  ShellExecuteW(nullptr, u"open", u"doc.txt", u"", u"/tmp/dir", SW_SHOW);
+  EXPECT_EQ(Recorded(), "1|/tmp/dir/doc.txt|");
   SetShellOpener(u"false");
   EXPECT_LE(HandleId(ShellExecuteW(nullptr, u"open", u"x", u"", u"", SW_SHOW)), 32u);
   SetShellOpener(u"no-such-opener-program");
