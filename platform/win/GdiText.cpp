@@ -660,7 +660,9 @@ int DrawTextExW(HDC DC, const Char* Text, int Count, TRect* R, UINT Fmt, DRAWTEX
   if (!FontMetrics(*D, TM)) return 0;
   int LineH = TM.tmHeight + ((Fmt & DT_EXTERNALLEADING) ? TM.tmExternalLeading : 0);
   int TabChars = (Fmt & DT_TABSTOP) ? std::max(1, static_cast<int>((Fmt >> 8) & 0xFF)) : (Params ? Params->iTabLength : 8);
-  if (Fmt & DT_TABSTOP) Fmt &= 0xFFFF00FF | 0xFF;  // the tab size occupies the high byte of the low word
+  // With DT_TABSTOP bits 8..15 hold the tab size, so the flags that live there
+  // (DT_NOCLIP, DT_CALCRECT, DT_NOPREFIX, ...) do not apply, as on the platform.
+  if (Fmt & DT_TABSTOP) Fmt &= ~0xFF00u;
   int LM = Params ? Params->iLeftMargin : 0, RM = Params ? Params->iRightMargin : 0;
   TRect Box = *R;
   Box.Left += LM;
