@@ -1,0 +1,32 @@
+// The program block: starts the units, the desktop backend and the main window, and
+// runs the message loop until the main window is closed.
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/vkt_mainForm.h"
+#include "platform/backend/Desktop.h"
+#include "platform/rtl/Units.h"
+
+void InitSyntaxUnits();
+void InitScriptUnits();
+void InitDesignerUnits();
+
+int main() {
+  // The backend comes first: the units' start-up may already ask for the screen.
+  if (!InstallDesktopBackend()) {
+    const char* Choice = std::getenv("ZEL_BACKEND");
+    if (Choice && std::string_view(Choice) == "headless")
+      std::fputs("The program needs a display: unset ZEL_BACKEND=headless and set DISPLAY\n", stderr);
+    else
+      std::fputs("No display: set DISPLAY to run the program on the desktop\n", stderr);
+    return 1;
+  }
+  InitPlatformUnits();
+  InitSyntaxUnits();
+  InitScriptUnits();
+  InitDesignerUnits();
+  int Code = RunMainForm();
+  FinalizeUnits();
+  return Code;
+}

@@ -1,0 +1,918 @@
+#include "platform/backend/x11/X11Backend.h"
+
+#include <poll.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/rtl/System.h"
+#include "platform/win/WinUser.h"
+
+// Event kinds whose names X defines as macros, named before X is included.
+constexpr TBackendEventKind kEvExpose = TBackendEventKind::Expose;
+constexpr TBackendEventKind kEvFocusIn = TBackendEventKind::FocusIn;
+constexpr TBackendEventKind kEvFocusOut = TBackendEventKind::FocusOut;
+
+// X headers last: they define None, Bool, Status, True, False... as macros.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+namespace {
+
+std::uint64_t MonotonicMs() {
+  timespec T{};
+  clock_gettime(CLOCK_MONOTONIC, &T);
+  return static_cast<std::uint64_t>(T.tv_sec) * 1000u + static_cast<std::uint64_t>(T.tv_nsec) / 1000000u;
+}
+
+// How long a read of another program's selection may take before we give up.
+constexpr int kSelectionTimeoutMs = 1000;
+constexpr const char* kTextFormat = "text/plain;charset=utf-8";
+
+std::string Latin1ToUtf8(const std::string& S) {
+  std::string Out;
+  for (unsigned char C : S) {
+    if (C < 0x80) {
+      Out.push_back(static_cast<char>(C));
+    } else {
+      Out.push_back(static_cast<char>(0xC0 | (C >> 6)));
+      Out.push_back(static_cast<char>(0x80 | (C & 0x3F)));
+    }
+  }
+  return Out;
+}
+
+std::string Utf8ToLatin1(const std::string& S) {
+  std::string Out;
+  for (Char C : Utf8ToString(S)) Out.push_back(C < 0x100 ? static_cast<char>(C) : '?');
+  return Out;
+}
+
+// Virtual-key codes of the keysyms that are not characters.
+struct TKeyMap {
+  KeySym Sym;
+  unsigned VK;
+};
+const TKeyMap kKeyMap[] = {
+    {XK_BackSpace, VK_BACK}, {XK_Tab, VK_TAB}, {XK_ISO_Left_Tab, VK_TAB}, {XK_Return, VK_RETURN},
+    {XK_KP_Enter, VK_RETURN}, {XK_Pause, VK_PAUSE}, {XK_Scroll_Lock, VK_SCROLL}, {XK_Escape, VK_ESCAPE},
+    {XK_Delete, VK_DELETE}, {XK_Home, VK_HOME}, {XK_Left, VK_LEFT}, {XK_Up, VK_UP}, {XK_Right, VK_RIGHT},
+    {XK_Down, VK_DOWN}, {XK_Page_Up, VK_PRIOR}, {XK_Page_Down, VK_NEXT}, {XK_End, VK_END},
+    {XK_Insert, VK_INSERT}, {XK_Print, VK_SNAPSHOT}, {XK_Menu, VK_APPS}, {XK_Num_Lock, VK_NUMLOCK},
+    {XK_Caps_Lock, VK_CAPITAL}, {XK_Shift_L, VK_SHIFT}, {XK_Shift_R, VK_SHIFT}, {XK_Control_L, VK_CONTROL},
+    {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU}, {XK_Alt_R, VK_MENU}, {XK_ISO_Level3_Shift, VK_MENU},
+    {XK_Super_L, VK_LWIN}, {XK_Super_R, VK_RWIN}, {XK_space, VK_SPACE},
+    {XK_KP_Home, VK_HOME}, {XK_KP_Left, VK_LEFT}, {XK_KP_Up, VK_UP}, {XK_KP_Right, VK_RIGHT},
+    {XK_KP_Down, VK_DOWN}, {XK_KP_Page_Up, VK_PRIOR}, {XK_KP_Page_Down, VK_NEXT}, {XK_KP_End, VK_END},
+    {XK_KP_Insert, VK_INSERT}, {XK_KP_Delete, VK_DELETE}, {XK_KP_Begin, VK_CLEAR},
+    {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD}, {XK_KP_Subtract, VK_SUBTRACT},
+    {XK_KP_Decimal, VK_DECIMAL}, {XK_KP_Divide, VK_DIVIDE}, {XK_KP_Separator, VK_SEPARATOR},
+};
+
+// The platform's cursor ids (IDC_*) as X font cursors.
+unsigned FontCursorFor(int Id) {
+  switch (static_cast<std::uintptr_t>(Id)) {
+    case IDC_IBEAM: return XC_xterm;
+    case IDC_WAIT: return XC_watch;
+    case IDC_APPSTARTING: return XC_watch;
+    case IDC_CROSS: return XC_crosshair;
+    case IDC_UPARROW: return XC_sb_up_arrow;
+    case IDC_SIZE:
+    case IDC_SIZEALL: return XC_fleur;
+    case IDC_SIZENWSE: return XC_bottom_right_corner;
+    case IDC_SIZENESW: return XC_bottom_left_corner;
+    case IDC_SIZEWE: return XC_sb_h_double_arrow;
+    case IDC_SIZENS: return XC_sb_v_double_arrow;
+    case IDC_NO: return XC_X_cursor;
+    case IDC_HAND: return XC_hand2;
+    case IDC_HELP: return XC_question_arrow;
+    default: return XC_left_ptr;
+  }
+}
+
+class TX11Backend;
+
+struct TSurfaceRec {
+  std::uintptr_t Cookie = 0;
+  Window Win = 0;
+  XIC Ic = nullptr;
+  int X = 0, Y = 0, Width = 0, Height = 0;  // last bounds known to both sides
+};
+
+class TX11Surface : public TBackendSurface {
+ public:
+  TX11Surface(TX11Backend& B, Window W) : FBackend(B), FWin(W) {}
+  ~TX11Surface() override;
+  void SetBounds(int X, int Y, int Width, int Height) override;
+  void SetVisible(bool Visible) override;
+  void SetTitle(const std::u16string& Title) override;
+  void Present(const std::uint32_t* Pixels, int Stride, int Width, int Height, int DirtyLeft, int DirtyTop,
+               int DirtyRight, int DirtyBottom) override;
+  void Raise() override;
+  void SetCursorShape(int CursorId) override;
+
+ private:
+  TX11Backend& FBackend;
+  Window FWin;
+};
+
+class TX11Backend : public TBackend {
+ public:
+  explicit TX11Backend(Display* D) : FDisplay(D) {
+    FScreen = DefaultScreen(D);
+    FRoot = RootWindow(D, FScreen);
+    FVisual = DefaultVisual(D, FScreen);
+    FDepth = DefaultDepth(D, FScreen);
+    FGC = XCreateGC(D, FRoot, 0, nullptr);
+    // Direct copies need a 32-bit TrueColor layout matching our BGRA pixels.
+    int N = 0;
+    XPixmapFormatValues* Formats = XListPixmapFormats(D, &N);
+    for (int I = 0; I < N; ++I)
+      if (Formats[I].depth == FDepth) FBitsPerPixel = Formats[I].bits_per_pixel;
+    if (Formats) XFree(Formats);
+    FDirect = (FDepth == 24 || FDepth == 32) && FBitsPerPixel == 32 && FVisual->red_mask == 0xFF0000 &&
+              FVisual->green_mask == 0xFF00 && FVisual->blue_mask == 0xFF;
+    const char* Names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "CLIPBOARD", "UTF8_STRING", "TARGETS",
+                           "TEXT", "_NET_WM_NAME", "INCR", "ZEL_SELECTION", "TIMESTAMP", "MULTIPLE"};
+    Atom* Out[] = {&FWmProtocols, &FWmDelete, &FClipboard, &FUtf8, &FTargets, &FText, &FNetWmName, &FIncr,
+                   &FSelProp, &FTimestamp, &FMultiple};
+    for (std::size_t I = 0; I < std::size(Names); ++I) *Out[I] = XInternAtom(D, Names[I], False);
+    FSelWin = XCreateSimpleWindow(D, FRoot, -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(D, FSelWin, PropertyChangeMask);
+    Bool Supported = False;
+    XkbSetDetectableAutoRepeat(D, True, &Supported);
+    if (XSupportsLocale()) {
+      XSetLocaleModifiers("");
+      FIm = XOpenIM(D, nullptr, nullptr, nullptr);
+      if (!FIm) {
+        XSetLocaleModifiers("@im=none");
+        FIm = XOpenIM(D, nullptr, nullptr, nullptr);
+      }
+    }
+    if (pipe2(FWake, O_NONBLOCK | O_CLOEXEC) != 0) FWake[0] = FWake[1] = -1;
+  }
+
+  ~TX11Backend() override {
+    for (auto& [Id, C] : FCursors) XFreeCursor(FDisplay, C);
+    if (FIm) XCloseIM(FIm);
+    XDestroyWindow(FDisplay, FSelWin);
+    XFreeGC(FDisplay, FGC);
+    XCloseDisplay(FDisplay);
+    if (FWake[0] >= 0) close(FWake[0]);
+    if (FWake[1] >= 0) close(FWake[1]);
+  }
+
+  const char* Name() const override { return "x11"; }
+  bool IsHeadless() const override { return false; }
+  std::uint64_t TickCount() override { return MonotonicMs(); }
+  void Sleep(std::uint32_t Ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
+
+  void ScreenSize(int& Width, int& Height) override {
+    Width = DisplayWidth(FDisplay, FScreen);
+    Height = DisplayHeight(FDisplay, FScreen);
+  }
+
+  std::unique_ptr<TBackendSurface> CreateSurface(const TSurfaceParams& P) override {
+    XSetWindowAttributes A{};
+    A.background_pixmap = None;  // our Present paints every pixel; no flash of a background
+    A.bit_gravity = NorthWestGravity;
+    A.override_redirect = P.Popup ? True : False;
+    A.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                   PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+    int W = std::max(1, P.Width), H = std::max(1, P.Height);
+    Window Win = XCreateWindow(FDisplay, FRoot, P.X, P.Y, static_cast<unsigned>(W), static_cast<unsigned>(H), 0,
+                               CopyFromParent, InputOutput, CopyFromParent,
+                               CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWEventMask, &A);
+    XSetWMProtocols(FDisplay, Win, &FWmDelete, 1);
+    XWMHints Hints{};
+    Hints.flags = InputHint | StateHint;
+    Hints.input = P.NoActivate ? False : True;
+    Hints.initial_state = NormalState;
+    XSetWMHints(FDisplay, Win, &Hints);
+    XSizeHints Size{};
+    Size.flags = USPosition | USSize;
+    Size.x = P.X;
+    Size.y = P.Y;
+    Size.width = W;
+    Size.height = H;
+    XSetWMNormalHints(FDisplay, Win, &Size);
+    TSurfaceRec R;
+    R.Cookie = P.Cookie;
+    R.Win = Win;
+    R.X = P.X;
+    R.Y = P.Y;
+    R.Width = W;
+    R.Height = H;
+    if (FIm && !P.NoActivate) {
+      R.Ic = XCreateIC(FIm, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, Win,
+                       XNFocusWindow, Win, nullptr);
+      if (R.Ic) {
+        long Mask = 0;
+        XGetICValues(R.Ic, XNFilterEvents, &Mask, nullptr);
+        XSelectInput(FDisplay, Win, A.event_mask | Mask);
+      }
+    }
+    FSurfaces[Win] = R;
+    auto S = std::make_unique<TX11Surface>(*this, Win);
+    S->SetTitle(P.Title);
+    XFlush(FDisplay);
+    return S;
+  }
+
+  void DestroySurface(Window W) {
+    auto It = FSurfaces.find(W);
+    if (It != FSurfaces.end() && It->second.Ic) XDestroyIC(It->second.Ic);
+    FSurfaces.erase(W);
+    XDestroyWindow(FDisplay, W);
+    XFlush(FDisplay);
+  }
+
+  void SetBounds(Window W, int X, int Y, int Width, int Height) {
+    auto It = FSurfaces.find(W);
+    if (It == FSurfaces.end()) return;
+    Width = std::max(1, Width);
+    Height = std::max(1, Height);
+    TSurfaceRec& R = It->second;
+    if (R.X == X && R.Y == Y && R.Width == Width && R.Height == Height) return;
+    // Remembered first, so the ConfigureNotify the server answers with is no news.
+    R.X = X;
+    R.Y = Y;
+    R.Width = Width;
+    R.Height = Height;
+    XMoveResizeWindow(FDisplay, W, X, Y, static_cast<unsigned>(Width), static_cast<unsigned>(Height));
+    XFlush(FDisplay);
+  }
+
+  void SetVisible(Window W, bool Visible) {
+    if (Visible) XMapRaised(FDisplay, W);
+    else XUnmapWindow(FDisplay, W);
+    XFlush(FDisplay);
+  }
+
+  void SetTitle(Window W, const std::u16string& Title) {
+    std::string U = StringToUtf8(Title);
+    XChangeProperty(FDisplay, W, FNetWmName, FUtf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(U.data()), static_cast<int>(U.size()));
+    std::string L = Utf8ToLatin1(U);
+    XStoreName(FDisplay, W, L.c_str());
+    XFlush(FDisplay);
+  }
+
+  void Present(Window W, const std::uint32_t* Pixels, int Stride, int Width, int Height, int L, int T, int R,
+               int B) {
+    L = std::max(L, 0);
+    T = std::max(T, 0);
+    R = std::min(R, Width);
+    B = std::min(B, Height);
+    if (!Pixels || R <= L || B <= T) return;
+    unsigned CW = static_cast<unsigned>(R - L), CH = static_cast<unsigned>(B - T);
+    if (FDirect) {
+      // The image borrows the caller's buffer; it is detached before it is freed.
+      XImage* Img = XCreateImage(FDisplay, FVisual, static_cast<unsigned>(FDepth), ZPixmap, 0,
+                                 const_cast<char*>(reinterpret_cast<const char*>(Pixels)),
+                                 static_cast<unsigned>(Width), static_cast<unsigned>(Height), 32, Stride * 4);
+      if (!Img) return;
+      Img->byte_order = LSBFirst;  // our pixels are host-order 32-bit values on a little-endian host
+      XPutImage(FDisplay, W, FGC, Img, L, T, L, T, CW, CH);
+      Img->data = nullptr;
+      XDestroyImage(Img);
+    } else {
+      XImage* Img = XCreateImage(FDisplay, FVisual, static_cast<unsigned>(FDepth), ZPixmap, 0, nullptr, CW, CH,
+                                 32, 0);
+      if (!Img) return;
+      Img->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(Img->bytes_per_line) * CH));
+      if (!Img->data) {
+        XDestroyImage(Img);
+        return;
+      }
+      auto Scale = [](std::uint32_t V, unsigned long Mask) -> unsigned long {
+        if (!Mask) return 0;
+        int Shift = __builtin_ctzl(Mask);
+        unsigned long Max = Mask >> Shift;
+        return ((V * Max + 127) / 255) << Shift;
+      };
+      for (unsigned Y = 0; Y < CH; ++Y) {
+        const std::uint32_t* Row = Pixels + static_cast<std::size_t>(T + static_cast<int>(Y)) * Stride + L;
+        for (unsigned X = 0; X < CW; ++X) {
+          std::uint32_t P = Row[X];
+          XPutPixel(Img, static_cast<int>(X), static_cast<int>(Y),
+                    Scale((P >> 16) & 0xFF, FVisual->red_mask) | Scale((P >> 8) & 0xFF, FVisual->green_mask) |
+                        Scale(P & 0xFF, FVisual->blue_mask));
+        }
+      }
+      XPutImage(FDisplay, W, FGC, Img, 0, 0, L, T, CW, CH);
+      XDestroyImage(Img);
+    }
+    XFlush(FDisplay);
+  }
+
+  void Raise(Window W) {
+    XRaiseWindow(FDisplay, W);
+    XFlush(FDisplay);
+  }
+
+  void SetCursorShape(Window W, int Id) {
+    unsigned Shape = FontCursorFor(Id);
+    auto It = FCursors.find(Shape);
+    if (It == FCursors.end()) It = FCursors.emplace(Shape, XCreateFontCursor(FDisplay, Shape)).first;
+    XDefineCursor(FDisplay, W, It->second);
+    XFlush(FDisplay);
+  }
+
+  bool PumpEvents(bool Wait, std::uint32_t TimeoutMs) override {
+    bool Any = Drain();
+    if (Any || !Wait) return Any;
+    pollfd Fds[2] = {{ConnectionNumber(FDisplay), POLLIN, 0}, {FWake[0], POLLIN, 0}};
+    poll(Fds, FWake[0] >= 0 ? 2 : 1, static_cast<int>(std::min<std::uint32_t>(TimeoutMs, 1u << 30)));
+    if (FWake[0] >= 0) {
+      char Buf[64];
+      while (read(FWake[0], Buf, sizeof Buf) > 0) {
+      }
+    }
+    return Drain();
+  }
+
+  void Wake() override {
+    if (FWake[1] >= 0) {
+      char C = 1;
+      [[maybe_unused]] ssize_t N = write(FWake[1], &C, 1);
+    }
+  }
+
+  // ---- Clipboard -------------------------------------------------------------------
+
+  void ClaimClipboard(const std::vector<std::string>& Formats, TClipboardProvider Provider) override {
+    std::lock_guard<std::recursive_mutex> L(FLock);
+    FClipFormats = Formats;
+    FProvider = Formats.empty() ? nullptr : std::move(Provider);
+    for (Atom Sel : {FClipboard, static_cast<Atom>(XA_PRIMARY)}) {
+      if (FProvider) XSetSelectionOwner(FDisplay, Sel, FSelWin, CurrentTime);
+      else if (XGetSelectionOwner(FDisplay, Sel) == FSelWin) XSetSelectionOwner(FDisplay, Sel, None, CurrentTime);
+    }
+    XFlush(FDisplay);
+  }
+
+  bool ReadForeignClipboard(const std::string& Format, std::string& Data) override {
+    std::lock_guard<std::recursive_mutex> L(FLock);
+    Window Owner = XGetSelectionOwner(FDisplay, FClipboard);
+    if (Owner == None || Owner == FSelWin) return false;
+    if (Format == kTextFormat) {
+      Atom Type = None;
+      if (Convert(FUtf8, Data, Type)) return true;
+      if (Convert(XA_STRING, Data, Type)) {
+        Data = Latin1ToUtf8(Data);
+        return true;
+      }
+      return false;
+    }
+    Atom Type = None;
+    return Convert(XInternAtom(FDisplay, Format.c_str(), False), Data, Type);
+  }
+
+  std::vector<std::string> ForeignClipboardFormats() override {
+    std::lock_guard<std::recursive_mutex> L(FLock);
+    std::vector<std::string> Out;
+    Window Owner = XGetSelectionOwner(FDisplay, FClipboard);
+    if (Owner == None || Owner == FSelWin) return Out;
+    std::string Raw;
+    Atom Type = None;
+    if (!Convert(FTargets, Raw, Type) || Raw.size() % sizeof(Atom)) return Out;
+    bool Text = false;
+    for (std::size_t I = 0; I < Raw.size(); I += sizeof(Atom)) {
+      Atom A;
+      std::memcpy(&A, Raw.data() + I, sizeof A);
+      if (A == FUtf8 || A == XA_STRING || A == FText) {
+        Text = true;
+        continue;
+      }
+      if (A == FTargets || A == FTimestamp || A == FMultiple) continue;
+      if (char* N = XGetAtomName(FDisplay, A)) {
+        std::string S = N;
+        XFree(N);
+        if (S == kTextFormat) Text = true;
+        else Out.push_back(S);
+      }
+    }
+    if (Text) Out.insert(Out.begin(), kTextFormat);
+    return Out;
+  }
+
+  int ModalOpening(const TModalRequest&) override { return 0; }
+
+  // ---- Test support ----------------------------------------------------------------
+
+  Window WindowOf(std::uintptr_t Cookie) {
+    for (auto& [W, R] : FSurfaces)
+      if (R.Cookie == Cookie) return W;
+    return 0;
+  }
+
+  bool ReadPixels(std::uintptr_t Cookie, int X, int Y, int W, int H, std::vector<std::uint32_t>& Out) {
+    Window Win = WindowOf(Cookie);
+    if (!Win || W <= 0 || H <= 0) return false;
+    XSync(FDisplay, False);
+    XImage* Img = XGetImage(FDisplay, Win, X, Y, static_cast<unsigned>(W), static_cast<unsigned>(H), AllPlanes,
+                            ZPixmap);
+    if (!Img) return false;
+    Out.resize(static_cast<std::size_t>(W) * H);
+    for (int J = 0; J < H; ++J)
+      for (int I = 0; I < W; ++I) {
+        unsigned long P = XGetPixel(Img, I, J);
+        auto Part = [&](unsigned long Mask) -> std::uint32_t {
+          if (!Mask) return 0;
+          int Shift = __builtin_ctzl(Mask);
+          unsigned long Max = Mask >> Shift;
+          return static_cast<std::uint32_t>((((P & Mask) >> Shift) * 255 + Max / 2) / Max);
+        };
+        Out[static_cast<std::size_t>(J) * W + I] =
+            (Part(Img->red_mask) << 16) | (Part(Img->green_mask) << 8) | Part(Img->blue_mask);
+      }
+    XDestroyImage(Img);
+    return true;
+  }
+
+  bool SendKey(std::uintptr_t Cookie, unsigned long Sym, bool Press, unsigned State) {
+    Window Win = WindowOf(Cookie);
+    KeyCode Code = XKeysymToKeycode(FDisplay, Sym);
+    if (!Win || !Code) return false;
+    XEvent E{};
+    E.xkey.type = Press ? KeyPress : KeyRelease;
+    E.xkey.display = FDisplay;
+    E.xkey.window = Win;
+    E.xkey.root = FRoot;
+    E.xkey.time = CurrentTime;
+    E.xkey.keycode = Code;
+    E.xkey.state = State;
+    E.xkey.same_screen = True;
+    XSendEvent(FDisplay, Win, True, Press ? KeyPressMask : KeyReleaseMask, &E);
+    XFlush(FDisplay);
+    return true;
+  }
+
+  bool SendButton(std::uintptr_t Cookie, unsigned Button, int X, int Y, bool Press) {
+    Window Win = WindowOf(Cookie);
+    if (!Win) return false;
+    int RX = 0, RY = 0;
+    Window Child;
+    XTranslateCoordinates(FDisplay, Win, FRoot, X, Y, &RX, &RY, &Child);
+    XEvent E{};
+    E.xbutton.type = Press ? ButtonPress : ButtonRelease;
+    E.xbutton.display = FDisplay;
+    E.xbutton.window = Win;
+    E.xbutton.root = FRoot;
+    E.xbutton.x = X;
+    E.xbutton.y = Y;
+    E.xbutton.x_root = RX;
+    E.xbutton.y_root = RY;
+    E.xbutton.button = Button;
+    E.xbutton.time = static_cast<Time>(MonotonicMs());
+    E.xbutton.same_screen = True;
+    XSendEvent(FDisplay, Win, True, Press ? ButtonPressMask : ButtonReleaseMask, &E);
+    XFlush(FDisplay);
+    return true;
+  }
+
+ private:
+  friend class TX11Surface;
+
+  void Deliver(const TBackendEvent& E) {
+    if (IBackendSink* S = BackendSink()) S->BackendEvent(E);
+  }
+
+  bool Drain() {
+    bool Any = false;
+    while (XPending(FDisplay) > 0) {
+      XEvent E;
+      XNextEvent(FDisplay, &E);
+      if (Handle(E)) Any = true;
+    }
+    return Any;
+  }
+
+  static unsigned Modifiers(unsigned State) {
+    unsigned M = 0;
+    if (State & ShiftMask) M |= bkShift;
+    if (State & ControlMask) M |= bkCtrl;
+    if (State & Mod1Mask) M |= bkAlt;
+    if (State & Button1Mask) M |= bkLeftButton;
+    if (State & Button3Mask) M |= bkRightButton;
+    if (State & Button2Mask) M |= bkMiddleButton;
+    return M;
+  }
+
+  // Returns whether an event went to the sink.
+  bool Handle(XEvent& E) {
+    if (XFilterEvent(&E, None)) return false;  // the input method took it
+    switch (E.type) {
+      case SelectionRequest: ServeSelection(E.xselectionrequest); return false;
+      case SelectionClear: {
+        std::lock_guard<std::recursive_mutex> L(FLock);
+        // Another program owns the clipboard now; PRIMARY alone changing keeps ours.
+        if (E.xselectionclear.selection == FClipboard) {
+          FProvider = nullptr;
+          FClipFormats.clear();
+        }
+        return false;
+      }
+      case MappingNotify: XRefreshKeyboardMapping(&E.xmapping); return false;
+      default: break;
+    }
+    auto It = FSurfaces.find(E.xany.window);
+    if (It == FSurfaces.end()) return false;
+    TSurfaceRec& R = It->second;
+    TBackendEvent B;
+    B.Surface = R.Cookie;
+    switch (E.type) {
+      case MotionNotify: {
+        // Only the latest position matters; skip the moves already queued behind.
+        XEvent Next;
+        while (XCheckTypedWindowEvent(FDisplay, R.Win, MotionNotify, &Next)) E = Next;
+        B.Kind = TBackendEventKind::MouseMove;
+        B.X = E.xmotion.x_root;
+        B.Y = E.xmotion.y_root;
+        B.Modifiers = Modifiers(E.xmotion.state);
+        break;
+      }
+      case ButtonPress:
+      case ButtonRelease: {
+        unsigned XB = E.xbutton.button;
+        B.X = E.xbutton.x_root;
+        B.Y = E.xbutton.y_root;
+        B.Modifiers = Modifiers(E.xbutton.state);
+        if (XB == 4 || XB == 5) {
+          if (E.type == ButtonRelease) return false;
+          B.Kind = TBackendEventKind::MouseWheel;
+          B.Delta = XB == 4 ? 120 : -120;
+          break;
+        }
+        if (XB < 1 || XB > 3) return false;
+        B.Button = XB == 1 ? 1 : XB == 3 ? 2 : 3;
+        B.Kind = E.type == ButtonPress ? TBackendEventKind::MouseDown : TBackendEventKind::MouseUp;
+        if (E.type == ButtonPress) {
+          std::uint64_t Now = MonotonicMs();
+          bool Double = FLastButton == B.Button && FLastWin == R.Win && Now - FLastClickTime <= GetDoubleClickTime() &&
+                        std::abs(B.X - FLastClickX) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+                        std::abs(B.Y - FLastClickY) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+          B.Clicks = Double ? 2 : 1;
+          // A third press starts a new pair rather than making another double click.
+          FLastButton = Double ? 0 : B.Button;
+          FLastWin = R.Win;
+          FLastClickTime = Now;
+          FLastClickX = B.X;
+          FLastClickY = B.Y;
+        }
+        break;
+      }
+      case KeyPress:
+      case KeyRelease: return HandleKey(E.xkey, R);
+      case FocusIn:
+      case FocusOut: {
+        if (E.xfocus.mode == NotifyGrab || E.xfocus.mode == NotifyUngrab || E.xfocus.detail == NotifyPointer ||
+            E.xfocus.detail == NotifyInferior)
+          return false;
+        bool In = E.type == FocusIn;
+        if (R.Ic) {
+          if (In) XSetICFocus(R.Ic);
+          else XUnsetICFocus(R.Ic);
+        }
+        B.Kind = In ? kEvFocusIn : kEvFocusOut;
+        break;
+      }
+      case ConfigureNotify: {
+        int X = E.xconfigure.x, Y = E.xconfigure.y;
+        if (!E.xconfigure.send_event) {
+          // A window manager's frame is our parent: ask the server where we are.
+          Window Child;
+          XTranslateCoordinates(FDisplay, R.Win, FRoot, 0, 0, &X, &Y, &Child);
+        }
+        int W = E.xconfigure.width, H = E.xconfigure.height;
+        if (X == R.X && Y == R.Y && W == R.Width && H == R.Height) return false;
+        R.X = X;
+        R.Y = Y;
+        R.Width = W;
+        R.Height = H;
+        B.Kind = TBackendEventKind::Resized;
+        B.X = X;
+        B.Y = Y;
+        B.Width = W;
+        B.Height = H;
+        break;
+      }
+      case Expose:
+        if (E.xexpose.count > 0) return false;
+        B.Kind = kEvExpose;
+        break;
+      case ClientMessage:
+        if (E.xclient.message_type != FWmProtocols || static_cast<Atom>(E.xclient.data.l[0]) != FWmDelete)
+          return false;
+        B.Kind = TBackendEventKind::Close;
+        break;
+      default: return false;
+    }
+    Deliver(B);
+    return true;
+  }
+
+  static unsigned VkOfLetterOrDigit(KeySym S) {
+    if (S >= XK_a && S <= XK_z) return static_cast<unsigned>('A' + (S - XK_a));
+    if (S >= XK_A && S <= XK_Z) return static_cast<unsigned>('A' + (S - XK_A));
+    if (S >= XK_0 && S <= XK_9) return static_cast<unsigned>('0' + (S - XK_0));
+    return 0;
+  }
+
+  // The virtual key of a key event: named keys by keysym, letters and digits by the
+  // character the layout puts on the key, other printing keys by their US-layout
+  // neighbour (the character without shift), else by the key's position.
+  unsigned VirtualKeyOf(XKeyEvent& K, KeySym Sym) {
+    for (const auto& M : kKeyMap)
+      if (M.Sym == Sym) return M.VK;
+    if (Sym >= XK_F1 && Sym <= XK_F24) return static_cast<unsigned>(VK_F1 + (Sym - XK_F1));
+    if (Sym >= XK_KP_0 && Sym <= XK_KP_9) return static_cast<unsigned>(VK_NUMPAD0 + (Sym - XK_KP_0));
+    KeySym Base = XkbKeycodeToKeysym(FDisplay, static_cast<KeyCode>(K.keycode), 0, 0);
+    for (const auto& M : kKeyMap)
+      if (M.Sym == Base) return M.VK;
+    if (unsigned V = VkOfLetterOrDigit(Base)) return V;
+    if (unsigned V = VkOfLetterOrDigit(Sym)) return V;
+    if (Base > 0x20 && Base < 0x100) {
+      SHORT S = VkKeyScanW(static_cast<Char>(Base));
+      if (S != -1) return static_cast<unsigned>(S & 0xFF);
+    }
+    if (K.keycode >= 8) return MapVirtualKeyW(K.keycode - 8, MAPVK_VSC_TO_VK);
+    return 0;
+  }
+
+  bool HandleKey(XKeyEvent& K, TSurfaceRec& R) {
+    char Buf[64];
+    KeySym Sym = NoSymbol;
+    std::u16string Text;
+    if (K.type == KeyPress && R.Ic) {
+      Status St = 0;
+      int N = Xutf8LookupString(R.Ic, &K, Buf, sizeof Buf - 1, &Sym, &St);
+      if (St == XBufferOverflow) {
+        std::string Big(static_cast<std::size_t>(N), '\0');
+        N = Xutf8LookupString(R.Ic, &K, Big.data(), N, &Sym, &St);
+        Text = Utf8ToString(Big.substr(0, static_cast<std::size_t>(std::max(N, 0))));
+      } else if (St == XLookupChars || St == XLookupBoth) {
+        Text = Utf8ToString(std::string(Buf, static_cast<std::size_t>(std::max(N, 0))));
+      }
+      if (St != XLookupKeySym && St != XLookupBoth) Sym = NoSymbol;
+    } else {
+      int N = XLookupString(&K, Buf, sizeof Buf - 1, &Sym, nullptr);
+      std::string L(Buf, static_cast<std::size_t>(std::max(N, 0)));
+      if (Sym >= 0x01000100 && Sym <= 0x0110FFFF) {
+        // Unicode keysyms carry their code point.
+        char32_t CP = static_cast<char32_t>(Sym - 0x01000000);
+        if (CP < 0x10000) Text.assign(1, static_cast<Char>(CP));
+        else Text = {static_cast<Char>(0xD7C0 + (CP >> 10)), static_cast<Char>(0xDC00 | (CP & 0x3FF))};
+      } else {
+        Text = Utf8ToString(Latin1ToUtf8(L));
+      }
+    }
+    if (K.type == KeyRelease) {
+      auto It = FKeysDown.find(K.keycode);
+      unsigned VK = It != FKeysDown.end() ? It->second : VirtualKeyOf(K, XLookupKeysym(&K, 0));
+      if (It != FKeysDown.end()) FKeysDown.erase(It);
+      if (!VK) return false;
+      TBackendEvent B;
+      B.Kind = TBackendEventKind::KeyUp;
+      B.Surface = R.Cookie;
+      B.Key = VK;
+      B.ScanCode = K.keycode >= 8 ? K.keycode - 8 : 0;
+      B.Modifiers = Modifiers(K.state);
+      Deliver(B);
+      return true;
+    }
+    unsigned VK = Sym != NoSymbol ? VirtualKeyOf(K, Sym) : 0;
+    // Control characters come from win/'s own key translation, never as text.
+    Text.erase(std::remove_if(Text.begin(), Text.end(), [](Char C) { return C < 0x20 || C == 0x7F; }), Text.end());
+    bool Chord = (K.state & (ControlMask | Mod1Mask)) != 0;
+    if (Chord) Text.clear();
+    bool SendText = !Text.empty();
+    if (SendText && VK) {
+      // win/ turns a key into its character by the US layout. Where this layout
+      // agrees, the key alone is enough; where it differs (other layouts, dead keys,
+      // the input method) the key goes as "processed" and the text carries the
+      // character, so it arrives once and right.
+      BYTE Keys[256] = {};
+      if (K.state & ShiftMask) Keys[VK_SHIFT] = 0x80;
+      if (K.state & LockMask) Keys[VK_CAPITAL] = 0x01;
+      if (K.state & Mod2Mask) Keys[VK_NUMLOCK] = 0x01;
+      Char C = 0;
+      if (Text.size() == 1 && ToUnicode(VK, 0, Keys, &C, 1, 0) == 1 && C == Text[0]) SendText = false;
+      else VK = VK_PROCESSKEY;
+    }
+    bool Any = false;
+    if (VK) {
+      TBackendEvent B;
+      B.Kind = TBackendEventKind::KeyDown;
+      B.Surface = R.Cookie;
+      B.Key = VK;
+      B.ScanCode = K.keycode >= 8 ? K.keycode - 8 : 0;
+      B.Modifiers = Modifiers(K.state);
+      // Detectable auto-repeat: a held key sends presses without releases between.
+      B.Repeat = FKeysDown.count(K.keycode) != 0;
+      if (K.keycode) FKeysDown[K.keycode] = VK;
+      Deliver(B);
+      Any = true;
+    }
+    if (SendText) {
+      TBackendEvent B;
+      B.Kind = TBackendEventKind::Text;
+      B.Surface = R.Cookie;
+      B.Text = Text;
+      Deliver(B);
+      Any = true;
+    }
+    return Any;
+  }
+
+  // Waits, bounded, for the answer to a conversion request, serving requests made of
+  // us meanwhile (else two programs asking each other would both time out).
+  bool Convert(Atom Target, std::string& Data, Atom& Type) {
+    XDeleteProperty(FDisplay, FSelWin, FSelProp);
+    XConvertSelection(FDisplay, FClipboard, Target, FSelProp, FSelWin, CurrentTime);
+    XFlush(FDisplay);
+    const std::uint64_t Deadline = MonotonicMs() + kSelectionTimeoutMs;
+    for (;;) {
+      XEvent E;
+      if (XCheckTypedWindowEvent(FDisplay, FSelWin, SelectionRequest, &E)) {
+        ServeSelection(E.xselectionrequest);
+        continue;
+      }
+      if (XCheckTypedWindowEvent(FDisplay, FSelWin, SelectionNotify, &E)) {
+        if (E.xselection.property == None) return false;
+        return ReadProperty(Data, Type);
+      }
+      std::uint64_t Now = MonotonicMs();
+      if (Now >= Deadline) return false;
+      pollfd P{ConnectionNumber(FDisplay), POLLIN, 0};
+      poll(&P, 1, static_cast<int>(std::min<std::uint64_t>(Deadline - Now, 50)));
+      XPending(FDisplay);  // reads what arrived into the queue
+    }
+  }
+
+  bool ReadProperty(std::string& Data, Atom& Type) {
+    Data.clear();
+    long Offset = 0;
+    for (;;) {
+      Atom ActualType = None;
+      int Format = 0;
+      unsigned long Items = 0, After = 0;
+      unsigned char* Prop = nullptr;
+      if (XGetWindowProperty(FDisplay, FSelWin, FSelProp, Offset, 1 << 16, False, AnyPropertyType, &ActualType,
+                             &Format, &Items, &After, &Prop) != Success)
+        return false;
+      Type = ActualType;
+      // Incremental transfers of large data are not supported.
+      if (ActualType == FIncr || ActualType == None) {
+        if (Prop) XFree(Prop);
+        XDeleteProperty(FDisplay, FSelWin, FSelProp);
+        return false;
+      }
+      // Xlib hands 32-bit items as longs.
+      std::size_t Unit = Format == 32 ? sizeof(long) : static_cast<std::size_t>(Format / 8);
+      Data.append(reinterpret_cast<char*>(Prop), Items * Unit);
+      XFree(Prop);
+      if (After == 0) break;
+      Offset += static_cast<long>(Items * Unit / 4);
+    }
+    XDeleteProperty(FDisplay, FSelWin, FSelProp);
+    return true;
+  }
+
+  void ServeSelection(const XSelectionRequestEvent& Q) {
+    XEvent Reply{};
+    Reply.xselection.type = SelectionNotify;
+    Reply.xselection.display = FDisplay;
+    Reply.xselection.requestor = Q.requestor;
+    Reply.xselection.selection = Q.selection;
+    Reply.xselection.target = Q.target;
+    Reply.xselection.time = Q.time;
+    Reply.xselection.property = None;
+    Atom Prop = Q.property != None ? Q.property : Q.target;  // obsolete clients name no property
+    std::lock_guard<std::recursive_mutex> L(FLock);
+    if (FProvider) {
+      bool HasText = std::find(FClipFormats.begin(), FClipFormats.end(), kTextFormat) != FClipFormats.end();
+      std::string Data;
+      if (Q.target == FTargets) {
+        std::vector<Atom> List = {FTargets, FTimestamp};
+        if (HasText) List.insert(List.end(), {FUtf8, FText, XA_STRING});
+        for (auto& F : FClipFormats) List.push_back(XInternAtom(FDisplay, F.c_str(), False));
+        XChangeProperty(FDisplay, Q.requestor, Prop, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(List.data()), static_cast<int>(List.size()));
+        Reply.xselection.property = Prop;
+      } else if (Q.target == FTimestamp) {
+        long T = CurrentTime;
+        XChangeProperty(FDisplay, Q.requestor, Prop, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&T), 1);
+        Reply.xselection.property = Prop;
+      } else {
+        Atom Type = Q.target;
+        bool Ok = false;
+        if (HasText && (Q.target == FUtf8 || Q.target == FText || Q.target == XA_STRING)) {
+          Ok = FProvider(kTextFormat, Data);
+          if (Q.target == XA_STRING) Data = Utf8ToLatin1(Data);
+          Type = Q.target == XA_STRING ? XA_STRING : FUtf8;
+        } else if (char* N = XGetAtomName(FDisplay, Q.target)) {
+          std::string Name = N;
+          XFree(N);
+          if (std::find(FClipFormats.begin(), FClipFormats.end(), Name) != FClipFormats.end())
+            Ok = FProvider(Name, Data);
+        }
+        // Without incremental transfers, data must fit one request.
+        std::size_t Max = static_cast<std::size_t>(XMaxRequestSize(FDisplay)) * 4 - 64;
+        if (Ok && Data.size() <= Max) {
+          XChangeProperty(FDisplay, Q.requestor, Prop, Type, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(Data.data()), static_cast<int>(Data.size()));
+          Reply.xselection.property = Prop;
+        }
+      }
+    }
+    XSendEvent(FDisplay, Q.requestor, False, NoEventMask, &Reply);
+    XFlush(FDisplay);
+  }
+
+  Display* FDisplay;
+  int FScreen = 0;
+  Window FRoot = 0;
+  Visual* FVisual = nullptr;
+  int FDepth = 24, FBitsPerPixel = 32;
+  bool FDirect = false;
+  GC FGC;
+  XIM FIm = nullptr;
+  Window FSelWin = 0;
+  Atom FWmProtocols = 0, FWmDelete = 0, FClipboard = 0, FUtf8 = 0, FTargets = 0, FText = 0, FNetWmName = 0,
+       FIncr = 0, FSelProp = 0, FTimestamp = 0, FMultiple = 0;
+  std::map<Window, TSurfaceRec> FSurfaces;
+  std::map<unsigned, Cursor> FCursors;
+  std::map<unsigned, unsigned> FKeysDown;  // keycode -> virtual key sent for its press
+  int FWake[2] = {-1, -1};
+  std::recursive_mutex FLock;  // the clipboard claim, read by the pump and by win/
+  std::vector<std::string> FClipFormats;
+  TClipboardProvider FProvider;
+  int FLastButton = 0, FLastClickX = 0, FLastClickY = 0;
+  Window FLastWin = 0;
+  std::uint64_t FLastClickTime = 0;
+};
+
+TX11Surface::~TX11Surface() { FBackend.DestroySurface(FWin); }
+void TX11Surface::SetBounds(int X, int Y, int Width, int Height) { FBackend.SetBounds(FWin, X, Y, Width, Height); }
+void TX11Surface::SetVisible(bool Visible) { FBackend.SetVisible(FWin, Visible); }
+void TX11Surface::SetTitle(const std::u16string& Title) { FBackend.SetTitle(FWin, Title); }
+void TX11Surface::Present(const std::uint32_t* Pixels, int Stride, int Width, int Height, int L, int T, int R,
+                          int B) {
+  FBackend.Present(FWin, Pixels, Stride, Width, Height, L, T, R, B);
+}
+void TX11Surface::Raise() { FBackend.Raise(FWin); }
+void TX11Surface::SetCursorShape(int CursorId) { FBackend.SetCursorShape(FWin, CursorId); }
+
+TX11Backend* AsX11(TBackend& B) { return dynamic_cast<TX11Backend*>(&B); }
+
+}  // namespace
+
+std::unique_ptr<TBackend> CreateX11Backend(const char* DisplayName) {
+  static std::once_flag Once;
+  std::call_once(Once, [] {
+    XInitThreads();
+    // The input method needs the user's character type; the rest of the locale stays.
+    const char* Cur = std::setlocale(LC_CTYPE, nullptr);
+    if (!Cur || std::strcmp(Cur, "C") == 0) std::setlocale(LC_CTYPE, "");
+  });
+  Display* D = XOpenDisplay(DisplayName);
+  if (!D) return nullptr;
+  return std::make_unique<TX11Backend>(D);
+}
+
+unsigned long X11SurfaceWindow(TBackend& B, std::uintptr_t Cookie) {
+  TX11Backend* X = AsX11(B);
+  return X ? X->WindowOf(Cookie) : 0;
+}
+
+bool X11ReadSurfacePixels(TBackend& B, std::uintptr_t Cookie, int X, int Y, int Width, int Height,
+                          std::vector<std::uint32_t>& Pixels) {
+  TX11Backend* XB = AsX11(B);
+  return XB && XB->ReadPixels(Cookie, X, Y, Width, Height, Pixels);
+}
+
+bool X11SendKey(TBackend& B, std::uintptr_t Cookie, unsigned long Keysym, bool Press, unsigned State) {
+  TX11Backend* X = AsX11(B);
+  return X && X->SendKey(Cookie, Keysym, Press, State);
+}
+
+bool X11SendButton(TBackend& B, std::uintptr_t Cookie, unsigned Button, int X, int Y, bool Press) {
+  TX11Backend* XB = AsX11(B);
+  return XB && XB->SendButton(Cookie, Button, X, Y, Press);
+}
