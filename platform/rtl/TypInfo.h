@@ -376,37 +376,35 @@ PTypeInfo TypeInfoOf() {
     return TDeclaredType<D>::Info.load();
 }
 
+namespace zel_detail {
+// Makes T's type t unless T has one already; answers t.
+template <class T>
+PTypeInfo RememberDeclared(PTypeInfo t) {
+  PTypeInfo expected = nullptr;
+  TDeclaredType<T>::Info.compare_exchange_strong(expected, t);
+  return t;
+}
+}  // namespace zel_detail
+
 template <class E>
 PTypeInfo DeclareEnumType(const String& Name, const std::vector<String>& Names, const String& UnitName = {}) {
   static_assert(std::is_enum_v<E>);
-  PTypeInfo t = DeclareEnumType(Name, Names, sizeof(E), UnitName);
-  PTypeInfo expected = nullptr;
-  TDeclaredType<E>::Info.compare_exchange_strong(expected, t);
-  return t;
+  return zel_detail::RememberDeclared<E>(DeclareEnumType(Name, Names, sizeof(E), UnitName));
 }
 // X is the set's C++ type (TSet<E, N>) or its element type E (then TSet<E>).
 template <class X>
 PTypeInfo DeclareSetType(const String& Name, PTypeInfo CompType) {
   using S = std::conditional_t<IsTSet<X>::value, X, TSet<X>>;
-  PTypeInfo t = DeclareSetType(Name, CompType);
-  PTypeInfo expected = nullptr;
-  TDeclaredType<S>::Info.compare_exchange_strong(expected, t);
-  return t;
+  return zel_detail::RememberDeclared<S>(DeclareSetType(Name, CompType));
 }
 template <class I>
 PTypeInfo DeclareInterfaceType(const String& Name, const TGUID& Guid, PTypeInfo Parent = nullptr,
                                const String& UnitName = {}) {
-  PTypeInfo t = DeclareInterfaceType(Name, Guid, Parent, UnitName);
-  PTypeInfo expected = nullptr;
-  TDeclaredType<I>::Info.compare_exchange_strong(expected, t);
-  return t;
+  return zel_detail::RememberDeclared<I>(DeclareInterfaceType(Name, Guid, Parent, UnitName));
 }
 template <class R>
 PTypeInfo DeclareRecordType(const String& Name) {
-  PTypeInfo t = DeclareRecordType(Name, sizeof(R));
-  PTypeInfo expected = nullptr;
-  TDeclaredType<R>::Info.compare_exchange_strong(expected, t);
-  return t;
+  return zel_detail::RememberDeclared<R>(DeclareRecordType(Name, sizeof(R)));
 }
 
 // ---------------------------------------------------------------------------
