@@ -526,10 +526,8 @@ void TZELPascalParser::ParseStatementsUntil(std::initializer_list<const Char*> S
   }
 }
 
-void TZELPascalParser::ParseUnitDeclarations(std::initializer_list<const Char*> Stops,
-                                             bool HandInterfaceItems) {
+void TZELPascalParser::ParseUnitDeclarations(std::initializer_list<const Char*> Stops) {
   while (!IsAnyToken(Stops) && !IsEOF() && !IsToken(u".")) {
-    (void)HandInterfaceItems;
     if (!IsAnyToken({u"type", u"const", u"var", u"procedure", u"function", u"operator", u"constructor",
                      u"destructor", u"uses"}))
       Match(u";");
@@ -557,14 +555,14 @@ void TZELPascalParser::ParseUnit() {
   if (IsToken(u"interface")) {
     InInterface = true;
     ReadToken();
-    ParseUnitDeclarations({u"implementation"}, true);
+    ParseUnitDeclarations({u"implementation"});
     InInterface = false;
     Match(u"implementation");
     ReadToken();
   }
   if (!IsAnyToken({u"initialization", u"finalization", u"begin"})) {
     InUnitDeclarations = true;
-    ParseUnitDeclarations({u"end", u"begin", u"initialization"}, false);
+    ParseUnitDeclarations({u"end", u"begin", u"initialization"});
     InUnitDeclarations = false;
   }
   if (IsToken(u"end")) {

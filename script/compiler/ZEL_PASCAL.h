@@ -76,7 +76,9 @@ class TZELPascalParser : public TZELParser {
   void ParseVarDecl(bool IsMember, Integer Flags, bool IsConst, std::vector<Integer>& Group);
   void DeclareDefault(Integer R, Integer Type, TZELMemberRec* Member);
   TZELMemberRec* DeclareMember(Integer R, bool IsMember, Integer Flags);
-  void ParseUnitDeclarations(std::initializer_list<const Char*> Stops, bool HandInterfaceItems);
+  // Declarations (each handed to the statement dispatcher, then ";") up to one
+  // of Stops, the end of the text or ".".
+  void ParseUnitDeclarations(std::initializer_list<const Char*> Stops);
   void ParseStatementsUntil(std::initializer_list<const Char*> Stops);
   bool IsAnyToken(std::initializer_list<const Char*> Words) const;
   void OpenInitSection(Integer& L);

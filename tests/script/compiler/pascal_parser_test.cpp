@@ -726,9 +726,11 @@ TEST(PascalParser, OperandsAndSymbols) {
   js.Parser.JavaScriptOperators = true;
   EXPECT_EQ(StringToUtf8(BodyListing(js, u"x := a + 1.5; if x < b then x := -x", Prelude)),
             "24 +(ex) a, 1.5, x\n25 <(ex) x, b, $$2\n26 GO_FALSE(EX) ^28, $$2\n27 -(unary ex) x, 0, x\n");
-  for (Integer i = 1; i <= js.Symbols.Count(); ++i)
-    if (js.Symbols.Kind(i) == KindCONST && js.Symbols.NameText(i) == u"1.5")
+  for (Integer i = 1; i <= js.Symbols.Count(); ++i) {
+    if (js.Symbols.Kind(i) == KindCONST && js.Symbols.NameText(i) == u"1.5") {
       EXPECT_EQ(js.Symbols.TypeOf(i), typeVARIANT);
+    }
+  }
 
   // Routine layout and parameter modes; a default value is recorded.
   TCompilerFixture r;
@@ -913,4 +915,31 @@ TEST(PascalParser, ParserListAndReducedAssignment) {
 33 DESTROY OBJECT o
 34 := o, $$3, o
 )");
+}
+
+TEST(PascalParser, LineSeparatorsAndTemplateLabels) {
+  // One SEPARATOR per line break outside comments and literals, carrying the
+  // number of the line that follows; a brace comment's own breaks leave none.
+  TCompilerFixture f;
+  ASSERT_TRUE(f.Compile(u"x := 1;\r\n\r\n// c\r\n{ a\r\nb }\r\ny := 2;"));
+  std::vector<Integer> lines;
+  for (Integer i = 1; i <= f.Code.Card; ++i)
+    if (f.Code.Item(i).Op == OP_SEPARATOR) lines.push_back(f.Code.Item(i).Arg2);
+  EXPECT_EQ(lines, (std::vector<Integer>{0, 1, 2, 3, 5}));
+
+  // A label set right after template text points at the text's first
+  // instruction, so the text printed while the next token was read stays
+  // behind the jump.
+  TCompilerFixture t;
+  t.Parser.RunPeephole = false;
+  ASSERT_TRUE(t.Compile(u"<?zel if a then print 1 ?>text<?zel ; ?>"))
+      << StringToUtf8(t.Parser.LastErrorMessage);
+  Integer go = 0, html = 0;
+  for (Integer i = 1; i <= t.Code.Card; ++i) {
+    if (t.Code.Item(i).Op == OP_GO_FALSE) go = i;
+    if (t.Code.Item(i).Op == OP_PRINT_HTML) html = i;
+  }
+  ASSERT_GT(go, 0);
+  ASSERT_GT(html, go);
+  EXPECT_EQ(t.Code.Item(go).Arg1, html);
 }
