@@ -20,7 +20,7 @@
 enum TDrawingStyle : Byte { dsFocus, dsSelected, dsNormal, dsTransparent };
 enum TImageType : Byte { itImage, itMask };
 enum TResType : Byte { rtBitmap, rtCursor, rtIcon };
-enum TOverlay : Byte {};
+using TOverlay = Byte;  // 0..3
 enum TLoadResource : Byte { lrDefaultColor, lrDefaultSize, lrFromFile, lrMap3DColors, lrTransparent, lrMonoChrome };
 using TLoadResources = TSet<TLoadResource, 8>;
 
