@@ -101,6 +101,12 @@ class TZELCompileContext {
   // The path of a file on the search paths; empty when not found. The default
   // tries the name as given.
   std::function<String(const String& FileName)> FindFile;
+  // The target of a host-registered type alias, empty when Name is none (the
+  // standard aliases are known to the parser itself).
+  std::function<String(const String& Name)> FindTypeAlias;
+  // A dynamic-array type declared by the script (array of E): the host
+  // definitions register it under the write lock and import it at once.
+  std::function<void(const String& TypeName, const String& ElementTypeName)> OnDynamicArrayType;
   // The text of an existing module of that name (for OnUsedModule).
   std::function<String(const String& ModuleName)> ModuleSource;
 

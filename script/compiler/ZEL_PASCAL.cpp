@@ -366,7 +366,7 @@ void TZELPascalParser::ReadToken() {
     if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
     NewIdentCreated = false;
     CurrToken.Id = NilId();
-  } else if (const Char* target = AliasTarget(CurrToken.Text)) {
+  } else if (String target = AliasOf(CurrToken.Text); !target.empty()) {
     CurrToken.Text = target;
     if (Integer g = LookupAt(target, 0)) {
       if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
@@ -376,6 +376,15 @@ void TZELPascalParser::ReadToken() {
       SetName(CurrToken.Id, target);
     }
   }
+}
+
+String TZELPascalParser::AliasOf(const String& Name) const {
+  if (Scripter->FindTypeAlias) {
+    String t = Scripter->FindTypeAlias(Name);
+    if (!t.empty()) return t;
+  }
+  const Char* t = AliasTarget(Name);
+  return t ? String(t) : String();
 }
 
 bool TZELPascalParser::IsConstToken() const {
@@ -969,6 +978,7 @@ void TZELPascalParser::ParseArrayType(Integer TypeId) {
     ReadToken();
     Integer e = ParseTypeSpec();
     Gen(OP_CREATE_DYNAMIC_ARRAY_TYPE, TypeId, e, 0);
+    if (Scripter->OnDynamicArrayType) Scripter->OnDynamicArrayType(GetName(TypeId), GetName(e));
     return;
   }
   Match(u"[");

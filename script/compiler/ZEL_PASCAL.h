@@ -68,6 +68,7 @@ class TZELPascalParser : public TZELParser {
   Integer ParseDesignator(Integer Start = 0);
 
  private:
+  String AliasOf(const String& Name) const;
   Integer ParseOperatorLevel(const std::vector<Integer>& Ops, TZelOpcode ShortOp,
                              Integer (TZELPascalParser::*Next)());
   bool IsConstId(Integer Id) const;

@@ -726,11 +726,14 @@ TEST(PascalParser, OperandsAndSymbols) {
   js.Parser.JavaScriptOperators = true;
   EXPECT_EQ(StringToUtf8(BodyListing(js, u"x := a + 1.5; if x < b then x := -x", Prelude)),
             "24 +(ex) a, 1.5, x\n25 <(ex) x, b, $$2\n26 GO_FALSE(EX) ^28, $$2\n27 -(unary ex) x, 0, x\n");
+  bool literalSeen = false;
   for (Integer i = 1; i <= js.Symbols.Count(); ++i) {
     if (js.Symbols.Kind(i) == KindCONST && js.Symbols.NameText(i) == u"1.5") {
+      literalSeen = true;
       EXPECT_EQ(js.Symbols.TypeOf(i), typeVARIANT);
     }
   }
+  EXPECT_TRUE(literalSeen);
 
   // Routine layout and parameter modes; a default value is recorded.
   TCompilerFixture r;
@@ -766,6 +769,15 @@ TEST(PascalParser, OperandsAndSymbols) {
   ASSERT_EQ(e.Context.TypeAliasList.size(), 1u);
   EXPECT_EQ(e.Context.TypeAliasList[0].second, typeINTEGER);
   TZELMemberRec* g = e.Context.ClassList.FindByName(u"TFoo")->FindMember(u"G");
+  // Host aliases and dynamic-array types reach the host through the context.
+  TCompilerFixture h;
+  std::vector<String> arrays;
+  h.Context.FindTypeAlias = [](const String& N) {
+    return SameText(N, u"TColorRef") ? String(u"Cardinal") : String();
+  };
+  h.Context.OnDynamicArrayType = [&](const String& T, const String& E) { arrays.push_back(T + u":" + E); };
+  ASSERT_TRUE(h.Compile(u"type TA = array of TColorRef;"));
+  EXPECT_EQ(arrays, (std::vector<String>{u"TA:CARDINAL"}));
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->Flags & 8, 8);
 }
