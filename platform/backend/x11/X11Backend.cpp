@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -105,10 +107,20 @@ unsigned FontCursorFor(int Id) {
 
 class TX11Backend;
 
+// The composition an input method shows in our window (on-the-spot), in code points.
+struct TPreedit {
+  TX11Backend* Backend = nullptr;
+  std::uintptr_t Cookie = 0;
+  std::u32string Text;
+  int Caret = 0;
+  bool Active = false;
+};
+
 struct TSurfaceRec {
   std::uintptr_t Cookie = 0;
   Window Win = 0;
   XIC Ic = nullptr;
+  std::shared_ptr<TPreedit> Preedit;  // shared: the IC's callbacks hold its address
   int X = 0, Y = 0, Width = 0, Height = 0;  // last bounds known to both sides
 };
 
@@ -160,6 +172,12 @@ class TX11Backend : public TBackend {
       if (!FIm) {
         XSetLocaleModifiers("@im=none");
         FIm = XOpenIM(D, nullptr, nullptr, nullptr);
+      }
+      XIMStyles* Styles = nullptr;
+      if (FIm && !XGetIMValues(FIm, XNQueryInputStyle, &Styles, nullptr) && Styles) {
+        for (unsigned short I = 0; I < Styles->count_styles; ++I)
+          if (Styles->supported_styles[I] == (XIMPreeditCallbacks | XIMStatusNothing)) FOnTheSpot = true;
+        XFree(Styles);
       }
     }
     if (pipe2(FWake, O_NONBLOCK | O_CLOEXEC) != 0) FWake[0] = FWake[1] = -1;
@@ -217,8 +235,28 @@ class TX11Backend : public TBackend {
     R.Width = W;
     R.Height = H;
     if (FIm && !P.NoActivate) {
-      R.Ic = XCreateIC(FIm, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, Win,
-                       XNFocusWindow, Win, nullptr);
+      if (FOnTheSpot) {
+        // The composition is drawn by win/ (WM_IME_COMPOSITION), so the input method
+        // reports it to us instead of showing its own window.
+        R.Preedit = std::make_shared<TPreedit>();
+        R.Preedit->Backend = this;
+        R.Preedit->Cookie = P.Cookie;
+        XIMCallback Draw{reinterpret_cast<XPointer>(R.Preedit.get()), &PreeditDraw};
+        XIMCallback Caret{reinterpret_cast<XPointer>(R.Preedit.get()), &PreeditCaret};
+        XIMCallback Done{reinterpret_cast<XPointer>(R.Preedit.get()), &PreeditDone};
+        XICCallback Start{reinterpret_cast<XPointer>(R.Preedit.get()), &PreeditStart};
+        XVaNestedList Attrs = XVaCreateNestedList(0, XNPreeditStartCallback, &Start, XNPreeditDoneCallback, &Done,
+                                                  XNPreeditDrawCallback, &Draw, XNPreeditCaretCallback, &Caret,
+                                                  nullptr);
+        R.Ic = XCreateIC(FIm, XNInputStyle, XIMPreeditCallbacks | XIMStatusNothing, XNClientWindow, Win,
+                         XNFocusWindow, Win, XNPreeditAttributes, Attrs, nullptr);
+        XFree(Attrs);
+      }
+      if (!R.Ic) {
+        R.Preedit.reset();
+        R.Ic = XCreateIC(FIm, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, Win,
+                         XNFocusWindow, Win, nullptr);
+      }
       if (R.Ic) {
         long Mask = 0;
         XGetICValues(R.Ic, XNFilterEvents, &Mask, nullptr);
@@ -489,17 +527,104 @@ class TX11Backend : public TBackend {
   friend class TX11Surface;
 
   void Deliver(const TBackendEvent& E) {
+    ++FDelivered;
     if (IBackendSink* S = BackendSink()) S->BackendEvent(E);
   }
 
+  // Counts deliveries rather than handled events: the input method's callbacks
+  // deliver from inside XFilterEvent.
   bool Drain() {
-    bool Any = false;
+    const std::uint64_t Before = FDelivered;
     while (XPending(FDisplay) > 0) {
       XEvent E;
       XNextEvent(FDisplay, &E);
-      if (Handle(E)) Any = true;
+      Handle(E);
     }
-    return Any;
+    return FDelivered != Before;
+  }
+
+  void DeliverComposition(TPreedit& P) {
+    TBackendEvent B;
+    B.Kind = TBackendEventKind::ImeComposition;
+    B.Surface = P.Cookie;
+    int Caret = 0;
+    for (std::size_t I = 0; I < P.Text.size(); ++I) {
+      char32_t C = P.Text[I];
+      if (C < 0x10000) {
+        B.Text.push_back(static_cast<Char>(C));
+      } else {
+        B.Text.push_back(static_cast<Char>(0xD7C0 + (C >> 10)));
+        B.Text.push_back(static_cast<Char>(0xDC00 | (C & 0x3FF)));
+      }
+      if (static_cast<int>(I) < P.Caret) Caret = static_cast<int>(B.Text.size());
+    }
+    B.Cursor = Caret;
+    Deliver(B);
+  }
+
+  static int PreeditStart(XIC, XPointer Client, XPointer) {
+    auto& P = *reinterpret_cast<TPreedit*>(Client);
+    P.Text.clear();
+    P.Caret = 0;
+    P.Active = true;
+    TBackendEvent B;
+    B.Kind = TBackendEventKind::ImeStartComposition;
+    B.Surface = P.Cookie;
+    P.Backend->Deliver(B);
+    return -1;  // no limit on the composition's length
+  }
+
+  static void PreeditDone(XIM, XPointer Client, XPointer) {
+    auto& P = *reinterpret_cast<TPreedit*>(Client);
+    if (!P.Active) return;
+    P.Active = false;
+    P.Text.clear();
+    TBackendEvent B;
+    B.Kind = TBackendEventKind::ImeEndComposition;
+    B.Surface = P.Cookie;
+    P.Backend->Deliver(B);
+  }
+
+  static void PreeditDraw(XIM, XPointer Client, XPointer Call) {
+    auto& P = *reinterpret_cast<TPreedit*>(Client);
+    auto* D = reinterpret_cast<XIMPreeditDrawCallbackStruct*>(Call);
+    std::u32string New;
+    if (D->text && D->text->length) {
+      if (D->text->encoding_is_wchar) {
+        if (D->text->string.wide_char)
+          for (unsigned short I = 0; I < D->text->length; ++I) New.push_back(static_cast<char32_t>(D->text->string.wide_char[I]));
+      } else if (D->text->string.multi_byte) {
+        // The locale's multibyte text; wchar_t holds code points here.
+        std::vector<wchar_t> W(std::strlen(D->text->string.multi_byte) + 1);
+        std::size_t N = std::mbstowcs(W.data(), D->text->string.multi_byte, W.size());
+        if (N != static_cast<std::size_t>(-1))
+          for (std::size_t I = 0; I < N; ++I) New.push_back(static_cast<char32_t>(W[I]));
+      }
+    }
+    // The change range comes from the input method: keep it inside the text.
+    std::size_t First = std::min<std::size_t>(static_cast<std::size_t>(std::max(D->chg_first, 0)), P.Text.size());
+    std::size_t Len = std::min<std::size_t>(static_cast<std::size_t>(std::max(D->chg_length, 0)), P.Text.size() - First);
+    P.Text.replace(First, Len, New);
+    P.Caret = std::clamp(D->caret, 0, static_cast<int>(P.Text.size()));
+    P.Active = true;
+    P.Backend->DeliverComposition(P);
+  }
+
+  static void PreeditCaret(XIM, XPointer Client, XPointer Call) {
+    auto& P = *reinterpret_cast<TPreedit*>(Client);
+    auto* C = reinterpret_cast<XIMPreeditCaretCallbackStruct*>(Call);
+    int Pos = P.Caret;
+    switch (C->direction) {
+      case XIMAbsolutePosition: Pos = C->position; break;
+      case XIMForwardChar: ++Pos; break;
+      case XIMBackwardChar: --Pos; break;
+      case XIMLineStart: Pos = 0; break;
+      case XIMLineEnd: Pos = static_cast<int>(P.Text.size()); break;
+      default: break;
+    }
+    P.Caret = std::clamp(Pos, 0, static_cast<int>(P.Text.size()));
+    C->position = P.Caret;
+    P.Backend->DeliverComposition(P);
   }
 
   static unsigned Modifiers(unsigned State) {
@@ -730,7 +855,9 @@ class TX11Backend : public TBackend {
     }
     if (SendText) {
       TBackendEvent B;
-      B.Kind = TBackendEventKind::Text;
+      // Text committed while a composition shows ends that composition with its result.
+      B.Kind = R.Preedit && R.Preedit->Active ? TBackendEventKind::ImeCommit : TBackendEventKind::Text;
+      if (R.Preedit) R.Preedit->Active = false;
       B.Surface = R.Cookie;
       B.Text = Text;
       Deliver(B);
@@ -853,6 +980,8 @@ class TX11Backend : public TBackend {
   bool FDirect = false;
   GC FGC;
   XIM FIm = nullptr;
+  bool FOnTheSpot = false;  // the input method can report compositions to us
+  std::uint64_t FDelivered = 0;
   Window FSelWin = 0;
   Atom FWmProtocols = 0, FWmDelete = 0, FClipboard = 0, FUtf8 = 0, FTargets = 0, FText = 0, FNetWmName = 0,
        FIncr = 0, FSelProp = 0, FTimestamp = 0, FMultiple = 0;
@@ -887,6 +1016,14 @@ std::unique_ptr<TBackend> CreateX11Backend(const char* DisplayName) {
   static std::once_flag Once;
   std::call_once(Once, [] {
     XInitThreads();
+    // A request on a window that went away meanwhile (a clipboard requestor, say) is
+    // not worth ending the program for, which Xlib's default handler does.
+    XSetErrorHandler([](Display* D, XErrorEvent* E) {
+      char Text[128] = "";
+      XGetErrorText(D, E->error_code, Text, sizeof Text);
+      std::fprintf(stderr, "X error: %s (request %d)\n", Text, E->request_code);
+      return 0;
+    });
     // The input method needs the user's character type; the rest of the locale stays.
     const char* Cur = std::setlocale(LC_CTYPE, nullptr);
     if (!Cur || std::strcmp(Cur, "C") == 0) std::setlocale(LC_CTYPE, "");
