@@ -3,6 +3,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Units.h"
 #include "platform/classes/Threads.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Jpeg.h"
@@ -19,5 +21,7 @@ void InitPlatformUnits() {
       {"jpeg", &Jpeg_Initialize, nullptr},
       {"PngImage", &PngImage_Initialize, nullptr},
       {"ImgList", &ImgList_Initialize, nullptr},
+      {"Controls", &Controls_Initialize, nullptr},
+      {"Forms", &Forms_Initialize, &Forms_Finalize},
   });
 }

@@ -1,0 +1,579 @@
+// The platform's Controls unit: the control tree over the window manager.
+//
+// A TWinControl owns a window of the win layer (its Handle, created on demand); the
+// window procedure of every control class forwards to the control's WndProc, which
+// dispatches by a switch and falls back to DefaultHandler (the saved window
+// procedure). TGraphicControls have no window: their parent routes mouse messages
+// to them and paints them inside its own WM_PAINT.
+//
+// Ownership: a control's Parent does not own it (the Owner, a TComponent, does);
+// freeing a parent frees the controls still in its list, as the platform does.
+#pragma once
+
+#include <vector>
+
+#include "platform/classes/Classes.h"
+#include "platform/gui/Graphics.h"
+#include "platform/win/Windows.h"
+
+class TControl;
+class TWinControl;
+class TCustomForm;
+class TPopupMenu;
+class TDragObject;
+struct IDesignerHook;
+
+enum TAlign : Byte { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+using TAlignSet = TSet<TAlign, 8>;
+enum TAnchorKind : Byte { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind, 8>;
+enum TMouseButton : Byte { mbLeft, mbRight, mbMiddle };
+enum TShiftStateItem : Byte { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem, 8>;
+enum TDragMode : Byte { dmManual, dmAutomatic };
+enum TDragState : Byte { dsDragEnter, dsDragLeave, dsDragMove };
+enum TDragKind : Byte { dkDrag, dkDock };
+enum TBiDiMode : Byte { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
+enum TControlStyleItem : Byte {
+  csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption, csOpaque,
+  csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable, csNoStdEvents,
+  csDisplayDragImage, csReflector, csActionClient, csMenuEvents
+};
+using TControlStyle = TSet<TControlStyleItem, 32>;
+enum TControlStateItem : Byte {
+  csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing, csCreating, csPaintCopy,
+  csCustomPaint, csDestroyingHandle, csDocking
+};
+using TControlState = TSet<TControlStateItem, 16>;
+
+using TCursor = SmallInt;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSize = -22,
+                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10,
+                  crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
+                  crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
+                  crHandPoint = -21, crSizeAll = -22;
+// The OS cursor of a cursor value (the predefined ones by their platform ids).
+HCURSOR CursorHandle(TCursor Cursor);
+
+using TModalResult = Integer;
+constexpr TModalResult mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY,
+                       mrIgnore = IDIGNORE, mrYes = IDYES, mrNo = IDNO, mrAll = mrNo + 1,
+                       mrNoToAll = mrAll + 1, mrYesToAll = mrNoToAll + 1;
+
+// The shift state of a key message's key state (GetKeyState now) and of a mouse
+// message's MK_ flags.
+TShiftState KeyboardStateToShiftState();
+TShiftState KeysToShiftState(WPARAM Keys);
+
+ZEL_EVENT_TYPE(TMouseEvent,
+               u"procedure(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer) of object",
+               void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y))
+ZEL_EVENT_TYPE(TMouseMoveEvent, u"procedure(Sender: TObject; Shift: TShiftState; X, Y: Integer) of object",
+               void(TObject* Sender, TShiftState Shift, Integer X, Integer Y))
+ZEL_EVENT_TYPE(TKeyEvent, u"procedure(Sender: TObject; var Key: Word; Shift: TShiftState) of object",
+               void(TObject* Sender, Word& Key, TShiftState Shift))
+ZEL_EVENT_TYPE(TKeyPressEvent, u"procedure(Sender: TObject; var Key: Char) of object",
+               void(TObject* Sender, Char& Key))
+ZEL_EVENT_TYPE(TMouseWheelEvent,
+               u"procedure(Sender: TObject; Shift: TShiftState; WheelDelta: Integer; MousePos: TPoint; var "
+               u"Handled: Boolean) of object",
+               void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, Boolean& Handled))
+ZEL_EVENT_TYPE(TDragOverEvent,
+               u"procedure(Sender, Source: TObject; X, Y: Integer; State: TDragState; var Accept: Boolean) of object",
+               void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept))
+ZEL_EVENT_TYPE(TDragDropEvent, u"procedure(Sender, Source: TObject; X, Y: Integer) of object",
+               void(TObject* Sender, TObject* Source, Integer X, Integer Y))
+ZEL_EVENT_TYPE(TEndDragEvent, u"procedure(Sender, Target: TObject; X, Y: Integer) of object",
+               void(TObject* Sender, TObject* Target, Integer X, Integer Y))
+ZEL_EVENT_TYPE(TStartDragEvent, u"procedure(Sender: TObject; var DragObject: TDragObject) of object",
+               void(TObject* Sender, TDragObject*& DragObject))
+
+// What a control needs of a popup menu; the menus unit's TPopupMenu implements it.
+struct IPopupMenuHost : public virtual IInterface {
+  virtual void SetPopupComponent(TComponent* Value) = 0;
+  virtual void Popup(Integer X, Integer Y) = 0;
+};
+
+// Minimum and maximum sizes of a control; 0 means no limit.
+class TSizeConstraints : public TPersistent {
+  ZEL_DECLARE_CLASS(TSizeConstraints, TPersistent)
+  explicit TSizeConstraints(TControl* Control) : FControl(Control) {}
+  static void RegisterMembers();
+  void Assign(TPersistent* Source) override;
+  Integer MinWidth() const { return FMinWidth; }
+  Integer MinHeight() const { return FMinHeight; }
+  Integer MaxWidth() const { return FMaxWidth; }
+  Integer MaxHeight() const { return FMaxHeight; }
+  Integer GetMinWidth() const { return FMinWidth; }
+  Integer GetMinHeight() const { return FMinHeight; }
+  Integer GetMaxWidth() const { return FMaxWidth; }
+  Integer GetMaxHeight() const { return FMaxHeight; }
+  void SetMinWidth(Integer V);
+  void SetMinHeight(Integer V);
+  void SetMaxWidth(Integer V);
+  void SetMaxHeight(Integer V);
+  TNotifyEvent OnChange;
+
+ protected:
+  virtual void Change();
+  TPersistent* GetOwner() override;
+
+ private:
+  TControl* FControl;
+  Integer FMinWidth = 0, FMinHeight = 0, FMaxWidth = 0, FMaxHeight = 0;
+};
+
+// A canvas that draws on a control: its window's DC, or the parent's for a
+// graphic control (origin moved and clipped to the control).
+class TControlCanvas : public TCanvas {
+  ZEL_DECLARE_CLASS(TControlCanvas, TCanvas)
+  TControlCanvas() = default;
+  ~TControlCanvas() override;
+  TControl* Control() const { return FControl; }
+  void SetControl(TControl* Value);
+  void FreeHandle();
+  void UpdateTextFlags() {}
+
+ protected:
+  void CreateHandle() override;
+
+ private:
+  TControl* FControl = nullptr;
+  HDC FDeviceContext = nullptr;
+  HWND FWindowHandle = nullptr;
+};
+
+class TControl : public TComponent {
+  ZEL_DECLARE_CLASS(TControl, TComponent)
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+  static void RegisterMembers();
+
+  // ---- Messages
+  virtual void WndProc(TMessage& Message);
+  // The message switch: handles what this class knows, else DefaultHandler.
+  virtual void Dispatch(TMessage& Message);
+  virtual void DefaultHandler(TMessage& Message);
+  LRESULT Perform(Cardinal Msg, WPARAM WParam, LPARAM LParam);
+
+  // ---- Tree and geometry
+  TWinControl* Parent() const { return FParent; }
+  TWinControl* GetParent() const { return FParent; }
+  virtual void SetParent(TWinControl* AParent);
+  TComponent* GetParentComponent() override;
+  Boolean HasParent() override { return FParent != nullptr; }
+  void SetParentComponent(TComponent* Value) override;
+  Integer Left() const { return FLeft; }
+  Integer Top() const { return FTop; }
+  Integer Width() const { return FWidth; }
+  Integer Height() const { return FHeight; }
+  Integer GetLeft() const { return FLeft; }
+  Integer GetTop() const { return FTop; }
+  Integer GetWidth() const { return FWidth; }
+  Integer GetHeight() const { return FHeight; }
+  void SetLeft(Integer V) { SetBounds(V, FTop, FWidth, FHeight); }
+  void SetTop(Integer V) { SetBounds(FLeft, V, FWidth, FHeight); }
+  void SetWidth(Integer V) { SetBounds(FLeft, FTop, V, FHeight); }
+  void SetHeight(Integer V) { SetBounds(FLeft, FTop, FWidth, V); }
+  virtual void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight);
+  TRect BoundsRect() const { return Rect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
+  void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
+  virtual TRect GetClientRect();
+  TRect ClientRect() { return GetClientRect(); }
+  Integer ClientWidth() { return GetClientRect().Width(); }
+  Integer ClientHeight() { return GetClientRect().Height(); }
+  Integer GetClientWidth() { return ClientWidth(); }
+  Integer GetClientHeight() { return ClientHeight(); }
+  virtual void SetClientWidth(Integer V);
+  virtual void SetClientHeight(Integer V);
+  void SetClientSize(TPoint Size);
+  TPoint ClientOrigin();  // screen position of the client area's origin
+  TPoint ClientToScreen(const TPoint& P);
+  TPoint ScreenToClient(const TPoint& P);
+  TPoint ClientToParent(const TPoint& P, TWinControl* AParent = nullptr);
+  TPoint ParentToClient(const TPoint& P, TWinControl* AParent = nullptr);
+
+  TAlign Align() const { return FAlign; }
+  TAlign GetAlign() const { return FAlign; }
+  void SetAlign(TAlign Value);
+  TAnchors Anchors() const { return FAnchors; }
+  TAnchors GetAnchors() const { return FAnchors; }
+  void SetAnchors(TAnchors Value);
+  TSizeConstraints* Constraints() const { return FConstraints; }
+  TSizeConstraints* GetConstraints() const { return FConstraints; }
+  void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
+  Boolean AutoSize() const { return FAutoSize; }
+  Boolean GetAutoSize() const { return FAutoSize; }
+  virtual void SetAutoSize(Boolean Value);
+  // Applies the constraints (and CanResize/CanAutoSize) to a proposed size.
+  void ApplyConstraints(Integer& NewWidth, Integer& NewHeight);
+
+  TControlStyle& ControlStyle() { return FControlStyle; }
+  void SetControlStyle(TControlStyle V) { FControlStyle = V; }
+  TControlState& ControlState() { return FControlState; }
+  void SetControlState(TControlState V) { FControlState = V; }
+
+  // ---- Appearance
+  Boolean Visible() const { return FVisible; }
+  Boolean GetVisible() const { return FVisible; }
+  void SetVisible(Boolean Value);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible here and in every parent up to a top-level window that is shown.
+  virtual Boolean Showing();
+  Boolean Enabled() const { return FEnabled; }
+  Boolean GetEnabled() const { return FEnabled; }
+  virtual void SetEnabled(Boolean Value);
+  String Caption() { return GetText(); }
+  void SetCaption(const String& V) { SetText(V); }
+  String Text() { return GetText(); }
+  virtual String GetText();
+  virtual void SetText(const String& Value);
+  TColor Color() const { return FColor; }
+  TColor GetColor() const { return FColor; }
+  void SetColor(TColor Value);
+  Boolean ParentColor() const { return FParentColor; }
+  Boolean GetParentColor() const { return FParentColor; }
+  void SetParentColor(Boolean Value);
+  TFont* Font() const { return FFont; }
+  TFont* GetFont() const { return FFont; }
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  Boolean ParentFont() const { return FParentFont; }
+  Boolean GetParentFont() const { return FParentFont; }
+  void SetParentFont(Boolean Value);
+  String Hint() const { return FHint; }
+  String GetHint() const { return FHint; }
+  void SetHint(const String& V) { FHint = V; }
+  Boolean ShowHint() const { return FShowHint; }
+  Boolean GetShowHint() const { return FShowHint; }
+  void SetShowHint(Boolean Value);
+  Boolean ParentShowHint() const { return FParentShowHint; }
+  Boolean GetParentShowHint() const { return FParentShowHint; }
+  void SetParentShowHint(Boolean Value);
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  TBiDiMode GetBiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode V);
+  Boolean ParentBiDiMode() const { return FParentBiDiMode; }
+  Boolean GetParentBiDiMode() const { return FParentBiDiMode; }
+  void SetParentBiDiMode(Boolean V);
+  TCursor Cursor() const { return FCursor; }
+  TCursor GetCursor() const { return FCursor; }
+  void SetCursor(TCursor Value);
+  TComponent* PopupMenu() const { return FPopupMenu; }
+  TComponent* GetPopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TComponent* Value);
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode V) { FDragMode = V; }
+  Boolean IsControl() const { return FIsControl; }
+  void SetIsControl(Boolean V) { FIsControl = V; }
+
+  // ---- Painting
+  virtual void Invalidate();
+  virtual void Update();
+  virtual void Repaint();
+  void Refresh() { Repaint(); }
+  void BringToFront();
+  void SendToBack();
+
+  // ---- Events
+  TNotifyEvent OnClick, OnDblClick, OnResize, OnCanResize;
+  TMouseEvent OnMouseDown, OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TNotifyEvent OnMouseEnter, OnMouseLeave;
+  TMouseWheelEvent OnMouseWheel;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+  TStartDragEvent OnStartDrag;
+  TNotifyEvent OnContextPopup;
+
+  virtual void Click();
+  virtual void DblClick();
+  Boolean MouseCapture();
+  void SetMouseCapture(Boolean Value);
+  // Scaling: positions and sizes by M/D (fonts too when the control's font is its own).
+  void ScaleBy(Integer M, Integer D);
+  virtual void ChangeScale(Integer M, Integer D);
+  // The form (TCustomForm) this control sits on; nullptr when none.
+  TCustomForm* GetParentForm() const;
+  // The designer of the form this control sits on, when it is designing.
+  IDesignerHook* GetDesigner() const;
+
+  // Drag and drop: a manual start or one after the mouse moved by Threshold.
+  void BeginDrag(Boolean Immediate, Integer Threshold = -1);
+  void EndDrag(Boolean Drop);
+  Boolean Dragging() const;
+  virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept);
+  virtual void DragDrop(TObject* Source, Integer X, Integer Y);
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+
+ protected:
+  friend class TWinControl;
+  friend class TControlCanvas;
+  friend class TCustomForm;
+  friend class TScrollingWinControl;
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos);
+  virtual void Resize();
+  virtual Boolean CanResize(Integer& NewWidth, Integer& NewHeight);
+  virtual Boolean CanAutoSize(Integer& NewWidth, Integer& NewHeight);
+  virtual void AdjustSize();
+  virtual void Changed();
+  // Sets the parent's fields after a parent change; a TWinControl creates its window.
+  virtual void UpdateBoundsRect(const TRect& R);
+  virtual void VisibleChanging() {}
+  void RequestAlign();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  void ReadState(TReader* Reader) override;
+  // Helpers of the message switch.
+  void WMMouse(TMessage& Message, TMouseButton Button, bool Down, bool Double);
+  void WMMouseMove(TMessage& Message);
+  void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
+  void SendCancelMode(TControl* Sender);
+  void ParentFontChanged();
+  void ParentColorChanged();
+  void FontChanged(TObject* Sender);
+
+  TWinControl* FParent = nullptr;
+  Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  // Anchor distances to the parent's right and bottom edges, kept while the parent resizes.
+  TPoint FAnchorRules;
+  TPoint FOriginalParentSize;
+  TAlign FAlign = alNone;
+  TAnchors FAnchors = {akLeft, akTop};
+  TSizeConstraints* FConstraints = nullptr;
+  Boolean FAutoSize = false;
+  TControlStyle FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  TControlState FControlState;
+  Boolean FVisible = true;
+  Boolean FEnabled = true;
+  String FText;
+  TColor FColor = clWindow;
+  Boolean FParentColor = true;
+  TFont* FFont = nullptr;
+  Boolean FParentFont = true;
+  String FHint;
+  Boolean FShowHint = false;
+  Boolean FParentShowHint = true;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  Boolean FParentBiDiMode = true;
+  TCursor FCursor = crDefault;
+  TComponent* FPopupMenu = nullptr;
+  TDragMode FDragMode = dmManual;
+  Boolean FIsControl = false;
+  Boolean FMouseInControl = false;
+  Integer FUpdatingFont = 0;
+};
+
+// A control with a window of its own.
+struct TCreateParams {
+  String Caption;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  Integer X = 0, Y = 0, Width = 0, Height = 0;
+  HWND WndParent = nullptr;
+  void* Param = nullptr;
+  TWndClass WindowClass;
+  String WinClassName;
+};
+
+class TWinControl : public TControl {
+  ZEL_DECLARE_CLASS(TWinControl, TControl)
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+  static void RegisterMembers();
+  // A control created as the child of a window that no control owns (docked
+  // into another program's window, or the designer's surface).
+  static TWinControl* CreateParented(HWND ParentWindow);
+
+  void WndProc(TMessage& Message) override;
+  void Dispatch(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
+
+  // ---- Window
+  HWND Handle();
+  HWND GetHandle() { return Handle(); }
+  Boolean HandleAllocated() const { return FHandle != nullptr; }
+  void HandleNeeded();
+  virtual void CreateHandle();
+  virtual void DestroyHandle();
+  void RecreateWnd();
+  HWND ParentWindow() const { return FParentWindow; }
+  void SetParentWindow(HWND Value);
+  // The control of a window made by this library; nullptr for any other window.
+  static TWinControl* FromHandle(HWND Wnd);
+
+  // ---- Children
+  Integer ControlCount() const { return static_cast<Integer>(FControls.size()); }
+  TControl* Controls(Integer Index) const;
+  void InsertControl(TControl* AControl);
+  void RemoveControl(TControl* AControl);
+  Boolean ContainsControl(TControl* Control) const;
+  // The child (graphic or windowed) under Pos in client coordinates; AllowDisabled
+  // admits disabled ones, AllLevels descends into windowed children.
+  TControl* ControlAtPos(const TPoint& Pos, Boolean AllowDisabled, Boolean AllowWinControls = false,
+                         Boolean AllLevels = false);
+  void DisableAlign();
+  void EnableAlign();
+  void Realign();
+  void ReAlign() { Realign(); }
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+  void SetChildOrder(TComponent* Child, Integer Order) override;
+  void FlipChildren(Boolean AllLevels);
+  // Draws this control and its children into DC at (X, Y).
+  void PaintTo(HDC DC, Integer X, Integer Y);
+  void PaintTo(TCanvas* Canvas, Integer X, Integer Y) { PaintTo(Canvas->GetHandle(), X, Y); }
+  void Broadcast(TMessage& Message);
+  void NotifyControls(Cardinal Msg);
+  void ChangeScale(Integer M, Integer D) override;
+
+  // ---- Focus and keys
+  Integer TabOrder() const;
+  Integer GetTabOrder() const { return TabOrder(); }
+  void SetTabOrder(Integer Value);
+  Boolean TabStop() const { return FTabStop; }
+  Boolean GetTabStop() const { return FTabStop; }
+  void SetTabStop(Boolean Value);
+  virtual Boolean CanFocus();
+  virtual Boolean Focused();
+  virtual void SetFocus();
+  // The children in tab order, all levels (windowed controls only).
+  void GetTabOrderList(std::vector<TWinControl*>& List);
+  TWinControl* FindNextControl(TWinControl* CurControl, Boolean GoForward, Boolean CheckTabStop,
+                               Boolean CheckParent);
+  void SelectNext(TWinControl* CurControl, Boolean GoForward, Boolean CheckTabStop);
+  TNotifyEvent OnEnter, OnExit;
+  TKeyEvent OnKeyDown, OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+
+  void Invalidate() override;
+  void Update() override;
+  void Repaint() override;
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  TRect GetClientRect() override;
+  Boolean Showing() override;
+  void SetParent(TWinControl* AParent) override;
+  // The brush the window erases with (the control's colour).
+  TBrush* Brush() const { return FBrush; }
+  // Aligns the children; Rect is the space left (the client rectangle at first).
+  virtual void AlignControls(TControl* AControl, TRect& Rect);
+
+ protected:
+  friend class TControl;
+  friend class TCustomForm;
+  friend class TScrollingWinControl;
+  virtual void CreateParams(TCreateParams& Params);
+  virtual void CreateWnd();
+  virtual void CreateWindowHandle(const TCreateParams& Params);
+  virtual void DestroyWnd();
+  virtual void DestroyWindowHandle();
+  virtual void CreateSubClass(TCreateParams& Params, const String& ControlClassName);
+  virtual void DefWndProc(TMessage& Message);
+  // Paints the window: the control's own PaintWindow, then its graphic children.
+  void PaintHandler(TMessage& Message);
+  virtual void PaintWindow(HDC DC);
+  void PaintControls(HDC DC, TControl* First);
+  virtual void AdjustClientRect(TRect&) {}
+  virtual Boolean DoKeyDown(Word& Key, TShiftState Shift);
+  virtual Boolean DoKeyPress(Char& Key);
+  virtual Boolean DoKeyUp(Word& Key, TShiftState Shift);
+  virtual void KeyDown(Word& Key, TShiftState Shift);
+  virtual void KeyPress(Char& Key);
+  virtual void KeyUp(Word& Key, TShiftState Shift);
+  virtual void DoEnter();
+  virtual void DoExit();
+  virtual Boolean IsDialogKey(Word, TShiftState) { return true; }
+  void UpdateShowing();
+  void SetZOrderPosition(Integer Position);
+  void UpdateBoundsRect(const TRect& R) override;
+  virtual void ControlsAligned() {}
+  void AlignControl(TControl* AControl);
+  void Loaded() override;
+  // Keeps the anchor distances of the children after this control's own size is set.
+  void UpdateAnchorRules();
+
+  HWND FHandle = nullptr;
+  HWND FParentWindow = nullptr;
+  WNDPROC FDefWndProc = nullptr;
+  std::vector<TControl*> FControls;      // graphic children
+  std::vector<TWinControl*> FWinControls;  // windowed children (tab order)
+  Integer FAlignLevel = 0;
+  Boolean FTabStop = false;
+  TBrush* FBrush = nullptr;
+  std::vector<TControl*> AllChildren() const;
+
+ public:
+  // The graphic child that took the mouse with a button press (it keeps the mouse
+  // messages until the buttons are released).
+  static TControl*& CaptureControl();
+
+ private:
+  static LRESULT ControlWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+  void RouteMouseToChild(TMessage& Message, bool& Handled);
+};
+
+class TGraphicControl : public TControl {
+  ZEL_DECLARE_CLASS(TGraphicControl, TControl)
+  explicit TGraphicControl(TComponent* AOwner);
+  ~TGraphicControl() override;
+  TCanvas* Canvas() const { return FCanvas; }
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  virtual void Paint() {}
+  TCanvas* FCanvas;
+};
+
+class TCustomControl : public TWinControl {
+  ZEL_DECLARE_CLASS(TCustomControl, TWinControl)
+  explicit TCustomControl(TComponent* AOwner);
+  ~TCustomControl() override;
+  TCanvas* Canvas() const { return FCanvas; }
+
+ protected:
+  virtual void Paint() {}
+  void PaintWindow(HDC DC) override;
+  TCanvas* FCanvas;
+};
+
+// ---- Drag objects ------------------------------------------------------------------
+class TDragObject : public TObject {
+  ZEL_DECLARE_CLASS(TDragObject, TObject)
+  TDragObject() = default;
+  TPoint DragPos;
+  TControl* DragTarget = nullptr;
+  Boolean Dropped = false;
+  Boolean Cancelling = false;
+  virtual TCursor GetDragCursor(Boolean Accepted, Integer, Integer) { return Accepted ? crDrag : crNoDrop; }
+  virtual void Finished(TObject*, Integer, Integer, Boolean) {}
+};
+class TBaseDragControlObject : public TDragObject {
+  ZEL_DECLARE_CLASS(TBaseDragControlObject, TDragObject)
+  explicit TBaseDragControlObject(TControl* AControl) : Control(AControl) {}
+  TControl* Control;
+};
+class TDragControlObject : public TBaseDragControlObject {
+  ZEL_DECLARE_CLASS(TDragControlObject, TBaseDragControlObject)
+  using TBaseDragControlObject::TBaseDragControlObject;
+};
+
+// The control of the drag in progress (nullptr when none) and its object.
+TControl* DragControl();
+TDragObject* DragObject();
+// Routes a mouse move (screen coordinates) and a release to the drag in progress.
+void DragTo(const TPoint& Pos);
+void FinishDrag(Boolean Drop, const TPoint& Pos);
+
+// The control of a window (its own or an ancestor window that is a control).
+TWinControl* FindControl(HWND Wnd);
+// The control whose window or graphic area is at the screen point.
+TControl* FindDragTarget(const TPoint& Pos, Boolean AllowDisabled);
+// Was the message's window created by this library?
+Boolean IsVCLControl(HWND Wnd);
+
+void Controls_Initialize();

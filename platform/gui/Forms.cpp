@@ -1,0 +1,955 @@
+#include "platform/gui/Forms.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/rtl/SysUtils.h"
+
+ZEL_IMPLEMENT_CLASS(TControlScrollBar, u"Forms")
+ZEL_IMPLEMENT_CLASS(TScrollingWinControl, u"Forms")
+ZEL_IMPLEMENT_CLASS(TScrollBox, u"Forms")
+ZEL_IMPLEMENT_CLASS(TCustomForm, u"Forms")
+ZEL_IMPLEMENT_CLASS(TForm, u"Forms")
+ZEL_IMPLEMENT_CLASS(TApplication, u"Forms")
+ZEL_IMPLEMENT_CLASS(TScreen, u"Forms")
+ZEL_IMPLEMENT_CLASS(TDataModule, u"Forms")
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+// Posted to a form by Release; handled when the messages queued before it are done.
+constexpr UINT CM_RELEASE_FORM = CM_RELEASE;
+
+// Reads the form data of Instance's class and of each ancestor below StopAt, the
+// most distant ancestor first, as inherited forms are stored. False when no class
+// in the chain has data.
+bool InitInheritedComponent(TComponent* Instance, TClass StopAt) {
+  std::vector<TClass> Chain;
+  for (TClass C = Instance->ClassType(); C && C != StopAt; C = C->Parent) Chain.push_back(C);
+  bool Any = false;
+  for (auto It = Chain.rbegin(); It != Chain.rend(); ++It)
+    if (InitComponentRes(String((*It)->Name), Instance)) Any = true;
+  return Any;
+}
+}  // namespace
+
+TCustomForm* GetParentForm(TControl* Control) { return Control ? Control->GetParentForm() : nullptr; }
+
+// ---- TControlScrollBar / TScrollingWinControl -----------------------------------------
+
+void TControlScrollBar::RegisterMembers() {
+  Published<TControlScrollBar>()
+      .Property(u"Position", &TControlScrollBar::GetPosition, &TControlScrollBar::SetPosition, Default(0))
+      .Property(u"Range", &TControlScrollBar::GetRange, &TControlScrollBar::SetRange, Default(0))
+      .Property(u"Visible", &TControlScrollBar::GetVisible, &TControlScrollBar::SetVisible, Default(true));
+}
+
+Boolean TControlScrollBar::IsScrollBarVisible() {
+  if (!FVisible) return false;
+  Integer Extent = FKind == SB_HORZ ? FControl->ClientWidth() : FControl->ClientHeight();
+  return FRange > Extent;
+}
+
+void TControlScrollBar::SetPosition(Integer Value) {
+  Integer Extent = FKind == SB_HORZ ? FControl->ClientWidth() : FControl->ClientHeight();
+  Value = std::clamp(Value, 0, std::max(0, FRange - Extent));
+  if (Value == FPosition) return;
+  Integer Delta = FPosition - Value;
+  FPosition = Value;
+  if (FKind == SB_HORZ)
+    FControl->ScrollBy(Delta, 0);
+  else
+    FControl->ScrollBy(0, Delta);
+  Update();
+}
+
+void TControlScrollBar::SetRange(Integer Value) {
+  FRange = std::max(Value, 0);
+  FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetVisible(Boolean V) {
+  FVisible = V;
+  FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::Update() {
+  if (!FControl->HandleAllocated()) return;
+  SCROLLINFO SI;
+  SI.fMask = SIF_ALL;
+  SI.nMin = 0;
+  SI.nMax = IsScrollBarVisible() ? FRange - 1 : 0;
+  SI.nPage = static_cast<UINT>(FKind == SB_HORZ ? FControl->ClientWidth() : FControl->ClientHeight());
+  SI.nPos = FPosition;
+  SetScrollInfo(FControl->Handle(), FKind, &SI, TRUE);
+  ShowScrollBar(FControl->Handle(), FKind, IsScrollBarVisible());
+}
+
+TScrollingWinControl::TScrollingWinControl(TComponent* AOwner) : TWinControl(AOwner) {
+  FHorzScrollBar = new TControlScrollBar(this, SB_HORZ);
+  FVertScrollBar = new TControlScrollBar(this, SB_VERT);
+  FControlStyle.Include(csAcceptsControls);
+}
+
+TScrollingWinControl::~TScrollingWinControl() {
+  delete FHorzScrollBar;
+  delete FVertScrollBar;
+}
+
+void TScrollingWinControl::RegisterMembers() {
+  Published<TScrollingWinControl>()
+      .Property(u"AutoScroll", &TScrollingWinControl::GetAutoScroll, &TScrollingWinControl::SetAutoScroll, Default(true))
+      .Property(u"HorzScrollBar", &TScrollingWinControl::GetHorzScrollBar, &TScrollingWinControl::SetHorzScrollBar)
+      .Property(u"VertScrollBar", &TScrollingWinControl::GetVertScrollBar, &TScrollingWinControl::SetVertScrollBar);
+}
+
+void TScrollingWinControl::SetAutoScroll(Boolean V) {
+  FAutoScroll = V;
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TScrollingWinControl::CreateWnd() {
+  TWinControl::CreateWnd();
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::UpdateScrollBars() {
+  if (FUpdatingScrollBars) return;
+  ++FUpdatingScrollBars;
+  if (FAutoScroll) {
+    // The range is what the children need, measured from the unscrolled origin.
+    Integer W = 0, H = 0;
+    for (TControl* C : AllChildren()) {
+      if (!C->Visible() || C->Align() != alNone) continue;
+      W = std::max(W, C->Left() + C->Width() + FHorzScrollBar->FPosition);
+      H = std::max(H, C->Top() + C->Height() + FVertScrollBar->FPosition);
+    }
+    FHorzScrollBar->FRange = W;
+    FVertScrollBar->FRange = H;
+  }
+  FHorzScrollBar->Update();
+  FVertScrollBar->Update();
+  --FUpdatingScrollBars;
+}
+
+void TScrollingWinControl::ScrollBy(Integer DX, Integer DY) {
+  DisableAlign();
+  for (TControl* C : AllChildren()) {
+    C->FControlState.Include(csAlignmentNeeded);
+    C->SetBounds(C->Left() + DX, C->Top() + DY, C->Width(), C->Height());
+    C->FControlState.Exclude(csAlignmentNeeded);
+  }
+  --FAlignLevel;
+  Invalidate();
+}
+
+void TScrollingWinControl::ScrollInView(TControl* AControl) {
+  if (!AControl || !ContainsControl(AControl)) return;
+  TRect R = AControl->BoundsRect();
+  if (AControl->Parent() != this) {
+    TPoint P = ScreenToClient(AControl->Parent()->ClientToScreen({R.Left, R.Top}));
+    R = Rect(P.X, P.Y, P.X + R.Width(), P.Y + R.Height());
+  }
+  Integer CW = ClientWidth(), CH = ClientHeight();
+  if (R.Left < 0)
+    FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + R.Left);
+  else if (R.Right > CW)
+    FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + std::min(R.Right - CW, R.Left));
+  if (R.Top < 0)
+    FVertScrollBar->SetPosition(FVertScrollBar->FPosition + R.Top);
+  else if (R.Bottom > CH)
+    FVertScrollBar->SetPosition(FVertScrollBar->FPosition + std::min(R.Bottom - CH, R.Top));
+}
+
+void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect) {
+  TWinControl::AlignControls(AControl, Rect);
+  UpdateScrollBars();
+}
+
+void TScrollingWinControl::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) {
+    if (Message.LParam == 0) {
+      TControlScrollBar* B = Message.Msg == WM_HSCROLL ? FHorzScrollBar : FVertScrollBar;
+      Integer Page = Message.Msg == WM_HSCROLL ? ClientWidth() : ClientHeight();
+      switch (LOWORD(Message.WParam)) {
+        case SB_LINEUP: B->SetPosition(B->FPosition - B->Increment); break;
+        case SB_LINEDOWN: B->SetPosition(B->FPosition + B->Increment); break;
+        case SB_PAGEUP: B->SetPosition(B->FPosition - Page); break;
+        case SB_PAGEDOWN: B->SetPosition(B->FPosition + Page); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: B->SetPosition(static_cast<SmallInt>(HIWORD(Message.WParam))); break;
+        case SB_TOP: B->SetPosition(0); break;
+        case SB_BOTTOM: B->SetPosition(B->FRange); break;
+        default: break;
+      }
+      return;
+    }
+  }
+  TWinControl::Dispatch(Message);
+}
+
+TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+  SetBounds(0, 0, 185, 41);
+  FTabStop = false;
+}
+
+// ---- TCustomForm ------------------------------------------------------------------------
+
+TCustomForm::TCustomForm(TComponent* AOwner, Integer) : TScrollingWinControl(AOwner) {
+  FFormState.Include(fsCreating);
+  FVisible = false;
+  FColor = clBtnFace;
+  FParentColor = false;
+  FParentFont = false;
+  FBrush->SetColor(FColor);
+  FCanvas = new TControlCanvas();
+  static_cast<TControlCanvas*>(FCanvas)->SetControl(this);
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  FLeft = 0;
+  FTop = 0;
+  FWidth = 320;
+  FHeight = 240;
+  if (Screen) Screen->AddForm(this);
+}
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TCustomForm(AOwner, 0) { FFormState.Include(fsVisible); }
+
+void TCustomForm::ReadFormResource() {
+  // fsVisible marks the constructor that reads its form data.
+  if (!FFormState.Contains(fsVisible)) return;
+  FFormState.Exclude(fsVisible);
+  InitInheritedComponent(this, TForm::StaticClass());
+}
+
+void TCustomForm::AfterConstruction() {
+  TScrollingWinControl::AfterConstruction();
+  if (!FFormState.Contains(fsCreating)) return;
+  ReadFormResource();
+  FFormState.Exclude(fsCreating);
+  DoCreate();
+}
+
+TCustomForm::~TCustomForm() {
+  if (Screen) Screen->RemoveForm(this);
+  if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
+  delete FCanvas;
+  FCanvas = nullptr;
+}
+
+void TCustomForm::BeforeDestruction() {
+  if (FFormState.Contains(fsCreating)) {
+    // Never completed construction: no OnDestroy.
+  } else {
+    DoDestroy();
+  }
+  if (FHandle) DestroyHandle();
+  TScrollingWinControl::BeforeDestruction();
+}
+
+void TCustomForm::RegisterMembers() {
+  Published<TCustomForm>()
+      .Property(u"BorderStyle", &TCustomForm::GetBorderStyle, &TCustomForm::SetBorderStyle, Default(bsSizeable))
+      .Property(u"BorderIcons", &TCustomForm::GetBorderIcons, &TCustomForm::SetBorderIcons)
+      .Property(u"ClientWidth", &TCustomForm::GetClientWidth, &TCustomForm::SetClientWidth, Stored(false))
+      .Property(u"ClientHeight", &TCustomForm::GetClientHeight, &TCustomForm::SetClientHeight, Stored(false))
+      .Property(u"FormStyle", &TCustomForm::GetFormStyle, &TCustomForm::SetFormStyle, Default(fsNormal))
+      .Property(u"KeyPreview", &TCustomForm::GetKeyPreview, &TCustomForm::SetKeyPreview, Default(false))
+      .Property(u"Position", &TCustomForm::GetPosition, &TCustomForm::SetPosition, Default(poDesigned))
+      .Property(u"WindowState", &TCustomForm::GetWindowState, &TCustomForm::SetWindowState, Default(wsNormal))
+      .Property(u"ActiveControl", &TCustomForm::GetActiveControl, &TCustomForm::SetActiveControl)
+      .Property(u"ModalResult", &TCustomForm::GetModalResult, &TCustomForm::SetModalResult, Stored(false))
+      .Event(u"OnActivate", &TCustomForm::OnActivate)
+      .Event(u"OnClose", &TCustomForm::OnClose)
+      .Event(u"OnCloseQuery", &TCustomForm::OnCloseQuery)
+      .Event(u"OnCreate", &TCustomForm::OnCreate)
+      .Event(u"OnDeactivate", &TCustomForm::OnDeactivate)
+      .Event(u"OnDestroy", &TCustomForm::OnDestroy)
+      .Event(u"OnHide", &TCustomForm::OnHide)
+      .Event(u"OnPaint", &TCustomForm::OnPaint)
+      .Event(u"OnShow", &TCustomForm::OnShow);
+}
+
+void TCustomForm::Loaded() {
+  TScrollingWinControl::Loaded();
+  if (FActiveControl && !ContainsControl(FActiveControl)) FActiveControl = nullptr;
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+void TCustomForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+void TCustomForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+void TCustomForm::DoClose(TCloseAction& Action) {
+  if (OnClose) OnClose(this, Action);
+}
+void TCustomForm::Activate() {
+  if (OnActivate) OnActivate(this);
+}
+void TCustomForm::Deactivate() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+void TCustomForm::Paint() {
+  if (OnPaint) OnPaint(this);
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle V) {
+  if (FBorderStyle == V) return;
+  FBorderStyle = V;
+  RecreateWnd();
+}
+void TCustomForm::SetBorderIcons(TBorderIcons V) {
+  if (FBorderIcons == V) return;
+  FBorderIcons = V;
+  RecreateWnd();
+}
+void TCustomForm::SetFormStyle(TFormStyle V) {
+  if (FFormStyle == V) return;
+  FFormStyle = V;
+  if (FHandle)
+    SetWindowPos(FHandle, V == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+void TCustomForm::SetWindowState(TWindowState V) {
+  if (FWindowState == V) return;
+  FWindowState = V;
+  if (FHandle && FVisible)
+    ShowWindow(FHandle, V == wsMaximized ? SW_SHOWMAXIMIZED : V == wsMinimized ? SW_SHOWMINIMIZED : SW_RESTORE);
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+  TScrollingWinControl::CreateParams(Params);
+  Params.Style = WS_CLIPCHILDREN;
+  Params.ExStyle = 0;
+  Params.WndParent = FParent ? FParent->Handle() : FParentWindow;
+  if (FParent || FParentWindow) {
+    Params.Style |= WS_CHILD | WS_CLIPSIBLINGS;
+  } else {
+    Params.Style |= WS_POPUP;
+    switch (FBorderStyle) {
+      case bsNone: break;
+      case bsSingle: case bsToolWindow: Params.Style |= WS_CAPTION | WS_BORDER; break;
+      case bsSizeable: case bsSizeToolWin: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+      case bsDialog: Params.Style |= WS_CAPTION | WS_DLGFRAME; Params.ExStyle |= WS_EX_DLGMODALFRAME; break;
+    }
+    if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) Params.ExStyle |= WS_EX_TOOLWINDOW;
+    if (FBorderStyle != bsNone && FBorderIcons.Contains(biSystemMenu)) {
+      Params.Style |= WS_SYSMENU;
+      if (FBorderStyle != bsDialog && FBorderStyle != bsToolWindow && FBorderStyle != bsSizeToolWin) {
+        if (FBorderIcons.Contains(biMinimize)) Params.Style |= WS_MINIMIZEBOX;
+        if (FBorderIcons.Contains(biMaximize)) Params.Style |= WS_MAXIMIZEBOX;
+      }
+    }
+    if (FFormStyle == fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+    if (Application && Application->MainForm() && Application->MainForm() != this &&
+        Application->MainForm()->HandleAllocated())
+      Params.WndParent = Application->MainForm()->Handle();
+  }
+}
+
+void TCustomForm::CreateWnd() {
+  TScrollingWinControl::CreateWnd();
+  if (FFormStyle == fsStayOnTop)
+    SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TCustomForm::UpdateBoundsRect(const TRect& R) { TWinControl::UpdateBoundsRect(R); }
+
+void TCustomForm::PaintWindow(HDC DC) {
+  FCanvas->Lock();
+  try {
+    FCanvas->SetHandle(DC);
+    if (IDesignerHook* D = FDesigner) D->PaintGrid();
+    Paint();
+  } catch (...) {
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+    throw;
+  }
+  FCanvas->SetHandle(nullptr);
+  FCanvas->Unlock();
+}
+
+Boolean TCustomForm::Showing() {
+  if (FHandle) return IsWindowVisible(FHandle) != FALSE;
+  return false;
+}
+
+void TCustomForm::PlaceForm() {
+  if (FParent || FParentWindow) return;
+  Integer X = FLeft, Y = FTop;
+  TRect Center;
+  bool HasCenter = false;
+  switch (FPosition) {
+    case poScreenCenter:
+    case poDesktopCenter:
+      Center = Rect(0, 0, Screen ? Screen->Width() : 0, Screen ? Screen->Height() : 0);
+      HasCenter = true;
+      break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+      TCustomForm* Ref = nullptr;
+      if (FPosition == poOwnerFormCenter) Ref = dynamic_cast<TCustomForm*>(Owner());
+      if (!Ref && Application) Ref = Application->MainForm();
+      if (Ref && Ref != this) {
+        Center = Ref->BoundsRect();
+        HasCenter = true;
+      } else {
+        Center = Rect(0, 0, Screen ? Screen->Width() : 0, Screen ? Screen->Height() : 0);
+        HasCenter = true;
+      }
+      break;
+    }
+    default: break;
+  }
+  if (HasCenter) {
+    X = Center.Left + (Center.Width() - FWidth) / 2;
+    Y = Center.Top + (Center.Height() - FHeight) / 2;
+    if (Screen) {
+      X = std::clamp(X, 0, std::max(0, Screen->Width() - FWidth));
+      Y = std::clamp(Y, 0, std::max(0, Screen->Height() - FHeight));
+    }
+    SetBounds(X, Y, FWidth, FHeight);
+  }
+}
+
+void TCustomForm::SetVisibleState(Boolean Value) {
+  if (Value) {
+    if (!FHandle) HandleNeeded();
+    PlaceForm();
+    DoShow();
+    FVisible = true;
+    int Cmd = FWindowState == wsMaximized ? SW_SHOWMAXIMIZED : FWindowState == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOW;
+    ShowWindow(FHandle, Cmd);
+    for (TWinControl* W : FWinControls) W->UpdateShowing();
+    if (!FParent && !FParentWindow) {
+      SetActiveWindow(FHandle);
+      if (!FActiveControl) {
+        if (TWinControl* First = FindNextControl(nullptr, true, true, false)) FActiveControl = First;
+      }
+      if (FActiveControl && FActiveControl->CanFocus()) FocusControl(FActiveControl);
+      else ::SetFocus(FHandle);
+    }
+  } else {
+    FVisible = false;
+    if (FHandle) ShowWindow(FHandle, SW_HIDE);
+    DoHide();
+  }
+}
+
+void TCustomForm::Show() {
+  if (FVisible && FHandle && IsWindowVisible(FHandle)) {
+    BringWindowToTop(FHandle);
+    return;
+  }
+  SetVisibleState(true);
+}
+
+void TCustomForm::Hide() {
+  if (!FVisible) return;
+  SetVisibleState(false);
+}
+
+void TCustomForm::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_VISIBLECHANGED:
+      // SetVisible on a form: show or hide as Show/Hide do (FVisible is already set).
+      if (FVisible) {
+        FVisible = false;
+        SetVisibleState(true);
+      } else if (FHandle && IsWindowVisible(FHandle)) {
+        FVisible = true;
+        SetVisibleState(false);
+      }
+      return;
+    case WM_CLOSE:
+      if (FFormState.Contains(fsModal))
+        FModalResult = mrCancel;
+      else
+        Close();
+      return;
+    case WM_ACTIVATE: {
+      Boolean Now = LOWORD(Message.WParam) != WA_INACTIVE;
+      if (Now != FActive) {
+        FActive = Now;
+        if (Now) {
+          if (Screen) Screen->SetActiveForm(this);
+          Activate();
+        } else {
+          Deactivate();
+        }
+      }
+      DefaultHandler(Message);
+      return;
+    }
+    case WM_SETFOCUS:
+      // The form's own window got the focus: hand it on to the active control.
+      if (FActiveControl && FActiveControl != this && FActiveControl->CanFocus() && FActiveControl->HandleAllocated()) {
+        ::SetFocus(FActiveControl->Handle());
+        return;
+      }
+      break;
+    case CM_DIALOGKEY:
+      if (Message.WParam == VK_TAB) {
+        TShiftState Shift = TShiftState::FromMask(static_cast<Cardinal>(Message.LParam));
+        SelectNext(FActiveControl, !Shift.Contains(ssShift), true);
+        Message.Result = 1;
+        return;
+      }
+      if (Message.WParam == VK_LEFT || Message.WParam == VK_RIGHT || Message.WParam == VK_UP ||
+          Message.WParam == VK_DOWN) {
+        if (FActiveControl && FActiveControl->Parent()) {
+          Boolean Fwd = Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN;
+          if (TWinControl* N = FActiveControl->Parent()->FindNextControl(FActiveControl, Fwd, false, true))
+            N->SetFocus();
+          Message.Result = 1;
+          return;
+        }
+      }
+      TScrollingWinControl::Dispatch(Message);
+      return;
+    case CM_RELEASE_FORM:
+      delete this;
+      return;
+    default: break;
+  }
+  TScrollingWinControl::Dispatch(Message);
+}
+
+Boolean TCustomForm::DoKeyDown(Word& Key, TShiftState Shift) {
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+  if (Key) KeyDown(Key, Shift);
+  return Key == 0;
+}
+Boolean TCustomForm::DoKeyUp(Word& Key, TShiftState Shift) {
+  if (OnKeyUp) OnKeyUp(this, Key, Shift);
+  if (Key) KeyUp(Key, Shift);
+  return Key == 0;
+}
+Boolean TCustomForm::DoKeyPress(Char& Key) {
+  if (OnKeyPress) OnKeyPress(this, Key);
+  if (Key) KeyPress(Key);
+  return Key == 0;
+}
+
+Boolean TCustomForm::CloseQuery() {
+  Boolean CanClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, CanClose);
+  return CanClose;
+}
+
+void TCustomForm::Close() {
+  if (FFormState.Contains(fsModal)) {
+    FModalResult = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction Action = caHide;
+  if (Application && Application->MainForm() == this) Action = caFree;
+  DoClose(Action);
+  switch (Action) {
+    case caNone: return;
+    case caHide: Hide(); return;
+    case caMinimize: SetWindowState(wsMinimized); return;
+    case caFree:
+      if (Application && Application->MainForm() == this) {
+        Hide();
+        Application->Terminate();
+      } else {
+        Release();
+      }
+      return;
+  }
+}
+
+void TCustomForm::Release() {
+  // Posted, so the handler that asked (often this form's own button) returns first.
+  PostMessageW(Handle(), CM_RELEASE_FORM, 0, 0);
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (FVisible || !FEnabled || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
+    throw EInvalidOperation(u"Cannot make a visible window modal");
+  if (GetCapture()) SendMessageW(GetCapture(), WM_CANCELMODE, 0, 0);
+  ReleaseCapture();
+  FFormState.Include(fsModal);
+  // Every other top-level form is disabled while this one runs.
+  std::vector<HWND> Disabled;
+  if (Screen)
+    for (Integer I = 0; I < Screen->FormCount(); ++I) {
+      TCustomForm* F = Screen->Forms(I);
+      if (F != this && F->HandleAllocated() && !F->FParent && IsWindowEnabled(F->FHandle)) {
+        EnableWindow(F->FHandle, FALSE);
+        Disabled.push_back(F->FHandle);
+      }
+    }
+  TWinControl* SaveFocus = Screen ? Screen->ActiveControl() : nullptr;
+  if (Application) ++Application->FModalLevel;
+  auto Restore = [&]() {
+    if (Application) --Application->FModalLevel;
+    for (HWND H : Disabled)
+      if (IsWindow(H)) EnableWindow(H, TRUE);
+    FFormState.Exclude(fsModal);
+  };
+  TModalResult Result = mrNone;
+  try {
+    FModalResult = mrNone;
+    Show();
+    NotifyModalWindowOpening(FHandle);
+    while (FModalResult == mrNone) {
+      if (Application && Application->Terminated()) break;
+      Application->HandleMessage();
+      if (FModalResult != mrNone) {
+        // The close is asked like any other: OnCloseQuery may refuse.
+        if (!CloseQuery()) {
+          FModalResult = mrNone;
+          continue;
+        }
+        TCloseAction Action = caHide;
+        DoClose(Action);
+        if (Action == caNone) FModalResult = mrNone;
+        FModalCloseAction = Action;
+      }
+    }
+    Result = FModalResult;
+    Hide();
+  } catch (...) {
+    Restore();
+    throw;
+  }
+  Restore();
+  if (SaveFocus && IsLiveObject(SaveFocus) && SaveFocus->CanFocus()) SaveFocus->SetFocus();
+  if (FModalCloseAction == caFree) Release();
+  return Result;
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+  if (FActiveControl == Control) return;
+  if (Control && (Control == this || !ContainsControl(Control) ||
+                  (!FComponentState.Contains(csLoading) && FVisible && !Control->CanFocus())))
+    throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  FActiveControl = Control;
+  if (!FComponentState.Contains(csLoading) && Control && FHandle && FActive) FocusControl(Control);
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+  if (!Control || !Control->CanFocus()) throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  FActiveControl = Control;
+  if (FHandle && IsWindowVisible(FHandle)) ::SetFocus(Control->Handle());
+}
+
+void TCustomForm::SetFocus() {
+  if (!FVisible || !FEnabled) throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  if (FHandle) ::SetFocus(FHandle);
+}
+
+void TCustomForm::DefocusControl(TWinControl* Control, Boolean Removing) {
+  if (Removing && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->Parent();
+  if (Control->ContainsControl(FActiveControl)) {
+    FActiveControl = nullptr;
+    if (Screen && Screen->FActiveControl && Control->ContainsControl(Screen->FActiveControl))
+      Screen->SetActiveControl(nullptr);
+    if (FHandle && Control->HandleAllocated() && GetFocus() && IsChild(Control->Handle(), GetFocus()) == FALSE &&
+        GetFocus() == Control->Handle())
+      ::SetFocus(FHandle);
+  }
+}
+
+Boolean TCustomForm::SetFocusedControl(TWinControl* Control) {
+  if (FFocusedControl == Control && FActiveControl == Control) return true;
+  TWinControl* Old = FFocusedControl;
+  FFocusedControl = Control;
+  if (Control != this) FActiveControl = Control;
+  if (Screen) Screen->SetActiveControl(Control);
+  // OnExit of the controls left, from the innermost out; then OnEnter of the new
+  // ones, outermost first. A handler that moves the focus ends the walk.
+  std::vector<TWinControl*> Leaving, Entering;
+  for (TWinControl* C = Old; C && C != this && !(Control && C->ContainsControl(Control)); C = C->Parent())
+    Leaving.push_back(C);
+  for (TWinControl* C = Control; C && C != this && !(Old && C->ContainsControl(Old)); C = C->Parent())
+    Entering.insert(Entering.begin(), C);
+  for (TWinControl* C : Leaving) {
+    if (!IsLiveObject(C)) continue;
+    C->DoExit();
+    if (FFocusedControl != Control) return false;
+  }
+  for (TWinControl* C : Entering) {
+    if (C == Control) break;  // the control itself gets its OnEnter from WM_SETFOCUS
+    C->DoEnter();
+    if (FFocusedControl != Control) return false;
+  }
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+  return true;
+}
+
+void TCustomForm::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
+  TScrollingWinControl::ValidateRename(AComponent, CurName, NewName);
+  if (FDesigner) FDesigner->ValidateRename(AComponent, CurName, NewName);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TScrollingWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove) {
+    if (AComponent == FActiveControl) FActiveControl = nullptr;
+    if (AComponent == FFocusedControl) FFocusedControl = nullptr;
+  }
+  if (FDesigner) FDesigner->Notification(AComponent, Operation);
+}
+
+// ---- TApplication -----------------------------------------------------------------------
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+  FTitle = u"";
+}
+
+TApplication::~TApplication() {
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::AdoptForm(TCustomForm* Form) {
+  Form->AfterConstruction();
+  if (!FMainForm) FMainForm = Form;
+}
+
+TCustomForm* TApplication::CreateForm(TClass FormClass) {
+  TObject* O = CreateInstance(FormClass, this);
+  auto* F = dynamic_cast<TCustomForm*>(O);
+  if (!F) {
+    delete O;
+    throw EInvalidOperation(u"Class is not a form");
+  }
+  if (!FMainForm) FMainForm = F;
+  return F;
+}
+
+String TApplication::ExeName() const {
+  std::error_code EC;
+  auto P = std::filesystem::read_symlink("/proc/self/exe", EC);
+  return EC ? String() : Utf8ToString(P.string());
+}
+
+void TApplication::SetHint(const String& V) {
+  if (FHint == V) return;
+  FHint = V;
+  if (OnHint) OnHint(this);
+}
+
+Boolean TApplication::IsKeyMsg(MSG& Msg) {
+  if (Msg.message != WM_KEYDOWN && Msg.message != WM_SYSKEYDOWN) return false;
+  TWinControl* C = FindControl(Msg.hwnd);
+  if (!C) return false;
+  return SendMessageW(Msg.hwnd, CN_BASE + Msg.message, Msg.wParam, Msg.lParam) != 0;
+}
+
+Boolean TApplication::ProcessMessage(MSG& Msg) {
+  if (!PeekMessageW(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (Msg.message == WM_QUIT) {
+    FTerminated = true;
+    return true;
+  }
+  try {
+    if (!IsKeyMsg(Msg)) {
+      TranslateMessage(&Msg);
+      DispatchMessageW(&Msg);
+    }
+  } catch (...) {
+    HandleException(this);
+  }
+  return true;
+}
+
+void TApplication::ProcessMessages() {
+  MSG M;
+  while (ProcessMessage(M)) {
+  }
+}
+
+void TApplication::Idle() {
+  Boolean Done = true;
+  if (OnIdle) {
+    try {
+      OnIdle(this, Done);
+    } catch (...) {
+      HandleException(this);
+    }
+  }
+}
+
+void TApplication::HandleMessage() {
+  MSG M;
+  if (!ProcessMessage(M)) {
+    Idle();
+    if (!FTerminated) {
+      // Waits for the next message (headless: virtual time passes to the next timer).
+      if (!GetMessageW(&M, nullptr, 0, 0)) {
+        FTerminated = true;
+        return;
+      }
+      try {
+        if (!IsKeyMsg(M)) {
+          TranslateMessage(&M);
+          DispatchMessageW(&M);
+        }
+      } catch (...) {
+        HandleException(this);
+      }
+    }
+  }
+}
+
+void TApplication::Run() {
+  if (FMainForm) FMainForm->Show();
+  while (!FTerminated) {
+    if (!FMainForm) break;
+    HandleMessage();
+  }
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::ShowException(Exception* E) {
+  String Msg = E ? E->Message : String(u"Unknown error");
+  if (!Msg.empty() && Msg.back() != u'.') Msg += u'.';
+  MessageBox(Msg, FTitle, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::HandleException(TObject* Sender) {
+  std::exception_ptr P = std::current_exception();
+  if (!P) return;
+  try {
+    std::rethrow_exception(P);
+  } catch (EAbort&) {
+    // Silent by design.
+  } catch (Exception& E) {
+    if (OnException)
+      OnException(Sender, &E);
+    else
+      ShowException(&E);
+  } catch (std::exception& E) {
+    Exception Wrapped(Utf8ToString(E.what()));
+    if (OnException)
+      OnException(Sender, &Wrapped);
+    else
+      ShowException(&Wrapped);
+  }
+}
+
+Integer TApplication::MessageBox(const String& Text, const String& Caption, Integer Flags) {
+  HWND Owner = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
+  return MessageBoxW(Owner, Text, Caption.empty() ? FTitle : Caption, static_cast<UINT>(Flags));
+}
+
+// ---- TScreen ----------------------------------------------------------------------------
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+
+void TScreen::RemoveForm(TCustomForm* F) {
+  FForms.erase(std::remove(FForms.begin(), FForms.end(), F), FForms.end());
+  if (FActiveForm == F) SetActiveForm(nullptr);
+  if (FActiveControl && F->ContainsControl(FActiveControl)) SetActiveControl(nullptr);
+}
+
+void TScreen::SetActiveForm(TCustomForm* F) {
+  if (FActiveForm == F) return;
+  FActiveForm = F;
+  if (F) {
+    // The active form moves to the front of the list, as the platform keeps it.
+    auto It = std::find(FForms.begin(), FForms.end(), F);
+    if (It != FForms.end()) std::rotate(FForms.begin(), It, It + 1);
+  }
+  if (OnActiveFormChange) OnActiveFormChange(this);
+}
+
+void TScreen::SetActiveControl(TWinControl* C) {
+  if (FActiveControl == C) return;
+  FActiveControl = C;
+  if (OnActiveControlChange) OnActiveControlChange(this);
+}
+
+void TScreen::SetCursor(TCursor V) {
+  FCursor = V;
+  ::SetCursor(CursorHandle(V == crDefault ? crArrow : V));
+}
+
+Integer TScreen::PixelsPerInch() const {
+  HDC DC = GetDC(nullptr);
+  int R = GetDeviceCaps(DC, LOGPIXELSY);
+  ReleaseDC(nullptr, DC);
+  return R;
+}
+
+// ---- TDataModule ------------------------------------------------------------------------
+
+TDataModule::TDataModule(TComponent* AOwner, Integer) : TComponent(AOwner) {
+  if (Screen) Screen->FDataModules.push_back(this);
+}
+TDataModule::TDataModule(TComponent* AOwner) : TDataModule(AOwner, 0) { FReadResource = true; }
+void TDataModule::AfterConstruction() {
+  TComponent::AfterConstruction();
+  if (FReadResource) {
+    FReadResource = false;
+    InitInheritedComponent(this, TDataModule::StaticClass());
+  }
+  if (OnCreate) OnCreate(this);
+}
+TDataModule::~TDataModule() {
+  if (Screen) Screen->FDataModules.erase(std::remove(Screen->FDataModules.begin(), Screen->FDataModules.end(), this),
+                                         Screen->FDataModules.end());
+}
+void TDataModule::BeforeDestruction() {
+  if (OnDestroy) OnDestroy(this);
+  TComponent::BeforeDestruction();
+}
+void TDataModule::RegisterMembers() {
+  Published<TDataModule>()
+      .Event(u"OnCreate", &TDataModule::OnCreate)
+      .Event(u"OnDestroy", &TDataModule::OnDestroy);
+}
+
+void Forms_Initialize() {
+  DeclareEnumType<TCloseAction>(u"TCloseAction", {u"caNone", u"caHide", u"caFree", u"caMinimize"}, u"Forms");
+  DeclareEnumType<TFormBorderStyle>(
+      u"TFormBorderStyle", {u"bsNone", u"bsSingle", u"bsSizeable", u"bsDialog", u"bsToolWindow", u"bsSizeToolWin"},
+      u"Forms");
+  DeclareSetType<TBorderIcons>(
+      u"TBorderIcons",
+      DeclareEnumType<TBorderIcon>(u"TBorderIcon", {u"biSystemMenu", u"biMinimize", u"biMaximize", u"biHelp"}, u"Forms"));
+  DeclareEnumType<TPosition>(u"TPosition",
+                             {u"poDesigned", u"poDefault", u"poDefaultPosOnly", u"poDefaultSizeOnly", u"poScreenCenter",
+                              u"poDesktopCenter", u"poMainFormCenter", u"poOwnerFormCenter"},
+                             u"Forms");
+  DeclareEnumType<TWindowState>(u"TWindowState", {u"wsNormal", u"wsMinimized", u"wsMaximized"}, u"Forms");
+  DeclareEnumType<TFormStyle>(u"TFormStyle", {u"fsNormal", u"fsMDIChild", u"fsMDIForm", u"fsStayOnTop"}, u"Forms");
+  RegisterClasses({TCustomForm::StaticClass(), TForm::StaticClass(), TScrollBox::StaticClass(),
+                   TDataModule::StaticClass()});
+  if (!Application) Application = new TApplication(nullptr);
+  if (!Screen) Screen = new TScreen(nullptr);
+  SetMessagePumpStep([] {
+    MSG M;
+    return Application ? static_cast<bool>(Application->ProcessMessage(M)) : false;
+  });
+}
+
+void Forms_Finalize() {
+  SetMessagePumpStep(nullptr);
+  delete Screen;
+  Screen = nullptr;
+  delete Application;
+  Application = nullptr;
+}

@@ -1,0 +1,361 @@
+// The platform's Forms unit: top-level forms, the application object and the screen.
+//
+// A form is a TWinControl whose window is a top-level window. Application and
+// Screen are created at unit start-up and live until the program ends. ShowModal
+// runs a nested message loop until ModalResult is set; headless, the backend's
+// modal hook is told as the window opens and answers by setting the result (or by
+// clicking, typing, or opening a further modal form).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/gui/Controls.h"
+
+// What a form's designer offers the controls and the form; the design-time framework
+// implements it.
+struct IDesignerHook : public virtual IInterface {
+  // Sender's message, offered before the control handles it; true when the designer
+  // took it.
+  virtual Boolean IsDesignMsg(TControl* Sender, TMessage& Message) = 0;
+  virtual void Modified() = 0;
+  virtual void Notification(TPersistent* AnObject, TOperation Operation) = 0;
+  virtual void PaintGrid() = 0;
+  virtual void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) = 0;
+  virtual String UniqueName(const String& BaseName) = 0;
+  virtual TComponent* GetRoot() = 0;
+  virtual TCustomForm* GetCustomForm() = 0;
+  virtual void SetCustomForm(TCustomForm* Value) = 0;
+  virtual Boolean GetIsControl() { return false; }
+  virtual void SetIsControl(Boolean) {}
+};
+
+enum TCloseAction : Byte { caNone, caHide, caFree, caMinimize };
+enum TFormBorderStyle : Byte { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;
+enum TBorderIcon : Byte { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon, 8>;
+enum TPosition : Byte { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+                        poMainFormCenter, poOwnerFormCenter };
+enum TWindowState : Byte { wsNormal, wsMinimized, wsMaximized };
+enum TFormStyle : Byte { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TFormStateItem : Byte { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
+using TFormState = TSet<TFormStateItem, 8>;
+
+ZEL_EVENT_TYPE(TCloseEvent, u"procedure(Sender: TObject; var Action: TCloseAction) of object",
+               void(TObject* Sender, TCloseAction& Action))
+ZEL_EVENT_TYPE(TCloseQueryEvent, u"procedure(Sender: TObject; var CanClose: Boolean) of object",
+               void(TObject* Sender, Boolean& CanClose))
+ZEL_EVENT_TYPE(TExceptionEvent, u"procedure(Sender: TObject; E: Exception) of object",
+               void(TObject* Sender, Exception* E))
+ZEL_EVENT_TYPE(TIdleEvent, u"procedure(Sender: TObject; var Done: Boolean) of object",
+               void(TObject* Sender, Boolean& Done))
+
+// A scrolling container's bar: range and position in client pixels.
+class TScrollingWinControl;
+class TControlScrollBar : public TPersistent {
+  ZEL_DECLARE_CLASS(TControlScrollBar, TPersistent)
+  TControlScrollBar(TScrollingWinControl* Control, Integer Kind) : FControl(Control), FKind(Kind) {}
+  static void RegisterMembers();
+  Integer Position() const { return FPosition; }
+  Integer GetPosition() const { return FPosition; }
+  void SetPosition(Integer Value);
+  Integer Range() const { return FRange; }
+  Integer GetRange() const { return FRange; }
+  void SetRange(Integer Value);
+  Boolean Visible() const { return FVisible; }
+  Boolean GetVisible() const { return FVisible; }
+  void SetVisible(Boolean V);
+  Integer Increment = 8;
+  // Whether the bar shows: visible and range above the client extent.
+  Boolean IsScrollBarVisible();
+
+ private:
+  friend class TScrollingWinControl;
+  void Update();
+  TScrollingWinControl* FControl;
+  Integer FKind;  // SB_HORZ or SB_VERT
+  Integer FPosition = 0, FRange = 0;
+  Boolean FVisible = true;
+};
+
+class TScrollingWinControl : public TWinControl {
+  ZEL_DECLARE_CLASS(TScrollingWinControl, TWinControl)
+  explicit TScrollingWinControl(TComponent* AOwner);
+  ~TScrollingWinControl() override;
+  static void RegisterMembers();
+  TControlScrollBar* HorzScrollBar() const { return FHorzScrollBar; }
+  TControlScrollBar* VertScrollBar() const { return FVertScrollBar; }
+  TControlScrollBar* GetHorzScrollBar() const { return FHorzScrollBar; }
+  TControlScrollBar* GetVertScrollBar() const { return FVertScrollBar; }
+  void SetHorzScrollBar(TControlScrollBar* V) { FHorzScrollBar->Assign(V); }
+  void SetVertScrollBar(TControlScrollBar* V) { FVertScrollBar->Assign(V); }
+  Boolean AutoScroll() const { return FAutoScroll; }
+  Boolean GetAutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(Boolean V);
+  // Scrolls so that AControl is wholly visible.
+  void ScrollInView(TControl* AControl);
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  friend class TControlScrollBar;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void UpdateScrollBars();
+  void ScrollBy(Integer DX, Integer DY);
+  TControlScrollBar* FHorzScrollBar;
+  TControlScrollBar* FVertScrollBar;
+  Boolean FAutoScroll = true;
+  Integer FUpdatingScrollBars = 0;
+};
+
+class TScrollBox : public TScrollingWinControl {
+  ZEL_DECLARE_CLASS(TScrollBox, TScrollingWinControl)
+  explicit TScrollBox(TComponent* AOwner);
+};
+
+class TCustomForm : public TScrollingWinControl {
+  ZEL_DECLARE_CLASS(TCustomForm, TScrollingWinControl)
+  // Reads the form from the RCDATA resource named after its class (and its
+  // ancestors' resources below it) when there is one.
+  explicit TCustomForm(TComponent* AOwner);
+  // A form without resource data.
+  TCustomForm(TComponent* AOwner, Integer Dummy);
+  static TCustomForm* CreateNew(TComponent* AOwner) { return new TCustomForm(AOwner, 0); }
+  ~TCustomForm() override;
+  // Reads the form data (resource constructor only) and runs OnCreate.
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+  static void RegisterMembers();
+
+  void Show();
+  void Hide();
+  void Close();
+  virtual Boolean CloseQuery();
+  virtual TModalResult ShowModal();
+  // Frees the form once the messages already queued have been handled.
+  void Release();
+  TModalResult ModalResult() const { return FModalResult; }
+  TModalResult GetModalResult() const { return FModalResult; }
+  void SetModalResult(TModalResult V) { FModalResult = V; }
+
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle V);
+  TBorderIcons BorderIcons() const { return FBorderIcons; }
+  TBorderIcons GetBorderIcons() const { return FBorderIcons; }
+  void SetBorderIcons(TBorderIcons V);
+  TPosition Position() const { return FPosition; }
+  TPosition GetPosition() const { return FPosition; }
+  void SetPosition(TPosition V) { FPosition = V; }
+  TWindowState WindowState() const { return FWindowState; }
+  TWindowState GetWindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState V);
+  TFormStyle FormStyle() const { return FFormStyle; }
+  TFormStyle GetFormStyle() const { return FFormStyle; }
+  void SetFormStyle(TFormStyle V);
+  Boolean KeyPreview() const { return FKeyPreview; }
+  Boolean GetKeyPreview() const { return FKeyPreview; }
+  void SetKeyPreview(Boolean V) { FKeyPreview = V; }
+  TFormState FormState() const { return FFormState; }
+  Boolean Active() const { return FActive; }
+  TCanvas* Canvas() const { return FCanvas; }
+
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  TWinControl* GetActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* Control);
+  // Moves the focus off Control (and off its children, with Removing) to the form.
+  void DefocusControl(TWinControl* Control, Boolean Removing);
+  void FocusControl(TWinControl* Control);
+  // Records Control as the focused one; false when an OnExit moved the focus elsewhere.
+  Boolean SetFocusedControl(TWinControl* Control);
+  Boolean CanFocus() override { return FVisible && FEnabled; }
+  void SetFocus() override;
+
+  IDesignerHook* Designer() const { return FDesigner; }
+  void SetDesigner(IDesignerHook* Value) { FDesigner = Value; }
+
+  TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+
+  // Key events of the form itself (KeyPreview runs them before the control's).
+  using TWinControl::DoKeyDown;
+  using TWinControl::DoKeyPress;
+  using TWinControl::DoKeyUp;
+  Boolean DoKeyDown(Word& Key, TShiftState Shift) override;
+  Boolean DoKeyUp(Word& Key, TShiftState Shift) override;
+  Boolean DoKeyPress(Char& Key) override;
+  Boolean Showing() override;
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  friend class TApplication;
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void PaintWindow(HDC DC) override;
+  virtual void DoCreate();
+  virtual void DoDestroy();
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& Action);
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual void Paint();
+  void Loaded() override;
+  void SetVisibleState(Boolean Value);
+  void PlaceForm();
+  void ReadFormResource();
+  void UpdateBoundsRect(const TRect& R) override;
+  void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  TModalResult FModalResult = mrNone;
+  TFormBorderStyle FBorderStyle = bsSizeable;
+  TBorderIcons FBorderIcons = {biSystemMenu, biMinimize, biMaximize};
+  TPosition FPosition = poDesigned;
+  TWindowState FWindowState = wsNormal;
+  TFormStyle FFormStyle = fsNormal;
+  Boolean FKeyPreview = false;
+  Boolean FActive = false;
+  TFormState FFormState;
+  TWinControl* FActiveControl = nullptr;
+  TWinControl* FFocusedControl = nullptr;
+  IDesignerHook* FDesigner = nullptr;
+  TCanvas* FCanvas;
+  TCloseAction FModalCloseAction = caHide;
+};
+
+class TForm : public TCustomForm {
+  ZEL_DECLARE_CLASS(TForm, TCustomForm)
+  explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+  TForm(TComponent* AOwner, Integer Dummy) : TCustomForm(AOwner, Dummy) {}
+};
+
+// The form of Control (nullptr when it sits on none).
+TCustomForm* GetParentForm(TControl* Control);
+
+class TApplication : public TComponent {
+  ZEL_DECLARE_CLASS(TApplication, TComponent)
+  explicit TApplication(TComponent* AOwner);
+  ~TApplication() override;
+
+  void Initialize() {}
+  // Creates a form of class FormClass owned by the application; the first becomes
+  // the main form. Reference, when given, is set before the form's OnCreate runs... as
+  // the platform does it: after construction.
+  template <class F>
+  void CreateForm(F*& Reference) {
+    Reference = new F(this);
+    AdoptForm(Reference);
+  }
+  TCustomForm* CreateForm(TClass FormClass);
+  void Run();
+  void ProcessMessages();
+  // Waits for and handles one message (idle work when none is queued).
+  void HandleMessage();
+  // One message: false when the queue is empty.
+  Boolean ProcessMessage(MSG& Msg);
+  void Terminate();
+  Boolean Terminated() const { return FTerminated; }
+  // Shows the exception (a message box; EAbort is silent) or hands it to OnException.
+  void HandleException(TObject* Sender);
+  void ShowException(Exception* E);
+  Integer MessageBox(const String& Text, const String& Caption, Integer Flags = MB_OK);
+
+  TCustomForm* MainForm() const { return FMainForm; }
+  void SetMainForm(TCustomForm* F) { FMainForm = F; }
+  String ExeName() const;
+  String Title() const { return FTitle; }
+  void SetTitle(const String& V) { FTitle = V; }
+  HWND Handle() const { return nullptr; }
+  String Hint() const { return FHint; }
+  void SetHint(const String& V);
+  Boolean ShowHint() const { return FShowHint; }
+  void SetShowHint(Boolean V) { FShowHint = V; }
+  Integer HintPause = 500;
+  Integer HintHidePause = 2500;
+  Integer HintShortPause = 50;
+  Integer ModalLevel() const { return FModalLevel; }
+
+  TExceptionEvent OnException;
+  TIdleEvent OnIdle;
+  TNotifyEvent OnHint;
+
+ private:
+  friend class TCustomForm;
+  void AdoptForm(TCustomForm* Form);
+  void Idle();
+  // Key messages asked to the focused control before translation (dialog keys).
+  Boolean IsKeyMsg(MSG& Msg);
+  TCustomForm* FMainForm = nullptr;
+  Boolean FTerminated = false;
+  String FTitle, FHint;
+  Boolean FShowHint = true;
+  Integer FModalLevel = 0;
+  Boolean FHandleCreated = false;
+};
+
+class TScreen : public TComponent {
+  ZEL_DECLARE_CLASS(TScreen, TComponent)
+  explicit TScreen(TComponent* AOwner);
+  Integer FormCount() const { return static_cast<Integer>(FForms.size()); }
+  TCustomForm* Forms(Integer Index) const { return FForms.at(static_cast<std::size_t>(Index)); }
+  Integer CustomFormCount() const { return FormCount(); }
+  TCustomForm* CustomForms(Integer Index) const { return Forms(Index); }
+  Integer DataModuleCount() const { return static_cast<Integer>(FDataModules.size()); }
+  TComponent* DataModules(Integer Index) const { return FDataModules.at(static_cast<std::size_t>(Index)); }
+  TCustomForm* ActiveForm() const { return FActiveForm; }
+  TCustomForm* ActiveCustomForm() const { return FActiveForm; }
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor V);
+  Integer Width() const { return GetSystemMetrics(SM_CXSCREEN); }
+  Integer Height() const { return GetSystemMetrics(SM_CYSCREEN); }
+  Integer PixelsPerInch() const;
+  TNotifyEvent OnActiveFormChange, OnActiveControlChange;
+
+ private:
+  friend class TCustomForm;
+  friend class TDataModule;
+  void AddForm(TCustomForm* F) { FForms.push_back(F); }
+  void RemoveForm(TCustomForm* F);
+  void SetActiveForm(TCustomForm* F);
+  void SetActiveControl(TWinControl* C);
+  std::vector<TCustomForm*> FForms;
+  std::vector<TComponent*> FDataModules;
+  TCustomForm* FActiveForm = nullptr;
+  TWinControl* FActiveControl = nullptr;
+  TCursor FCursor = crDefault;
+};
+
+// A non-visual container read from form data.
+class TDataModule : public TComponent {
+  ZEL_DECLARE_CLASS(TDataModule, TComponent)
+  explicit TDataModule(TComponent* AOwner);
+  TDataModule(TComponent* AOwner, Integer Dummy);
+  ~TDataModule() override;
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+  static void RegisterMembers();
+  TPoint DesignOffset, DesignSize;
+  TNotifyEvent OnCreate, OnDestroy;
+  Integer GetDesignOffsetLeft() const { return DesignOffset.X; }
+  void SetDesignOffsetLeft(Integer V) { DesignOffset.X = V; }
+  Integer GetDesignOffsetTop() const { return DesignOffset.Y; }
+  void SetDesignOffsetTop(Integer V) { DesignOffset.Y = V; }
+  Integer GetDesignSizeWidth() const { return DesignSize.X; }
+  void SetDesignSizeWidth(Integer V) { DesignSize.X = V; }
+  Integer GetDesignSizeHeight() const { return DesignSize.Y; }
+  void SetDesignSizeHeight(Integer V) { DesignSize.Y = V; }
+
+ private:
+  Boolean FReadResource = false;
+};
+
+extern TApplication* Application;
+extern TScreen* Screen;
+
+void Forms_Initialize();
+void Forms_Finalize();
