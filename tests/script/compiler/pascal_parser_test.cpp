@@ -769,6 +769,12 @@ TEST(PascalParser, OperandsAndSymbols) {
   ASSERT_EQ(e.Context.TypeAliasList.size(), 1u);
   EXPECT_EQ(e.Context.TypeAliasList[0].second, typeINTEGER);
   TZELMemberRec* g = e.Context.ClassList.FindByName(u"TFoo")->FindMember(u"G");
+  // Every name of a list typed with a class gets an object of its own.
+  TCompilerFixture objects;
+  String listing = BodyListing(objects, u"var a1, b1: TFoo;");
+  EXPECT_NE(StringToUtf8(listing).find("CREATE OBJECT TFoo, 0, a1"), std::string::npos)
+      << StringToUtf8(listing);
+  EXPECT_NE(StringToUtf8(listing).find("CREATE OBJECT TFoo, 0, b1"), std::string::npos);
   // Host aliases and dynamic-array types reach the host through the context.
   TCompilerFixture h;
   std::vector<String> arrays;
@@ -832,6 +838,7 @@ TEST(PascalParser, MalformedSources) {
       {u"type TFoo = class;", "Unsatisfied forward declaration TFoo", 0},
       {u"type TFoo = class\r\n procedure M;\r\nend;", "Unsatisfied forward declaration M", 2},
       {u"procedure TNo.M; begin end;", "Undeclared identifier TNo", 0},
+      {u"type T = class\r\n class procedure P;\r\nend;", "\"begin\" expected, but \"end\" found", 2},
       {u"type T = class function G(i, j: Integer): Integer; begin end;\r\n"
        u"property P[i: Integer]: Integer read G; end;",
        "Not enough parameters", 1},
