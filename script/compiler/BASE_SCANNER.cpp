@@ -335,7 +335,7 @@ void TZELScanner::ScanString(Char Quote) {
     if (c == 0 || c == 10 || c == 13) {
       if (!isLong) RaiseScriptFailure(u"Invalid string");
       T += c;
-      if (c == 13) T += ReadChar();
+      if (c == 13 && PeekChar(1) == 10) T += ReadChar();
       NewLine();
       Column = -1;
       EmitSeparator();
@@ -388,7 +388,7 @@ void TZELScanner::ScanTemplateText(const String& Prefix) {
     if (c == EndChar) break;
     if (c == 0 || c == 10 || c == 13) {
       T += c;
-      if (c == 13) T += ReadChar();
+      if (c == 13 && PeekChar(1) == 10) T += ReadChar();
       NewLine();
       Column = -1;
       EmitSeparator();
@@ -457,7 +457,8 @@ void TZELScanner::ScanLineBreak() {
   if (CurrChar == 10 || CurrChar == 13) {
     NewLine();
     Column = -1;
-    if (CurrChar == 13) ReadChar();
+    // A CR on its own is a line break too; only an LF right after it belongs to it.
+    if (CurrChar == 13 && PeekChar(1) == 10) ReadChar();
     CurrToken.Id = Line;
     CurrToken.TokenClass = tcSeparator;
   }

@@ -120,6 +120,7 @@ TEST(PascalScanner, CharactersCommentsAndOperators) {
        u"X mod Y div Z and A in S as T is U not V shl W EOF"},
       {u"a { comment\r\n } b // rest\r\nc", u"a b c EOF"},
       {u"a (* b *)", u"a ( * b * ) EOF"},
+      {u"a\rb\nc", u"a b c EOF"},
       {u"{ $not a directive} a", u"a EOF"},
       {u"a { open", u"a EOF"},
       {u"#!/usr/bin/zel\r\nx", u"x EOF"},
