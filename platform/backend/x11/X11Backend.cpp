@@ -105,6 +105,20 @@ unsigned FontCursorFor(int Id) {
   }
 }
 
+// A colour channel between 0..255 and a visual's masked bits.
+unsigned long ByteToChannel(std::uint32_t V, unsigned long Mask) {
+  if (!Mask) return 0;
+  int Shift = __builtin_ctzl(Mask);
+  unsigned long Max = Mask >> Shift;
+  return ((V * Max + 127) / 255) << Shift;
+}
+std::uint32_t ChannelToByte(unsigned long Pixel, unsigned long Mask) {
+  if (!Mask) return 0;
+  int Shift = __builtin_ctzl(Mask);
+  unsigned long Max = Mask >> Shift;
+  return static_cast<std::uint32_t>((((Pixel & Mask) >> Shift) * 255 + Max / 2) / Max);
+}
+
 class TX11Backend;
 
 // The composition an input method shows in our window (on-the-spot), in code points.
@@ -336,19 +350,13 @@ class TX11Backend : public TBackend {
         XDestroyImage(Img);
         return;
       }
-      auto Scale = [](std::uint32_t V, unsigned long Mask) -> unsigned long {
-        if (!Mask) return 0;
-        int Shift = __builtin_ctzl(Mask);
-        unsigned long Max = Mask >> Shift;
-        return ((V * Max + 127) / 255) << Shift;
-      };
       for (unsigned Y = 0; Y < CH; ++Y) {
         const std::uint32_t* Row = Pixels + static_cast<std::size_t>(T + static_cast<int>(Y)) * Stride + L;
         for (unsigned X = 0; X < CW; ++X) {
           std::uint32_t P = Row[X];
           XPutPixel(Img, static_cast<int>(X), static_cast<int>(Y),
-                    Scale((P >> 16) & 0xFF, FVisual->red_mask) | Scale((P >> 8) & 0xFF, FVisual->green_mask) |
-                        Scale(P & 0xFF, FVisual->blue_mask));
+                    ByteToChannel((P >> 16) & 0xFF, FVisual->red_mask) |
+                        ByteToChannel((P >> 8) & 0xFF, FVisual->green_mask) | ByteToChannel(P & 0xFF, FVisual->blue_mask));
         }
       }
       XPutImage(FDisplay, W, FGC, Img, 0, 0, L, T, CW, CH);
@@ -469,62 +477,57 @@ class TX11Backend : public TBackend {
     for (int J = 0; J < H; ++J)
       for (int I = 0; I < W; ++I) {
         unsigned long P = XGetPixel(Img, I, J);
-        auto Part = [&](unsigned long Mask) -> std::uint32_t {
-          if (!Mask) return 0;
-          int Shift = __builtin_ctzl(Mask);
-          unsigned long Max = Mask >> Shift;
-          return static_cast<std::uint32_t>((((P & Mask) >> Shift) * 255 + Max / 2) / Max);
-        };
-        Out[static_cast<std::size_t>(J) * W + I] =
-            (Part(Img->red_mask) << 16) | (Part(Img->green_mask) << 8) | Part(Img->blue_mask);
+        Out[static_cast<std::size_t>(J) * W + I] = (ChannelToByte(P, Img->red_mask) << 16) |
+                                                   (ChannelToByte(P, Img->green_mask) << 8) |
+                                                   ChannelToByte(P, Img->blue_mask);
       }
     XDestroyImage(Img);
     return true;
   }
 
   bool SendKey(std::uintptr_t Cookie, unsigned long Sym, bool Press, unsigned State) {
-    Window Win = WindowOf(Cookie);
     KeyCode Code = XKeysymToKeycode(FDisplay, Sym);
-    if (!Win || !Code) return false;
     XEvent E{};
+    if (!Code || !SyntheticInput(Cookie, 0, 0, E.xkey)) return false;
     E.xkey.type = Press ? KeyPress : KeyRelease;
-    E.xkey.display = FDisplay;
-    E.xkey.window = Win;
-    E.xkey.root = FRoot;
-    E.xkey.time = CurrentTime;
     E.xkey.keycode = Code;
     E.xkey.state = State;
-    E.xkey.same_screen = True;
-    XSendEvent(FDisplay, Win, True, Press ? KeyPressMask : KeyReleaseMask, &E);
-    XFlush(FDisplay);
-    return true;
+    return Post(E, Press ? KeyPressMask : KeyReleaseMask);
   }
 
   bool SendButton(std::uintptr_t Cookie, unsigned Button, int X, int Y, bool Press) {
-    Window Win = WindowOf(Cookie);
-    if (!Win) return false;
-    int RX = 0, RY = 0;
-    Window Child;
-    XTranslateCoordinates(FDisplay, Win, FRoot, X, Y, &RX, &RY, &Child);
     XEvent E{};
+    if (!SyntheticInput(Cookie, X, Y, E.xbutton)) return false;
     E.xbutton.type = Press ? ButtonPress : ButtonRelease;
-    E.xbutton.display = FDisplay;
-    E.xbutton.window = Win;
-    E.xbutton.root = FRoot;
-    E.xbutton.x = X;
-    E.xbutton.y = Y;
-    E.xbutton.x_root = RX;
-    E.xbutton.y_root = RY;
     E.xbutton.button = Button;
-    E.xbutton.time = static_cast<Time>(MonotonicMs());
-    E.xbutton.same_screen = True;
-    XSendEvent(FDisplay, Win, True, Press ? ButtonPressMask : ButtonReleaseMask, &E);
-    XFlush(FDisplay);
-    return true;
+    return Post(E, Press ? ButtonPressMask : ButtonReleaseMask);
   }
 
  private:
   friend class TX11Surface;
+
+  // The fields key and button events share, for a synthetic one at window X, Y.
+  template <class TEv>
+  bool SyntheticInput(std::uintptr_t Cookie, int X, int Y, TEv& E) {
+    Window Win = WindowOf(Cookie);
+    if (!Win) return false;
+    Window Child;
+    XTranslateCoordinates(FDisplay, Win, FRoot, X, Y, &E.x_root, &E.y_root, &Child);
+    E.display = FDisplay;
+    E.window = Win;
+    E.root = FRoot;
+    E.x = X;
+    E.y = Y;
+    E.time = static_cast<Time>(MonotonicMs());
+    E.same_screen = True;
+    return true;
+  }
+
+  bool Post(XEvent& E, long Mask) {
+    XSendEvent(FDisplay, E.xany.window, True, Mask, &E);
+    XFlush(FDisplay);
+    return true;
+  }
 
   void Deliver(const TBackendEvent& E) {
     ++FDelivered;
