@@ -32,11 +32,31 @@ Integer MulDivRound(Integer A, Integer B, Integer C) {
 }
 
 // ---- Colour names -------------------------------------------------------------------
-struct TColorName {
-  TColor Value;
+// Integer constants and their identifiers, for the stream and the inspector.
+struct TIdentName {
+  Integer Value;
   const char16_t* Name;
 };
-const TColorName ColorNames[] = {
+template <std::size_t N>
+bool ValueToIdent(const TIdentName (&Table)[N], Integer Value, String& Ident) {
+  for (const auto& E : Table)
+    if (E.Value == Value) {
+      Ident = E.Name;
+      return true;
+    }
+  return false;
+}
+template <std::size_t N>
+bool IdentToValue(const TIdentName (&Table)[N], const String& Ident, Integer& Value) {
+  for (const auto& E : Table)
+    if (SameText(Ident, E.Name)) {
+      Value = E.Value;
+      return true;
+    }
+  return false;
+}
+
+const TIdentName ColorNames[] = {
     {clBlack, u"clBlack"}, {clMaroon, u"clMaroon"}, {clGreen, u"clGreen"}, {clOlive, u"clOlive"},
     {clNavy, u"clNavy"}, {clPurple, u"clPurple"}, {clTeal, u"clTeal"}, {clGray, u"clGray"},
     {clSilver, u"clSilver"}, {clRed, u"clRed"}, {clLime, u"clLime"}, {clYellow, u"clYellow"},
@@ -57,11 +77,7 @@ const TColorName ColorNames[] = {
     {clWindowFrame, u"clWindowFrame"}, {clWindowText, u"clWindowText"},
 };
 
-struct TCharsetName {
-  Integer Value;
-  const char16_t* Name;
-};
-const TCharsetName CharsetNames[] = {
+const TIdentName CharsetNames[] = {
     {ANSI_CHARSET, u"ANSI_CHARSET"}, {DEFAULT_CHARSET, u"DEFAULT_CHARSET"}, {SYMBOL_CHARSET, u"SYMBOL_CHARSET"},
     {MAC_CHARSET, u"MAC_CHARSET"}, {SHIFTJIS_CHARSET, u"SHIFTJIS_CHARSET"}, {HANGEUL_CHARSET, u"HANGEUL_CHARSET"},
     {JOHAB_CHARSET, u"JOHAB_CHARSET"}, {GB2312_CHARSET, u"GB2312_CHARSET"},
@@ -72,22 +88,8 @@ const TCharsetName CharsetNames[] = {
     {EASTEUROPE_CHARSET, u"EASTEUROPE_CHARSET"}, {OEM_CHARSET, u"OEM_CHARSET"},
 };
 
-bool CharsetToIdent(Integer Charset, String& Ident) {
-  for (const auto& C : CharsetNames)
-    if (C.Value == Charset) {
-      Ident = C.Name;
-      return true;
-    }
-  return false;
-}
-bool IdentToCharset(const String& Ident, Integer& Charset) {
-  for (const auto& C : CharsetNames)
-    if (SameText(Ident, C.Name)) {
-      Charset = C.Value;
-      return true;
-    }
-  return false;
-}
+bool CharsetToIdent(Integer Charset, String& Ident) { return ValueToIdent(CharsetNames, Charset, Ident); }
+bool IdentToCharset(const String& Ident, Integer& Charset) { return IdentToValue(CharsetNames, Ident, Charset); }
 
 Integer ScreenPixelsPerInch() {
   HDC DC = GetDC(nullptr);
@@ -379,23 +381,8 @@ LongInt ColorToRGB(TColor Color) {
   return Color & 0xFFFFFF;
 }
 
-bool ColorToIdent(LongInt Color, String& Ident) {
-  for (const auto& C : ColorNames)
-    if (C.Value == Color) {
-      Ident = C.Name;
-      return true;
-    }
-  return false;
-}
-
-bool IdentToColor(const String& Ident, LongInt& Color) {
-  for (const auto& C : ColorNames)
-    if (SameText(Ident, C.Name)) {
-      Color = C.Value;
-      return true;
-    }
-  return false;
-}
+bool ColorToIdent(LongInt Color, String& Ident) { return ValueToIdent(ColorNames, Color, Ident); }
+bool IdentToColor(const String& Ident, LongInt& Color) { return IdentToValue(ColorNames, Ident, Color); }
 
 String ColorToString(TColor Color) {
   String S;
@@ -1524,6 +1511,18 @@ void TIcon::SaveToStream(TStream* Stream) {
 
 void TIcon::Draw(TCanvas* ACanvas, const TRect& R) {
   if (FImage) AlphaDrawBitmap(ACanvas->GetHandle(), R, FImage);
+}
+
+HBITMAP BitmapFromPixels(const std::uint32_t* Pixels, Integer Width, Integer Height) {
+  HBITMAP B = Width > 0 && Height > 0 ? CreateBitmap(Width, Height, 1, 32, nullptr) : nullptr;
+  TPixelView V(B);
+  if (!V.Px) {
+    if (B) DeleteObject(B);
+    return nullptr;
+  }
+  for (int Y = 0; Y < Height; ++Y)
+    std::memcpy(V.Row(Y), Pixels + std::size_t(Y) * static_cast<std::size_t>(Width), sizeof(std::uint32_t) * static_cast<std::size_t>(Width));
+  return B;
 }
 
 void AlphaDrawBitmap(HDC DC, const TRect& R, HBITMAP Straight) {

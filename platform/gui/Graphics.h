@@ -638,6 +638,9 @@ String GraphicExtension(TGraphicClass GraphicClass);
 // "*.bmp;*.ico" for the class's formats.
 String GraphicFileMask(TGraphicClass GraphicClass);
 
+// A 32-bit bitmap holding Width x Height BGRA pixels (top row first); nullptr for
+// an empty size.
+HBITMAP BitmapFromPixels(const std::uint32_t* Pixels, Integer Width, Integer Height);
 // Draws a bitmap of straight (not premultiplied) BGRA pixels blended by their alpha,
 // stretched to R of the DC. Pictures with an alpha channel (icons, PNG) draw so.
 void AlphaDrawBitmap(HDC DC, const TRect& R, HBITMAP Straight);

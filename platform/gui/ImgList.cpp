@@ -46,13 +46,10 @@ std::uint32_t Mix(std::uint32_t A, std::uint32_t B, unsigned WeightB) {
   return Ch(16) | Ch(8) | Ch(0);
 }
 
-// A bitmap made from an image's pixels (opaque), for GetBitmap and the stream.
-HBITMAP BitmapOfPixels(const std::vector<std::uint32_t>& Px, int W, int H) {
-  HBITMAP B = CreateBitmap(W, H, 1, 32, nullptr);
-  TView V(B);
-  for (int Y = 0; Y < H; ++Y)
-    for (int X = 0; X < W; ++X) V.Ref(X, Y) = Px[std::size_t(Y) * W + X] | 0xFF000000u;
-  return B;
+// A bitmap made from an image's pixels (opaque), for GetBitmap and GetMask.
+HBITMAP BitmapOfPixels(std::vector<std::uint32_t> Px, int W, int H) {
+  for (auto& P : Px) P |= 0xFF000000u;
+  return BitmapFromPixels(Px.data(), W, H);
 }
 
 template <class T>

@@ -252,12 +252,8 @@ void TJPEGImage::DIBNeeded() {
     throw EJPEG(Err);
   auto B = std::make_unique<TBitmap>();
   B->SetPixelFormat(FPixelFormat == jf8Bit || FGrayscale ? pf8bit : pf24bit);
-  HBITMAP H32 = CreateBitmap(W, H, 1, 32, nullptr);
-  std::uint32_t* Dst;
-  int BW, BH;
-  std::ptrdiff_t St;
-  if (!H32 || !GetBitmapPixels(H32, Dst, BW, BH, St)) throw EJPEG(u"JPEG image is not valid");
-  for (Integer Y = 0; Y < H; ++Y) std::memcpy(Dst + Y * St, Px.data() + std::size_t(Y) * W, sizeof(std::uint32_t) * W);
+  HBITMAP H32 = BitmapFromPixels(Px.data(), W, H);
+  if (!H32) throw EJPEG(u"JPEG image is not valid");
   B->SetHandle(H32);
   FBitmap = B.release();
   FBitmapFromData = true;

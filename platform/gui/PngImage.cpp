@@ -268,12 +268,8 @@ void TPngImage::LoadFromStream(TStream* Stream) {
     return Stream->Read(Out, static_cast<Integer>(N)) == static_cast<Integer>(N);
   }, Px, W, H, Alpha, &Err);
   if (!Ok) throw EPNGError(Err);
-  HBITMAP B = CreateBitmap(W, H, 1, 32, nullptr);
-  std::uint32_t* Dst;
-  int BW, BH;
-  std::ptrdiff_t St;
-  if (!B || !GetBitmapPixels(B, Dst, BW, BH, St)) throw EPNGError(u"PNG image is not valid");
-  for (Integer Y = 0; Y < H; ++Y) std::memcpy(Dst + Y * St, Px.data() + std::size_t(Y) * W, sizeof(std::uint32_t) * W);
+  HBITMAP B = BitmapFromPixels(Px.data(), W, H);
+  if (!B) throw EPNGError(u"PNG image is not valid");
   FBitmap->SetHandle(B);
   FBitmap->SetPixelFormat(Alpha ? pf32bit : pf24bit);
   FHasAlpha = Alpha;
