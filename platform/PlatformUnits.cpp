@@ -6,7 +6,9 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/ImgList.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
@@ -23,5 +25,7 @@ void InitPlatformUnits() {
       {"ImgList", &ImgList_Initialize, nullptr},
       {"Controls", &Controls_Initialize, nullptr},
       {"Forms", &Forms_Initialize, &Forms_Finalize},
+      {"ActnList", &ActnList_Initialize, nullptr},
+      {"Menus", &Menus_Initialize, nullptr},
   });
 }

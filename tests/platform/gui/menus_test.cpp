@@ -1,0 +1,328 @@
+// Menu items and menus: the item tree and its errors, captions with hotkeys,
+// radio groups, shortcuts and their texts, shortcut dispatch, and the form stream.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/classes/Classes.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/Menus.h"
+
+namespace {
+
+// A root with published handlers, as a designed form has.
+class TMenuTestRoot : public TComponent {
+  ZEL_DECLARE_CLASS(TMenuTestRoot, TComponent)
+  using TComponent::TComponent;
+  static void RegisterMembers() {
+    Published<TMenuTestRoot>().Method(u"ItemClick", &TMenuTestRoot::ItemClick);
+  }
+  void ItemClick(TObject* Sender) { Clicked.push_back(Sender); }
+  std::vector<TObject*> Clicked;
+};
+ZEL_IMPLEMENT_CLASS(TMenuTestRoot, u"menus_test")
+
+TMenuItem* Item(TComponent* Owner, const char16_t* Name, const char16_t* Caption) {
+  auto* I = new TMenuItem(Owner);
+  I->SetName(Name);
+  I->SetCaption(Caption);
+  return I;
+}
+
+std::string StreamText(TComponent* Root) {
+  TMemoryStream Bin, Text;
+  {
+    TWriter W(&Bin);
+    W.WriteRootComponent(Root);
+  }
+  Bin.SetPosition(0);
+  ObjectBinaryToText(&Bin, &Text);
+  return std::string(static_cast<const char*>(Text.Memory()), static_cast<std::size_t>(Text.GetSize()));
+}
+
+}  // namespace
+
+TEST(Menus, ItemTreeOperationsAndErrors) {
+  TMenuTestRoot Root(nullptr);
+  auto* M = new TPopupMenu(&Root);
+  TMenuItem* A = Item(&Root, u"A", u"&Alpha");
+  TMenuItem* B = Item(&Root, u"B", u"&Beta");
+  TMenuItem* C = Item(&Root, u"C", u"Ga&mma");
+  M->Items()->Add(A);
+  M->Items()->Add(C);
+  M->Items()->Insert(1, B);
+  EXPECT_EQ(M->Items()->Count(), 3);
+  EXPECT_EQ(B->MenuIndex(), 1);
+  EXPECT_EQ(B->Parent(), M->Items());
+  EXPECT_EQ(B->GetParentComponent(), M) << "a top item's stream parent is the menu";
+  EXPECT_EQ(A->GetParentMenu(), M);
+
+  EXPECT_THROW(M->Items()->Add(A), EMenuError) << "already in a menu";
+  TMenuItem* Sub = Item(&Root, u"Sub", u"Sub");
+  A->Add(Sub);
+  EXPECT_THROW(Sub->Add(A), EMenuError) << "an ancestor may not become a child";
+  EXPECT_THROW(M->Items()->Items(3), EMenuError);
+  EXPECT_THROW(M->Items()->Delete(-1), EMenuError);
+
+  EXPECT_EQ(M->Items()->Find(u"gamma"), C) << "Find ignores '&' and case";
+  EXPECT_EQ(M->Items()->Find(u"Delta"), nullptr);
+
+  C->SetMenuIndex(0);
+  EXPECT_EQ(M->Items()->IndexOf(C), 0);
+  TMenuItem* Line = M->Items()->InsertNewLineAfter(C);
+  ASSERT_NE(Line, nullptr);
+  EXPECT_TRUE(Line->IsLine());
+  EXPECT_EQ(Line->MenuIndex(), 1);
+  EXPECT_EQ(Line->Owner(), &Root);
+  TMenuItem* Before = M->Items()->InsertNewLineBefore(C);
+  EXPECT_EQ(Before->MenuIndex(), 0);
+
+  M->Items()->Remove(B);
+  EXPECT_EQ(B->Parent(), nullptr);
+  EXPECT_THROW(M->Items()->Remove(B), EMenuError);
+  Free(B);
+
+  // Freeing an item frees its children and unlinks it; Clear frees the rest.
+  Integer Owned = Root.ComponentCount();
+  Free(A);
+  EXPECT_EQ(Root.ComponentCount(), Owned - 2) << "A and its child Sub are gone";
+  M->Items()->Clear();
+  EXPECT_EQ(M->Items()->Count(), 0);
+  EXPECT_EQ(Root.ComponentCount(), 1) << "only the menu is left";
+}
+
+TEST(Menus, FreeingTheMenuFirstOrTheRootFirstIsSafe) {
+  {
+    TMenuTestRoot Root(nullptr);
+    auto* M = new TMainMenu(&Root);
+    TMenuItem* F = Item(&Root, u"F", u"&File");
+    M->Items()->Add(F);
+    F->Add(Item(&Root, u"O", u"&Open"));
+    Free(M);
+    EXPECT_EQ(Root.ComponentCount(), 0);
+  }
+  auto* Root = new TMenuTestRoot(nullptr);
+  auto* M = new TMainMenu(Root);
+  TMenuItem* F = Item(Root, u"F", u"&File");
+  M->Items()->Add(F);
+  F->Add(Item(Root, u"O", u"&Open"));
+  Free(Root);  // whatever the order, nothing is freed twice (ASan watches)
+}
+
+TEST(Menus, HotkeysAndCaptions) {
+  struct Case {
+    const char16_t* Caption;
+    const char16_t* Stripped;
+    Char Hotkey;
+  } Cases[] = {
+      {u"&File", u"File", u'F'},     {u"Save &As...", u"Save As...", u'A'}, {u"Fish && Chips", u"Fish & Chips", 0},
+      {u"&&Not &This", u"&Not This", u'T'}, {u"Trailing&", u"Trailing", 0}, {u"", u"", 0},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(StripHotkey(C.Caption), C.Stripped) << StringToUtf8(C.Caption);
+    EXPECT_EQ(GetHotkey(C.Caption), C.Hotkey) << StringToUtf8(C.Caption);
+  }
+  EXPECT_TRUE(IsAccel(u'a', u"Save &As"));
+  EXPECT_FALSE(IsAccel(u'S', u"Save &As"));
+}
+
+TEST(Menus, ShortCutTextBothWays) {
+  struct Case {
+    TShortCut SC;
+    const char16_t* Text;
+  } Cases[] = {
+      {scCtrl | 'S', u"Ctrl+S"},
+      {scShift | scCtrl | 'Z', u"Shift+Ctrl+Z"},
+      {scAlt | VK_BACK, u"Alt+BkSp"},
+      {VK_F1, u"F1"},
+      {VK_F12 | scShift, u"Shift+F12"},
+      {scCtrl | VK_INSERT, u"Ctrl+Ins"},
+      {VK_DELETE, u"Del"},
+      {VK_RETURN, u"Enter"},
+      {VK_ESCAPE, u"Esc"},
+      {VK_TAB, u"Tab"},
+      {VK_SPACE, u"Space"},
+      {VK_PRIOR, u"PgUp"},
+      {VK_NEXT, u"PgDn"},
+      {VK_END, u"End"},
+      {VK_HOME, u"Home"},
+      {VK_LEFT, u"Left"},
+      {VK_UP, u"Up"},
+      {VK_RIGHT, u"Right"},
+      {scCtrl | VK_DOWN, u"Ctrl+Down"},
+      {'7', u"7"},
+  };
+  for (const Case& C : Cases) {
+    EXPECT_EQ(ShortCutToText(C.SC), C.Text);
+    EXPECT_EQ(TextToShortCut(C.Text), C.SC) << StringToUtf8(C.Text);
+  }
+  // Reading is lenient about case, order of modifiers and spaces.
+  EXPECT_EQ(TextToShortCut(u"ctrl + shift + z"), scShift | scCtrl | 'Z');
+  EXPECT_EQ(TextToShortCut(u"Alt+Ctrl+f5"), scAlt | scCtrl | VK_F5);
+  // Nonsense reads as no shortcut, and keys without names write as "".
+  for (const char16_t* Bad : {u"", u"Ctrl+", u"Hyper+A", u"Ctrl+Nope", u"+", u"Ctrl+AB"})
+    EXPECT_EQ(TextToShortCut(Bad), 0) << StringToUtf8(Bad);
+  EXPECT_EQ(ShortCutToText(0), u"");
+  EXPECT_EQ(ShortCutToText(scCtrl | 0xE5), u"");
+
+  EXPECT_EQ(ShortCut('S', TShiftState{ssCtrl}), scCtrl | 'S');
+  EXPECT_EQ(ShortCut(0x100, TShiftState{}), 0) << "keys above a byte have no shortcut";
+  Word Key = 0;
+  TShiftState Shift;
+  ShortCutToKey(scAlt | scShift | VK_F3, Key, Shift);
+  EXPECT_EQ(Key, VK_F3);
+  EXPECT_EQ(Shift, (TShiftState{ssAlt, ssShift}));
+}
+
+TEST(Menus, RadioItemsCheckOnePerGroupAndAutoCheckToggles) {
+  TMenuTestRoot Root(nullptr);
+  auto* M = new TPopupMenu(&Root);
+  TMenuItem* R[3];
+  for (int I = 0; I < 3; ++I) {
+    R[I] = Item(&Root, (u"R" + String(1, Char(u'0' + I))).c_str(), u"Radio");
+    R[I]->SetRadioItem(true);
+    R[I]->SetGroupIndex(I < 2 ? 1 : 2);
+    M->Items()->Add(R[I]);
+  }
+  R[0]->SetChecked(true);
+  R[2]->SetChecked(true);
+  R[1]->SetChecked(true);
+  EXPECT_FALSE(R[0]->Checked()) << "same group";
+  EXPECT_TRUE(R[1]->Checked());
+  EXPECT_TRUE(R[2]->Checked()) << "another group";
+
+  TMenuItem* T = Item(&Root, u"T", u"Toggle");
+  T->SetAutoCheck(true);
+  M->Items()->Add(T);
+  T->Click();
+  EXPECT_TRUE(T->Checked());
+  T->Click();
+  EXPECT_FALSE(T->Checked());
+  T->SetEnabled(false);
+  T->Click();
+  EXPECT_FALSE(T->Checked()) << "a disabled item does nothing";
+}
+
+TEST(Menus, ShortCutFiresTheItemWithoutOpeningAndSkipsDisabledPaths) {
+  TMenuTestRoot Root(nullptr);
+  auto* M = new TMainMenu(&Root);
+  TMenuItem* File = Item(&Root, u"File", u"&File");
+  TMenuItem* Save = Item(&Root, u"Save", u"&Save");
+  TMenuItem* Hidden = Item(&Root, u"Hidden", u"&Hidden");
+  M->Items()->Add(File);
+  File->Add(Save);
+  File->Add(Hidden);
+  Save->SetShortCut(TextToShortCut(u"Ctrl+S"));
+  Hidden->SetShortCut(TextToShortCut(u"Ctrl+H"));
+  Hidden->SetVisible(false);
+  Save->OnClick = Bind(&Root, &TMenuTestRoot::ItemClick);
+  Hidden->OnClick = Bind(&Root, &TMenuTestRoot::ItemClick);
+
+  EXPECT_TRUE(M->IsShortCut(scCtrl | 'S'));
+  EXPECT_EQ(Root.Clicked, std::vector<TObject*>{Save});
+  EXPECT_FALSE(M->IsShortCut(scCtrl | 'H')) << "invisible items have no shortcut";
+  EXPECT_FALSE(M->IsShortCut(scCtrl | 'Q'));
+  File->SetEnabled(false);
+  EXPECT_FALSE(M->IsShortCut(scCtrl | 'S')) << "a disabled sub-menu hides its shortcuts";
+  EXPECT_EQ(Root.Clicked.size(), 1u);
+  File->SetEnabled(true);
+
+  // A plain key message (no modifier held) maps to the bare-key shortcut.
+  Save->SetShortCut(VK_F2);
+  TMessage Msg{WM_KEYDOWN, VK_F2, 0, 0};
+  TWMKey Key(Msg);
+  EXPECT_TRUE(M->IsShortCut(Key));
+  EXPECT_EQ(Root.Clicked.size(), 2u);
+
+  EXPECT_EQ(M->FindItem(Save->Command(), fkCommand), Save);
+  EXPECT_EQ(M->FindItem(VK_F2, fkShortCut), Save);
+  EXPECT_TRUE(M->DispatchCommand(Save->Command()));
+  EXPECT_EQ(Root.Clicked.size(), 3u);
+  EXPECT_FALSE(M->DispatchCommand(0xFFFF));
+}
+
+TEST(Menus, ChangesReachTheMenu) {
+  TMenuTestRoot Root(nullptr);
+  auto* M = new TPopupMenu(&Root);
+  struct Log : TObject {
+    std::vector<std::pair<TMenuItem*, bool>> Seen;
+    void Changed(TObject*, TMenuItem* Source, Boolean Rebuild) { Seen.push_back({Source, Rebuild}); }
+  } L;
+  M->OnChange = Bind(&L, &Log::Changed);
+  TMenuItem* A = Item(&Root, u"A", u"A");
+  M->Items()->Add(A);
+  A->SetCaption(u"B");
+  A->SetChecked(true);
+  ASSERT_GE(L.Seen.size(), 2u);
+  EXPECT_EQ(L.Seen.back(), std::make_pair(A, false)) << "checking needs no rebuild";
+  EXPECT_EQ(L.Seen[L.Seen.size() - 2], std::make_pair(A, true)) << "a new caption does";
+}
+
+TEST(Menus, RoundTripThroughTheFormStream) {
+  TMenuTestRoot Root(nullptr);
+  Root.SetName(u"Root");
+  auto* Main = new TMainMenu(&Root);
+  Main->SetName(u"MainMenu1");
+  auto* Pop = new TPopupMenu(&Root);
+  Pop->SetName(u"PopupMenu1");
+  Pop->SetAutoPopup(false);
+  Pop->SetAlignment(paRight);
+  TMenuItem* File = Item(&Root, u"File1", u"&File");
+  TMenuItem* Open = Item(&Root, u"Open1", u"&Open...");
+  Open->SetShortCut(scCtrl | 'O');
+  Open->SetHint(u"Open a file");
+  Open->SetImageIndex(3);
+  Open->OnClick = Bind(&Root, &TMenuTestRoot::ItemClick);
+  TMenuItem* Radio = Item(&Root, u"Radio1", u"Radio");
+  Radio->SetRadioItem(true);
+  Radio->SetGroupIndex(4);
+  Radio->SetChecked(true);
+  Radio->SetDefault(true);
+  Main->Items()->Add(File);
+  File->Add(Open);
+  File->Add(Item(&Root, u"N1", u"-"));
+  File->Add(Radio);
+  Pop->Items()->Add(Item(&Root, u"Copy1", u"&Copy"));
+
+  std::string Text = StreamText(&Root);
+  EXPECT_NE(Text.find("object MainMenu1: TMainMenu\n    object File1: TMenuItem\n      Caption = '&File'\n"
+                      "      object Open1: TMenuItem\n        Caption = '&Open...'\n        Hint = 'Open a file'\n"
+                      "        ImageIndex = 3\n        ShortCut = 16463\n        OnClick = ItemClick\n"),
+            std::string::npos)
+      << Text;
+  EXPECT_EQ(Text.find("Items"), std::string::npos) << "the root item is not stored\n" << Text;
+
+  TMemoryStream Bin;
+  {
+    TWriter W(&Bin);
+    W.WriteRootComponent(&Root);
+  }
+  Bin.SetPosition(0);
+  TMenuTestRoot Copy(nullptr);
+  {
+    TReader R(&Bin);
+    R.ReadRootComponent(&Copy);
+  }
+  auto* Main2 = dynamic_cast<TMainMenu*>(Copy.FindComponent(u"MainMenu1"));
+  auto* Pop2 = dynamic_cast<TPopupMenu*>(Copy.FindComponent(u"PopupMenu1"));
+  ASSERT_TRUE(Main2 && Pop2);
+  EXPECT_FALSE(Pop2->GetAutoPopup());
+  EXPECT_EQ(Pop2->GetAlignment(), paRight);
+  ASSERT_EQ(Main2->Items()->Count(), 1);
+  TMenuItem* File2 = Main2->Items()->Items(0);
+  ASSERT_EQ(File2->Count(), 3);
+  TMenuItem* Open2 = File2->Items(0);
+  EXPECT_EQ(Open2->Name(), u"Open1");
+  EXPECT_EQ(Open2->ShortCut(), scCtrl | 'O');
+  EXPECT_EQ(Open2->GetHint(), u"Open a file");
+  EXPECT_EQ(Open2->ImageIndex(), 3);
+  EXPECT_TRUE(File2->Items(1)->IsLine());
+  TMenuItem* Radio2 = File2->Items(2);
+  EXPECT_TRUE(Radio2->GetRadioItem() && Radio2->Checked() && Radio2->GetDefault());
+  EXPECT_EQ(Radio2->GetGroupIndex(), 4);
+  ASSERT_EQ(Pop2->Items()->Count(), 1);
+  EXPECT_EQ(Pop2->Items()->Items(0)->Caption(), u"&Copy");
+  Open2->Click();
+  EXPECT_EQ(Copy.Clicked, std::vector<TObject*>{Open2}) << "the handler is bound by name";
+  EXPECT_EQ(StreamText(&Copy), Text) << "writing the copy gives the same stream";
+}
