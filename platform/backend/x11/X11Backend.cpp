@@ -535,13 +535,19 @@ class TX11Backend : public TBackend {
   }
 
   // Counts deliveries rather than handled events: the input method's callbacks
-  // deliver from inside XFilterEvent.
+  // deliver from inside XFilterEvent. Stops after one key or button: win/ keeps the
+  // keyboard state as events arrive, and the character of a key is worked out when
+  // its message is taken from the queue, so a shift released in the same batch
+  // would change the case of a letter typed before it.
   bool Drain() {
     const std::uint64_t Before = FDelivered;
     while (XPending(FDisplay) > 0) {
       XEvent E;
       XNextEvent(FDisplay, &E);
+      const std::uint64_t Was = FDelivered;
       Handle(E);
+      bool Input = E.type == KeyPress || E.type == KeyRelease || E.type == ButtonPress || E.type == ButtonRelease;
+      if (Input && FDelivered != Was) break;
     }
     return FDelivered != Before;
   }

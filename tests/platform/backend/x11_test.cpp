@@ -15,12 +15,13 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/x11/X11Backend.h"
-#include "platform/win/WinUser.h"
+#include "platform/backend/headless/Headless.h"
+#include "platform/win/Windows.h"
 
 namespace {
 
 // X keysyms and state bits the tests use (X's own numbers).
-constexpr unsigned long XkA = 0x61, XkReturn = 0xff0d, XkF5 = 0xffc2, XkLeft = 0xff51;
+constexpr unsigned long XkA = 0x61, XkShiftL = 0xffe1, XkReturn = 0xff0d, XkF5 = 0xffc2, XkLeft = 0xff51;
 constexpr unsigned XShiftMask = 1;
 
 bool OnPath(const char* Name) {
@@ -286,6 +287,76 @@ TEST_F(X11Backend, ClipboardRoundTripBetweenTwoConnections) {
   EXPECT_FALSE(Owner->ReadForeignClipboard("text/plain;charset=utf-8", Own));
   Owner->ClaimClipboard({}, nullptr);
   EXPECT_FALSE(Reader->ReadForeignClipboard("text/plain;charset=utf-8", Text));
+}
+
+std::vector<MSG>& Seen() {
+  static std::vector<MSG> V;
+  return V;
+}
+LRESULT RecordingProc(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
+  if (Msg == WM_KEYDOWN || Msg == WM_KEYUP || Msg == WM_CHAR || Msg == WM_LBUTTONDOWN) {
+    MSG M{};
+    M.hwnd = H;
+    M.message = Msg;
+    M.wParam = WP;
+    M.lParam = LP;
+    Seen().push_back(M);
+  }
+  return DefWindowProcW(H, Msg, WP, LP);
+}
+
+// Through the whole path: X event, backend event, win/'s queue, the window procedure.
+TEST_F(X11Backend, AWindowGetsTypedKeysOnceAndClicksInClientCoordinates) {
+  InstallBackend(Open());
+  WNDCLASSW Cls;
+  Cls.lpfnWndProc = &RecordingProc;
+  Cls.lpszClassName = u"X11TestWindow";
+  RegisterClassW(&Cls);
+  HWND H = CreateWindowExW(0, u"X11TestWindow", u"x11 test", WS_POPUP, 20, 30, 120, 90, nullptr, nullptr, nullptr,
+                           nullptr);
+  ASSERT_TRUE(H);
+  ShowWindow(H, SW_SHOW);
+  SetFocus(H);
+  const std::uintptr_t Cookie = HandleId(H);
+  auto RunUntil = [&](UINT Msg, std::size_t Count) {
+    for (int I = 0; I < 200; ++I) {
+      MSG M;
+      while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&M);
+        DispatchMessageW(&M);
+      }
+      if (std::count_if(Seen().begin(), Seen().end(), [&](const MSG& S) { return S.message == Msg; }) >=
+          static_cast<long>(Count))
+        return true;
+      CurrentBackend().PumpEvents(true, 10);
+    }
+    return false;
+  };
+  ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkA, true));
+  ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkA, false));
+  ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkShiftL, true));
+  ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkA, true, XShiftMask));
+  ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkA, false, XShiftMask));
+  ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkShiftL, false, XShiftMask));
+  EXPECT_TRUE(RunUntil(WM_KEYUP, 3));
+  ASSERT_TRUE(X11SendButton(CurrentBackend(), Cookie, 1, 7, 9, true));
+  EXPECT_TRUE(RunUntil(WM_LBUTTONDOWN, 1));
+  std::u16string Chars;
+  int Downs = 0;
+  for (const MSG& M : Seen()) {
+    if (M.message == WM_CHAR) Chars.push_back(static_cast<Char>(M.wParam));
+    if (M.message == WM_KEYDOWN && M.wParam == 'A') ++Downs;
+    if (M.message == WM_LBUTTONDOWN) {
+      EXPECT_EQ(static_cast<SHORT>(LOWORD(M.lParam)), 7);
+      EXPECT_EQ(static_cast<SHORT>(HIWORD(M.lParam)), 9);
+    }
+  }
+  EXPECT_EQ(Downs, 2);
+  // One character a key (the X text and win/'s own translation never both arrive),
+  // with the shift state the key was typed in though all came in one batch.
+  EXPECT_EQ(Chars, u"aA");
+  DestroyWindow(H);
+  InstallBackend(CreateHeadlessBackend());
 }
 
 }  // namespace
