@@ -172,9 +172,9 @@ class TX11Backend : public TBackend {
     FDirect = (FDepth == 24 || FDepth == 32) && FBitsPerPixel == 32 && FVisual->red_mask == 0xFF0000 &&
               FVisual->green_mask == 0xFF00 && FVisual->blue_mask == 0xFF;
     const char* Names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "CLIPBOARD", "UTF8_STRING", "TARGETS",
-                           "TEXT", "_NET_WM_NAME", "INCR", "ZEL_SELECTION", "TIMESTAMP", "MULTIPLE"};
+                           "TEXT", "_NET_WM_NAME", "INCR", "ZEL_SELECTION", "TIMESTAMP", "MULTIPLE", "_MOTIF_WM_HINTS"};
     Atom* Out[] = {&FWmProtocols, &FWmDelete, &FClipboard, &FUtf8, &FTargets, &FText, &FNetWmName, &FIncr,
-                   &FSelProp, &FTimestamp, &FMultiple};
+                   &FSelProp, &FTimestamp, &FMultiple, &FMotifHints};
     for (std::size_t I = 0; I < std::size(Names); ++I) *Out[I] = XInternAtom(D, Names[I], False);
     FSelWin = XCreateSimpleWindow(D, FRoot, -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(D, FSelWin, PropertyChangeMask);
@@ -241,6 +241,16 @@ class TX11Backend : public TBackend {
     Size.width = W;
     Size.height = H;
     XSetWMNormalHints(FDisplay, Win, &Size);
+    XClassHint Class{const_cast<char*>("zeldesigner"), const_cast<char*>("ZelDesigner")};
+    XSetClassHint(FDisplay, Win, &Class);
+    if (!P.Popup) {
+      // win/ draws the caption and the borders itself (and moves and sizes the window
+      // from them), so the window manager keeps managing the window but adds no
+      // second frame around it.
+      long Motif[5] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
+      XChangeProperty(FDisplay, Win, FMotifHints, FMotifHints, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(Motif), 5);
+    }
     TSurfaceRec R;
     R.Cookie = P.Cookie;
     R.Win = Win;
@@ -993,7 +1003,7 @@ class TX11Backend : public TBackend {
   std::uint64_t FDelivered = 0;
   Window FSelWin = 0;
   Atom FWmProtocols = 0, FWmDelete = 0, FClipboard = 0, FUtf8 = 0, FTargets = 0, FText = 0, FNetWmName = 0,
-       FIncr = 0, FSelProp = 0, FTimestamp = 0, FMultiple = 0;
+       FIncr = 0, FSelProp = 0, FTimestamp = 0, FMultiple = 0, FMotifHints = 0;
   std::map<Window, TSurfaceRec> FSurfaces;
   std::map<unsigned, Cursor> FCursors;
   std::map<unsigned, unsigned> FKeysDown;  // keycode -> virtual key sent for its press
