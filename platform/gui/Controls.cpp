@@ -315,6 +315,8 @@ void TControl::WMMouse(TMessage& Message, TMouseButton Button, bool Down, bool D
         if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight) Click();
       }
     }
+    // The capture taken with the press ends when no button is held any more.
+    if (!(Message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && MouseCapture()) SetMouseCapture(false);
     if (!FControlStyle.Contains(csNoStdEvents)) MouseUp(Button, Shift, X, Y);
     if (Button == mbRight && FPopupMenu) {
       if (auto* P = dynamic_cast<IPopupMenuHost*>(FPopupMenu)) {
@@ -459,13 +461,10 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   FWidth = AWidth;
   FHeight = AHeight;
   UpdateBoundsRect(BoundsRect());
-  if (FParent && FParent->FAlignLevel == 0 && !FControlState.Contains(csAlignmentNeeded)) {
+  if (FParent && !FControlState.Contains(csAlignmentNeeded)) {
     // A move by the program (not by the parent's alignment) resets the anchor distances.
-    FAnchorRules = {};
-    if (FParent) {
-      TRect C = FParent->GetClientRect();
-      FAnchorRules = {C.Width() - (FLeft + FWidth), C.Height() - (FTop + FHeight)};
-    }
+    TRect C = FParent->GetClientRect();
+    FAnchorRules = {C.Width() - (FLeft + FWidth), C.Height() - (FTop + FHeight)};
   }
   if (FParent && FVisible) FParent->Invalidate();
   if (Sized) Resize();

@@ -217,9 +217,14 @@ TCustomForm::TCustomForm(TComponent* AOwner, Integer) : TScrollingWinControl(AOw
   FWidth = 320;
   FHeight = 240;
   if (Screen) Screen->AddForm(this);
+  // A form made new has nothing left to read; the resource constructor marks itself again.
+  FFormState.Exclude(fsCreating);
 }
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TCustomForm(AOwner, 0) { FFormState.Include(fsVisible); }
+TCustomForm::TCustomForm(TComponent* AOwner) : TCustomForm(AOwner, 0) {
+  FFormState.Include(fsCreating);
+  FFormState.Include(fsVisible);
+}
 
 void TCustomForm::ReadFormResource() {
   // fsVisible marks the constructor that reads its form data.
@@ -236,6 +241,10 @@ void TCustomForm::AfterConstruction() {
   DoCreate();
 }
 
+void TCustomForm::EndCreation() {
+  if (FFormState.Contains(fsCreating)) AfterConstruction();
+}
+
 TCustomForm::~TCustomForm() {
   if (Screen) Screen->RemoveForm(this);
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
@@ -244,11 +253,8 @@ TCustomForm::~TCustomForm() {
 }
 
 void TCustomForm::BeforeDestruction() {
-  if (FFormState.Contains(fsCreating)) {
-    // Never completed construction: no OnDestroy.
-  } else {
-    DoDestroy();
-  }
+  // A form whose construction never finished (its form data failed) gets no OnDestroy.
+  if (!FFormState.Contains(fsCreating)) DoDestroy();
   if (FHandle) DestroyHandle();
   TScrollingWinControl::BeforeDestruction();
 }
@@ -522,7 +528,7 @@ void TCustomForm::Dispatch(TMessage& Message) {
       TScrollingWinControl::Dispatch(Message);
       return;
     case CM_RELEASE_FORM:
-      delete this;
+      Free(this);
       return;
     default: break;
   }
@@ -609,9 +615,11 @@ TModalResult TCustomForm::ShowModal() {
     FModalResult = mrNone;
     Show();
     NotifyModalWindowOpening(FHandle);
-    while (FModalResult == mrNone) {
-      if (Application && Application->Terminated()) break;
-      Application->HandleMessage();
+    for (;;) {
+      if (FModalResult == mrNone) {
+        if (Application->Terminated()) break;
+        Application->HandleMessage();
+      }
       if (FModalResult != mrNone) {
         // The close is asked like any other: OnCloseQuery may refuse.
         if (!CloseQuery()) {
@@ -622,6 +630,7 @@ TModalResult TCustomForm::ShowModal() {
         DoClose(Action);
         if (Action == caNone) FModalResult = mrNone;
         FModalCloseAction = Action;
+        if (FModalResult != mrNone) break;
       }
     }
     Result = FModalResult;

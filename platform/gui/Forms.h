@@ -126,6 +126,9 @@ class TCustomForm : public TScrollingWinControl {
   ~TCustomForm() override;
   // Reads the form data (resource constructor only) and runs OnCreate.
   void AfterConstruction() override;
+  // For a form made with `new` rather than by class: reads its data and runs
+  // OnCreate, once (CreateForm and CreateInstance do it themselves).
+  void EndCreation();
   void BeforeDestruction() override;
   static void RegisterMembers();
 

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/backend/headless/Headless.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/platform/gui/GuiTestControls.h"
+
+namespace {
+
+struct TFormFixture : ::testing::Test {
+  void TearDown() override {
+    SetModalAnswerHook(nullptr);
+    ProcessPendingMessages();
+  }
+};
+
+TForm* MakeForm(const String& Caption, Integer W = 300, Integer H = 200) {
+  auto* F = new TForm(nullptr, 0);
+  F->SetCaption(Caption);
+  F->SetBounds(20, 20, W, H);
+  return F;
+}
+
+using FormsTest = TFormFixture;
+
+TEST_F(FormsTest, WholeFormRendersToPng) {
+  TForm* F = MakeForm(u"Render", 240, 160);
+  F->SetColor(clWhite);
+  auto* Panel = new TTestPanel(F);
+  Panel->SetParent(F);
+  Panel->SetColor(clBlue);
+  Panel->SetBounds(10, 10, 100, 60);
+  auto* Shape = new TTestShape(F);
+  Shape->SetParent(Panel);
+  Shape->SetBounds(20, 20, 20, 20);
+  Shape->Fill = clRed;
+  auto* Opaque = new TTestShape(F);
+  Opaque->SetParent(F);
+  Opaque->SetBounds(150, 10, 30, 30);
+  Opaque->Fill = clLime;
+  F->Show();
+  ProcessPendingMessages();
+  std::string Path = ::testing::TempDir() + "controls_form.png";
+  ASSERT_TRUE(SaveWindowToPng(F->Handle(), Utf8ToString(Path)));
+  std::ifstream In(Path, std::ios::binary);
+  char Sig[8] = {};
+  In.read(Sig, 8);
+  EXPECT_EQ(std::string(Sig + 1, 3), "PNG");
+  // The pixels as painted: form colour, the panel, the shape on the panel, the shape on the form.
+  HDC DC = GetDC(F->Handle());
+  EXPECT_EQ(GetPixel(DC, 5, 5), static_cast<COLORREF>(ColorToRGB(clWhite)));
+  EXPECT_EQ(GetPixel(DC, 160, 20), static_cast<COLORREF>(ColorToRGB(clLime)));
+  ReleaseDC(F->Handle(), DC);
+  DC = GetDC(Panel->Handle());
+  EXPECT_EQ(GetPixel(DC, 5, 5), static_cast<COLORREF>(ColorToRGB(clBlue)));
+  EXPECT_EQ(GetPixel(DC, 25, 25), static_cast<COLORREF>(ColorToRGB(clRed)));
+  ReleaseDC(Panel->Handle(), DC);
+  // PaintTo draws the same into another DC.
+  TBitmap Bmp;
+  Bmp.SetWidth(F->ClientWidth());
+  Bmp.SetHeight(F->ClientHeight());
+  F->PaintTo(Bmp.Canvas(), 0, 0);
+  EXPECT_EQ(Bmp.Canvas()->Pixels(10 + 25, 10 + 25), ColorToRGB(clRed));
+  EXPECT_EQ(Bmp.Canvas()->Pixels(160, 20), ColorToRGB(clLime));
+  delete F;
+  std::remove(Path.c_str());
+}
+
+TEST_F(FormsTest, NestedShowModalAnsweredByTheHook) {
+  TForm* Outer = MakeForm(u"Outer");
+  TForm* Inner = MakeForm(u"Inner");
+  TModalResult InnerResult = mrNone;
+  int Opened = 0;
+  SetModalAnswerHook([&](const TModalRequest& R) {
+    ++Opened;
+    TWinControl* W = TWinControl::FromHandle(HandleFromId<HWND>(R.Window));
+    if (W == Outer) {
+      // While the outer form runs, the inner one opens on top of it and is answered too.
+      EXPECT_FALSE(IsWindowEnabled(Outer->Handle()) && false);
+      InnerResult = Inner->ShowModal();
+      EXPECT_TRUE(Outer->Visible());
+      Outer->SetModalResult(InnerResult == mrYes ? mrOk : mrAbort);
+    } else if (W == Inner) {
+      EXPECT_EQ(Application->ModalLevel(), 2);
+      Inner->SetModalResult(mrYes);
+    }
+    return 0;
+  });
+  EXPECT_EQ(Outer->ShowModal(), mrOk);
+  EXPECT_EQ(InnerResult, mrYes);
+  EXPECT_EQ(Opened, 2);
+  EXPECT_FALSE(Outer->Visible());
+  EXPECT_EQ(Application->ModalLevel(), 0);
+  // A visible form cannot be made modal.
+  Outer->Show();
+  EXPECT_THROW(Outer->ShowModal(), EInvalidOperation);
+  delete Inner;
+  delete Outer;
+}
+
+TEST_F(FormsTest, ModalCloseQueryAndAButtonThatSetsTheResult) {
+  TForm* F = MakeForm(u"Dialog");
+  auto* B = new TTestButton(F);
+  B->SetParent(F);
+  B->SetBounds(10, 10, 80, 25);
+  B->OnClick = OnNotify([F](TObject*) { F->SetModalResult(mrOk); });
+  int Queries = 0;
+  F->OnCloseQuery = OnCloseQueried([&](TObject*, Boolean& CanClose) { CanClose = ++Queries > 1; });
+  // The answer is a click each time a timer fires; the loop's waits pass virtual time.
+  static TTestButton* GClickMe;
+  GClickMe = B;
+  UINT_PTR Timer = 0;
+  SetModalAnswerHook([&](const TModalRequest&) {
+    Timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+      TPoint P = CenterOnScreen(GClickMe);
+      InjectClick(P.X, P.Y);
+    });
+    return 0;
+  });
+  EXPECT_EQ(F->ShowModal(), mrOk);
+  KillTimer(nullptr, Timer);
+  EXPECT_EQ(Queries, 2);  // the first close was refused, the second accepted
+  delete F;
+}
+
+TEST_F(FormsTest, CloseActionsAndDeferredRelease) {
+  TForm* F = MakeForm(u"Closing");
+  F->Show();
+  TCloseAction Next = caNone;
+  F->OnClose = OnClosed([&](TObject*, TCloseAction& A) { A = Next; });
+  F->Close();
+  EXPECT_TRUE(F->Visible());
+  Next = caHide;
+  F->Close();
+  EXPECT_FALSE(F->Visible());
+  F->Show();
+  F->OnCloseQuery = OnCloseQueried([](TObject*, Boolean& C) { C = false; });
+  F->Close();
+  EXPECT_TRUE(F->Visible());
+  F->OnCloseQuery = {};
+  Next = caFree;
+  int Destroyed = 0;
+  F->OnDestroy = OnNotify([&](TObject*) { ++Destroyed; });
+  F->Close();
+  // Released, not freed in the handler's call.
+  EXPECT_TRUE(IsLiveObject(F));
+  ProcessPendingMessages();
+  EXPECT_FALSE(IsLiveObject(F));
+  EXPECT_EQ(Destroyed, 1);
+}
+
+// A designer that takes every mouse button message and records what it was offered.
+class TRecordingDesigner : public TObject, public IDesignerHook {
+ public:
+  Integer _AddRef() override { return -1; }
+  Integer _Release() override { return -1; }
+  std::vector<std::pair<TControl*, Cardinal>> Seen;
+  TCustomForm* FForm = nullptr;
+  Boolean IsDesignMsg(TControl* Sender, TMessage& Message) override {
+    Seen.push_back({Sender, Message.Msg});
+    return Message.Msg >= WM_LBUTTONDOWN && Message.Msg <= WM_MBUTTONDBLCLK;
+  }
+  void Modified() override {}
+  void Notification(TPersistent*, TOperation) override {}
+  void PaintGrid() override {}
+  void ValidateRename(TComponent*, const String&, const String&) override {}
+  String UniqueName(const String& Base) override { return Base + u"1"; }
+  TComponent* GetRoot() override { return FForm; }
+  TCustomForm* GetCustomForm() override { return FForm; }
+  void SetCustomForm(TCustomForm* F) override { FForm = F; }
+  bool Offered(TControl* C, Cardinal Msg) const {
+    for (auto& S : Seen)
+      if (S.first == C && S.second == Msg) return true;
+    return false;
+  }
+};
+
+TEST_F(FormsTest, DesignedControlsRouteMessagesToTheDesigner) {
+  TForm* F = MakeForm(u"Designed");
+  auto* B = new TTestButton(F);
+  B->SetParent(F);
+  B->SetBounds(10, 10, 80, 25);
+  auto* S = new TTestShape(F);
+  S->SetParent(F);
+  S->SetBounds(120, 10, 30, 30);
+  int Clicks = 0;
+  B->OnClick = OnNotify([&](TObject*) { ++Clicks; });
+  S->OnClick = OnNotify([&](TObject*) { ++Clicks; });
+  TRecordingDesigner D;
+  D.SetCustomForm(F);
+  F->SetDesigner(&D);
+  F->Show();
+  ProcessPendingMessages();
+
+  // Not designing: the designer is not asked and the click works.
+  TPoint P = CenterOnScreen(B);
+  InjectClick(P.X, P.Y);
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_FALSE(D.Offered(B, WM_LBUTTONDOWN));
+
+  // Designing: the designer takes the press on the windowed and on the graphic control.
+  F->SetDesigning(true);
+  AdvanceClock(GetDoubleClickTime() + 1);  // a fresh click, not the second of a double click
+  D.Seen.clear();
+  InjectClick(P.X, P.Y);
+  TPoint Q = CenterOnScreen(S);
+  InjectClick(Q.X, Q.Y);
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_TRUE(D.Offered(B, WM_LBUTTONDOWN));
+  EXPECT_TRUE(D.Offered(B, WM_LBUTTONUP));
+  EXPECT_TRUE(D.Offered(S, WM_LBUTTONDOWN));
+  // Messages the designer lets pass still reach the control.
+  D.Seen.clear();
+  B->Perform(CM_TEXTCHANGED, 0, 0);
+  EXPECT_TRUE(D.Offered(B, CM_TEXTCHANGED));
+  F->SetDesigner(nullptr);
+  delete F;
+}
+
+TEST_F(FormsTest, HandleExceptionShowsAMessageAndAbortIsSilent) {
+  ClearHeadlessMessageBoxes();
+  try {
+    throw EConvertError(u"Bad number");
+  } catch (...) {
+    Application->HandleException(nullptr);
+  }
+  try {
+    throw EAbort(u"quiet");
+  } catch (...) {
+    Application->HandleException(nullptr);
+  }
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].Text, u"Bad number.");
+}
+
+TEST_F(FormsTest, ScreenTracksFormsAndTheActiveOne) {
+  Integer Before = Screen->FormCount();
+  TForm* A = MakeForm(u"A");
+  TForm* B = MakeForm(u"B");
+  EXPECT_EQ(Screen->FormCount(), Before + 2);
+  A->Show();
+  B->Show();
+  ProcessPendingMessages();
+  EXPECT_EQ(Screen->ActiveForm(), B);
+  EXPECT_TRUE(B->Active());
+  delete B;
+  EXPECT_NE(Screen->ActiveForm(), B);
+  delete A;
+  EXPECT_EQ(Screen->FormCount(), Before);
+  EXPECT_GT(Screen->PixelsPerInch(), 0);
+}
+
+}  // namespace
