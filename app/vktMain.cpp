@@ -1,5 +1,5 @@
-// The program block: starts the units, the desktop backend and the main window, and
-// runs the message loop until the main window is closed.
+// The program block: starts the desktop backend and the units, creates the main
+// window and runs the application until the main window is closed.
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -26,7 +26,9 @@ int main() {
   InitSyntaxUnits();
   InitScriptUnits();
   InitDesignerUnits();
-  int Code = RunMainForm();
+  Application->Initialize();
+  Application->CreateForm(Velloran_MainForm);
+  Application->Run();
   FinalizeUnits();
-  return Code;
+  return 0;
 }

@@ -1,7 +1,13 @@
-// The program's main window. For now an empty window with the main form's caption
-// and size, made through the window layer; the full main form replaces it.
+// The program's main window. For now an empty form with the main form's caption,
+// size and place; its components come with the full main window.
 #pragma once
 
-// Creates and shows the main window and runs the message loop until it is closed.
-// Returns the exit code of the loop (0 when the window was closed).
-int RunMainForm();
+#include "platform/gui/Forms.h"
+
+class TVelloran_MainForm : public TForm {
+  ZEL_DECLARE_CLASS(TVelloran_MainForm, TForm)
+ public:
+  explicit TVelloran_MainForm(TComponent* AOwner);
+};
+
+extern TVelloran_MainForm* Velloran_MainForm;
