@@ -505,6 +505,14 @@ class TX11Backend : public TBackend {
     return Post(E, Press ? KeyPressMask : KeyReleaseMask);
   }
 
+  bool MoveExternally(std::uintptr_t Cookie, int X, int Y, int W, int H) {
+    Window Win = WindowOf(Cookie);
+    if (!Win || W <= 0 || H <= 0) return false;
+    XMoveResizeWindow(FDisplay, Win, X, Y, static_cast<unsigned>(W), static_cast<unsigned>(H));
+    XFlush(FDisplay);
+    return true;
+  }
+
   bool SendButton(std::uintptr_t Cookie, unsigned Button, int X, int Y, bool Press) {
     XEvent E{};
     if (!SyntheticInput(Cookie, X, Y, E.xbutton)) return false;
@@ -1071,4 +1079,9 @@ bool X11SendKey(TBackend& B, std::uintptr_t Cookie, unsigned long Keysym, bool P
 bool X11SendButton(TBackend& B, std::uintptr_t Cookie, unsigned Button, int X, int Y, bool Press) {
   TX11Backend* XB = AsX11(B);
   return XB && XB->SendButton(Cookie, Button, X, Y, Press);
+}
+
+bool X11MoveWindowExternally(TBackend& B, std::uintptr_t Cookie, int X, int Y, int Width, int Height) {
+  TX11Backend* XB = AsX11(B);
+  return XB && XB->MoveExternally(Cookie, X, Y, Width, Height);
 }

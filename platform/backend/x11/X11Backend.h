@@ -25,3 +25,6 @@ bool X11ReadSurfacePixels(TBackend& Backend, std::uintptr_t Cookie, int X, int Y
 // in X's numbering (1 left, 2 middle, 3 right, 4/5 wheel); X, Y in window pixels.
 bool X11SendKey(TBackend& Backend, std::uintptr_t Cookie, unsigned long Keysym, bool Press, unsigned State = 0);
 bool X11SendButton(TBackend& Backend, std::uintptr_t Cookie, unsigned Button, int X, int Y, bool Press);
+// Moves and sizes the surface's window behind the backend's back, as a window
+// manager or the user would; the backend learns of it from the server.
+bool X11MoveWindowExternally(TBackend& Backend, std::uintptr_t Cookie, int X, int Y, int Width, int Height);

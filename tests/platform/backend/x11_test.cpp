@@ -29,7 +29,8 @@ bool OnPath(const char* Name) {
   return std::system(Cmd.c_str()) == 0;
 }
 
-// One Xvfb for the suite, on a display number it picks itself.
+// One Xvfb for the suite, on a display number it picks itself; it must not reset
+// when a test closes the last connection (it refuses connections meanwhile).
 struct TXvfb {
   pid_t Pid = -1;
   std::string Display;
@@ -44,7 +45,7 @@ struct TXvfb {
       dup2(Null, 2);
       std::string FdArg = std::to_string(Fd[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", FdArg.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(Fd[1]);
@@ -238,6 +239,24 @@ TEST_F(X11Backend, KeysAndButtonsBecomeBackendEvents) {
   ASSERT_GE(W2, 0);
   EXPECT_EQ(Rec.Events[W1].Delta, 120);
   EXPECT_EQ(Rec.Events[W2].Delta, -120);
+}
+
+TEST_F(X11Backend, BoundsChangedElsewhereAreReportedAndOurOwnAreNot) {
+  auto B = Open();
+  ASSERT_TRUE(B);
+  auto S = Shown(*B, 13, 10, 20, 60, 40);
+  std::size_t From = Rec.Events.size();
+  S->SetBounds(15, 25, 70, 50);  // win/ already knows: no echo
+  for (int I = 0; I < 10; ++I) B->PumpEvents(true, 10);
+  for (std::size_t I = From; I < Rec.Events.size(); ++I) EXPECT_NE(Rec.Events[I].Kind, TBackendEventKind::Resized);
+  ASSERT_TRUE(X11MoveWindowExternally(*B, 13, 100, 110, 120, 130));
+  int R = WaitFor(*B, TBackendEventKind::Resized, From);
+  ASSERT_GE(R, 0);
+  EXPECT_EQ(Rec.Events[R].Surface, 13u);
+  EXPECT_EQ(Rec.Events[R].X, 100);
+  EXPECT_EQ(Rec.Events[R].Y, 110);
+  EXPECT_EQ(Rec.Events[R].Width, 120);
+  EXPECT_EQ(Rec.Events[R].Height, 130);
 }
 
 TEST_F(X11Backend, WakeEndsAWaitingPump) {
