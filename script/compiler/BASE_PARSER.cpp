@@ -948,7 +948,7 @@ Integer TZELParser::ParseIndexList() {
       Scanner->PeekToken(next);
       if (next.TokenClass == tcSpecial && next.Id == pcRange) {
         auto bound = [this]() -> Integer {
-          if (CurrToken.TokenClass == tcInteger) return StrToInt(CurrToken.Text);
+          if (CurrToken.TokenClass == tcInteger) return CurrToken.Value.AsInteger();
           if (CurrToken.TokenClass == tcString && !CurrToken.Text.empty()) return Integer(CurrToken.Text[0]);
           Fail(u"Constant expected");
         };
@@ -958,6 +958,9 @@ Integer TZELParser::ParseIndexList() {
         ReadToken();
         Integer hi = bound();
         ReadToken();
+        // Each element is emitted: a range is bounded so that the code stays
+        // within memory.
+        if (Int64(hi) - Int64(lo) >= MaxRangeElements) Fail(u"Range too large");
         for (Integer v = lo; v <= hi; ++v) {
           ++n;
           Gen(OP_PUSH, ConstId(Variant(n)), 0, 0);

@@ -209,6 +209,8 @@ class TZELParser : public TObject {
   // Bounds the recursion of the grammar so that deeply nested input ends in a
   // script error instead of exhausting the stack.
   static constexpr Integer MaxNesting = 200;
+  // Elements of one range in an array constructor ([1..n]).
+  static constexpr Integer MaxRangeElements = 65536;
   struct TNesting {
     explicit TNesting(TZELParser& P);
     ~TNesting() { --FParser.FNesting; }

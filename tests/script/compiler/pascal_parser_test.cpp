@@ -816,6 +816,7 @@ TEST(PascalParser, StaticArrayWithoutFilling) {
 }
 
 TEST(PascalParser, MalformedSources) {
+  const String deep = u"x := " + String(300, u'(') + u"1";
   const struct {
     const char16_t* Source;
     const char* Message;
@@ -849,6 +850,8 @@ TEST(PascalParser, MalformedSources) {
       {u"var m[2, 2] of Integer;\r\nx := m[1];", "Rank mismatch", 1},
       {u"label L;\r\nL: x := 1;\r\nL: x := 2;", "Label already defined", 2},
       {u"x := [1..b];", "Constant expected", 0},
+      {u"x := [1..2000000000];", "Range too large", 0},
+      {deep.c_str(), "Nesting too deep", 0},
       {u"x := /ab", "\"/\" expected, but \"EOF\" found", 0},
       {u"x := 'abc", "Invalid string", 0},
       {u"x := 1;\r\n{$IFDEF Q} y", "Missing ENDIF directive", 1},
