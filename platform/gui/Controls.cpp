@@ -11,6 +11,7 @@ ZEL_IMPLEMENT_CLASS(TControl, u"Controls")
 ZEL_IMPLEMENT_CLASS(TWinControl, u"Controls")
 ZEL_IMPLEMENT_CLASS(TGraphicControl, u"Controls")
 ZEL_IMPLEMENT_CLASS(TCustomControl, u"Controls")
+ZEL_IMPLEMENT_CLASS(THintWindow, u"Controls")
 ZEL_IMPLEMENT_CLASS(TDragObject, u"Controls")
 ZEL_IMPLEMENT_CLASS(TBaseDragControlObject, u"Controls")
 ZEL_IMPLEMENT_CLASS(TDragControlObject, u"Controls")
@@ -266,8 +267,10 @@ void TControl::WndProc(TMessage& Message) {
         return;
       }
       if (Message.Msg == WM_LBUTTONUP) {
+        // A drag that never passed its threshold was a click after all.
+        Boolean Started = Drag().Started;
         FinishDrag(true, P);
-        return;
+        if (Started) return;
       }
     }
   }
@@ -340,6 +343,8 @@ void TControl::DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState S
 }
 
 void TControl::WMMouseMove(TMessage& Message) {
+  if (Application && !FComponentState.Contains(csDesigning))
+    Application->HintMouseMessage(this, ClientToScreen({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}));
   if (!FMouseInControl && FEnabled) {
     FMouseInControl = true;
     Perform(CM_MOUSEENTER, 0, reinterpret_cast<LPARAM>(this));
@@ -809,6 +814,46 @@ void TControl::EndDrag(Boolean Drop) {
 }
 
 Boolean TControl::Dragging() const { return Drag().Control == this; }
+
+void TControl::ManualDock(TWinControl* NewDockSite, TControl*, TAlign ControlSide) {
+  if (NewDockSite == FParent && NewDockSite == FHostDockSite) {
+    if (ControlSide != alNone) SetAlign(ControlSide);
+    return;
+  }
+  if (NewDockSite && (NewDockSite == this || (dynamic_cast<TWinControl*>(this) &&
+                                              static_cast<TWinControl*>(this)->ContainsControl(NewDockSite))))
+    throw EInvalidOperation(u"A control cannot be docked into itself");
+  auto* W = dynamic_cast<TWinControl*>(this);
+  // A top-level window becomes a child one: its window is made anew with child styles.
+  if (W && W->HandleAllocated()) W->DestroyHandle();
+  if (FHostDockSite) {
+    auto& L = FHostDockSite->FDockClients;
+    L.erase(std::remove(L.begin(), L.end(), this), L.end());
+  }
+  FHostDockSite = NewDockSite;
+  if (NewDockSite) NewDockSite->FDockClients.push_back(this);
+  SetParent(NewDockSite);
+  if (ControlSide != alNone) SetAlign(ControlSide);
+  if (W && NewDockSite) W->UpdateShowing();
+  Perform(CM_DOCKNOTIFICATION, 0, reinterpret_cast<LPARAM>(NewDockSite));
+}
+
+void TControl::ManualFloat(const TRect& ScreenPos) {
+  auto* W = dynamic_cast<TWinControl*>(this);
+  if (W && W->HandleAllocated()) W->DestroyHandle();
+  if (FHostDockSite) {
+    auto& L = FHostDockSite->FDockClients;
+    L.erase(std::remove(L.begin(), L.end(), this), L.end());
+  }
+  FHostDockSite = nullptr;
+  SetAlign(alNone);
+  SetParent(nullptr);
+  SetBounds(ScreenPos.Left, ScreenPos.Top, ScreenPos.Width(), ScreenPos.Height());
+  if (W && FVisible) {
+    FVisible = false;
+    SetVisible(true);
+  }
+}
 
 TControl* DragControl() { return Drag().Control; }
 TDragObject* DragObject() { return Drag().Object; }
@@ -1880,6 +1925,76 @@ void TCustomControl::PaintWindow(HDC DC) {
   }
   FCanvas->SetHandle(nullptr);
   FCanvas->Unlock();
+}
+
+// ---- THintWindow ----------------------------------------------------------------------
+
+THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
+  FVisible = false;
+  FColor = clInfoBk;
+  FParentColor = false;
+  FParentFont = false;
+  FFont->SetColor(clInfoText);
+  FControlStyle.Include(csOpaque);
+}
+
+void THintWindow::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.Style = WS_POPUP | WS_BORDER;
+  Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+  Params.WndParent = nullptr;
+  Params.WindowClass.style |= CS_SAVEBITS;
+}
+
+TRect THintWindow::CalcHintRect(Integer MaxWidth, const String& AHint) {
+  TRect R = Rect(0, 0, MaxWidth, 0);
+  HDC DC = GetDC(nullptr);
+  HGDIOBJ Old = SelectObject(DC, FFont->GetHandle());
+  DrawTextW(DC, AHint.c_str(), -1, &R, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(DC, Old);
+  ReleaseDC(nullptr, DC);
+  // Room for the border and a margin on each side.
+  R.Right += 6;
+  R.Bottom += 2;
+  return R;
+}
+
+void THintWindow::ActivateHint(const TRect& R, const String& AHint) {
+  FText = AHint;
+  FLeft = R.Left;
+  FTop = R.Top;
+  FWidth = R.Width();
+  FHeight = R.Height();
+  HandleNeeded();
+  SetWindowTextW(FHandle, AHint);
+  SetWindowPos(FHandle, HWND_TOPMOST, R.Left, R.Top, R.Width(), R.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  FVisible = true;
+  Invalidate();
+}
+
+void THintWindow::ReleaseHandle() {
+  FVisible = false;
+  DestroyHandle();
+}
+
+void THintWindow::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_NCHITTEST) {
+    Message.Result = HTTRANSPARENT;
+    return;
+  }
+  TCustomControl::Dispatch(Message);
+}
+
+void THintWindow::Paint() {
+  TRect R = ClientRect();
+  FCanvas->Brush()->SetColor(FColor);
+  FCanvas->FillRect(R);
+  R.Left += 2;
+  R.Right -= 2;
+  FCanvas->Font()->Assign(FFont);
+  FCanvas->Brush()->SetStyle(bsClear);
+  HDC DC = FCanvas->GetHandle();
+  DrawTextW(DC, FText.c_str(), -1, &R, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
 }
 
 void Controls_Initialize() {

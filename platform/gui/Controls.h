@@ -265,6 +265,12 @@ class TControl : public TComponent {
   void SetPopupMenu(TComponent* Value);
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode V) { FDragMode = V; }
+  // Manual docking: the control moves into NewDockSite (a form becomes a child
+  // window there) and takes ControlSide as its alignment (alNone keeps its own).
+  void ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+  // Undocks into a top-level window with the given screen bounds.
+  void ManualFloat(const TRect& ScreenPos);
+  TWinControl* HostDockSite() const { return FHostDockSite; }
   Boolean IsControl() const { return FIsControl; }
   void SetIsControl(Boolean V) { FIsControl = V; }
 
@@ -368,6 +374,7 @@ class TControl : public TComponent {
   Boolean FIsControl = false;
   Boolean FMouseInControl = false;
   Integer FUpdatingFont = 0;
+  TWinControl* FHostDockSite = nullptr;
 };
 
 // A control with a window of its own.
@@ -460,6 +467,11 @@ class TWinControl : public TControl {
   void SetParent(TWinControl* AParent) override;
   // The brush the window erases with (the control's colour).
   TBrush* Brush() const { return FBrush; }
+  Boolean DockSite() const { return FDockSite; }
+  Boolean GetDockSite() const { return FDockSite; }
+  void SetDockSite(Boolean V) { FDockSite = V; }
+  Integer DockClientCount() const { return static_cast<Integer>(FDockClients.size()); }
+  TControl* DockClients(Integer Index) const { return FDockClients.at(static_cast<std::size_t>(Index)); }
   // Aligns the children; Rect is the space left (the client rectangle at first).
   virtual void AlignControls(TControl* AControl, TRect& Rect);
 
@@ -504,6 +516,8 @@ class TWinControl : public TControl {
   std::vector<TWinControl*> FWinControls;  // windowed children (tab order)
   Integer FAlignLevel = 0;
   Boolean FTabStop = false;
+  Boolean FDockSite = false;
+  std::vector<TControl*> FDockClients;
   TBrush* FBrush = nullptr;
   std::vector<TControl*> AllChildren() const;
 
@@ -539,6 +553,22 @@ class TCustomControl : public TWinControl {
   virtual void Paint() {}
   void PaintWindow(HDC DC) override;
   TCanvas* FCanvas;
+};
+
+// A small window that shows a hint's text near the mouse, without taking the focus.
+class THintWindow : public TCustomControl {
+  ZEL_DECLARE_CLASS(THintWindow, TCustomControl)
+  explicit THintWindow(TComponent* AOwner);
+  // The rectangle (from 0, 0) the text needs, wrapped at MaxWidth.
+  virtual TRect CalcHintRect(Integer MaxWidth, const String& AHint);
+  // Shows the window at Rect (screen coordinates) with the text.
+  virtual void ActivateHint(const TRect& Rect, const String& AHint);
+  void ReleaseHandle();
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Paint() override;
+  void Dispatch(TMessage& Message) override;
 };
 
 // ---- Drag objects ------------------------------------------------------------------

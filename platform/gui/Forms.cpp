@@ -725,7 +725,86 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TApplication::~TApplication() {
+  StopHintTimer();
+  delete FHintWindow;
   if (Application == this) Application = nullptr;
+}
+
+String GetShortHint(const String& Hint) {
+  auto P = Hint.find(u'|');
+  return P == String::npos ? Hint : Hint.substr(0, P);
+}
+String GetLongHint(const String& Hint) {
+  auto P = Hint.find(u'|');
+  return P == String::npos ? Hint : Hint.substr(P + 1);
+}
+
+void TApplication::StopHintTimer() {
+  if (FHintTimer) KillTimer(nullptr, FHintTimer);
+  FHintTimer = 0;
+}
+
+void TApplication::StartHintTimer(Integer Ms, Boolean Hide) {
+  StopHintTimer();
+  FHintHideTimer = Hide;
+  FHintTimer = SetTimer(nullptr, 0, static_cast<UINT>(std::max(Ms, 1)), &TApplication::HintTimerProc);
+}
+
+void TApplication::HintTimerProc(HWND, UINT, UINT_PTR, DWORD) {
+  TApplication* A = Application;
+  if (!A) return;
+  Boolean Hide = A->FHintHideTimer;
+  A->StopHintTimer();
+  if (Hide) {
+    if (A->FHintWindow) A->FHintWindow->ReleaseHandle();
+  } else {
+    A->ActivateHint(A->FHintCursor);
+  }
+}
+
+void TApplication::HintMouseMessage(TControl* Control, const TPoint& ScreenPos) {
+  FHintCursor = ScreenPos;
+  if (Control == FHintControl) return;
+  Boolean WasShowing = FHintWindow && FHintWindow->Visible();
+  CancelHint();
+  FHintControl = Control;
+  if (Control) Control->FreeNotification(this);
+  SetHint(Control ? GetLongHint(Control->Hint()) : String());
+  if (Control && FShowHint && Control->ShowHint() && !Control->Hint().empty())
+    StartHintTimer(WasShowing ? HintShortPause : HintPause, false);
+}
+
+void TApplication::ActivateHint(const TPoint& CursorPos) {
+  TControl* C = FHintControl;
+  if (!C || !IsLiveObject(C) || !C->ShowHint() || C->Hint().empty()) return;
+  String Text = GetShortHint(C->Hint());
+  if (Text.empty()) return;
+  if (!FHintWindow) FHintWindow = new THintWindow(nullptr);
+  TRect R = FHintWindow->CalcHintRect(Screen ? Screen->Width() / 3 : 300, Text);
+  // Below the cursor, kept on the screen.
+  Integer X = CursorPos.X, Y = CursorPos.Y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4;
+  if (Screen) {
+    X = std::clamp(X, 0, std::max(0, Screen->Width() - R.Width()));
+    if (Y + R.Height() > Screen->Height()) Y = std::max(0, CursorPos.Y - R.Height() - 4);
+  }
+  FHintWindow->ActivateHint(Rect(X, Y, X + R.Width(), Y + R.Height()), Text);
+  StartHintTimer(HintHidePause, true);
+}
+
+void TApplication::CancelHint() {
+  StopHintTimer();
+  if (FHintWindow && FHintWindow->Visible()) FHintWindow->ReleaseHandle();
+  if (FHintControl) FHintControl->RemoveFreeNotification(this);
+  FHintControl = nullptr;
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FHintControl) {
+    StopHintTimer();
+    if (FHintWindow && FHintWindow->Visible()) FHintWindow->ReleaseHandle();
+    FHintControl = nullptr;
+  }
 }
 
 void TApplication::AdoptForm(TCustomForm* Form) {

@@ -281,6 +281,18 @@ class TApplication : public TComponent {
   Integer HintHidePause = 2500;
   Integer HintShortPause = 50;
   Integer ModalLevel() const { return FModalLevel; }
+  // Hints: a mouse move over Control (screen position) starts the hint pause; the
+  // hint window shows when it ends and hides after HintHidePause.
+  void HintMouseMessage(TControl* Control, const TPoint& ScreenPos);
+  void ActivateHint(const TPoint& CursorPos);
+  void CancelHint();
+  THintWindow* HintWindow() const { return FHintWindow; }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ public:
+  TControl* HintControl() const { return FHintControl; }
 
   TExceptionEvent OnException;
   TIdleEvent OnIdle;
@@ -297,8 +309,20 @@ class TApplication : public TComponent {
   String FTitle, FHint;
   Boolean FShowHint = true;
   Integer FModalLevel = 0;
-  Boolean FHandleCreated = false;
+  THintWindow* FHintWindow = nullptr;
+  TControl* FHintControl = nullptr;
+  UINT_PTR FHintTimer = 0;
+  Boolean FHintHideTimer = false;
+  TPoint FHintCursor;
+  static void HintTimerProc(HWND, UINT, UINT_PTR, DWORD);
+  void StartHintTimer(Integer Ms, Boolean Hide);
+  void StopHintTimer();
 };
+
+// The part of a hint before "|" (shown in the hint window) and the part after it
+// (the long hint, for status lines); a hint without "|" is both.
+String GetShortHint(const String& Hint);
+String GetLongHint(const String& Hint);
 
 class TScreen : public TComponent {
   ZEL_DECLARE_CLASS(TScreen, TComponent)

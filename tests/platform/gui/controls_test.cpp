@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "platform/backend/headless/Headless.h"
+#include "platform/rtl/SysUtils.h"
+#include "tests/platform/gui/GuiTestControls.h"
+
+namespace {
+
+struct ControlsTest : ::testing::Test {
+  TForm* Form = nullptr;
+  void SetUp() override {
+    Form = new TForm(nullptr, 0);
+    Form->SetBounds(40, 40, 400, 300);
+  }
+  void TearDown() override {
+    InjectMouseMove(0, 0);
+    delete Form;
+    ProcessPendingMessages();
+  }
+};
+
+TEST_F(ControlsTest, ParentFlagsFollowTheParentUntilSetOwn) {
+  auto* Panel = new TTestPanel(Form);
+  Panel->SetParent(Form);
+  auto* Shape = new TTestShape(Form);
+  Shape->SetParent(Panel);
+  Panel->SetColor(clYellow);
+  EXPECT_EQ(Shape->Color(), clYellow);
+  Form->Font()->SetName(u"Courier New");
+  EXPECT_EQ(Panel->Font()->GetName(), u"Courier New");
+  EXPECT_EQ(Shape->Font()->GetName(), u"Courier New");
+  // An own value ends the inheritance; turning the flag back on takes the parent's again.
+  Shape->Font()->SetSize(20);
+  EXPECT_FALSE(Shape->ParentFont());
+  Form->Font()->SetName(u"Arial");
+  EXPECT_EQ(Shape->Font()->GetName(), u"Courier New");
+  Shape->SetParentFont(true);
+  EXPECT_EQ(Shape->Font()->GetName(), u"Arial");
+  Shape->SetColor(clRed);
+  EXPECT_FALSE(Shape->ParentColor());
+  Panel->SetColor(clAqua);
+  EXPECT_EQ(Shape->Color(), clRed);
+  Form->SetShowHint(true);
+  EXPECT_TRUE(Shape->ShowHint());
+  Shape->SetShowHint(false);
+  Panel->SetShowHint(true);
+  EXPECT_FALSE(Shape->ShowHint());
+  // A parent that is its own child is refused.
+  EXPECT_THROW(Form->SetParent(Panel), EInvalidOperation);
+}
+
+// A window procedure replaced on a control's window: what the control does not
+// handle reaches the saved one.
+LRESULT GOldCalls = 0;
+WNDPROC GOld = nullptr;
+LRESULT SpyProc(HWND H, UINT M, WPARAM W, LPARAM L) {
+  if (M == WM_USER + 7) ++GOldCalls;
+  return CallWindowProcW(GOld, H, M, W, L);
+}
+
+TEST_F(ControlsTest, WindowAndMessages) {
+  auto* Edit = new TTestEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetText(u"hello");
+  Form->Show();
+  HWND H = Edit->Handle();
+  EXPECT_EQ(TWinControl::FromHandle(H), Edit);
+  EXPECT_EQ(FindControl(H), Edit);
+  EXPECT_EQ(GetWindowText(H), u"hello");
+  EXPECT_EQ(Edit->Text(), u"hello");
+  // Perform runs WndProc; unknown messages end in the default window procedure.
+  EXPECT_EQ(Edit->Perform(WM_GETTEXTLENGTH, 0, 0), 5);
+  GOld = WndProcFromLong(SetWindowLongPtrW(H, GWL_WNDPROC, LongFromWndProc(SpyProc)));
+  SendMessageW(H, WM_USER + 7, 0, 0);
+  EXPECT_EQ(GOldCalls, 1);
+  SetWindowLongPtrW(H, GWL_WNDPROC, LongFromWndProc(GOld));
+  // A new window keeps the text and the control.
+  Edit->RecreateWnd();
+  EXPECT_NE(Edit->Handle(), nullptr);
+  EXPECT_FALSE(IsWindow(H) && TWinControl::FromHandle(H) == Edit);
+  EXPECT_EQ(GetWindowText(Edit->Handle()), u"hello");
+  // Hiding and disabling reach the window.
+  Edit->SetVisible(false);
+  EXPECT_FALSE(IsWindowVisible(Edit->Handle()));
+  Edit->SetVisible(true);
+  EXPECT_TRUE(IsWindowVisible(Edit->Handle()));
+  Edit->SetEnabled(false);
+  EXPECT_FALSE(IsWindowEnabled(Edit->Handle()));
+  EXPECT_FALSE(Edit->CanFocus());
+}
+
+TEST_F(ControlsTest, HintShowsAfterThePauseAndHides) {
+  auto* Shape = new TTestShape(Form);
+  Shape->SetParent(Form);
+  Shape->SetBounds(10, 10, 50, 50);
+  Shape->SetHint(u"Short|Longer text");
+  Shape->SetShowHint(true);
+  auto* Other = new TTestShape(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(100, 10, 50, 50);
+  Form->Show();
+  ProcessPendingMessages();
+  TPoint P = CenterOnScreen(Shape);
+  InjectMouseMove(P.X, P.Y);
+  EXPECT_EQ(Application->Hint(), u"Longer text");
+  AdvanceClock(static_cast<std::uint32_t>(Application->HintPause - 50));
+  EXPECT_TRUE(!Application->HintWindow() || !Application->HintWindow()->Visible());
+  AdvanceClock(100);
+  ASSERT_NE(Application->HintWindow(), nullptr);
+  EXPECT_TRUE(Application->HintWindow()->Visible());
+  EXPECT_EQ(Application->HintWindow()->Caption(), u"Short");
+  AdvanceClock(static_cast<std::uint32_t>(Application->HintHidePause + 10));
+  EXPECT_FALSE(Application->HintWindow()->Visible());
+  // Moving to a control without a hint cancels a pending one.
+  TPoint Q = CenterOnScreen(Other);
+  InjectMouseMove(Q.X, Q.Y);
+  InjectMouseMove(P.X, P.Y);
+  InjectMouseMove(Q.X, Q.Y);
+  AdvanceClock(static_cast<std::uint32_t>(Application->HintPause * 2));
+  EXPECT_FALSE(Application->HintWindow()->Visible());
+  EXPECT_EQ(Application->Hint(), u"");
+}
+
+TEST_F(ControlsTest, ManualDockPutsAFormIntoAPanel) {
+  auto* Panel = new TTestPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(10, 10, 200, 150);
+  Panel->SetDockSite(true);
+  Form->Show();
+  TForm* Docked = new TForm(nullptr, 0);
+  auto* Inner = new TTestButton(Docked);
+  Inner->SetParent(Docked);
+  Docked->Show();
+  ProcessPendingMessages();
+  Docked->ManualDock(Panel, nullptr, alClient);
+  EXPECT_EQ(Docked->HostDockSite(), Panel);
+  EXPECT_EQ(Docked->Parent(), Panel);
+  EXPECT_EQ(Panel->DockClientCount(), 1);
+  EXPECT_EQ(GetParent(Docked->Handle()), Panel->Handle());
+  EXPECT_TRUE(GetWindowLongPtrW(Docked->Handle(), GWL_STYLE) & WS_CHILD);
+  EXPECT_TRUE(IsWindowVisible(Inner->Handle()));
+  EXPECT_EQ(Docked->BoundsRect(), Rect(0, 0, 200, 150));
+  Panel->SetBounds(10, 10, 250, 120);
+  EXPECT_EQ(Docked->BoundsRect(), Rect(0, 0, 250, 120));
+  EXPECT_THROW(Panel->ManualDock(Docked), EInvalidOperation);
+  Docked->ManualFloat(Rect(30, 30, 230, 180));
+  EXPECT_EQ(Docked->Parent(), nullptr);
+  EXPECT_EQ(Panel->DockClientCount(), 0);
+  EXPECT_FALSE(GetWindowLongPtrW(Docked->Handle(), GWL_STYLE) & WS_CHILD);
+  delete Docked;
+}
+
+// A drop target that accepts shapes only.
+class TDropPanel : public TTestPanel {
+ public:
+  using TTestPanel::TTestPanel;
+  std::vector<TDragState> States;
+  TObject* Dropped = nullptr;
+  TPoint DropAt;
+  void DragOver(TObject* Source, Integer, Integer, TDragState State, Boolean& Accept) override {
+    States.push_back(State);
+    auto* D = dynamic_cast<TDragControlObject*>(Source);
+    Accept = D && dynamic_cast<TTestShape*>(D->Control);
+  }
+  void DragDrop(TObject* Source, Integer X, Integer Y) override {
+    Dropped = static_cast<TDragControlObject*>(Source)->Control;
+    DropAt = {X, Y};
+  }
+};
+
+TEST_F(ControlsTest, DragAndDropBetweenControls) {
+  auto* Target = new TDropPanel(Form);
+  Target->SetParent(Form);
+  Target->SetBounds(200, 10, 150, 150);
+  auto* Shape = new TTestShape(Form);
+  Shape->SetParent(Form);
+  Shape->SetBounds(10, 10, 40, 40);
+  Shape->SetDragMode(dmAutomatic);
+  int Clicks = 0;
+  Shape->OnClick = OnNotify([&](TObject*) { ++Clicks; });
+  Form->Show();
+  ProcessPendingMessages();
+  TPoint From = CenterOnScreen(Shape);
+  TPoint To = Target->ClientToScreen({30, 40});
+  // A press without moving past the threshold is a click, not a drag.
+  InjectClick(From.X, From.Y);
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_TRUE(Target->States.empty());
+  EXPECT_EQ(DragControl(), nullptr);
+  AdvanceClock(GetDoubleClickTime() + 1);
+  InjectMouseDown(From.X, From.Y);
+  EXPECT_EQ(DragControl(), Shape);
+  InjectMouseMove(From.X + 20, From.Y);
+  InjectMouseMove(To.X, To.Y);
+  InjectMouseMove(To.X + 1, To.Y);
+  InjectMouseUp(To.X + 1, To.Y);
+  ASSERT_GE(Target->States.size(), 2u);
+  EXPECT_EQ(Target->States[0], dsDragEnter);
+  EXPECT_EQ(Target->States[1], dsDragMove);
+  EXPECT_EQ(Target->Dropped, Shape);
+  EXPECT_EQ(Target->DropAt.X, 31);
+  EXPECT_EQ(Target->DropAt.Y, 40);
+  EXPECT_EQ(DragControl(), nullptr);
+  EXPECT_EQ(Clicks, 1);
+}
+
+// What a control needs of a popup menu, as the menus unit's class provides it.
+class TFakePopup : public TComponent, public IPopupMenuHost {
+ public:
+  using TComponent::TComponent;
+  TComponent* PopupComponent = nullptr;
+  TPoint At{-1, -1};
+  void SetPopupComponent(TComponent* C) override { PopupComponent = C; }
+  void Popup(Integer X, Integer Y) override { At = {X, Y}; }
+};
+
+TEST_F(ControlsTest, RightClickPopsUpTheMenuAndFreedMenusAreForgotten) {
+  auto* Shape = new TTestShape(Form);
+  Shape->SetParent(Form);
+  Shape->SetBounds(10, 10, 40, 40);
+  auto* Menu = new TFakePopup(nullptr);
+  Shape->SetPopupMenu(Menu);
+  Form->Show();
+  ProcessPendingMessages();
+  TPoint P = CenterOnScreen(Shape);
+  InjectClick(P.X, P.Y, 2);
+  EXPECT_EQ(Menu->PopupComponent, Shape);
+  EXPECT_EQ(Menu->At.X, P.X);
+  EXPECT_EQ(Menu->At.Y, P.Y);
+  delete Menu;
+  EXPECT_EQ(Shape->PopupMenu(), nullptr);
+  InjectClick(P.X, P.Y, 2);  // nothing left to pop up
+}
+
+}  // namespace
