@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/classes/Filer.h"
 #include "platform/classes/Lists.h"
 #include "platform/classes/Streams.h"
 #include "platform/rtl/TypInfo.h"
@@ -459,6 +460,22 @@ void TComponent::SetAncestor(Boolean Value) {
 void TComponent::Updating() { FComponentState.Include(csUpdating); }
 void TComponent::Updated() { FComponentState.Exclude(csUpdating); }
 void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+
+void TComponent::DefineProperties(TFiler* Filer) {
+  LongInt Info = 0;
+  if (auto* A = dynamic_cast<TComponent*>(Filer->Ancestor())) Info = A->FDesignInfo;
+  auto Lo = [](LongInt V) { return static_cast<SmallInt>(V & 0xFFFF); };
+  auto Hi = [](LongInt V) { return static_cast<SmallInt>((static_cast<std::uint32_t>(V) >> 16) & 0xFFFF); };
+  auto Pack = [](Integer L, Integer T) {
+    return static_cast<LongInt>((static_cast<std::uint32_t>(T & 0xFFFF) << 16) | static_cast<std::uint32_t>(L & 0xFFFF));
+  };
+  Filer->DefineProperty(
+      u"Left", [this, Hi, Pack](TReader* R) { FDesignInfo = Pack(R->ReadInteger(), Hi(FDesignInfo)); },
+      [this, Lo](TWriter* W) { W->WriteInteger(Lo(FDesignInfo)); }, Lo(FDesignInfo) != Lo(Info));
+  Filer->DefineProperty(
+      u"Top", [this, Lo, Pack](TReader* R) { FDesignInfo = Pack(Lo(FDesignInfo), R->ReadInteger()); },
+      [this, Hi](TWriter* W) { W->WriteInteger(Hi(FDesignInfo)); }, Hi(FDesignInfo) != Hi(Info));
+}
 
 
 void TComponent::GetChildren(TGetChildProc Proc, TComponent* Root) {

@@ -235,6 +235,9 @@ class TComponent : public TPersistent, public virtual IInterface {
   virtual void Loaded();
 
  protected:
+  // "Left" and "Top": the design position of a component without a parent (image
+  // lists, menus, timers), kept in DesignInfo's low and high words.
+  void DefineProperties(TFiler* Filer) override;
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   virtual void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName);
   virtual void ValidateInsert(TComponent* AComponent);

@@ -1,4 +1,6 @@
 object ImageList1: TImageList
+  Left = 24
+  Top = 8
   Height = 4
   Width = 4
   Bitmap = {

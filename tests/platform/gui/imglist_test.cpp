@@ -172,6 +172,7 @@ TEST(ImageList, PlatformStreamLoadsAndWritesBack) {
   TImageList L(nullptr);
   Bin.ReadComponent(&L);
   ASSERT_EQ(L.Count(), 3);
+  EXPECT_EQ(L.DesignInfo(), (8 << 16) | 24);  // the design position Left, Top
   EXPECT_EQ(L.GetWidth(), 4);
   EXPECT_TRUE(L.GetMasked());
   EXPECT_EQ(L.GetBkColor(), clNone);
@@ -193,6 +194,7 @@ TEST(ImageList, PlatformStreamLoadsAndWritesBack) {
   TImageList R(nullptr);
   Out.ReadComponent(&R);
   EXPECT_TRUE(R.Equal(&L));
+  EXPECT_EQ(R.DesignInfo(), L.DesignInfo());
 
   // An unmasked list has no mask bitmap and comes back unmasked.
   L.SetMasked(false);
