@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 
@@ -17,7 +18,47 @@ ZEL_IMPLEMENT_CLASS(TActionLink, u"ActnList")
 namespace {
 TActionDispatchProc GExecuteDispatch = nullptr;
 TActionDispatchProc GUpdateDispatch = nullptr;
+// The live action lists, for the idle update.
+std::vector<TCustomActionList*>& LiveLists() {
+  static std::vector<TCustomActionList*> L;
+  return L;
+}
+
+Boolean OfferTo(TComponent* C, TBasicAction* Action, Boolean Execute) {
+  if (!C) return false;
+  if (Execute ? C->ExecuteAction(Action) : C->UpdateAction(Action)) return true;
+  if (!Action->HandlesTarget(C)) return false;
+  if (Execute)
+    Action->ExecuteTarget(C);
+  else
+    Action->UpdateTarget(C);
+  return true;
+}
 }  // namespace
+
+Boolean DispatchActionToTarget(TBasicAction* Action, Boolean Execute) {
+  if (TActionDispatchProc P = Execute ? GExecuteDispatch : GUpdateDispatch) return P(Action);
+  if (!Screen) return false;
+  TCustomForm* Form = Screen->ActiveForm();
+  TWinControl* Focused = Screen->ActiveControl();
+  if (!Focused && Form) Focused = Form->ActiveControl();
+  if (OfferTo(Focused, Action, Execute)) return true;
+  if (!Form) return false;
+  if (OfferTo(Form, Action, Execute)) return true;
+  for (Integer I = 0; I < Form->ControlCount(); ++I) {
+    TControl* C = Form->Controls(I);
+    if (C != Focused && C->Visible() && OfferTo(C, Action, Execute)) return true;
+  }
+  return false;
+}
+
+void UpdateActionsAtIdle() {
+  for (TCustomActionList* L : std::vector<TCustomActionList*>(LiveLists())) {
+    auto& Live = LiveLists();
+    if (std::find(Live.begin(), Live.end(), L) == Live.end()) continue;
+    if (!L->ComponentState().Contains(csDesigning)) L->UpdateActions();
+  }
+}
 
 void SetActionDispatchProcs(TActionDispatchProc Execute, TActionDispatchProc Update) {
   GExecuteDispatch = Execute;
@@ -142,13 +183,13 @@ void TContainedAction::RegisterMembers() {
 
 Boolean TContainedAction::Execute() {
   if (FActionList && FActionList->ExecuteAction(this)) return true;
-  if (GExecuteDispatch && GExecuteDispatch(this)) return true;
+  if (DispatchActionToTarget(this, true)) return true;
   return TBasicAction::Execute();
 }
 
 Boolean TContainedAction::Update() {
   if (FActionList && FActionList->UpdateAction(this)) return true;
-  if (GUpdateDispatch && GUpdateDispatch(this)) return true;
+  if (DispatchActionToTarget(this, false)) return true;
   return TBasicAction::Update();
 }
 
@@ -219,6 +260,13 @@ template <class F>
 void TCustomAction::Each(F Fn) {
   for (TBasicActionLink* L : std::vector<TBasicActionLink*>(FClients))
     if (auto* AL = dynamic_cast<TActionLink*>(L)) Fn(AL);
+}
+
+Boolean TCustomAction::Update() {
+  if (TContainedAction::Update()) return true;
+  // Nobody took the update: an action that nothing would run is disabled.
+  if (FDisableIfNoHandler) SetEnabled(static_cast<bool>(OnExecute) || (ActionList() && ActionList()->OnExecute));
+  return false;
 }
 
 Boolean TCustomAction::Execute() {
@@ -380,9 +428,11 @@ Boolean TCustomAction::IsShortCut(TShortCut Value) {
 
 TCustomActionList::TCustomActionList(TComponent* AOwner) : TComponent(AOwner) {
   FImageChangeLink = new TChangeLink();
+  LiveLists().push_back(this);
 }
 
 TCustomActionList::~TCustomActionList() {
+  std::erase(LiveLists(), this);
   SetImages(nullptr);
   delete FImageChangeLink;
   for (TContainedAction* A : FActions) A->FActionList = nullptr;

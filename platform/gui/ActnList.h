@@ -121,6 +121,9 @@ class TCustomAction : public TContainedAction {
   static void RegisterMembers();
 
   Boolean Execute() override;
+  // Without a handler of the update and with DisableIfNoHandler, Enabled follows
+  // whether OnExecute is assigned.
+  Boolean Update() override;
   void Assign(TPersistent* Source) override;
   Boolean DoHint(String& HintStr);
 
@@ -279,11 +282,17 @@ class TActionLink : public TBasicActionLink {
 // ---------------------------------------------------------------------------
 // Dispatch to the application and the focused control.
 
-// Installed by the application layer: offers the action to the application, its
-// active form and the form's focused control; true when handled. Without a hook
-// the step is skipped.
+// The application's step of an action's execution or update: the active form's
+// focused control, then the form, then the form's visible controls are asked
+// (their ExecuteAction/UpdateAction first, then the action's HandlesTarget with
+// ExecuteTarget/UpdateTarget). True when one of them took it.
+Boolean DispatchActionToTarget(TBasicAction* Action, Boolean Execute);
+// Replaces that step (nullptr restores it); for hosts without forms.
 using TActionDispatchProc = Boolean (*)(TBasicAction* Action);
 void SetActionDispatchProcs(TActionDispatchProc Execute, TActionDispatchProc Update);
+// The idle step: every action list that is not being designed updates its
+// actions. The application's idle processing calls it.
+void UpdateActionsAtIdle();
 
 // ---------------------------------------------------------------------------
 // Registration of standard action classes (the design-time side groups them by

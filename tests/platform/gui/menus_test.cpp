@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "platform/backend/headless/Headless.h"
 #include "platform/classes/Classes.h"
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 
 namespace {
@@ -326,3 +328,149 @@ TEST(Menus, RoundTripThroughTheFormStream) {
   EXPECT_EQ(Copy.Clicked, std::vector<TObject*>{Open2}) << "the handler is bound by name";
   EXPECT_EQ(StreamText(&Copy), Text) << "writing the copy gives the same stream";
 }
+
+namespace {
+
+// A plain windowed control to right-click on.
+class TMenuTestBox : public TCustomControl {
+ public:
+  explicit TMenuTestBox(TComponent* AOwner) : TCustomControl(AOwner) {}
+};
+
+// A shown form with a box whose popup menu is Cut, -, Copy, Paste > (Plain, Rich),
+// Disabled; every click is logged by name.
+struct PopupMenus : ::testing::Test {
+  TForm* Form = nullptr;
+  TMenuTestBox* Box = nullptr;
+  TPopupMenu* Pop = nullptr;
+  TMenuTestRoot* Sink = nullptr;
+  std::vector<String> Clicks;
+  std::vector<String> Popups;
+
+  struct Log : TObject {
+    PopupMenus* T;
+    void Click(TObject* S) { T->Clicks.push_back(static_cast<TComponent*>(S)->Name()); }
+    void Popup(TObject* S) { T->Popups.push_back(static_cast<TComponent*>(S)->Name()); }
+  } L;
+
+  TMenuItem* Add(TMenuItem* Parent, const char16_t* Name, const char16_t* Caption) {
+    TMenuItem* I = Item(Form, Name, Caption);
+    I->OnClick = Bind(&L, &Log::Click);
+    Parent->Add(I);
+    return I;
+  }
+
+  void SetUp() override {
+    L.T = this;
+    Form = new TForm(nullptr, 0);
+    Form->SetBounds(100, 100, 400, 300);
+    Box = new TMenuTestBox(Form);
+    Box->SetParent(Form);
+    Box->SetBounds(20, 20, 200, 150);
+    Pop = new TPopupMenu(Form);
+    Pop->SetName(u"Pop");
+    Pop->OnPopup = Bind(&L, &Log::Popup);
+    Add(Pop->Items(), u"Cut", u"Cu&t");
+    Add(Pop->Items(), u"Line", u"-");
+    Add(Pop->Items(), u"Copy", u"&Copy");
+    TMenuItem* Paste = Add(Pop->Items(), u"Paste", u"&Paste");
+    Add(Paste, u"Plain", u"P&lain");
+    Add(Paste, u"Rich", u"&Rich");
+    Add(Pop->Items(), u"Off", u"&Disabled")->SetEnabled(false);
+    Box->SetPopupMenu(Pop);
+    Form->Show();
+    ProcessPendingMessages();
+  }
+  void TearDown() override {
+    SetModalAnswerHook(nullptr);
+    InjectMouseMove(0, 0);
+    Free(Form);
+    ProcessPendingMessages();
+  }
+  // Right-clicks the box at P with Answer run while the menu is open.
+  void RightClick(TPoint P, std::function<void(HWND)> Answer) {
+    SetModalAnswerHook([Answer](const TModalRequest&) {
+      Answer(ActiveMenuWindow());
+      return 0;
+    });
+    InjectClick(P.X, P.Y, 2);
+    SetModalAnswerHook(nullptr);
+  }
+};
+
+TEST_F(PopupMenus, RightClickOpensAtTheMouseAndKeysChooseAnItem) {
+  TPoint P = Box->ClientToScreen({30, 40});
+  TRect R{};
+  RightClick(P, [&](HWND W) {
+    ASSERT_NE(W, nullptr);
+    GetWindowRect(W, &R);
+    EXPECT_TRUE(Clicks.empty()) << "nothing runs while the menu is open";
+    InjectKey(VK_DOWN);  // Cut
+    InjectKey(VK_DOWN);  // the line is skipped: Copy
+    InjectKey(VK_RETURN);
+  });
+  EXPECT_EQ(R.Left, P.X);
+  EXPECT_EQ(R.Top, P.Y);
+  EXPECT_EQ(Clicks, std::vector<String>{u"Copy"});
+  EXPECT_EQ(Popups, std::vector<String>{u"Pop"}) << "OnPopup before the menu shows";
+  EXPECT_EQ(Pop->PopupComponent(), Box);
+  EXPECT_EQ(Pop->PopupPoint(), P);
+  EXPECT_FALSE(Pop->IsOpen());
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+}
+
+TEST_F(PopupMenus, EscapeClosesSubMenuThenMenuWithoutClicking) {
+  Integer Levels = 0;
+  RightClick(Box->ClientToScreen({10, 10}), [&](HWND) {
+    InjectKey(VK_UP);  // wraps to the last item, the disabled one
+    InjectKey(VK_RETURN);
+    EXPECT_TRUE(Pop->IsOpen()) << "a disabled item does not close the menu";
+    InjectKey(VK_UP);  // Paste
+    InjectKey(VK_RIGHT);
+    HWND Sub = ActiveMenuWindow();
+    Levels = IsWindowVisible(Sub) ? 2 : 0;
+    InjectKey(VK_ESCAPE);  // closes the sub-menu only
+    EXPECT_TRUE(Pop->IsOpen());
+    EXPECT_FALSE(IsWindow(Sub));
+    InjectKey(VK_ESCAPE);
+  });
+  EXPECT_EQ(Levels, 2);
+  EXPECT_TRUE(Clicks.empty());
+  EXPECT_FALSE(Pop->IsOpen());
+}
+
+TEST_F(PopupMenus, AcceleratorsAndTheMouseReachSubMenus) {
+  RightClick(Box->ClientToScreen({10, 10}), [&](HWND) {
+    InjectText(u"p");  // opens Paste
+    InjectText(u"L");  // Plain, case ignored
+  });
+  EXPECT_EQ(Clicks, std::vector<String>{u"Plain"});
+
+  Clicks.clear();
+  TPoint P = Box->ClientToScreen({10, 10});
+  RightClick(P, [&](HWND W) {
+    TRect R{};
+    GetWindowRect(W, &R);
+    // Items are 20 pixels high, separators 8, inside a 2-pixel border: Paste is
+    // the third item (2 + 20 + 8 + 20 = 50 from the top).
+    InjectMouseMove(R.Left + 30, R.Top + 60);
+    HWND Sub = ActiveMenuWindow();
+    ASSERT_NE(Sub, W) << "hovering Paste opens its sub-menu";
+    TRect SR{};
+    GetWindowRect(Sub, &SR);
+    EXPECT_GE(SR.Left, R.Right - 4);
+    InjectClick(SR.Left + 30, SR.Top + 12 + 20);  // Rich
+  });
+  EXPECT_EQ(Clicks, std::vector<String>{u"Rich"});
+
+  Clicks.clear();
+  RightClick(P, [&](HWND W) {
+    TRect R{};
+    GetWindowRect(W, &R);
+    InjectClick(R.Right + 50, R.Bottom + 50);  // outside: dismissed, nothing chosen
+  });
+  EXPECT_TRUE(Clicks.empty());
+  EXPECT_FALSE(Pop->IsOpen());
+}
+
+}  // namespace

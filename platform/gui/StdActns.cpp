@@ -1,0 +1,268 @@
+#include "platform/gui/StdActns.h"
+
+#include "platform/gui/Forms.h"
+#include "platform/win/Clipboard.h"
+#include "platform/win/ShellAPI.h"
+
+ZEL_IMPLEMENT_CLASS(TEditAction, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TEditCut, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TEditCopy, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TEditPaste, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TEditDelete, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TEditUndo, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TEditSelectAll, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TWindowAction, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TWindowClose, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TWindowCascade, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TWindowTileHorizontal, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TWindowTileVertical, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TWindowMinimizeAll, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TWindowArrange, u"StdActns")
+ZEL_IMPLEMENT_CLASS(THelpAction, u"StdActns")
+ZEL_IMPLEMENT_CLASS(THelpContents, u"StdActns")
+ZEL_IMPLEMENT_CLASS(THelpTopicSearch, u"StdActns")
+ZEL_IMPLEMENT_CLASS(THelpOnHelp, u"StdActns")
+ZEL_IMPLEMENT_CLASS(THelpContextAction, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TFileExit, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TCommonDialogAction, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TFileOpen, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TFileOpenWith, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TFileSaveAs, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TFilePrintSetup, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TFilePageSetup, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TFileRun, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TColorSelect, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TFontEdit, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TOpenPicture, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TSavePicture, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TPrintDlg, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TSearchFind, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TSearchReplace, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TSearchFindFirst, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TSearchFindNext, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TBrowseURL, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TDownLoadURL, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TSendMail, u"StdActns")
+
+// ---------------------------------------------------------------------------
+// Edit actions
+
+TEditAction::TEditAction(TComponent* AOwner) : TAction(AOwner) { SetDisableIfNoHandler(true); }
+
+void TEditAction::RegisterMembers() {
+  Published<TEditAction>().Property(u"Control", &TEditAction::GetControl, &TEditAction::SetControl);
+}
+
+void TEditAction::SetControl(TWinControl* Value) {
+  if (Value == FControl) return;
+  if (FControl) FControl->RemoveFreeNotification(this);
+  FControl = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TEditAction::Notification(TComponent* AComponent, TOperation Operation) {
+  TAction::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FControl) FControl = nullptr;
+}
+
+Boolean TEditAction::HandlesTarget(TObject* Target) {
+  auto* C = dynamic_cast<TWinControl*>(Target);
+  if (!C) return false;
+  if (FControl) {
+    if (C != FControl) return false;
+  } else if (!C->Focused()) {
+    return false;
+  }
+  return (C->Perform(WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
+}
+
+void TEditAction::UpdateTarget(TObject* Target) {
+  if (auto* C = dynamic_cast<TWinControl*>(Target)) SetEnabled(CanRun(C));
+}
+
+Integer TEditAction::SelLength(TWinControl* C) {
+  DWORD Start = 0, End = 0;
+  C->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
+  return End > Start ? static_cast<Integer>(End - Start) : 0;
+}
+
+Boolean TEditAction::ReadOnly(TWinControl* C) {
+  return C->HandleAllocated() && (GetWindowLongPtrW(C->Handle(), GWL_STYLE) & ES_READONLY) != 0;
+}
+
+void TEditCut::ExecuteTarget(TObject* Target) { static_cast<TWinControl*>(Target)->Perform(WM_CUT, 0, 0); }
+Boolean TEditCut::CanRun(TWinControl* C) { return SelLength(C) > 0 && !ReadOnly(C); }
+
+void TEditCopy::ExecuteTarget(TObject* Target) { static_cast<TWinControl*>(Target)->Perform(WM_COPY, 0, 0); }
+Boolean TEditCopy::CanRun(TWinControl* C) { return SelLength(C) > 0; }
+
+void TEditPaste::ExecuteTarget(TObject* Target) { static_cast<TWinControl*>(Target)->Perform(WM_PASTE, 0, 0); }
+Boolean TEditPaste::CanRun(TWinControl* C) {
+  return !ReadOnly(C) && (IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_TEXT));
+}
+
+void TEditDelete::ExecuteTarget(TObject* Target) { static_cast<TWinControl*>(Target)->Perform(WM_CLEAR, 0, 0); }
+Boolean TEditDelete::CanRun(TWinControl* C) { return SelLength(C) > 0 && !ReadOnly(C); }
+
+void TEditUndo::ExecuteTarget(TObject* Target) { static_cast<TWinControl*>(Target)->Perform(EM_UNDO, 0, 0); }
+Boolean TEditUndo::CanRun(TWinControl* C) { return C->Perform(EM_CANUNDO, 0, 0) != 0 && !ReadOnly(C); }
+
+void TEditSelectAll::ExecuteTarget(TObject* Target) {
+  static_cast<TWinControl*>(Target)->Perform(EM_SETSEL, 0, static_cast<LPARAM>(-1));
+}
+Boolean TEditSelectAll::CanRun(TWinControl* C) { return C->HandleAllocated() && GetWindowTextLengthW(C->Handle()) > 0; }
+
+// ---------------------------------------------------------------------------
+// Window actions
+
+TWindowAction::TWindowAction(TComponent* AOwner) : TAction(AOwner) { SetDisableIfNoHandler(true); }
+
+void TWindowAction::RegisterMembers() {
+  Published<TWindowAction>().Property(u"Form", &TWindowAction::GetForm, &TWindowAction::SetForm);
+}
+
+void TWindowAction::SetForm(TCustomForm* Value) {
+  if (Value == FForm) return;
+  if (FForm) FForm->RemoveFreeNotification(this);
+  FForm = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TWindowAction::Notification(TComponent* AComponent, TOperation Operation) {
+  TAction::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FForm) FForm = nullptr;
+}
+
+TCustomForm* TWindowAction::TargetForm(TObject* Target) const {
+  if (FForm) return FForm;
+  if (auto* F = dynamic_cast<TCustomForm*>(Target)) return F;
+  if (auto* C = dynamic_cast<TControl*>(Target)) return GetParentForm(C);
+  return nullptr;
+}
+
+Boolean TWindowAction::HandlesTarget(TObject* Target) { return TargetForm(Target) != nullptr; }
+void TWindowAction::UpdateTarget(TObject* Target) { SetEnabled(TargetForm(Target) != nullptr); }
+
+void TWindowClose::ExecuteTarget(TObject* Target) {
+  if (TCustomForm* F = TargetForm(Target)) F->Close();
+}
+
+namespace {
+// The visible top-level forms of the screen, the target's first.
+std::vector<TCustomForm*> VisibleForms() {
+  std::vector<TCustomForm*> R;
+  if (!Screen) return R;
+  for (Integer I = 0; I < Screen->FormCount(); ++I)
+    if (TCustomForm* F = Screen->Forms(I); F->Visible()) R.push_back(F);
+  return R;
+}
+void Tile(Boolean Horizontal) {
+  std::vector<TCustomForm*> Fs = VisibleForms();
+  if (Fs.empty() || !Screen) return;
+  Integer W = Screen->Width(), H = Screen->Height(), N = static_cast<Integer>(Fs.size());
+  for (Integer I = 0; I < N; ++I) {
+    TCustomForm* F = Fs[static_cast<std::size_t>(I)];
+    F->SetWindowState(wsNormal);
+    if (Horizontal)
+      F->SetBounds(0, I * H / N, W, H / N);
+    else
+      F->SetBounds(I * W / N, 0, W / N, H);
+  }
+}
+}  // namespace
+
+void TWindowCascade::ExecuteTarget(TObject*) {
+  Integer Step = 24, I = 0;
+  for (TCustomForm* F : VisibleForms()) {
+    F->SetWindowState(wsNormal);
+    F->SetBounds(I * Step, I * Step, F->Width(), F->Height());
+    ++I;
+  }
+}
+void TWindowTileHorizontal::ExecuteTarget(TObject*) { Tile(true); }
+void TWindowTileVertical::ExecuteTarget(TObject*) { Tile(false); }
+void TWindowMinimizeAll::ExecuteTarget(TObject*) {
+  for (TCustomForm* F : VisibleForms()) F->SetWindowState(wsMinimized);
+}
+// Minimised forms are lined up along the bottom of the screen.
+void TWindowArrange::ExecuteTarget(TObject*) {
+  if (!Screen) return;
+  Integer X = 0;
+  for (TCustomForm* F : VisibleForms())
+    if (F->WindowState() == wsMinimized) {
+      F->SetBounds(X, Screen->Height() - 28, 160, 28);
+      X += 160;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Help, file, dialogs, internet
+
+THelpAction::THelpAction(TComponent* AOwner) : TAction(AOwner) {
+  SetDisableIfNoHandler(true);
+  SetEnabled(false);
+}
+
+TFileExit::TFileExit(TComponent* AOwner) : TCustomAction(AOwner) { SetCaption(u"E&xit"); }
+void TFileExit::RegisterMembers() {}
+
+void TFileExit::ExecuteTarget(TObject*) {
+  if (!Application) return;
+  if (TCustomForm* Main = Application->MainForm()) Main->Close();
+  Application->Terminate();
+}
+
+TCommonDialogAction::TCommonDialogAction(TComponent* AOwner) : TCustomAction(AOwner) {}
+void TCommonDialogAction::RegisterMembers() {}
+
+TCommonDialogAction::TDialogRunner& TCommonDialogAction::Runner() {
+  static TDialogRunner R = nullptr;
+  return R;
+}
+
+void TCommonDialogAction::ExecuteTarget(TObject*) {
+  if (BeforeExecute) BeforeExecute(this);
+  Boolean Accepted = Runner() && Runner()(this);
+  if (Accepted) {
+    if (OnAccept) OnAccept(this);
+  } else if (OnCancel) {
+    OnCancel(this);
+  }
+}
+
+TBrowseURL::TBrowseURL(TComponent* AOwner) : TCustomAction(AOwner) {}
+void TBrowseURL::RegisterMembers() {}
+void TBrowseURL::ExecuteTarget(TObject*) {
+  if (!FURL.empty()) ShellExecuteW(nullptr, u"open", FURL, u"", u"", SW_SHOWNORMAL);
+}
+
+void StdActns_Initialize() {
+  RegisterActions(u"Edit",
+                  {TEditCut::StaticClass(), TEditCopy::StaticClass(), TEditPaste::StaticClass(),
+                   TEditSelectAll::StaticClass(), TEditUndo::StaticClass(), TEditDelete::StaticClass()},
+                  nullptr);
+  RegisterActions(u"Help",
+                  {THelpContents::StaticClass(), THelpTopicSearch::StaticClass(), THelpOnHelp::StaticClass(),
+                   THelpContextAction::StaticClass()},
+                  nullptr);
+  RegisterActions(u"Window",
+                  {TWindowClose::StaticClass(), TWindowCascade::StaticClass(), TWindowTileHorizontal::StaticClass(),
+                   TWindowTileVertical::StaticClass(), TWindowMinimizeAll::StaticClass(),
+                   TWindowArrange::StaticClass()},
+                  nullptr);
+  RegisterActions(u"Dialog",
+                  {TFileOpen::StaticClass(), TFileOpenWith::StaticClass(), TFileSaveAs::StaticClass(),
+                   TFilePrintSetup::StaticClass(), TFilePageSetup::StaticClass(), TFileRun::StaticClass(),
+                   TFileExit::StaticClass()},
+                  nullptr);
+  RegisterActions(u"Search",
+                  {TSearchFind::StaticClass(), TSearchReplace::StaticClass(), TSearchFindFirst::StaticClass(),
+                   TSearchFindNext::StaticClass()},
+                  nullptr);
+  RegisterActions(u"Dialog",
+                  {TColorSelect::StaticClass(), TFontEdit::StaticClass(), TOpenPicture::StaticClass(),
+                   TSavePicture::StaticClass(), TPrintDlg::StaticClass()},
+                  nullptr);
+  RegisterActions(u"Internet", {TBrowseURL::StaticClass(), TDownLoadURL::StaticClass(), TSendMail::StaticClass()},
+                  nullptr);
+}
