@@ -9,6 +9,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
+#include "platform/gui/StdActns.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
@@ -27,5 +28,6 @@ void InitPlatformUnits() {
       {"Forms", &Forms_Initialize, &Forms_Finalize},
       {"ActnList", &ActnList_Initialize, nullptr},
       {"Menus", &Menus_Initialize, nullptr},
+      {"StdActns", &StdActns_Initialize, nullptr},
   });
 }
