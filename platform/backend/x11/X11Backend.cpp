@@ -897,6 +897,11 @@ class TX11Backend : public TBackend {
   // us meanwhile (else two programs asking each other would both time out).
   bool Convert(Atom Target, std::string& Data, Atom& Type) {
     XDeleteProperty(FDisplay, FSelWin, FSelProp);
+    // Property changes of an earlier transfer are stale now.
+    XEvent Old;
+    XSync(FDisplay, False);
+    while (XCheckTypedWindowEvent(FDisplay, FSelWin, PropertyNotify, &Old)) {
+    }
     XConvertSelection(FDisplay, FClipboard, Target, FSelProp, FSelWin, CurrentTime);
     XFlush(FDisplay);
     const std::uint64_t Deadline = MonotonicMs() + kSelectionTimeoutMs;
@@ -908,7 +913,9 @@ class TX11Backend : public TBackend {
       }
       if (XCheckTypedWindowEvent(FDisplay, FSelWin, SelectionNotify, &E)) {
         if (E.xselection.property == None) return false;
-        return ReadProperty(Data, Type);
+        if (!ReadProperty(Data, Type)) return false;
+        // Deleting the INCR property above started the transfer.
+        return Type == FIncr ? ReadIncremental(Data, Type) : true;
       }
       std::uint64_t Now = MonotonicMs();
       if (Now >= Deadline) return false;
@@ -918,33 +925,66 @@ class TX11Backend : public TBackend {
     }
   }
 
+  // Reads and deletes our selection property (deleting it also asks an incremental
+  // sender for its next part).
   bool ReadProperty(std::string& Data, Atom& Type) {
     Data.clear();
     long Offset = 0;
+    bool Ok = true;
     for (;;) {
       Atom ActualType = None;
       int Format = 0;
       unsigned long Items = 0, After = 0;
       unsigned char* Prop = nullptr;
       if (XGetWindowProperty(FDisplay, FSelWin, FSelProp, Offset, 1 << 16, False, AnyPropertyType, &ActualType,
-                             &Format, &Items, &After, &Prop) != Success)
-        return false;
-      Type = ActualType;
-      // Incremental transfers of large data are not supported.
-      if (ActualType == FIncr || ActualType == None) {
-        if (Prop) XFree(Prop);
-        XDeleteProperty(FDisplay, FSelWin, FSelProp);
-        return false;
+                             &Format, &Items, &After, &Prop) != Success) {
+        Ok = false;
+        break;
       }
-      // Xlib hands 32-bit items as longs.
+      Type = ActualType;
+      if (ActualType == None) {
+        if (Prop) XFree(Prop);
+        Ok = false;
+        break;
+      }
+      // Xlib hands 32-bit items as longs; the offset counts the server's 32-bit units.
       std::size_t Unit = Format == 32 ? sizeof(long) : static_cast<std::size_t>(Format / 8);
       Data.append(reinterpret_cast<char*>(Prop), Items * Unit);
       XFree(Prop);
       if (After == 0) break;
-      Offset += static_cast<long>(Items * Unit / 4);
+      Offset += static_cast<long>(Format == 32 ? Items : Items * Unit / 4);
     }
     XDeleteProperty(FDisplay, FSelWin, FSelProp);
-    return true;
+    XFlush(FDisplay);
+    return Ok;
+  }
+
+  // An incremental transfer: the owner writes the data in parts, each after we
+  // delete the last; an empty part ends it. Each part must come within the timeout.
+  bool ReadIncremental(std::string& Data, Atom& Type) {
+    Data.clear();
+    for (;;) {
+      const std::uint64_t Deadline = MonotonicMs() + kSelectionTimeoutMs;
+      XEvent E;
+      bool Got = false;
+      while (!Got) {
+        while (XCheckTypedWindowEvent(FDisplay, FSelWin, PropertyNotify, &E))
+          if (E.xproperty.atom == FSelProp && E.xproperty.state == PropertyNewValue) {
+            Got = true;
+            break;
+          }
+        if (Got) break;
+        std::uint64_t Now = MonotonicMs();
+        if (Now >= Deadline) return false;
+        pollfd P{ConnectionNumber(FDisplay), POLLIN, 0};
+        poll(&P, 1, static_cast<int>(std::min<std::uint64_t>(Deadline - Now, 50)));
+        XPending(FDisplay);
+      }
+      std::string Part;
+      if (!ReadProperty(Part, Type)) return false;
+      if (Part.empty()) return true;
+      Data += Part;
+    }
   }
 
   void ServeSelection(const XSelectionRequestEvent& Q) {
@@ -986,8 +1026,10 @@ class TX11Backend : public TBackend {
           if (std::find(FClipFormats.begin(), FClipFormats.end(), Name) != FClipFormats.end())
             Ok = FProvider(Name, Data);
         }
-        // Without incremental transfers, data must fit one request.
-        std::size_t Max = static_cast<std::size_t>(XMaxRequestSize(FDisplay)) * 4 - 64;
+        // We send no incremental transfers: the data must fit one request (large
+        // ones go as big requests where the server has them).
+        long Units = std::max(XExtendedMaxRequestSize(FDisplay), XMaxRequestSize(FDisplay));
+        std::size_t Max = static_cast<std::size_t>(Units) * 4 - 64;
         if (Ok && Data.size() <= Max) {
           XChangeProperty(FDisplay, Q.requestor, Prop, Type, 8, PropModeReplace,
                           reinterpret_cast<const unsigned char*>(Data.data()), static_cast<int>(Data.size()));

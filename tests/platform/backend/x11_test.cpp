@@ -274,10 +274,14 @@ TEST_F(X11Backend, ClipboardRoundTripBetweenTwoConnections) {
   auto Reader = Open();
   ASSERT_TRUE(Owner && Reader);
   const std::string Private("\x00\x01\xFFzel", 6);
-  Owner->ClaimClipboard({"text/plain;charset=utf-8", "Zel Component Data"},
+  // Larger than one plain request: read back in several parts.
+  std::string Big(3 << 20, '\0');
+  for (std::size_t I = 0; I < Big.size(); ++I) Big[I] = static_cast<char>(I * 7 + I / 4096);
+  Owner->ClaimClipboard({"text/plain;charset=utf-8", "Zel Component Data", "Zel Big Data"},
                         [&](const std::string& Format, std::string& Data) {
                           if (Format == "text/plain;charset=utf-8") Data = "h\xC3\xA9llo";
                           else if (Format == "Zel Component Data") Data = Private;
+                          else if (Format == "Zel Big Data") Data = Big;
                           else return false;
                           return true;
                         });
@@ -287,13 +291,17 @@ TEST_F(X11Backend, ClipboardRoundTripBetweenTwoConnections) {
     while (!Stop) Owner->PumpEvents(true, 10);
   });
   std::vector<std::string> Formats = Reader->ForeignClipboardFormats();
-  std::string Text, Data, None;
+  std::string Text, Data, None, BigRead;
   bool GotText = Reader->ReadForeignClipboard("text/plain;charset=utf-8", Text);
   bool GotData = Reader->ReadForeignClipboard("Zel Component Data", Data);
   bool GotOther = Reader->ReadForeignClipboard("Not Offered", None);
+  bool GotBig = Reader->ReadForeignClipboard("Zel Big Data", BigRead);
   Stop = true;
   Serve.join();
-  EXPECT_EQ(Formats, (std::vector<std::string>{"text/plain;charset=utf-8", "Zel Component Data"}));
+  EXPECT_EQ(Formats,
+            (std::vector<std::string>{"text/plain;charset=utf-8", "Zel Component Data", "Zel Big Data"}));
+  EXPECT_TRUE(GotBig);
+  EXPECT_TRUE(BigRead == Big) << BigRead.size();
   EXPECT_TRUE(GotText);
   EXPECT_EQ(Text, "h\xC3\xA9llo");
   EXPECT_TRUE(GotData);
@@ -306,6 +314,7 @@ TEST_F(X11Backend, ClipboardRoundTripBetweenTwoConnections) {
   EXPECT_FALSE(Owner->ReadForeignClipboard("text/plain;charset=utf-8", Own));
   Owner->ClaimClipboard({}, nullptr);
   EXPECT_FALSE(Reader->ReadForeignClipboard("text/plain;charset=utf-8", Text));
+  EXPECT_TRUE(Reader->ForeignClipboardFormats().empty());
 }
 
 std::vector<MSG>& Seen() {
