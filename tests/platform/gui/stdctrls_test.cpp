@@ -1,0 +1,727 @@
+// The standard controls on one gallery form: injected user actions with the state
+// change and event each must give, the edit engine's messages and limits, memo
+// lines, list box selection models and owner drawing, combo box drop-down and auto
+// complete, a rendered picture of the gallery, and form stream round trips.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/backend/headless/Headless.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/rtl/TypInfo.h"
+#include "tests/platform/gui/ControlGallery.h"
+#include "tests/platform/gui/GuiTestControls.h"
+
+namespace {
+
+// Handlers of this unit's own event types.
+class TStdSink : public TObject {
+ public:
+  std::function<void(TWinControl*, Integer, TRect, TOwnerDrawState)> Draw;
+  std::function<void(TWinControl*, Integer, Integer&)> Measure;
+  std::function<void(TWinControl*, Integer, String&)> Data;
+  void DoDraw(TWinControl* C, Integer I, TRect R, TOwnerDrawState S) { Draw(C, I, R, S); }
+  void DoMeasure(TWinControl* C, Integer I, Integer& H) { Measure(C, I, H); }
+  void DoData(TWinControl* C, Integer I, String& D) { Data(C, I, D); }
+};
+TStdSink* StdSink() {
+  static std::vector<std::unique_ptr<TStdSink>> Sinks;
+  Sinks.push_back(std::make_unique<TStdSink>());
+  return Sinks.back().get();
+}
+
+void KeyWith(UINT Modifier, UINT Key) {
+  InjectKeyDown(Modifier);
+  InjectKey(Key);
+  InjectKeyUp(Modifier);
+  ProcessPendingMessages();
+}
+
+class StdGallery : public GalleryTest {
+ public:
+  TLabel* Label = nullptr;
+  TEdit* Edit = nullptr;
+  TButton* Ok = nullptr;
+  TButton* Cancel = nullptr;
+  TCheckBox* Check = nullptr;
+  TRadioButton* Radio1 = nullptr;
+  TRadioButton* Radio2 = nullptr;
+  TGroupBox* Group = nullptr;
+  TRadioButton* GroupRadio = nullptr;
+  TListBox* List = nullptr;
+  TMemo* Memo = nullptr;
+  TComboBox* Combo = nullptr;
+  TScrollBar* Bar = nullptr;
+  TStaticText* Static = nullptr;
+  std::map<std::string, int> Events;
+
+  TMethod Count(const std::string& Name) {
+    return OnNotify([this, Name](TObject*) { ++Events[Name]; });
+  }
+
+  void SetUp() override {
+    GalleryTest::SetUp();
+    Form->SetBounds(20, 20, 520, 400);
+    Label = Place<TLabel>(u"Label1", 8, 8, 60, 17);
+    Label->SetCaption(u"&Name:");
+    Edit = Place<TEdit>(u"Edit1", 70, 6, 150, 21);
+    Label->SetFocusControl(Edit);
+    Ok = Place<TButton>(u"OkButton", 230, 6, 75, 25);
+    Ok->SetCaption(u"OK");
+    Ok->SetDefault(true);
+    Ok->SetModalResult(mrOk);
+    Cancel = Place<TButton>(u"CancelButton", 310, 6, 75, 25);
+    Cancel->SetCaption(u"Cancel");
+    Cancel->SetCancel(true);
+    Check = Place<TCheckBox>(u"Check1", 8, 40, 120, 17);
+    Check->SetCaption(u"Check me");
+    Check->SetAllowGrayed(true);
+    Radio1 = Place<TRadioButton>(u"Radio1", 8, 62, 100, 17);
+    Radio1->SetCaption(u"First");
+    Radio2 = Place<TRadioButton>(u"Radio2", 8, 82, 100, 17);
+    Radio2->SetCaption(u"Second");
+    Group = Place<TGroupBox>(u"Group1", 140, 40, 150, 60);
+    Group->SetCaption(u"Group");
+    GroupRadio = Place<TRadioButton>(u"GroupRadio", 10, 20, 100, 17, Group);
+    GroupRadio->SetCaption(u"Inside");
+    List = Place<TListBox>(u"List1", 8, 110, 120, 100);
+    for (const char16_t* S : {u"Alpha", u"Beta", u"Gamma", u"Delta", u"Epsilon", u"Zeta", u"Eta", u"Theta", u"Iota",
+                              u"Kappa", u"Lambda", u"Mu"})
+      List->GetItems()->Add(S);
+    Memo = Place<TMemo>(u"Memo1", 140, 110, 150, 100);
+    Memo->SetScrollBars(ssVertical);
+    Combo = Place<TComboBox>(u"Combo1", 300, 40, 150, 21);
+    for (const char16_t* S : {u"Apple", u"Banana", u"Cherry", u"Damson"}) Combo->GetItems()->Add(S);
+    Bar = Place<TScrollBar>(u"Bar1", 300, 80, 150, 17);
+    Bar->SetLargeChange(10);
+    Static = Place<TStaticText>(u"Static1", 300, 110, 80, 17);
+    Static->SetCaption(u"&Memo");
+    Static->SetFocusControl(Memo);
+    Static->SetBorderStyle(sbsSunken);
+    for (TControl* C : std::initializer_list<TControl*>{Ok, Cancel, Check, Radio1, Radio2, GroupRadio, List})
+      C->OnClick = Count(AnsiString(StringToUtf8(C->Name())) + ".OnClick");
+    Edit->OnChange = Count("Edit1.OnChange");
+    Memo->OnChange = Count("Memo1.OnChange");
+    Combo->OnChange = Count("Combo1.OnChange");
+    Combo->OnDropDown = Count("Combo1.OnDropDown");
+    Combo->OnCloseUp = Count("Combo1.OnCloseUp");
+    Bar->OnChange = Count("Bar1.OnChange");
+    List->OnDblClick = Count("List1.OnDblClick");
+    ProcessPendingMessages();
+  }
+  void TearDown() override {
+    InjectMouseMove(0, 0);
+    GalleryTest::TearDown();
+  }
+  using GalleryTest::Click;
+  using GalleryTest::Drag;
+  using GalleryTest::Form;
+  void Type(const String& S) {
+    InjectText(S);
+    ProcessPendingMessages();
+  }
+  void Key(UINT K) {
+    InjectKey(K);
+    ProcessPendingMessages();
+  }
+  void Focus(TWinControl* C) {
+    C->SetFocus();
+    ProcessPendingMessages();
+  }
+};
+
+// One row: an injected user action, then the state it must leave and the events
+// it must have fired (name and count, counted from the start of the row).
+struct TActionCase {
+  const char* Name;
+  std::function<void(StdGallery&)> Act;
+  std::function<void(StdGallery&)> Check;
+  std::map<std::string, int> Fired;
+};
+
+TEST_F(StdGallery, UserActionsChangeStateAndFireEvents) {
+  std::vector<TActionCase> Cases = {
+      {"click on a button",
+       [](StdGallery& G) { Click(G.Cancel, 10, 10); },
+       [](StdGallery& G) { EXPECT_TRUE(G.Cancel->Focused()); },
+       {{"CancelButton.OnClick", 1}}},
+      {"button with a modal result sets the form's result",
+       [](StdGallery& G) { Click(G.Ok, 10, 10); },
+       [](StdGallery& G) { EXPECT_EQ(G.Form->ModalResult(), mrOk); G.Form->SetModalResult(mrNone); },
+       {{"OkButton.OnClick", 1}}},
+      {"space on a focused button",
+       [](StdGallery& G) { G.Cancel->SetFocus(); ProcessPendingMessages(); InjectKey(VK_SPACE); ProcessPendingMessages(); },
+       [](StdGallery&) {},
+       {{"CancelButton.OnClick", 1}}},
+      {"Enter in an edit clicks the default button",
+       [](StdGallery& G) { G.Edit->SetFocus(); ProcessPendingMessages(); InjectKey(VK_RETURN); ProcessPendingMessages(); },
+       [](StdGallery& G) { G.Form->SetModalResult(mrNone); },
+       {{"OkButton.OnClick", 1}}},
+      {"Escape clicks the cancel button",
+       [](StdGallery& G) { G.Edit->SetFocus(); ProcessPendingMessages(); InjectKey(VK_ESCAPE); ProcessPendingMessages(); },
+       [](StdGallery&) {},
+       {{"CancelButton.OnClick", 1}}},
+      {"click on a check box checks it",
+       [](StdGallery& G) { Click(G.Check, 5, 8); },
+       [](StdGallery& G) { EXPECT_EQ(G.Check->GetState(), cbChecked); },
+       {{"Check1.OnClick", 1}}},
+      {"second click greys an AllowGrayed box, third clears it",
+       [](StdGallery& G) { Click(G.Check, 5, 8); Click(G.Check, 5, 8); },
+       [](StdGallery& G) { EXPECT_EQ(G.Check->GetState(), cbGrayed); },
+       {{"Check1.OnClick", 2}}},
+      {"space toggles the focused check box",
+       [](StdGallery& G) { G.Check->SetFocus(); ProcessPendingMessages(); InjectKey(VK_SPACE); ProcessPendingMessages(); },
+       [](StdGallery& G) { EXPECT_EQ(G.Check->GetState(), cbUnchecked); },
+       {{"Check1.OnClick", 1}}},
+      {"click on a radio button checks it alone in its parent",
+       [](StdGallery& G) { G.GroupRadio->SetChecked(true); Click(G.Radio1, 5, 8); Click(G.Radio2, 5, 8); },
+       [](StdGallery& G) {
+         EXPECT_FALSE(G.Radio1->GetChecked());
+         EXPECT_TRUE(G.Radio2->GetChecked());
+         EXPECT_TRUE(G.GroupRadio->GetChecked()) << "another parent is another group";
+       },
+       {{"Radio1.OnClick", 1}, {"Radio2.OnClick", 1}, {"GroupRadio.OnClick", 1}}},
+      {"arrow key moves the check to the next radio button",
+       [](StdGallery& G) { G.Radio2->SetFocus(); ProcessPendingMessages(); InjectKey(VK_UP); ProcessPendingMessages(); },
+       [](StdGallery& G) {
+         EXPECT_TRUE(G.Radio1->GetChecked());
+         EXPECT_FALSE(G.Radio2->GetChecked());
+         EXPECT_TRUE(G.Radio1->Focused());
+       },
+       {{"Radio1.OnClick", 1}}},
+      {"typing into an edit",
+       [](StdGallery& G) { G.Edit->SetFocus(); ProcessPendingMessages(); InjectText(u"abc"); ProcessPendingMessages(); },
+       [](StdGallery& G) { EXPECT_EQ(G.Edit->Text(), u"abc"); EXPECT_EQ(G.Edit->GetSelStart(), 3); EXPECT_TRUE(G.Edit->GetModified()); },
+       {{"Edit1.OnChange", 3}}},
+      {"drag across an edit selects",
+       [](StdGallery& G) { G.Edit->SetText(u"hello world"); Drag(G.Edit, {2, 8}, {140, 8}); },
+       [](StdGallery& G) { EXPECT_EQ(G.Edit->GetSelStart(), 0); EXPECT_EQ(G.Edit->GetSelText(), u"hello world"); },
+       {{"Edit1.OnChange", 1}}},
+      {"double click selects a word",
+       [](StdGallery& G) {
+         G.Edit->SetText(u"hello world");
+         TPoint P = G.Edit->ClientToScreen(G.Edit->PosFromChar(8));
+         InjectDoubleClick(P.X, P.Y);
+         ProcessPendingMessages();
+       },
+       [](StdGallery& G) { EXPECT_EQ(G.Edit->GetSelText(), u"world"); },
+       {{"Edit1.OnChange", 1}}},
+      {"shift+arrows select and backspace deletes the selection",
+       [](StdGallery& G) {
+         G.Edit->SetText(u"abcdef");
+         G.Edit->SetFocus();
+         G.Edit->SetSelStart(6);
+         ProcessPendingMessages();
+         KeyWith(VK_SHIFT, VK_LEFT);
+         KeyWith(VK_SHIFT, VK_LEFT);
+         InjectText(u"\b");
+         ProcessPendingMessages();
+       },
+       [](StdGallery& G) { EXPECT_EQ(G.Edit->Text(), u"abcd"); },
+       {{"Edit1.OnChange", 2}}},
+      {"click on a list item selects it",
+       [](StdGallery& G) { Click(G.List, 10, G.List->ItemRect(2).Top + 3); },
+       [](StdGallery& G) { EXPECT_EQ(G.List->GetItemIndex(), 2); EXPECT_TRUE(G.List->GetSelected(2)); },
+       {{"List1.OnClick", 1}}},
+      {"down arrow moves the list selection, end goes to the last item",
+       [](StdGallery& G) {
+         G.List->SetItemIndex(0);
+         G.List->SetFocus();
+         ProcessPendingMessages();
+         InjectKey(VK_DOWN);
+         ProcessPendingMessages();
+         EXPECT_EQ(G.List->GetItemIndex(), 1);
+         InjectKey(VK_END);
+         ProcessPendingMessages();
+       },
+       [](StdGallery& G) {
+         EXPECT_EQ(G.List->GetItemIndex(), 11);
+         EXPECT_GT(G.List->GetTopIndex(), 0) << "the last item is scrolled into view";
+       },
+       {{"List1.OnClick", 2}}},
+      {"wheel scrolls the list",
+       [](StdGallery& G) {
+         TPoint P = CenterOnScreen(G.List);
+         InjectMouseMove(P.X, P.Y);
+         InjectWheel(P.X, P.Y, -WHEEL_DELTA);
+         ProcessPendingMessages();
+       },
+       [](StdGallery& G) { EXPECT_EQ(G.List->GetTopIndex(), 3); EXPECT_EQ(G.List->GetItemIndex(), -1); },
+       {}},
+      {"double click on a list item",
+       [](StdGallery& G) {
+         TPoint P = G.List->ClientToScreen({10, 3});
+         InjectDoubleClick(P.X, P.Y);
+         ProcessPendingMessages();
+       },
+       [](StdGallery& G) { EXPECT_EQ(G.List->GetItemIndex(), 0); },
+       {{"List1.OnDblClick", 1}, {"List1.OnClick", 1}}},
+      {"typing Enter in a memo makes lines",
+       [](StdGallery& G) {
+         G.Memo->SetFocus();
+         ProcessPendingMessages();
+         InjectText(u"one");
+         InjectKey(VK_RETURN);
+         InjectText(u"two");
+         ProcessPendingMessages();
+       },
+       [](StdGallery& G) {
+         ASSERT_EQ(G.Memo->GetLines()->Count(), 2);
+         EXPECT_EQ(G.Memo->GetLines()->Strings(1), u"two");
+         EXPECT_EQ(G.Memo->GetCaretPos().Y, 1);
+       },
+       {{"Memo1.OnChange", 7}, {"OkButton.OnClick", 0}}},
+      {"up arrow moves the memo caret by a line",
+       [](StdGallery& G) {
+         G.Memo->SetText(u"first\r\nsecond");
+         G.Memo->SetFocus();
+         G.Memo->SetSelStart(10);
+         ProcessPendingMessages();
+         InjectKey(VK_UP);
+         ProcessPendingMessages();
+       },
+       [](StdGallery& G) { EXPECT_EQ(G.Memo->GetCaretPos().Y, 0); EXPECT_EQ(G.Memo->GetCaretPos().X, 3); },
+       {{"Memo1.OnChange", 1}}},
+      {"click on the combo button drops the list, a click on an item picks it",
+       [](StdGallery& G) {
+         TRect B = G.Combo->ButtonRect();
+         Click(G.Combo, B.Left + 3, B.Top + 3);
+         ASSERT_TRUE(G.Combo->GetDroppedDown());
+         TCustomListBox* L = G.Combo->DropDownList();
+         ASSERT_NE(L, nullptr);
+         Click(L, 5, L->ItemRect(2).Top + 2);
+       },
+       [](StdGallery& G) {
+         EXPECT_FALSE(G.Combo->GetDroppedDown());
+         EXPECT_EQ(G.Combo->GetItemIndex(), 2);
+         EXPECT_EQ(G.Combo->Text(), u"Cherry");
+       },
+       {{"Combo1.OnDropDown", 1}, {"Combo1.OnCloseUp", 1}, {"Combo1.OnChange", 1}}},
+      {"typing in a combo completes from its items",
+       [](StdGallery& G) {
+         G.Combo->SetFocus();
+         ProcessPendingMessages();
+         InjectText(u"ba");
+         ProcessPendingMessages();
+       },
+       [](StdGallery& G) {
+         EXPECT_EQ(G.Combo->Text(), u"Banana");
+         EXPECT_EQ(G.Combo->GetSelText(), u"nana");
+         EXPECT_EQ(G.Combo->GetItemIndex(), 1);
+       },
+       {{"Combo1.OnChange", 2}}},
+      {"down arrow in a closed combo picks the next item",
+       [](StdGallery& G) {
+         G.Combo->SetItemIndex(0);
+         G.Combo->SetFocus();
+         ProcessPendingMessages();
+         InjectKey(VK_DOWN);
+         ProcessPendingMessages();
+       },
+       [](StdGallery& G) { EXPECT_EQ(G.Combo->Text(), u"Banana"); },
+       {{"Combo1.OnChange", 1}}},
+      {"click on a scroll bar arrow",
+       [](StdGallery& G) { Click(G.Bar, G.Bar->Width() - 4, 8); },
+       [](StdGallery& G) { EXPECT_EQ(G.Bar->GetPosition(), 1); },
+       {{"Bar1.OnChange", 1}}},
+      {"page down key on a focused scroll bar",
+       [](StdGallery& G) { G.Bar->SetFocus(); ProcessPendingMessages(); InjectKey(VK_NEXT); ProcessPendingMessages(); },
+       [](StdGallery& G) { EXPECT_EQ(G.Bar->GetPosition(), 10); },
+       {{"Bar1.OnChange", 1}}},
+      {"a label's accelerator focuses its control",
+       [](StdGallery& G) { G.List->SetFocus(); G.Form->Perform(CM_DIALOGCHAR, u'n', 0); ProcessPendingMessages(); },
+       [](StdGallery& G) { EXPECT_TRUE(G.Edit->Focused()); },
+       {}},
+      {"a static text's accelerator focuses its control",
+       [](StdGallery& G) { G.Form->Perform(CM_DIALOGCHAR, u'M', 0); ProcessPendingMessages(); },
+       [](StdGallery& G) { EXPECT_TRUE(G.Memo->Focused()); },
+       {}},
+  };
+  for (const TActionCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Events.clear();
+    C.Act(*this);
+    C.Check(*this);
+    for (const auto& [Name, N] : C.Fired) EXPECT_EQ(Events[Name], N) << Name;
+    // No event beyond those listed.
+    for (const auto& [Name, N] : Events)
+      if (!C.Fired.count(Name)) {
+        EXPECT_EQ(N, 0) << "unexpected " << Name;
+      }
+  }
+}
+
+TEST_F(StdGallery, RendersToPng) {
+  Edit->SetText(u"Text in an edit");
+  Memo->GetLines()->SetText(u"Line one\r\nLine two is longer than the memo is wide, so it wraps\r\n");
+  List->SetItemIndex(1);
+  Check->SetChecked(true);
+  Radio2->SetChecked(true);
+  Combo->SetItemIndex(2);
+  Bar->SetPosition(40);
+  auto* Disabled = Place<TButton>(u"Disabled", 390, 6, 75, 25);
+  Disabled->SetCaption(u"Off");
+  Disabled->SetEnabled(false);
+  Ok->SetFocus();
+  Form->Repaint();
+  ProcessPendingMessages();
+  ASSERT_TRUE(SaveWindowToPng(Form->Handle(), u"stdctrls_gallery.png"));
+  // The edit's sunken frame: shadow at its top-left edge, white inside.
+  EXPECT_EQ(Pixel(Edit, Edit->ClientWidth() - 2, 10), static_cast<COLORREF>(ColorToRGB(clWindow)));
+  EXPECT_NE(Pixel(List, 5, List->ItemRect(1).Top + 2), static_cast<COLORREF>(ColorToRGB(clWindow)))
+      << "the selected item is highlighted";
+}
+
+// ---- the edit engine ----------------------------------------------------------------
+TEST_F(StdGallery, EditMessagesMatchTheirProperties) {
+  Edit->SetText(u"0123456789");
+  Edit->Perform(EM_SETSEL, 2, 5);
+  DWORD S = 0, E = 0;
+  Edit->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
+  EXPECT_EQ(S, 2u);
+  EXPECT_EQ(E, 5u);
+  EXPECT_EQ(Edit->GetSelText(), u"234");
+  Edit->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(u"ab"));
+  EXPECT_EQ(Edit->Text(), u"01ab56789");
+  EXPECT_EQ(Edit->Perform(EM_CANUNDO, 0, 0), 1);
+  Edit->Perform(EM_UNDO, 0, 0);
+  EXPECT_EQ(Edit->Text(), u"0123456789");
+  Edit->Perform(EM_UNDO, 0, 0);  // undoing the undo redoes
+  EXPECT_EQ(Edit->Text(), u"01ab56789");
+  Edit->Perform(EM_SETSEL, 0, -1);
+  EXPECT_EQ(Edit->GetSelLength(), 9);
+  Edit->Perform(EM_SETSEL, static_cast<WPARAM>(-1), 0);
+  EXPECT_EQ(Edit->GetSelLength(), 0);
+  Char Buf[5];
+  EXPECT_EQ(Edit->Perform(WM_GETTEXT, 5, reinterpret_cast<LPARAM>(Buf)), 4);
+  EXPECT_EQ(String(Buf), u"01ab");
+  Edit->Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"new"));
+  EXPECT_EQ(Edit->Text(), u"new");
+  EXPECT_EQ(Edit->Perform(EM_CANUNDO, 0, 0), 0) << "setting the text empties the undo";
+}
+
+TEST_F(StdGallery, ClipboardCutCopyPasteAndPasswordEdits) {
+  Edit->SetText(u"cut me");
+  Edit->Perform(EM_SETSEL, 0, 3);
+  Edit->Perform(WM_CUT, 0, 0);
+  EXPECT_EQ(Edit->Text(), u" me");
+  Edit->Perform(EM_SETSEL, 3, 3);
+  Edit->Perform(WM_PASTE, 0, 0);
+  EXPECT_EQ(Edit->Text(), u" mecut");
+  // Keys: Ctrl+A then Ctrl+C copies everything; Shift+Insert pastes.
+  Focus(Edit);
+  KeyWith(VK_CONTROL, 'A');
+  KeyWith(VK_CONTROL, 'C');
+  Edit->SetSelStart(0);
+  KeyWith(VK_SHIFT, VK_INSERT);
+  EXPECT_EQ(Edit->Text(), u" mecut mecut");
+  // A password edit never gives its text away.
+  Edit->SetPasswordChar(u'*');
+  Edit->SetText(u"secret");
+  Edit->SelectAll();
+  Edit->Perform(WM_COPY, 0, 0);
+  Edit->Perform(WM_CUT, 0, 0);
+  EXPECT_EQ(Edit->Text(), u"secret");
+  Edit->SetPasswordChar(0);
+  Edit->SetText(String());
+  Edit->Perform(WM_PASTE, 0, 0);
+  EXPECT_EQ(Edit->Text(), u" mecut") << "the clipboard kept the last copy";
+}
+
+TEST_F(StdGallery, EditLimitsReadOnlyAndCharCase) {
+  Focus(Edit);
+  Edit->SetMaxLength(4);
+  Type(u"abcdef");
+  EXPECT_EQ(Edit->Text(), u"abcd");
+  Edit->Perform(EM_SETSEL, 1, 3);
+  Edit->Perform(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"XYZ"));
+  EXPECT_EQ(Edit->Text(), u"aXYd") << "a replacement is cut to the room left";
+  Edit->SetMaxLength(0);
+  Edit->SetReadOnly(true);
+  Type(u"q");
+  Edit->SelectAll();
+  Edit->Perform(WM_CLEAR, 0, 0);
+  Key(VK_DELETE);
+  EXPECT_EQ(Edit->Text(), u"aXYd");
+  Edit->SetReadOnly(false);
+  Edit->SetCharCase(ecLowerCase);
+  EXPECT_EQ(Edit->Text(), u"axyd");
+  Edit->SetSelStart(4);
+  Type(u"QQ");
+  EXPECT_EQ(Edit->Text(), u"axydqq");
+  // A single-line edit takes pasted text up to the first line break.
+  Edit->SetCharCase(ecNormal);
+  Edit->SetText(String());
+  Edit->SetSelText(u"one\r\ntwo");
+  EXPECT_EQ(Edit->Text(), u"one");
+}
+
+TEST_F(StdGallery, AutoSelectOnTabButNotOnClick) {
+  Edit->SetText(u"select me");
+  List->SetFocus();
+  ProcessPendingMessages();
+  Edit->SetFocus();
+  ProcessPendingMessages();
+  EXPECT_EQ(Edit->GetSelLength(), 9);
+  List->SetFocus();
+  ProcessPendingMessages();
+  Click(Edit, Edit->PosFromChar(3).X, 8);
+  EXPECT_EQ(Edit->GetSelLength(), 0);
+  EXPECT_EQ(Edit->GetSelStart(), 3);
+}
+
+// ---- memo lines ----------------------------------------------------------------------
+TEST_F(StdGallery, MemoLinesStayInStepWithText) {
+  TStrings* L = Memo->GetLines();
+  EXPECT_EQ(L->Count(), 0);
+  L->Add(u"a");
+  L->Add(u"b");
+  EXPECT_EQ(Memo->Text(), u"a\r\nb\r\n");
+  L->Insert(1, u"mid");
+  EXPECT_EQ(Memo->Text(), u"a\r\nmid\r\nb\r\n");
+  L->SetStrings(2, u"B");
+  L->Delete(0);
+  EXPECT_EQ(Memo->Text(), u"mid\r\nB\r\n");
+  Memo->SetText(u"x\ny\r\nz");
+  ASSERT_EQ(L->Count(), 3);
+  EXPECT_EQ(L->Strings(1), u"y");
+  L->Add(u"w");
+  EXPECT_EQ(Memo->Text(), u"x\ny\r\nz\r\nw");
+  EXPECT_THROW(L->Strings(9), EListError);
+  EXPECT_THROW(L->Delete(4), EListError);
+  L->Clear();
+  EXPECT_EQ(Memo->Text(), u"");
+}
+
+TEST_F(StdGallery, MemoTabsReturnsWrapAndScroll) {
+  Focus(Memo);
+  Memo->SetWantReturns(false);
+  Type(u"x");
+  Key(VK_RETURN);
+  EXPECT_EQ(Memo->Text(), u"x") << "Enter goes to the default button";
+  EXPECT_EQ(Form->ModalResult(), mrOk);
+  Form->SetModalResult(mrNone);
+  Key(VK_TAB);
+  EXPECT_EQ(Memo->Text(), u"x");
+  EXPECT_FALSE(Memo->Focused()) << "Tab moves on";
+  Focus(Memo);
+  Memo->SetWantTabs(true);
+  Memo->SetSelStart(1);
+  Key(VK_TAB);
+  EXPECT_EQ(Memo->Text(), u"x\t");
+  // Word wrap breaks long lines into more visual lines; the Lines stay logical.
+  Memo->SetText(u"word word word word word word word word word word word word");
+  EXPECT_GT(Memo->Perform(EM_GETLINECOUNT, 0, 0), 1);
+  EXPECT_EQ(Memo->GetLines()->Count(), 1);
+  Memo->SetWordWrap(false);
+  EXPECT_EQ(Memo->Perform(EM_GETLINECOUNT, 0, 0), 1);
+  // Many lines: the wheel and the scroll bar move the top line.
+  String Many;
+  for (int I = 0; I < 40; ++I) Many += u"line\r\n";
+  Memo->SetText(Many);
+  TPoint P = CenterOnScreen(Memo);
+  InjectMouseMove(P.X, P.Y);
+  InjectWheel(P.X, P.Y, -WHEEL_DELTA);
+  ProcessPendingMessages();
+  EXPECT_EQ(Memo->TopLine(), 3);
+  Memo->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_GT(Memo->TopLine(), 3);
+}
+
+// ---- list boxes ------------------------------------------------------------------------
+TEST_F(StdGallery, ListBoxSelectionModels) {
+  List->SetMultiSelect(true);
+  List->SetExtendedSelect(true);
+  Click(List, 10, List->ItemRect(1).Top + 2);
+  TPoint P = List->ClientToScreen({10, List->ItemRect(3).Top + 2});
+  InjectKeyDown(VK_SHIFT);
+  InjectClick(P.X, P.Y);
+  InjectKeyUp(VK_SHIFT);
+  ProcessPendingMessages();
+  EXPECT_EQ(List->GetSelCount(), 3);
+  P = List->ClientToScreen({10, List->ItemRect(2).Top + 2});
+  InjectKeyDown(VK_CONTROL);
+  InjectClick(P.X, P.Y);
+  InjectKeyUp(VK_CONTROL);
+  ProcessPendingMessages();
+  EXPECT_EQ(List->GetSelCount(), 2);
+  EXPECT_FALSE(List->GetSelected(2));
+  // A drag extends from the press.
+  Drag(List, {10, List->ItemRect(0).Top + 2}, {10, List->ItemRect(4).Top + 2});
+  EXPECT_EQ(List->GetSelCount(), 5);
+  // Plain multiple selection: clicks toggle.
+  List->SetExtendedSelect(false);
+  List->ClearSelection();
+  Click(List, 10, List->ItemRect(0).Top + 2);
+  Click(List, 10, List->ItemRect(2).Top + 2);
+  Click(List, 10, List->ItemRect(0).Top + 2);
+  EXPECT_EQ(List->GetSelCount(), 1);
+  EXPECT_TRUE(List->GetSelected(2));
+  // Single selection: no selection count, one selected item.
+  List->SetMultiSelect(false);
+  EXPECT_EQ(List->GetSelCount(), -1);
+  EXPECT_THROW(List->GetSelected(99), EListError);
+}
+
+TEST_F(StdGallery, ListBoxSortedColumnsAndItemAtPos) {
+  List->SetSorted(true);
+  EXPECT_EQ(List->GetItems()->Strings(0), u"Alpha");
+  EXPECT_EQ(List->GetItems()->Strings(1), u"Beta");
+  List->GetItems()->Add(u"beta2");
+  EXPECT_EQ(List->GetItems()->IndexOf(u"beta2"), 2);
+  Integer H = List->GetItemHeight();
+  EXPECT_EQ(List->ItemAtPos({5, H + 1}, true), 1);
+  EXPECT_EQ(List->ItemAtPos({5, 1000}, true), -1);
+  EXPECT_EQ(List->ItemAtPos({5, 1000}, false), List->GetItems()->Count());
+  List->SetColumns(2);
+  Integer Per = List->ClientHeight() / H;
+  EXPECT_EQ(List->ItemAtPos({List->ClientWidth() / 2 + 5, 1}, true), Per);
+  EXPECT_EQ(List->ItemRect(Per).Left, List->ClientWidth() / 2);
+}
+
+TEST_F(StdGallery, ListBoxOwnerDrawVariableAndVirtual) {
+  List->SetStyle(lbOwnerDrawVariable);
+  std::vector<Integer> Drawn;
+  auto* S = StdSink();
+  S->Measure = [](TWinControl*, Integer I, Integer& Height) { Height = 10 + I * 2; };
+  S->Draw = [&](TWinControl*, Integer I, TRect R, TOwnerDrawState St) {
+    Drawn.push_back(I);
+    if (I == 1) {
+      EXPECT_TRUE(St.Contains(odSelected));
+      EXPECT_EQ(R.Height(), 12);
+    }
+  };
+  List->OnMeasureItem = Bind(S, &TStdSink::DoMeasure);
+  List->OnDrawItem = Bind(S, &TStdSink::DoDraw);
+  List->GetItems()->Clear();
+  for (const char16_t* T : {u"a", u"b", u"c", u"d"}) List->GetItems()->Add(T);
+  List->SetItemIndex(1);
+  EXPECT_EQ(List->ItemRect(2).Top, 22);
+  EXPECT_EQ(List->ItemAtPos({3, 23}, true), 2);
+  List->Repaint();
+  ProcessPendingMessages();
+  EXPECT_EQ(Drawn, (std::vector<Integer>{0, 1, 2, 3}));
+  // Virtual: the texts come from OnData, Items cannot grow.
+  List->SetStyle(lbVirtual);
+  S->Data = [](TWinControl*, Integer I, String& D) { D = u"Row " + IntToStr(I); };
+  List->OnData = Bind(S, &TStdSink::DoData);
+  List->SetCount(1000);
+  EXPECT_EQ(List->GetItems()->Count(), 1000);
+  EXPECT_EQ(List->GetItems()->Strings(999), u"Row 999");
+  EXPECT_THROW(List->GetItems()->Add(u"x"), EListError);
+  List->SetItemIndex(500);
+  EXPECT_GT(List->GetTopIndex(), 400);
+}
+
+// ---- combo styles -----------------------------------------------------------------------
+TEST_F(StdGallery, ComboStylesKeysAndEscape) {
+  Combo->SetStyle(csDropDownList);
+  Focus(Combo);
+  Type(u"c");
+  EXPECT_EQ(Combo->Text(), u"Cherry") << "a drop-down list selects by first letter";
+  Combo->SetText(u"no such item");
+  EXPECT_EQ(Combo->Text(), u"Cherry");
+  KeyWith(VK_MENU, VK_DOWN);
+  ASSERT_TRUE(Combo->GetDroppedDown());
+  Key(VK_DOWN);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Combo->GetDroppedDown());
+  EXPECT_EQ(Combo->Text(), u"Cherry") << "Escape drops the highlighted choice";
+  EXPECT_EQ(Form->ModalResult(), mrNone) << "Escape in an open list is not the cancel button's";
+  Key(VK_F4);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_FALSE(Combo->GetDroppedDown());
+  EXPECT_EQ(Combo->Text(), u"Damson");
+  // A press outside the open list closes it.
+  Key(VK_F4);
+  ASSERT_TRUE(Combo->GetDroppedDown());
+  Click(List, 5, 5);
+  EXPECT_FALSE(Combo->GetDroppedDown());
+  // The wheel steps through the items of a closed combo box.
+  TPoint P = CenterOnScreen(Combo);
+  InjectMouseMove(P.X, P.Y);
+  InjectWheel(P.X, P.Y, WHEEL_DELTA);
+  ProcessPendingMessages();
+  EXPECT_EQ(Combo->Text(), u"Cherry");
+}
+
+// ---- scroll bar and label sizing --------------------------------------------------------
+TEST_F(StdGallery, ScrollBarParamsAndLabelAutoSize) {
+  Bar->SetParams(150, 0, 200);
+  EXPECT_EQ(Bar->GetPosition(), 150);
+  Bar->SetPageSize(100);
+  EXPECT_EQ(Bar->GetPosition(), 101) << "the position stays within a page of the end";
+  EXPECT_THROW(Bar->SetParams(0, 10, 5), EInvalidOperation);
+  Integer W = Label->Width();
+  Label->SetCaption(u"&Name with a much longer caption:");
+  EXPECT_GT(Label->Width(), W);
+  Label->SetWordWrap(true);
+  Label->SetAutoSize(false);
+  Label->SetWidth(60);
+  Label->SetAutoSize(true);
+  EXPECT_EQ(Label->Width(), 60);
+  EXPECT_GT(Label->Height(), 20) << "a wrapped label grows in height";
+  EXPECT_EQ(GetAccelChar(u"Save && &Quit"), u'Q');
+  EXPECT_EQ(GetAccelChar(u"A && B"), 0);
+}
+
+// ---- streaming -------------------------------------------------------------------------
+TEST_F(StdGallery, EveryClassRoundTripsThroughAFormStream) {
+  Label->SetAlignment(taCenter);
+  Label->SetLayout(tlBottom);
+  Edit->SetText(u"typed");
+  Edit->SetMaxLength(20);
+  Edit->SetPasswordChar(u'#');
+  Edit->SetCharCase(ecUpperCase);
+  Edit->SetTabStop(false);
+  Cancel->SetModalResult(mrCancel);
+  Check->SetState(cbGrayed);
+  Radio2->SetChecked(true);
+  List->SetMultiSelect(true);
+  List->SetColumns(2);
+  List->SetStyle(lbOwnerDrawFixed);
+  List->SetItemHeight(20);
+  Memo->GetLines()->SetText(u"first\r\nsecond\r\n");
+  Memo->SetWordWrap(false);
+  Memo->SetWantTabs(true);
+  Combo->SetStyle(csDropDownList);
+  Combo->SetItemIndex(1);
+  Combo->SetDropDownCount(12);
+  Bar->SetKind(sbVertical);
+  Bar->SetParams(30, 0, 200);
+  Static->SetAlignment(taRightJustify);
+  ExpectRoundTrip(Form, {"object Label1: TLabel", "Alignment = taCenter", "Layout = tlBottom", "FocusControl = Edit1",
+                         "object Edit1: TEdit", "Text = 'TYPED'", "MaxLength = 20", "PasswordChar = '#'",
+                         "CharCase = ecUpperCase", "TabStop = False", "object OkButton: TButton", "Default = True",
+                         "ModalResult = 1", "Cancel = True", "State = cbGrayed", "object Radio2: TRadioButton",
+                         "Checked = True", "object Group1: TGroupBox", "object GroupRadio: TRadioButton",
+                         "MultiSelect = True", "Columns = 2", "Style = lbOwnerDrawFixed", "ItemHeight = 20",
+                         "'Alpha'", "object Memo1: TMemo", "'second'", "WordWrap = False", "WantTabs = True",
+                         "ScrollBars = ssVertical", "Style = csDropDownList", "ItemIndex = 1", "DropDownCount = 12",
+                         "'Damson'", "Kind = sbVertical", "Position = 30", "Max = 200",
+                         "object Static1: TStaticText", "BorderStyle = sbsSunken", "Alignment = taRightJustify"});
+  // Reading back gives the same state.
+  std::string Text = FormStreamText(Form);
+  TCustomForm* Copy = TCustomForm::CreateNew(nullptr);
+  ReadFormStreamText(Text, Copy);
+  auto* C = dynamic_cast<TComboBox*>(Copy->FindComponent(u"Combo1"));
+  ASSERT_NE(C, nullptr);
+  EXPECT_EQ(C->Text(), u"Banana");
+  auto* M = dynamic_cast<TMemo*>(Copy->FindComponent(u"Memo1"));
+  ASSERT_NE(M, nullptr);
+  EXPECT_EQ(M->GetLines()->Count(), 2);
+  auto* L = dynamic_cast<TLabel*>(Copy->FindComponent(u"Label1"));
+  ASSERT_NE(L, nullptr);
+  EXPECT_EQ(L->GetFocusControl(), Copy->FindComponent(u"Edit1"));
+  auto* E = dynamic_cast<TEdit*>(Copy->FindComponent(u"Edit1"));
+  ASSERT_NE(E, nullptr);
+  EXPECT_FALSE(E->GetTabStop());
+  auto* B = dynamic_cast<TScrollBar*>(Copy->FindComponent(u"Bar1"));
+  ASSERT_NE(B, nullptr);
+  EXPECT_EQ(B->GetPosition(), 30);
+  delete Copy;
+}
+
+}  // namespace
