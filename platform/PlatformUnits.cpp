@@ -10,6 +10,7 @@
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdActns.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
@@ -29,5 +30,6 @@ void InitPlatformUnits() {
       {"ActnList", &ActnList_Initialize, nullptr},
       {"Menus", &Menus_Initialize, nullptr},
       {"StdActns", &StdActns_Initialize, nullptr},
+      {"StdCtrls", &StdCtrls_Initialize, nullptr},
   });
 }
