@@ -34,6 +34,22 @@ TMessage MakeMessage(Cardinal Msg, WPARAM W, LPARAM L) {
   return M;
 }
 
+// A property that a control takes from its parent until it is given its own value:
+// setting it ends the inheritance (true when anything changed).
+template <class T>
+bool SetOwnValue(T& Field, Boolean& ParentFlag, const T& Value) {
+  if (Field == Value && !ParentFlag) return false;
+  Field = Value;
+  ParentFlag = false;
+  return true;
+}
+// Turning a Parent* flag on (true) takes the parent's value again.
+bool SetParentFlag(Boolean& Flag, Boolean Value) {
+  if (Flag == Value) return false;
+  Flag = Value;
+  return Value;
+}
+
 struct TDragInfo {
   TControl* Control = nullptr;
   TDragObject* Object = nullptr;
@@ -579,16 +595,11 @@ void TControl::SetText(const String& Value) {
 }
 
 void TControl::SetColor(TColor Value) {
-  if (FColor == Value && !FParentColor) return;
-  FColor = Value;
-  FParentColor = false;
-  Perform(CM_COLORCHANGED, 0, 0);
+  if (SetOwnValue(FColor, FParentColor, Value)) Perform(CM_COLORCHANGED, 0, 0);
 }
 
 void TControl::SetParentColor(Boolean Value) {
-  if (FParentColor == Value) return;
-  FParentColor = Value;
-  if (Value && FParent) ParentColorChanged();
+  if (SetParentFlag(FParentColor, Value)) ParentColorChanged();
 }
 
 void TControl::ParentColorChanged() {
@@ -604,9 +615,7 @@ void TControl::FontChanged(TObject*) {
 }
 
 void TControl::SetParentFont(Boolean Value) {
-  if (FParentFont == Value) return;
-  FParentFont = Value;
-  if (Value && FParent) ParentFontChanged();
+  if (SetParentFlag(FParentFont, Value)) ParentFontChanged();
 }
 
 void TControl::ParentFontChanged() {
@@ -617,26 +626,16 @@ void TControl::ParentFontChanged() {
 }
 
 void TControl::SetShowHint(Boolean Value) {
-  if (FShowHint == Value && !FParentShowHint) return;
-  FShowHint = Value;
-  FParentShowHint = false;
-  Perform(CM_SHOWHINTCHANGED, 0, 0);
+  if (SetOwnValue(FShowHint, FParentShowHint, Value)) Perform(CM_SHOWHINTCHANGED, 0, 0);
 }
 void TControl::SetParentShowHint(Boolean Value) {
-  if (FParentShowHint == Value) return;
-  FParentShowHint = Value;
-  if (Value) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+  if (SetParentFlag(FParentShowHint, Value)) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
 }
 void TControl::SetBiDiMode(TBiDiMode V) {
-  if (FBiDiMode == V && !FParentBiDiMode) return;
-  FBiDiMode = V;
-  FParentBiDiMode = false;
-  Perform(CM_BIDIMODECHANGED, 0, 0);
+  if (SetOwnValue(FBiDiMode, FParentBiDiMode, V)) Perform(CM_BIDIMODECHANGED, 0, 0);
 }
 void TControl::SetParentBiDiMode(Boolean V) {
-  if (FParentBiDiMode == V) return;
-  FParentBiDiMode = V;
-  if (V) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+  if (SetParentFlag(FParentBiDiMode, V)) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
 }
 
 void TControl::SetCursor(TCursor Value) {

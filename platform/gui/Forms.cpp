@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/gui/ActnList.h"
 #include "platform/rtl/SysUtils.h"
 
 ZEL_IMPLEMENT_CLASS(TControlScrollBar, u"Forms")
@@ -11,6 +12,8 @@ ZEL_IMPLEMENT_CLASS(TScrollingWinControl, u"Forms")
 ZEL_IMPLEMENT_CLASS(TScrollBox, u"Forms")
 ZEL_IMPLEMENT_CLASS(TCustomForm, u"Forms")
 ZEL_IMPLEMENT_CLASS(TForm, u"Forms")
+ZEL_IMPLEMENT_CLASS(TCustomFrame, u"Forms")
+ZEL_IMPLEMENT_CLASS(TFrame, u"Forms")
 ZEL_IMPLEMENT_CLASS(TApplication, u"Forms")
 ZEL_IMPLEMENT_CLASS(TScreen, u"Forms")
 ZEL_IMPLEMENT_CLASS(TDataModule, u"Forms")
@@ -718,6 +721,37 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (FDesigner) FDesigner->Notification(AComponent, Operation);
 }
 
+// ---- TCustomFrame ------------------------------------------------------------------------
+
+TCustomFrame::TCustomFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  SetBounds(0, 0, 320, 240);
+}
+
+void TCustomFrame::AfterConstruction() {
+  TScrollingWinControl::AfterConstruction();
+  if (FRead) return;
+  FRead = true;
+  if (ClassType() != TFrame::StaticClass() && ClassType() != TCustomFrame::StaticClass())
+    InitInheritedComponent(this, TFrame::StaticClass());
+}
+
+void TCustomFrame::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  TScrollingWinControl::GetChildren(Proc, Root);
+  // The frame is the root of its own components (non-visual ones included).
+  if (Root == this)
+    for (Integer I = 0; I < ComponentCount(); ++I) {
+      TComponent* C = Components(I);
+      if (!C->HasParent()) Proc(C);
+    }
+}
+
+void TCustomFrame::SetParent(TWinControl* AParent) {
+  TScrollingWinControl::SetParent(AParent);
+  // A frame's colour and font follow its new parent's unless they were set.
+  if (AParent && FParentColor) ParentColorChanged();
+}
+
 // ---- TApplication -----------------------------------------------------------------------
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
@@ -874,6 +908,11 @@ void TApplication::Idle() {
       HandleException(this);
     }
   }
+  try {
+    UpdateActionsAtIdle();
+  } catch (...) {
+    HandleException(this);
+  }
 }
 
 void TApplication::HandleMessage() {
@@ -1025,7 +1064,7 @@ void Forms_Initialize() {
   DeclareEnumType<TWindowState>(u"TWindowState", {u"wsNormal", u"wsMinimized", u"wsMaximized"}, u"Forms");
   DeclareEnumType<TFormStyle>(u"TFormStyle", {u"fsNormal", u"fsMDIChild", u"fsMDIForm", u"fsStayOnTop"}, u"Forms");
   RegisterClasses({TCustomForm::StaticClass(), TForm::StaticClass(), TScrollBox::StaticClass(),
-                   TDataModule::StaticClass()});
+                   TCustomFrame::StaticClass(), TFrame::StaticClass(), TDataModule::StaticClass()});
   if (!Application) Application = new TApplication(nullptr);
   if (!Screen) Screen = new TScreen(nullptr);
   SetMessagePumpStep([] {

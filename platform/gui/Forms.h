@@ -236,6 +236,24 @@ class TForm : public TCustomForm {
   TForm(TComponent* AOwner, Integer Dummy) : TCustomForm(AOwner, Dummy) {}
 };
 
+// A reusable group of controls designed like a form and placed on forms.
+class TCustomFrame : public TScrollingWinControl {
+  ZEL_DECLARE_CLASS(TCustomFrame, TScrollingWinControl)
+  // Reads the frame's data of its class (and its ancestors' below TFrame) when there is one.
+  explicit TCustomFrame(TComponent* AOwner);
+  void AfterConstruction() override;
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+
+ protected:
+  void SetParent(TWinControl* AParent) override;
+  Boolean FRead = false;
+};
+
+class TFrame : public TCustomFrame {
+  ZEL_DECLARE_CLASS(TFrame, TCustomFrame)
+  explicit TFrame(TComponent* AOwner) : TCustomFrame(AOwner) {}
+};
+
 // The form of Control (nullptr when it sits on none).
 TCustomForm* GetParentForm(TControl* Control);
 

@@ -232,4 +232,23 @@ TEST_F(ControlsTest, RightClickPopsUpTheMenuAndFreedMenusAreForgotten) {
   InjectClick(P.X, P.Y, 2);  // nothing left to pop up
 }
 
+TEST_F(ControlsTest, PublishedPropertiesReachTheControl) {
+  auto* Panel = new TTestPanel(Form);
+  Panel->SetParent(Form);
+  SetEnumProp(Panel, u"Align", u"alClient");
+  EXPECT_EQ(Panel->Align(), alClient);
+  SetSetProp(Form, u"BorderIcons", u"[biSystemMenu]");
+  EXPECT_EQ(Form->BorderIcons(), TBorderIcons{biSystemMenu});
+  SetSetProp(Panel, u"Anchors", u"[akLeft,akBottom]");
+  EXPECT_EQ(GetSetProp(Panel, u"Anchors"), u"akLeft,akBottom");
+  SetOrdProp(Panel, u"Cursor", crHandPoint);
+  EXPECT_EQ(Panel->Cursor(), crHandPoint);
+  SetOrdProp(Form, u"Width", 333);
+  EXPECT_EQ(Form->Width(), 333);
+  EXPECT_NE(GetPropInfo(Form, u"OnCloseQuery"), nullptr);
+  EXPECT_NE(GetPropInfo(Panel, u"OnKeyPress"), nullptr);
+  EXPECT_NE(GetPropInfo(Panel, u"Constraints"), nullptr);
+  EXPECT_EQ(GetPropInfo(Panel, u"NoSuchProperty"), nullptr);
+}
+
 }  // namespace
