@@ -11,6 +11,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdActns.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
@@ -31,5 +32,6 @@ void InitPlatformUnits() {
       {"Menus", &Menus_Initialize, nullptr},
       {"StdActns", &StdActns_Initialize, nullptr},
       {"StdCtrls", &StdCtrls_Initialize, nullptr},
+      {"ExtCtrls", &ExtCtrls_Initialize, nullptr},
   });
 }
