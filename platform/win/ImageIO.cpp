@@ -236,6 +236,8 @@ HBITMAP LoadBmp(const BYTE* D, std::size_t Size, String* Err) {
   std::vector<BYTE> Rows;
   const BYTE* Bits = D + DataOff;
   std::size_t RB = RowBytes(W, Bpp);
+  if ((Comp == BI_RLE8 && Bpp != 8) || (Comp == BI_RLE4 && Bpp != 4))
+    return Fail(u"BMP compression does not match its bit depth");
   if (Comp == BI_RLE8 || Comp == BI_RLE4) {
     // Decode run-length data into uncompressed bottom-up rows.
     Rows.assign(RB * AH, 0);

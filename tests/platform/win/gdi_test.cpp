@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -423,4 +424,27 @@ TEST(Gdi, NonAntialiasedTextHasOnlyTwoColours) {
   EXPECT_EQ(Other, 0);
   SelectObject(C.DC, GetStockObject(SYSTEM_FONT));
   DeleteObject(F);
+}
+
+// A run-length BMP whose bit depth is not the one its compression encodes would
+// decode 8-bit runs into 1-bit rows; it is refused instead.
+TEST(Gdi, RunLengthBmpWithWrongDepthIsRefused) {
+  std::vector<BYTE> F(14 + 40 + 8 + 8, 0);
+  auto Put32 = [&](std::size_t O, DWORD V) { std::memcpy(&F[O], &V, 4); };
+  auto Put16 = [&](std::size_t O, WORD V) { std::memcpy(&F[O], &V, 2); };
+  F[0] = 'B';
+  F[1] = 'M';
+  Put32(2, static_cast<DWORD>(F.size()));
+  Put32(10, 14 + 40 + 8);
+  Put32(14, 40);
+  Put32(18, 64);  // width: 64 pixels = 8 bytes a row at 1 bit, 64 at 8 bits
+  Put32(22, 2);
+  Put16(26, 1);
+  Put16(28, 1);  // 1 bit per pixel...
+  Put32(30, BI_RLE8);  // ...but 8-bit runs
+  const BYTE Runs[] = {64, 7, 0, 0, 64, 7, 0, 1};
+  std::memcpy(&F[14 + 40 + 8], Runs, sizeof Runs);
+  String Err;
+  EXPECT_EQ(LoadBitmapFromMemory(F.data(), F.size(), &Err), nullptr);
+  EXPECT_FALSE(Err.empty());
 }
