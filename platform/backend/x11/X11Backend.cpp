@@ -505,6 +505,31 @@ class TX11Backend : public TBackend {
     return Post(E, Press ? KeyPressMask : KeyReleaseMask);
   }
 
+  bool BindSpareKey(unsigned long Sym) {
+    int Min = 0, Max = 0, Per = 0;
+    XDisplayKeycodes(FDisplay, &Min, &Max);
+    KeySym* Map = XGetKeyboardMapping(FDisplay, static_cast<KeyCode>(Min), Max - Min + 1, &Per);
+    if (!Map) return false;
+    int Free = 0;
+    for (int K = Max; K >= Min && !Free; --K) {
+      bool Empty = true;
+      for (int L = 0; L < Per; ++L) Empty = Empty && Map[(K - Min) * Per + L] == NoSymbol;
+      if (Empty) Free = K;
+    }
+    XFree(Map);
+    if (!Free) return false;
+    KeySym Syms[2] = {static_cast<KeySym>(Sym), static_cast<KeySym>(Sym)};
+    XChangeKeyboardMapping(FDisplay, Free, 2, Syms, 1);
+    XSync(FDisplay, False);
+    // Our own copy of the map is refreshed by the MappingNotify that follows.
+    for (int I = 0; I < 100 && XKeysymToKeycode(FDisplay, static_cast<KeySym>(Sym)) != Free; ++I) {
+      XEvent E;
+      if (XCheckTypedEvent(FDisplay, MappingNotify, &E)) XRefreshKeyboardMapping(&E.xmapping);
+      else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return XKeysymToKeycode(FDisplay, static_cast<KeySym>(Sym)) == Free;
+  }
+
   bool MoveExternally(std::uintptr_t Cookie, int X, int Y, int W, int H) {
     Window Win = WindowOf(Cookie);
     if (!Win || W <= 0 || H <= 0) return false;
@@ -865,6 +890,8 @@ class TX11Backend : public TBackend {
       Char C = 0;
       if (Text.size() == 1 && ToUnicode(VK, 0, Keys, &C, 1, 0) == 1 && C == Text[0]) SendText = false;
       else VK = VK_PROCESSKEY;
+    } else if (SendText && K.keycode) {
+      VK = VK_PROCESSKEY;  // a key with a character but no place on the US keyboard
     }
     bool Any = false;
     if (VK) {
@@ -1126,4 +1153,9 @@ bool X11SendButton(TBackend& B, std::uintptr_t Cookie, unsigned Button, int X, i
 bool X11MoveWindowExternally(TBackend& B, std::uintptr_t Cookie, int X, int Y, int Width, int Height) {
   TX11Backend* XB = AsX11(B);
   return XB && XB->MoveExternally(Cookie, X, Y, Width, Height);
+}
+
+bool X11BindSpareKey(TBackend& B, unsigned long Keysym) {
+  TX11Backend* XB = AsX11(B);
+  return XB && XB->BindSpareKey(Keysym);
 }

@@ -28,3 +28,6 @@ bool X11SendButton(TBackend& Backend, std::uintptr_t Cookie, unsigned Button, in
 // Moves and sizes the surface's window behind the backend's back, as a window
 // manager or the user would; the backend learns of it from the server.
 bool X11MoveWindowExternally(TBackend& Backend, std::uintptr_t Cookie, int X, int Y, int Width, int Height);
+// Puts Keysym on a key the keyboard map leaves empty (to type characters the
+// server's layout lacks). False when there is no free key.
+bool X11BindSpareKey(TBackend& Backend, unsigned long Keysym);

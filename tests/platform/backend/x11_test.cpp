@@ -21,7 +21,7 @@
 namespace {
 
 // X keysyms and state bits the tests use (X's own numbers).
-constexpr unsigned long XkA = 0x61, XkShiftL = 0xffe1, XkReturn = 0xff0d, XkF5 = 0xffc2, XkLeft = 0xff51;
+constexpr unsigned long XkA = 0x61, XkShiftL = 0xffe1, XkEacute = 0xe9, XkReturn = 0xff0d, XkF5 = 0xffc2, XkLeft = 0xff51;
 constexpr unsigned XShiftMask = 1;
 
 bool OnPath(const char* Name) {
@@ -366,23 +366,29 @@ TEST_F(X11Backend, AWindowGetsTypedKeysOnceAndClicksInClientCoordinates) {
   ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkA, true, XShiftMask));
   ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkA, false, XShiftMask));
   ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkShiftL, false, XShiftMask));
-  EXPECT_TRUE(RunUntil(WM_KEYUP, 3));
+  // A character the US layout does not have comes as text, its key as processed.
+  ASSERT_TRUE(X11BindSpareKey(CurrentBackend(), XkEacute));
+  ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkEacute, true));
+  ASSERT_TRUE(X11SendKey(CurrentBackend(), Cookie, XkEacute, false));
+  EXPECT_TRUE(RunUntil(WM_KEYUP, 4));
   ASSERT_TRUE(X11SendButton(CurrentBackend(), Cookie, 1, 7, 9, true));
   EXPECT_TRUE(RunUntil(WM_LBUTTONDOWN, 1));
   std::u16string Chars;
-  int Downs = 0;
+  int Downs = 0, Processed = 0;
   for (const MSG& M : Seen()) {
     if (M.message == WM_CHAR) Chars.push_back(static_cast<Char>(M.wParam));
     if (M.message == WM_KEYDOWN && M.wParam == 'A') ++Downs;
+    if (M.message == WM_KEYDOWN && M.wParam == VK_PROCESSKEY) ++Processed;
     if (M.message == WM_LBUTTONDOWN) {
       EXPECT_EQ(static_cast<SHORT>(LOWORD(M.lParam)), 7);
       EXPECT_EQ(static_cast<SHORT>(HIWORD(M.lParam)), 9);
     }
   }
   EXPECT_EQ(Downs, 2);
+  EXPECT_EQ(Processed, 1);
   // One character a key (the X text and win/'s own translation never both arrive),
   // with the shift state the key was typed in though all came in one batch.
-  EXPECT_EQ(Chars, u"aA");
+  EXPECT_EQ(Chars, u"aA\u00E9");
   DestroyWindow(H);
   InstallBackend(CreateHeadlessBackend());
 }
