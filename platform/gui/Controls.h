@@ -416,7 +416,7 @@ class TWinControl : public TControl {
   static TWinControl* FromHandle(HWND Wnd);
 
   // ---- Children
-  Integer ControlCount() const { return static_cast<Integer>(FControls.size()); }
+  Integer ControlCount() const { return static_cast<Integer>(FControls.size() + FWinControls.size()); }
   TControl* Controls(Integer Index) const;
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
