@@ -119,9 +119,8 @@ TBasicAction::~TBasicAction() {
   }
 }
 
-void TBasicAction::RegisterMembers() {
-  Published<TBasicAction>().Event(u"OnExecute", &TBasicAction::OnExecute).Event(u"OnUpdate", &TBasicAction::OnUpdate);
-}
+// The events are published by TAction (standard actions do not show them).
+void TBasicAction::RegisterMembers() {}
 
 Boolean TBasicAction::Execute() {
   if (!OnExecute) return false;
@@ -251,7 +250,8 @@ void TAction::RegisterMembers() {
                 Default(-1))
       .Property(u"ShortCut", &TAction::GetShortCut, &TAction::SetShortCut, TypeInfoOf(u"TShortCut"), Default(0))
       .Property(u"Visible", &TAction::GetVisible, &TAction::SetVisible, Default(true))
-      .Event(u"OnExecute", &TAction::OnExecute, &TAction::SetOnExecute);
+      .Event(u"OnExecute", &TAction::OnExecute, &TAction::SetOnExecute)
+      .Event(u"OnUpdate", &TAction::OnUpdate);
 }
 
 TAction::TAction(TComponent* AOwner) : TCustomAction(AOwner) { SetDisableIfNoHandler(true); }

@@ -1042,6 +1042,17 @@ void RestorePumpStep() {
 }
 }  // namespace
 
+Boolean IsFormShortCut(TComponent* Form, TShortCut SC) {
+  if (!Form || SC == 0) return false;
+  for (Integer I = 0; I < Form->ComponentCount(); ++I)
+    if (auto* M = dynamic_cast<TMainMenu*>(Form->Components(I)))
+      if (M->IsShortCut(SC)) return true;
+  for (Integer I = 0; I < Form->ComponentCount(); ++I)
+    if (auto* L = dynamic_cast<TCustomActionList*>(Form->Components(I)))
+      if (L->IsShortCut(SC)) return true;
+  return false;
+}
+
 HWND ActiveMenuWindow() { return GTracker && !GTracker->Levels.empty() ? GTracker->Levels.back().Wnd : nullptr; }
 
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}

@@ -68,11 +68,8 @@ void TEditAction::Notification(TComponent* AComponent, TOperation Operation) {
 Boolean TEditAction::HandlesTarget(TObject* Target) {
   auto* C = dynamic_cast<TWinControl*>(Target);
   if (!C) return false;
-  if (FControl) {
-    if (C != FControl) return false;
-  } else if (!C->Focused()) {
-    return false;
-  }
+  // A fixed Control is still worked on only while it has the focus.
+  if ((FControl && C != FControl) || !C->Focused()) return false;
   return (C->Perform(WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
 }
 

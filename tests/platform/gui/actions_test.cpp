@@ -1,0 +1,493 @@
+// Actions: clients kept in step through their links, the update at idle, shortcuts
+// through the form's key path, the edit actions on the focused edit-like control,
+// registration, and the form stream.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/backend/headless/Headless.h"
+#include "platform/gui/ActnList.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/StdActns.h"
+#include "platform/win/Clipboard.h"
+
+namespace {
+
+String ClipText() {
+  String R;
+  if (!OpenClipboard(nullptr)) return R;
+  if (HANDLE H = GetClipboardData(CF_UNICODETEXT)) {
+    const Char* P = static_cast<const Char*>(GlobalLock(H));
+    if (P) R = P;
+    GlobalUnlock(H);
+  }
+  CloseClipboard();
+  return R;
+}
+void SetClipText(const String& S) {
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  if (!S.empty()) {
+    HGLOBAL H = GlobalAlloc(GMEM_MOVEABLE, (S.size() + 1) * sizeof(Char));
+    std::memcpy(GlobalLock(H), S.c_str(), (S.size() + 1) * sizeof(Char));
+    GlobalUnlock(H);
+    SetClipboardData(CF_UNICODETEXT, H);
+  }
+  CloseClipboard();
+}
+
+// A button-like control with its own action link, as controls have.
+class TActTestButton;
+class TActTestLink : public TActionLink {
+ public:
+  explicit TActTestLink(TActTestButton* C) : TActionLink(nullptr), Client(C) {}
+  TActTestButton* Client;
+
+ protected:
+  void SetCaption(const String& V) override;
+  void SetEnabled(Boolean V) override;
+  void SetChecked(Boolean V) override;
+};
+class TActTestButton : public TCustomControl {
+ public:
+  explicit TActTestButton(TComponent* AOwner) : TCustomControl(AOwner) { SetBounds(0, 0, 80, 24); }
+  ~TActTestButton() override { delete Link; }
+  void SetAction(TBasicAction* A) {
+    if (!Link) Link = new TActTestLink(this);
+    Link->SetAction(A);
+    Link->Refresh();
+  }
+  TActTestLink* Link = nullptr;
+  String Text;
+  Boolean On = true, Down = false;
+};
+void TActTestLink::SetCaption(const String& V) { Client->Text = V; }
+void TActTestLink::SetEnabled(Boolean V) { Client->On = V; }
+void TActTestLink::SetChecked(Boolean V) { Client->Down = V; }
+
+// An edit-like control: answers the edit messages over a plain text and selection.
+class TActTestEdit : public TCustomControl {
+ public:
+  explicit TActTestEdit(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetBounds(0, 0, 120, 21);
+    SetTabStop(true);
+  }
+  String Text, Undo;
+  DWORD SelStart = 0, SelEnd = 0;
+  Boolean CanUndo = false;
+
+ protected:
+  void Replace(const String& S) {
+    Undo = Text;
+    CanUndo = true;
+    Text = Text.substr(0, SelStart) + S + Text.substr(SelEnd);
+    SelStart = SelEnd = static_cast<DWORD>(SelStart + S.size());
+    SetWindowTextW(Handle(), Text);
+  }
+  void WndProc(TMessage& M) override {
+    switch (M.Msg) {
+      case WM_GETDLGCODE:
+        M.Result = DLGC_HASSETSEL | DLGC_WANTCHARS;
+        return;
+      case EM_GETSEL:
+        if (M.WParam) *reinterpret_cast<DWORD*>(M.WParam) = SelStart;
+        if (M.LParam) *reinterpret_cast<DWORD*>(M.LParam) = SelEnd;
+        M.Result = MAKELONG(SelStart, SelEnd);
+        return;
+      case EM_SETSEL: {
+        DWORD N = static_cast<DWORD>(Text.size());
+        SelStart = std::min<DWORD>(static_cast<DWORD>(M.WParam), N);
+        SelEnd = M.LParam < 0 ? N : std::min<DWORD>(static_cast<DWORD>(M.LParam), N);
+        return;
+      }
+      case WM_COPY:
+        SetClipText(Text.substr(SelStart, SelEnd - SelStart));
+        return;
+      case WM_CUT:
+        SetClipText(Text.substr(SelStart, SelEnd - SelStart));
+        Replace(u"");
+        return;
+      case WM_CLEAR:
+        Replace(u"");
+        return;
+      case WM_PASTE:
+        Replace(ClipText());
+        return;
+      case EM_CANUNDO:
+        M.Result = CanUndo;
+        return;
+      case EM_UNDO:
+        std::swap(Text, Undo);
+        SetWindowTextW(Handle(), Text);
+        SelStart = SelEnd = 0;
+        return;
+    }
+    TCustomControl::WndProc(M);
+  }
+};
+
+struct Log : TObject {
+  std::vector<String> Seen;
+  Boolean EnableBold = true;
+  TComponent* LastComponent = nullptr;
+  void Execute(TObject* S) {
+    Seen.push_back(u"execute " + static_cast<TComponent*>(S)->Name());
+    LastComponent = static_cast<TBasicAction*>(S)->ActionComponent();
+  }
+  void Update(TObject* S) { static_cast<TCustomAction*>(S)->SetEnabled(EnableBold); }
+  void Click(TObject* S) { Seen.push_back(u"click " + static_cast<TComponent*>(S)->Name()); }
+};
+
+// A shown form with an action list, a button-like control, two edit-like controls
+// and a main menu.
+struct Actions : ::testing::Test {
+  TForm* Form = nullptr;
+  TActionList* List = nullptr;
+  TAction* Bold = nullptr;
+  TActTestButton* Button = nullptr;
+  TActTestEdit* Edit = nullptr;
+  TActTestEdit* Other = nullptr;
+  TMainMenu* Menu = nullptr;
+  TMenuItem* BoldItem = nullptr;
+  Log L;
+
+  void SetUp() override {
+    Form = new TForm(nullptr, 0);
+    Form->SetBounds(100, 100, 400, 300);
+    List = new TActionList(Form);
+    Bold = new TAction(Form);
+    Bold->SetName(u"Bold");
+    Bold->SetActionList(List);
+    Bold->SetCaption(u"&Bold");
+    Bold->OnExecute = Bind(&L, &Log::Execute);
+    Bold->OnUpdate = Bind(&L, &Log::Update);
+    Button = new TActTestButton(Form);
+    Button->SetParent(Form);
+    Edit = new TActTestEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(10, 40, 120, 21);
+    Other = new TActTestEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(10, 70, 120, 21);
+    Menu = new TMainMenu(Form);
+    BoldItem = new TMenuItem(Form);
+    BoldItem->SetName(u"BoldItem");
+    Menu->Items()->Add(BoldItem);
+    Form->Show();
+    ProcessPendingMessages();
+  }
+  void TearDown() override {
+    Free(Form);
+    ProcessPendingMessages();
+    SetClipText(u"");
+  }
+  // One turn of the application's loop with an empty queue: the idle step runs,
+  // then the wait ends at a timer.
+  void RunIdle() {
+    ProcessPendingMessages();
+    UINT_PTR T = SetTimer(Form->Handle(), 77, 10, nullptr);
+    Application->HandleMessage();
+    KillTimer(Form->Handle(), T);
+  }
+};
+
+TEST_F(Actions, ClientsFollowTheActionAndUpdateAtIdle) {
+  Button->SetAction(Bold);
+  BoldItem->SetAction(Bold);
+  EXPECT_EQ(Button->Text, u"&Bold");
+  EXPECT_EQ(BoldItem->Caption(), u"&Bold");
+
+  Bold->SetCaption(u"&Heavy");
+  Bold->SetChecked(true);
+  Bold->SetEnabled(false);
+  EXPECT_EQ(Button->Text, u"&Heavy");
+  EXPECT_EQ(BoldItem->Caption(), u"&Heavy");
+  EXPECT_TRUE(Button->Down && BoldItem->Checked());
+  EXPECT_FALSE(Button->On || BoldItem->Enabled());
+
+  // The idle step runs OnUpdate, which enables the action and so its clients.
+  RunIdle();
+  EXPECT_TRUE(Bold->Enabled());
+  EXPECT_TRUE(Button->On && BoldItem->Enabled());
+  L.EnableBold = false;
+  RunIdle();
+  EXPECT_FALSE(Button->On || BoldItem->Enabled());
+  L.EnableBold = true;
+  RunIdle();
+
+  // Clicking the item runs the action with the item as ActionComponent.
+  BoldItem->Click();
+  EXPECT_EQ(L.Seen, std::vector<String>{u"execute Bold"});
+  EXPECT_EQ(L.LastComponent, BoldItem);
+  EXPECT_EQ(Bold->ActionComponent(), nullptr) << "cleared after the run";
+
+  // A value the item sets itself unlinks that property only.
+  BoldItem->SetCaption(u"Mine");
+  Bold->SetCaption(u"Theirs");
+  EXPECT_EQ(BoldItem->Caption(), u"Mine");
+  EXPECT_EQ(Button->Text, u"Theirs");
+  Bold->SetChecked(false);
+  EXPECT_FALSE(BoldItem->Checked());
+
+  // Freeing the action leaves the clients with their state and no action.
+  Free(Bold);
+  EXPECT_EQ(BoldItem->GetAction(), nullptr);
+  EXPECT_EQ(Button->Link->Action(), nullptr);
+  EXPECT_EQ(List->ActionCount(), 0);
+}
+
+TEST_F(Actions, ListHandlersSuspensionAndGroups) {
+  struct ListLog : TObject {
+    Integer Executes = 0;
+    Boolean Handle = true;
+    void Exec(TBasicAction*, Boolean& Handled) {
+      ++Executes;
+      Handled = Handle;
+    }
+  } LL;
+  List->OnExecute = Bind(&LL, &ListLog::Exec);
+  EXPECT_TRUE(Bold->Execute());
+  EXPECT_EQ(LL.Executes, 1);
+  EXPECT_TRUE(L.Seen.empty()) << "handled by the list";
+  LL.Handle = false;
+  Bold->Execute();
+  EXPECT_EQ(L.Seen, std::vector<String>{u"execute Bold"});
+
+  List->SetState(asSuspended);
+  Bold->Execute();
+  EXPECT_EQ(LL.Executes, 2) << "a suspended list does not see the action";
+
+  List->SetState(asNormal);
+  auto* A = new TAction(Form);
+  auto* B = new TAction(Form);
+  A->SetActionList(List);
+  B->SetActionList(List);
+  A->SetGroupIndex(3);
+  B->SetGroupIndex(3);
+  A->SetChecked(true);
+  B->SetChecked(true);
+  EXPECT_FALSE(A->Checked()) << "one checked action per group";
+  B->SetAutoCheck(true);
+  B->Execute();
+  EXPECT_FALSE(B->Checked()) << "AutoCheck toggles";
+
+  A->SetCategory(u"Format");
+  B->SetCategory(u"Edit");
+  Bold->SetCategory(u"Format");
+  EXPECT_EQ(List->Categories(), (std::vector<String>{u"Format", u"Edit"}));
+  A->SetIndex(0);
+  EXPECT_EQ(List->Actions(0), A);
+  EXPECT_THROW(List->Actions(9), EListError);
+}
+
+TEST_F(Actions, ShortcutsRunThroughTheFormsKeyPathWithoutOpeningTheMenu) {
+  TMenuItem* Save = new TMenuItem(Form);
+  Save->SetName(u"Save");
+  Save->SetShortCut(TextToShortCut(u"Ctrl+S"));
+  Save->OnClick = Bind(&L, &Log::Click);
+  BoldItem->Add(Save);
+  Bold->SetShortCut(TextToShortCut(u"Ctrl+B"));
+  Edit->SetFocus();
+  ProcessPendingMessages();
+
+  Boolean MenuOpened = false;
+  SetModalAnswerHook([&](const TModalRequest&) {
+    MenuOpened = true;
+    InjectKey(VK_ESCAPE);
+    return 0;
+  });
+  InjectKeyDown(VK_CONTROL);
+  InjectKey('S');
+  InjectKey('B');
+  InjectKeyUp(VK_CONTROL);
+  SetModalAnswerHook(nullptr);
+  EXPECT_EQ(L.Seen, (std::vector<String>{u"click Save", u"execute Bold"}));
+  EXPECT_FALSE(MenuOpened);
+  EXPECT_EQ(ActiveMenuWindow(), nullptr);
+}
+
+TEST_F(Actions, EditActionsWorkOnTheFocusedEditLikeControl) {
+  auto* Cut = new TEditCut(Form);
+  auto* Copy = new TEditCopy(Form);
+  auto* Paste = new TEditPaste(Form);
+  auto* Del = new TEditDelete(Form);
+  auto* Undo = new TEditUndo(Form);
+  auto* All = new TEditSelectAll(Form);
+  for (TAction* A : std::vector<TAction*>{Cut, Copy, Paste, Del, Undo, All}) A->SetActionList(List);
+  auto EnabledSet = [&] {
+    List->UpdateActions();
+    std::string R;
+    for (auto [A, Name] : std::vector<std::pair<TAction*, const char*>>{
+             {Cut, "cut"}, {Copy, "copy"}, {Paste, "paste"}, {Del, "delete"}, {Undo, "undo"}, {All, "all"}})
+      if (A->Enabled()) R += std::string(R.empty() ? "" : " ") + Name;
+    return R;
+  };
+  SetClipText(u"");
+  Edit->Text = u"hello";
+  SetWindowTextW(Edit->Handle(), Edit->Text);
+
+  Button->SetFocus();
+  ProcessPendingMessages();
+  EXPECT_EQ(EnabledSet(), "") << "no edit has the focus";
+
+  Edit->SetFocus();
+  ProcessPendingMessages();
+  EXPECT_EQ(EnabledSet(), "all");
+  EXPECT_TRUE(All->Execute());
+  EXPECT_EQ(Edit->SelEnd, 5u);
+  EXPECT_EQ(EnabledSet(), "cut copy delete all");
+  EXPECT_TRUE(Cut->Execute());
+  EXPECT_EQ(Edit->Text, u"");
+  EXPECT_EQ(ClipText(), u"hello");
+  EXPECT_EQ(EnabledSet(), "paste undo");
+  Paste->Execute();
+  Paste->Execute();
+  EXPECT_EQ(Edit->Text, u"hellohello");
+  Edit->Perform(EM_SETSEL, 0, 5);
+  Del->Execute();
+  EXPECT_EQ(Edit->Text, u"hello");
+  Undo->Execute();
+  EXPECT_EQ(Edit->Text, u"hellohello");
+  EXPECT_TRUE(Other->Text.empty()) << "only the focused control was touched";
+
+  // A read-only edit only copies; an action with a fixed Control works on that
+  // control alone, and only while it has the focus.
+  SetWindowLongPtrW(Edit->Handle(), GWL_STYLE, GetWindowLongPtrW(Edit->Handle(), GWL_STYLE) | ES_READONLY);
+  Edit->Perform(EM_SETSEL, 0, 2);
+  EXPECT_EQ(EnabledSet(), "copy all");
+  Copy->SetControl(Other);
+  Other->Text = u"xyz";
+  Other->SelStart = 0;
+  Other->SelEnd = 3;
+  EXPECT_FALSE(Copy->Execute());
+  EXPECT_EQ(ClipText(), u"hello");
+  Other->SetFocus();
+  ProcessPendingMessages();
+  EXPECT_TRUE(Copy->Execute());
+  EXPECT_EQ(ClipText(), u"xyz");
+  Free(Other);
+  EXPECT_EQ(Copy->GetControl(), nullptr);
+}
+
+TEST_F(Actions, StandardActionsAreRegisteredByCategory) {
+  struct Found {
+    std::vector<std::pair<String, String>> All;
+  } F;
+  EnumRegisteredActions(
+      [](const String& Category, TClass Cls, void* Info) {
+        static_cast<Found*>(Info)->All.push_back({Category, Cls->Name});
+      },
+      &F);
+  auto Has = [&](const char16_t* Cat, const char16_t* Cls) {
+    return std::find(F.All.begin(), F.All.end(), std::make_pair(String(Cat), String(Cls))) != F.All.end();
+  };
+  EXPECT_TRUE(Has(u"Edit", u"TEditCut"));
+  EXPECT_TRUE(Has(u"Edit", u"TEditSelectAll"));
+  EXPECT_TRUE(Has(u"Window", u"TWindowClose"));
+  EXPECT_TRUE(Has(u"Help", u"THelpContents"));
+  EXPECT_TRUE(Has(u"Dialog", u"TFileExit"));
+  EXPECT_TRUE(Has(u"Search", u"TSearchFind"));
+  EXPECT_EQ(GetClass(u"TEditPaste"), TEditPaste::StaticClass()) << "registered for streams too";
+
+  TBasicAction* A = CreateAction(Form, TEditCopy::StaticClass());
+  EXPECT_TRUE(Is<TEditCopy>(A));
+  EXPECT_EQ(A->Owner(), Form);
+  EXPECT_THROW(CreateAction(Form, TEditAction::StaticClass()), EInvalidOperation) << "abstract";
+  EXPECT_THROW(CreateAction(Form, TMenuItem::StaticClass()), EInvalidOperation);
+  EXPECT_THROW(RegisterActions(u"X", {TMenuItem::StaticClass()}, nullptr), EInvalidOperation);
+
+  // Help has nothing to show here; window actions close the form they work on.
+  auto* Help = new THelpContents(Form);
+  Help->SetActionList(List);
+  Edit->SetFocus();
+  List->UpdateActions();
+  EXPECT_FALSE(Help->Enabled());
+  auto* Close = new TWindowClose(Form);
+  Close->SetActionList(List);
+  List->UpdateActions();
+  EXPECT_TRUE(Close->Enabled());
+  Close->Execute();
+  ProcessPendingMessages();
+  EXPECT_FALSE(Form->Visible());
+}
+
+// A root with a published handler, for the stream test.
+class TActTestRoot : public TComponent {
+  ZEL_DECLARE_CLASS(TActTestRoot, TComponent)
+  using TComponent::TComponent;
+  static void RegisterMembers() { Published<TActTestRoot>().Method(u"BoldExecute", &TActTestRoot::BoldExecute); }
+  void BoldExecute(TObject*) { ++Runs; }
+  Integer Runs = 0;
+};
+ZEL_IMPLEMENT_CLASS(TActTestRoot, u"actions_test")
+
+TEST(ActionStream, ActionListsAndLinkedItemsRoundTrip) {
+  TActTestRoot Root(nullptr);
+  Root.SetName(u"Root");
+  auto* List = new TActionList(&Root);
+  List->SetName(u"ActionList1");
+  auto* Bold = new TAction(&Root);
+  Bold->SetName(u"Bold");
+  Bold->SetActionList(List);
+  Bold->SetCaption(u"&Bold");
+  Bold->SetCategory(u"Format");
+  Bold->SetShortCut(scCtrl | 'B');
+  Bold->SetImageIndex(2);
+  Bold->SetChecked(true);
+  Bold->OnExecute = Bind(&Root, &TActTestRoot::BoldExecute);
+  auto* Cut = new TEditCut(&Root);
+  Cut->SetName(u"Cut1");
+  Cut->SetActionList(List);
+  Cut->SetCategory(u"Edit");
+  auto* Menu = new TPopupMenu(&Root);
+  Menu->SetName(u"Pop");
+  auto* Item = new TMenuItem(&Root);
+  Item->SetName(u"BoldItem");
+  Menu->Items()->Add(Item);
+  Item->SetAction(Bold);
+
+  TMemoryStream Bin, Text;
+  {
+    TWriter W(&Bin);
+    W.WriteRootComponent(&Root);
+  }
+  Bin.SetPosition(0);
+  ObjectBinaryToText(&Bin, &Text);
+  std::string T(static_cast<const char*>(Text.Memory()), static_cast<std::size_t>(Text.GetSize()));
+  EXPECT_NE(T.find("object ActionList1: TActionList\n    object Bold: TAction\n      Category = 'Format'\n"
+                   "      Caption = '&Bold'\n      Checked = True\n      ImageIndex = 2\n      ShortCut = 16450\n"
+                   "      OnExecute = BoldExecute\n    end\n    object Cut1: TEditCut\n      Category = 'Edit'\n"),
+            std::string::npos)
+      << T;
+  EXPECT_NE(T.find("object BoldItem: TMenuItem\n      Action = Bold\n    end"), std::string::npos)
+      << "the item stores only its action\n"
+      << T;
+
+  Bin.SetPosition(0);
+  TActTestRoot Copy(nullptr);
+  {
+    TReader R(&Bin);
+    R.ReadRootComponent(&Copy);
+  }
+  auto* List2 = dynamic_cast<TActionList*>(Copy.FindComponent(u"ActionList1"));
+  ASSERT_NE(List2, nullptr);
+  ASSERT_EQ(List2->ActionCount(), 2);
+  auto* Bold2 = dynamic_cast<TAction*>(List2->Actions(0));
+  ASSERT_NE(Bold2, nullptr);
+  EXPECT_EQ(Bold2->Caption(), u"&Bold");
+  EXPECT_EQ(Bold2->Category(), u"Format");
+  EXPECT_EQ(Bold2->ShortCut(), scCtrl | 'B');
+  EXPECT_TRUE(Bold2->Checked());
+  EXPECT_TRUE(Is<TEditCut>(List2->Actions(1)));
+  auto* Item2 = dynamic_cast<TMenuItem*>(Copy.FindComponent(u"BoldItem"));
+  ASSERT_NE(Item2, nullptr);
+  EXPECT_EQ(Item2->GetAction(), Bold2);
+  EXPECT_EQ(Item2->Caption(), u"&Bold") << "the item shows its action's state after loading";
+  EXPECT_TRUE(Item2->Checked());
+  EXPECT_EQ(Item2->ShortCut(), scCtrl | 'B');
+  Item2->Click();
+  EXPECT_EQ(Copy.Runs, 1);
+}
+
+}  // namespace
