@@ -920,6 +920,17 @@ class TX11Backend : public TBackend {
     return Any;
   }
 
+  // Waits a little for the server to send more (reading it into Xlib's queue);
+  // false once Deadline has passed.
+  bool AwaitConnection(std::uint64_t Deadline) {
+    std::uint64_t Now = MonotonicMs();
+    if (Now >= Deadline) return false;
+    pollfd P{ConnectionNumber(FDisplay), POLLIN, 0};
+    poll(&P, 1, static_cast<int>(std::min<std::uint64_t>(Deadline - Now, 50)));
+    XPending(FDisplay);
+    return true;
+  }
+
   // Waits, bounded, for the answer to a conversion request, serving requests made of
   // us meanwhile (else two programs asking each other would both time out).
   bool Convert(Atom Target, std::string& Data, Atom& Type) {
@@ -944,11 +955,7 @@ class TX11Backend : public TBackend {
         // Deleting the INCR property above started the transfer.
         return Type == FIncr ? ReadIncremental(Data, Type) : true;
       }
-      std::uint64_t Now = MonotonicMs();
-      if (Now >= Deadline) return false;
-      pollfd P{ConnectionNumber(FDisplay), POLLIN, 0};
-      poll(&P, 1, static_cast<int>(std::min<std::uint64_t>(Deadline - Now, 50)));
-      XPending(FDisplay);  // reads what arrived into the queue
+      if (!AwaitConnection(Deadline)) return false;
     }
   }
 
@@ -1000,12 +1007,7 @@ class TX11Backend : public TBackend {
             Got = true;
             break;
           }
-        if (Got) break;
-        std::uint64_t Now = MonotonicMs();
-        if (Now >= Deadline) return false;
-        pollfd P{ConnectionNumber(FDisplay), POLLIN, 0};
-        poll(&P, 1, static_cast<int>(std::min<std::uint64_t>(Deadline - Now, 50)));
-        XPending(FDisplay);
+        if (!Got && !AwaitConnection(Deadline)) return false;
       }
       std::string Part;
       if (!ReadProperty(Part, Type)) return false;
