@@ -472,6 +472,10 @@ class TWinControl : public TControl {
   void SetDockSite(Boolean V) { FDockSite = V; }
   Integer DockClientCount() const { return static_cast<Integer>(FDockClients.size()); }
   TControl* DockClients(Integer Index) const { return FDockClients.at(static_cast<std::size_t>(Index)); }
+  // Paints the window: the control's own PaintWindow, then its graphic children;
+  // into the DC in the message's WParam when there is one (the designer paints so),
+  // else between BeginPaint and EndPaint.
+  void PaintHandler(TMessage& Message);
   // Aligns the children; Rect is the space left (the client rectangle at first).
   virtual void AlignControls(TControl* AControl, TRect& Rect);
 
@@ -486,8 +490,6 @@ class TWinControl : public TControl {
   virtual void DestroyWindowHandle();
   virtual void CreateSubClass(TCreateParams& Params, const String& ControlClassName);
   virtual void DefWndProc(TMessage& Message);
-  // Paints the window: the control's own PaintWindow, then its graphic children.
-  void PaintHandler(TMessage& Message);
   virtual void PaintWindow(HDC DC);
   void PaintControls(HDC DC, TControl* First);
   virtual void AdjustClientRect(TRect&) {}

@@ -986,6 +986,17 @@ Integer TApplication::MessageBox(const String& Text, const String& Caption, Inte
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
+TScreen::~TScreen() { delete FFonts; }
+
+TStrings* TScreen::Fonts() {
+  if (!FFonts) {
+    FFonts = new TStringList();
+    for (const String& F : InstalledFontFamilies()) FFonts->Add(F);
+    FFonts->Sort();
+  }
+  return FFonts;
+}
+
 void TScreen::RemoveForm(TCustomForm* F) {
   FForms.erase(std::remove(FForms.begin(), FForms.end(), F), FForms.end());
   if (FActiveForm == F) SetActiveForm(nullptr);

@@ -359,6 +359,8 @@ class TScreen : public TComponent {
   Integer Width() const { return GetSystemMetrics(SM_CXSCREEN); }
   Integer Height() const { return GetSystemMetrics(SM_CYSCREEN); }
   Integer PixelsPerInch() const;
+  // The installed font families, sorted, read once.
+  TStrings* Fonts();
   TNotifyEvent OnActiveFormChange, OnActiveControlChange;
 
  private:
@@ -373,6 +375,10 @@ class TScreen : public TComponent {
   TCustomForm* FActiveForm = nullptr;
   TWinControl* FActiveControl = nullptr;
   TCursor FCursor = crDefault;
+  TStringList* FFonts = nullptr;
+
+ public:
+  ~TScreen() override;
 };
 
 // A non-visual container read from form data.

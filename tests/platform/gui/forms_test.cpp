@@ -252,4 +252,65 @@ TEST_F(FormsTest, ScreenTracksFormsAndTheActiveOne) {
   EXPECT_GT(Screen->PixelsPerInch(), 0);
 }
 
+TEST_F(FormsTest, ScrollBoxScrollsAControlIntoView) {
+  TForm* F = MakeForm(u"Scrolling", 300, 250);
+  auto* Box = new TScrollBox(F);
+  Box->SetParent(F);
+  Box->SetBounds(0, 0, 200, 150);
+  auto* Far = new TTestShape(F);
+  Far->SetParent(Box);
+  Far->SetBounds(20, 400, 30, 30);
+  F->Show();
+  EXPECT_EQ(Box->VertScrollBar()->Range(), 430);
+  EXPECT_TRUE(Box->VertScrollBar()->IsScrollBarVisible());
+  EXPECT_FALSE(Box->HorzScrollBar()->IsScrollBarVisible());
+  Box->ScrollInView(Far);
+  EXPECT_GE(Far->Top(), 0);
+  EXPECT_LE(Far->Top() + Far->Height(), Box->ClientHeight());
+  EXPECT_EQ(Far->Top() + Box->VertScrollBar()->Position(), 400);
+  Box->VertScrollBar()->SetPosition(-50);  // clamped to the range
+  EXPECT_EQ(Box->VertScrollBar()->Position(), 0);
+  EXPECT_EQ(Far->Top(), 400);
+  delete F;
+}
+
+TEST_F(FormsTest, ScreenListsInstalledFonts) {
+  TStrings* Fonts = Screen->Fonts();
+  ASSERT_GT(Fonts->Count(), 0);
+  for (Integer I = 1; I < Fonts->Count(); ++I) EXPECT_LE(CompareText(Fonts->Strings(I - 1), Fonts->Strings(I)), 0);
+}
+
+// Last: the application stays terminated once Run has ended.
+TEST_F(FormsTest, ZRunEndsWhenTheMainFormCloses) {
+  TForm* Main = MakeForm(u"Main");
+  Application->SetMainForm(Main);
+  int Idles = 0;
+  struct TIdle : TObject {
+    int* Count;
+    TForm* Form;
+    void Handler(TObject*, Boolean& Done) {
+      // Idle until the third pass, then the user closes the main form.
+      if (++*Count == 3) PostMessageW(Form->Handle(), WM_CLOSE, 0, 0);
+      Done = true;
+    }
+  } Idle;
+  Idle.Count = &Idles;
+  Idle.Form = Main;
+  Application->OnIdle = Bind(&Idle, &TIdle::Handler);
+  // Each idle pass waits for the next message; a timer keeps virtual time moving.
+  UINT_PTR T = SetTimer(nullptr, 0, 50, nullptr);
+  Application->Run();
+  KillTimer(nullptr, T);
+  Application->OnIdle = {};
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_GE(Idles, 3);
+  EXPECT_FALSE(Main->Visible());
+  Application->SetMainForm(nullptr);
+  delete Main;
+  // The quit message the main form posted must not end later tests' loops.
+  MSG M;
+  while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
+  }
+}
+
 }  // namespace
