@@ -366,6 +366,8 @@ TEST_F(Actions, EditActionsWorkOnTheFocusedEditLikeControl) {
   ProcessPendingMessages();
   EXPECT_TRUE(Copy->Execute());
   EXPECT_EQ(ClipText(), u"xyz");
+  Edit->SetFocus();
+  ProcessPendingMessages();
   Free(Other);
   EXPECT_EQ(Copy->GetControl(), nullptr);
 }
