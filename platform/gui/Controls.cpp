@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/gui/Forms.h"
-#include "platform/gui/Menus.h"
 #include "platform/rtl/SysUtils.h"
 
 ZEL_IMPLEMENT_CLASS(TSizeConstraints, u"Controls")
@@ -1170,9 +1169,11 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
   if (!FHandle) return;
+  Boolean WasVisible = IsWindowVisible(FHandle) != FALSE;
   DestroyHandle();
-  UpdateShowing();
-  if (!FHandle) HandleNeeded();
+  HandleNeeded();
+  if (WasVisible) ShowWindow(FHandle, SW_SHOWNOACTIVATE);
+  for (TWinControl* W : FWinControls) W->UpdateShowing();
 }
 
 void TWinControl::SetParentWindow(HWND Value) {
@@ -1393,8 +1394,16 @@ void TWinControl::Dispatch(TMessage& Message) {
       if (DoKeyPress(Key)) return;
       Message.WParam = Key;
       if (Key == 0) return;
+      // A character the control has no use for may be an accelerator of the form.
+      if (!(Perform(WM_GETDLGCODE, 0, 0) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)))
+        if (TCustomForm* F = GetParentForm())
+          if (F->Perform(CM_DIALOGCHAR, Key, Message.LParam)) return;
       break;
     }
+    case WM_SYSCHAR:
+      if (TCustomForm* F = GetParentForm())
+        if (F->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam)) return;
+      break;
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN: {
       // The application's loop asks before translating: a dialog key (Tab, arrows,
@@ -1403,8 +1412,6 @@ void TWinControl::Dispatch(TMessage& Message) {
       TShiftState Shift = KeyboardStateToShiftState();
       Message.Result = 1;
       TCustomForm* Form = GetParentForm();
-      // Menu and action shortcuts of the form come first, as on the platform.
-      if (Form && !ComponentState().Contains(csDesigning) && IsFormShortCut(Form, ShortCut(Key, Shift))) return;
       if (Form && Form->KeyPreview() && Form != this && Form->DoKeyDown(Key, Shift)) return;
       if (Key == 0) return;
       for (TWinControl* P = this; P; P = P->FParent)

@@ -274,6 +274,78 @@ TEST_F(FormsTest, ScrollBoxScrollsAControlIntoView) {
   delete F;
 }
 
+TEST_F(FormsTest, BorderStyleAndPositionShapeTheWindow) {
+  struct {
+    TFormBorderStyle Style;
+    DWORD Has, HasNot;
+  } const Cases[] = {
+      {bsNone, WS_POPUP, WS_CAPTION | WS_THICKFRAME},
+      {bsSingle, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_THICKFRAME},
+      {bsSizeable, WS_CAPTION | WS_THICKFRAME | WS_MAXIMIZEBOX, 0},
+      {bsDialog, WS_CAPTION | WS_SYSMENU, WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
+      {bsToolWindow, WS_CAPTION, WS_THICKFRAME | WS_MINIMIZEBOX},
+  };
+  for (const auto& C : Cases) {
+    TForm* F = MakeForm(u"Styled", 200, 100);
+    F->SetBorderStyle(C.Style);
+    F->Show();
+    auto Style = static_cast<DWORD>(GetWindowLongPtrW(F->Handle(), GWL_STYLE));
+    EXPECT_EQ(Style & C.Has, C.Has) << int(C.Style);
+    EXPECT_EQ(Style & C.HasNot, 0u) << int(C.Style);
+    delete F;
+  }
+  TForm* F = MakeForm(u"Centred", 200, 100);
+  F->SetPosition(poScreenCenter);
+  F->Show();
+  EXPECT_EQ(F->Left(), (Screen->Width() - 200) / 2);
+  EXPECT_EQ(F->Top(), (Screen->Height() - 100) / 2);
+  // A changed border style makes a new window that keeps the form's controls.
+  auto* B = new TTestButton(F);
+  B->SetParent(F);
+  HWND Old = F->Handle();
+  F->SetBorderStyle(bsDialog);
+  EXPECT_NE(F->Handle(), Old);
+  EXPECT_EQ(GetParent(B->Handle()), F->Handle());
+  EXPECT_TRUE(IsWindowVisible(F->Handle()));
+  EXPECT_TRUE(IsWindowVisible(B->Handle()));
+  delete F;
+}
+
+TEST_F(FormsTest, UnwantedCharactersAreOfferedToTheFormAsAccelerators) {
+  TForm* F = MakeForm(u"Accel");
+  auto* B = new TTestButton(F);
+  B->SetParent(F);
+  auto* E = new TTestEdit(F);
+  E->SetParent(F);
+  E->SetTop(40);
+  // A control that answers CM_DIALOGCHAR for "x".
+  class TAccel : public TTestShape {
+   public:
+    using TTestShape::TTestShape;
+    int Hits = 0;
+    void Dispatch(TMessage& M) override {
+      if (M.Msg == CM_DIALOGCHAR && M.WParam == u'x') {
+        ++Hits;
+        M.Result = 1;
+        return;
+      }
+      TTestShape::Dispatch(M);
+    }
+  };
+  auto* A = new TAccel(F);
+  A->SetParent(F);
+  A->SetLeft(150);
+  F->Show();
+  B->SetFocus();
+  InjectText(u"x");
+  EXPECT_EQ(A->Hits, 1);
+  E->SetFocus();
+  InjectText(u"x");  // the edit wants characters: it types it
+  EXPECT_EQ(A->Hits, 1);
+  EXPECT_EQ(E->Typed, u"x");
+  delete F;
+}
+
 TEST_F(FormsTest, ScreenListsInstalledFonts) {
   TStrings* Fonts = Screen->Fonts();
   ASSERT_GT(Fonts->Count(), 0);
