@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/rtl/SysUtils.h"
 
 ZEL_IMPLEMENT_CLASS(TSizeConstraints, u"Controls")
@@ -1412,6 +1413,8 @@ void TWinControl::Dispatch(TMessage& Message) {
       TShiftState Shift = KeyboardStateToShiftState();
       Message.Result = 1;
       TCustomForm* Form = GetParentForm();
+      // Menu and action shortcuts of the form come first, as on the platform.
+      if (Form && !ComponentState().Contains(csDesigning) && IsFormShortCut(Form, ShortCut(Key, Shift))) return;
       if (Form && Form->KeyPreview() && Form != this && Form->DoKeyDown(Key, Shift)) return;
       if (Key == 0) return;
       for (TWinControl* P = this; P; P = P->FParent)
