@@ -74,6 +74,7 @@ struct TSurfaceParams {
   int X = 0, Y = 0, Width = 0, Height = 0;
   bool Popup = false;       // no frame from the display system (menus, hints, drop-downs)
   bool NoActivate = false;  // never takes the keyboard focus when shown
+  std::uintptr_t Owner = 0;  // cookie of the owner's surface (0: none); kept above it
   std::u16string Title;
 };
 

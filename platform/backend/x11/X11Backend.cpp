@@ -241,6 +241,7 @@ class TX11Backend : public TBackend {
     Size.width = W;
     Size.height = H;
     XSetWMNormalHints(FDisplay, Win, &Size);
+    if (Window Owner = P.Owner ? WindowOf(P.Owner) : 0) XSetTransientForHint(FDisplay, Win, Owner);
     XClassHint Class{const_cast<char*>("zeldesigner"), const_cast<char*>("ZelDesigner")};
     XSetClassHint(FDisplay, Win, &Class);
     if (!P.Popup) {
