@@ -658,6 +658,12 @@ void TControl::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TControl::Loaded() {
   TComponent::Loaded();
+  // Constraints read from the stream were not applied while loading.
+  {
+    Integer W = FWidth, H = FHeight;
+    ApplyConstraints(W, H);
+    if (W != FWidth || H != FHeight) SetBounds(FLeft, FTop, W, H);
+  }
   if (FParent) {
     if (FParentColor) ParentColorChanged();
     if (FParentFont) ParentFontChanged();

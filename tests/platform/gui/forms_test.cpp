@@ -346,6 +346,38 @@ TEST_F(FormsTest, UnwantedCharactersAreOfferedToTheFormAsAccelerators) {
   delete F;
 }
 
+TEST_F(FormsTest, FormDataSetsPropertiesAndBuildsTheControlTree) {
+  TStringStream Data(
+      "object Form1: TForm\n"
+      "  Left = 10\n  Top = 20\n  Width = 300\n  Height = 200\n"
+      "  Caption = 'Loaded'\n  KeyPreview = True\n  BorderStyle = bsDialog\n"
+      "  object Box1: TScrollBox\n"
+      "    Left = 5\n    Top = 6\n    Width = 100\n    Height = 50\n    Align = alTop\n"
+      "    Anchors = [akLeft, akTop, akRight]\n"
+      "    object Inner: TScrollBox\n      Left = 1\n      Top = 2\n      Width = 30\n      Height = 20\n"
+      "      Constraints.MaxWidth = 25\n"
+      "    end\n"
+      "  end\n"
+      "end\n");
+  auto* F = new TForm(nullptr, 0);
+  ReadComponentAnyFormat(&Data, F);
+  EXPECT_EQ(F->Name(), u"Form1");
+  EXPECT_EQ(F->Caption(), u"Loaded");
+  EXPECT_TRUE(F->KeyPreview());
+  EXPECT_EQ(F->BorderStyle(), bsDialog);
+  EXPECT_EQ(F->BoundsRect(), Rect(10, 20, 310, 220));
+  auto* Box = dynamic_cast<TScrollBox*>(F->FindComponent(u"Box1"));
+  ASSERT_NE(Box, nullptr);
+  EXPECT_EQ(Box->Parent(), F);
+  EXPECT_EQ(Box->Align(), alTop);
+  EXPECT_EQ(Box->Width(), F->ClientWidth());  // aligned once loading ended
+  auto* Inner = dynamic_cast<TScrollBox*>(F->FindComponent(u"Inner"));
+  ASSERT_NE(Inner, nullptr);
+  EXPECT_EQ(Inner->Parent(), Box);
+  EXPECT_EQ(Inner->Width(), 25);  // constraints apply after loading
+  delete F;
+}
+
 TEST_F(FormsTest, ScreenListsInstalledFonts) {
   TStrings* Fonts = Screen->Fonts();
   ASSERT_GT(Fonts->Count(), 0);
