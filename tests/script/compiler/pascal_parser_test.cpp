@@ -965,3 +965,23 @@ TEST(PascalParser, LineSeparatorsAndTemplateLabels) {
   ASSERT_GT(html, go);
   EXPECT_EQ(t.Code.Item(go).Arg1, html);
 }
+
+TEST(PascalParser, UsesWithFileNames) {
+  TCompilerFixture f;
+  f.Context.FindFile = [](const String& Name) {
+    return Name == u"lib.pas" ? String(u"/scripts/lib.pas") : String();
+  };
+  std::vector<String> told;
+  f.Context.OnUsedModule = [&](const String& Name, const String& Full, String& Source) {
+    told.push_back(Name + u"|" + Full);
+    Source = u"unit Lib; end.";
+  };
+  String listing = BodyListing(f, u"uses Lib in 'lib.pas', Other in 'other.pas';");
+  EXPECT_NE(StringToUtf8(listing).find("USE NAMESPACE Lib\n"), std::string::npos) << StringToUtf8(listing);
+  EXPECT_NE(StringToUtf8(listing).find("ON USES"), std::string::npos);
+  EXPECT_EQ(told, (std::vector<String>{u"lib|/scripts/lib.pas", u"other|other.pas"}));
+  ASSERT_EQ(f.Context.UsedModules.size(), 2u);
+  EXPECT_EQ(f.Context.UsedModules[0].Name, u"lib.pas");
+  EXPECT_EQ(f.Context.UsedModules[0].Source, u"unit Lib; end.");
+  EXPECT_EQ(f.Context.UsedModules[0].Language, u"zelPascal");
+}
