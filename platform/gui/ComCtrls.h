@@ -1,0 +1,601 @@
+// The platform's ComCtrls unit: tab and page controls, status bars, tool bars,
+// progress and track bars, up-down buttons and header controls, all painted by the
+// controls themselves in the platform's look.
+//
+// Ownership: tab sheets and tool buttons are children of their page control or tool
+// bar and owned (as components) by the form, so they stream as the form's children;
+// collection items (status panels, header sections) belong to their collection.
+#pragma once
+
+#include <vector>
+
+#include "platform/classes/Classes.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/ImgList.h"
+#include "platform/gui/StdCtrls.h"
+
+class TPageControl;
+class TStatusBar;
+class THeaderControl;
+class TToolBar;
+
+enum TTabPosition : Byte { tpTop, tpBottom, tpLeft, tpRight };
+enum TTabStyle : Byte { tsTabs, tsButtons, tsFlatButtons };
+enum TStatusPanelStyle : Byte { psText, psOwnerDraw };
+enum TStatusPanelBevel : Byte { pbNone, pbLowered, pbRaised };
+enum TProgressBarOrientation : Byte { pbHorizontal, pbVertical };
+enum TTrackBarOrientation : Byte { trHorizontal, trVertical };
+enum TTickMark : Byte { tmBottomRight, tmTopLeft, tmBoth };
+enum TTickStyle : Byte { tsNone, tsAuto, tsManual };
+enum TUDAlignButton : Byte { udLeft, udRight };
+enum TUDOrientation : Byte { udHorizontal, udVertical };
+enum TUDBtnType : Byte { btNext, btPrev };
+enum THeaderSectionStyle : Byte { hsText, hsOwnerDraw };
+enum TToolButtonStyle : Byte { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
+
+ZEL_EVENT_TYPE(TTabChangingEvent, u"procedure(Sender: TObject; var AllowChange: Boolean) of object",
+               void(TObject* Sender, Boolean& AllowChange))
+ZEL_EVENT_TYPE(TDrawPanelEvent,
+               u"procedure(StatusBar: TStatusBar; Panel: TStatusPanel; const Rect: TRect) of object",
+               void(TStatusBar* StatusBar, class TStatusPanel* Panel, const TRect& Rect))
+ZEL_EVENT_TYPE(TUDClickEvent, u"procedure(Sender: TObject; Button: TUDBtnType) of object",
+               void(TObject* Sender, TUDBtnType Button))
+ZEL_EVENT_TYPE(TUDChangingEvent, u"procedure(Sender: TObject; var AllowChange: Boolean) of object",
+               void(TObject* Sender, Boolean& AllowChange))
+ZEL_EVENT_TYPE(TSectionNotifyEvent,
+               u"procedure(HeaderControl: THeaderControl; Section: THeaderSection) of object",
+               void(THeaderControl* HeaderControl, class THeaderSection* Section))
+
+// ---- Tabs ------------------------------------------------------------------------------
+// The tab strip and the body frame below (or above) it. Descendants say which tabs
+// there are; the TabIndex counts the shown tabs only.
+class TCustomTabControl : public TCustomControl {
+  ZEL_DECLARE_CLASS(TCustomTabControl, TCustomControl)
+  explicit TCustomTabControl(TComponent* AOwner);
+  ~TCustomTabControl() override;
+
+  Integer GetTabIndex() const { return FTabIndex; }
+  void SetTabIndex(Integer Value);
+  Boolean GetMultiLine() const { return FMultiLine; }
+  void SetMultiLine(Boolean Value);
+  TTabPosition GetTabPosition() const { return FTabPosition; }
+  void SetTabPosition(TTabPosition Value);
+  Integer GetTabHeight() const { return FTabHeight; }
+  void SetTabHeight(Integer Value);
+  Integer GetTabWidth() const { return FTabWidth; }
+  void SetTabWidth(Integer Value);
+  TCustomImageList* GetImages() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TTabStyle GetStyle() const { return FStyle; }
+  void SetStyle(TTabStyle Value);
+
+  // The rectangle of a shown tab in client coordinates (empty when out of range).
+  TRect TabRect(Integer Index);
+  // The shown tab at a client point, -1 when none.
+  Integer IndexOfTabAt(Integer X, Integer Y);
+  // The area inside the body frame.
+  TRect DisplayRect();
+  Integer RowCount();
+  TNotifyEvent OnChange;
+  TTabChangingEvent OnChanging;
+
+ protected:
+  virtual Integer TabCount() { return 0; }
+  virtual String TabCaption(Integer) { return String(); }
+  virtual Integer TabImage(Integer) { return -1; }
+  virtual Boolean CanChange();
+  virtual void Change();
+  // Moves to a shown tab as the user does: asks OnChanging, then changes.
+  virtual Boolean SelectTab(Integer Index);
+  virtual void TabsChanged();
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void Dispatch(TMessage& Message) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Resize() override;
+  void AdjustClientRect(TRect& R) override { R = DisplayRect(); }
+  void Layout();
+  Integer TabStripHeight();
+
+  Integer FTabIndex = -1;
+  Boolean FMultiLine = false;
+  TTabPosition FTabPosition = tpTop;
+  Integer FTabHeight = 0, FTabWidth = 0;
+  TTabStyle FStyle = tsTabs;
+  TCustomImageList* FImages = nullptr;
+  std::vector<TRect> FTabRects;  // laid out, client coordinates
+  Integer FRows = 1;
+  Boolean FLayoutValid = false;
+};
+
+class TTabControl : public TCustomTabControl {
+  ZEL_DECLARE_CLASS(TTabControl, TCustomTabControl)
+  using TCtorArg = TComponent*;
+  explicit TTabControl(TComponent* AOwner);
+  ~TTabControl() override;
+  static void RegisterMembers();
+  TStrings* GetTabs() const { return FTabs; }
+  void SetTabs(TStrings* Value) { FTabs->Assign(Value); }
+
+ protected:
+  Integer TabCount() override;
+  String TabCaption(Integer Index) override;
+  void Loaded() override;
+
+ private:
+  void TabsEdited(TObject* Sender);
+  TStringList* FTabs;
+};
+
+class TTabSheet : public TCustomControl {
+  ZEL_DECLARE_CLASS(TTabSheet, TCustomControl)
+  using TCtorArg = TComponent*;
+  explicit TTabSheet(TComponent* AOwner);
+  ~TTabSheet() override;
+  static void RegisterMembers();
+
+  TPageControl* GetPageControl() const { return FPageControl; }
+  void SetPageControl(TPageControl* Value);
+  Integer GetPageIndex() const;
+  void SetPageIndex(Integer Value);
+  // The index among the shown tabs, -1 when the tab is hidden.
+  Integer GetTabIndex() const;
+  Boolean GetTabVisible() const { return FTabVisible; }
+  void SetTabVisible(Boolean Value);
+  Integer GetImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  void SetParent(TWinControl* AParent) override;
+  void SetText(const String& Value) override;
+
+ protected:
+  void Paint() override;
+  void ReadState(TReader* Reader) override;
+
+ private:
+  friend class TPageControl;
+  TPageControl* FPageControl = nullptr;
+  Boolean FTabVisible = true;
+  Integer FImageIndex = -1;
+};
+
+class TPageControl : public TCustomTabControl {
+  ZEL_DECLARE_CLASS(TPageControl, TCustomTabControl)
+  using TCtorArg = TComponent*;
+  explicit TPageControl(TComponent* AOwner);
+  ~TPageControl() override;
+  static void RegisterMembers();
+
+  Integer PageCount() const { return static_cast<Integer>(FPages.size()); }
+  TTabSheet* Pages(Integer Index) const;
+  TTabSheet* GetActivePage() const { return FActivePage; }
+  void SetActivePage(TTabSheet* Page);
+  Integer GetActivePageIndex() const;
+  void SetActivePageIndex(Integer Value);
+  // The next shown page after (or before) CurPage, wrapping around.
+  TTabSheet* FindNextPage(TTabSheet* CurPage, Boolean GoForward, Boolean CheckTabVisible);
+  void SelectNextPage(Boolean GoForward);
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+
+ protected:
+  friend class TTabSheet;
+  Integer TabCount() override;
+  String TabCaption(Integer Index) override;
+  Integer TabImage(Integer Index) override;
+  Boolean SelectTab(Integer Index) override;
+  void Loaded() override;
+  void InsertPage(TTabSheet* Page);
+  void RemovePage(TTabSheet* Page);
+  void MovePage(TTabSheet* Page, Integer NewIndex);
+  void ShowActivePage();
+  void SyncTabIndex();
+  TTabSheet* ShownPage(Integer TabIndex) const;
+
+ private:
+  std::vector<TTabSheet*> FPages;
+  TTabSheet* FActivePage = nullptr;
+};
+
+// ---- Status bar ------------------------------------------------------------------------
+class TStatusPanel : public TCollectionItem {
+  ZEL_DECLARE_CLASS(TStatusPanel, TCollectionItem)
+  using TCtorArg = TCollection*;
+  explicit TStatusPanel(TCollection* Collection);
+  static void RegisterMembers();
+  void Assign(TPersistent* Source) override;
+  String GetText() const { return FText; }
+  void SetText(const String& Value);
+  Integer GetWidth() const { return FWidth; }
+  void SetWidth(Integer Value);
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  TStatusPanelBevel GetBevel() const { return FBevel; }
+  void SetBevel(TStatusPanelBevel Value);
+  TStatusPanelStyle GetStyle() const { return FStyle; }
+  void SetStyle(TStatusPanelStyle Value);
+
+ protected:
+  String GetDisplayName() override;
+
+ private:
+  String FText;
+  Integer FWidth = 50;
+  TAlignment FAlignment = taLeftJustify;
+  TStatusPanelBevel FBevel = pbLowered;
+  TStatusPanelStyle FStyle = psText;
+};
+
+class TStatusPanels : public TCollection {
+  ZEL_DECLARE_CLASS(TStatusPanels, TCollection)
+  explicit TStatusPanels(TStatusBar* StatusBar);
+  TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
+  TStatusPanel* Items(Integer Index) const { return static_cast<TStatusPanel*>(TCollection::Items(Index)); }
+
+ protected:
+  TPersistent* GetOwner() override;
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  TStatusBar* FStatusBar;
+};
+
+class TStatusBar : public TCustomControl {
+  ZEL_DECLARE_CLASS(TStatusBar, TCustomControl)
+  using TCtorArg = TComponent*;
+  explicit TStatusBar(TComponent* AOwner);
+  ~TStatusBar() override;
+  static void RegisterMembers();
+
+  TStatusPanels* GetPanels() const { return FPanels; }
+  void SetPanels(TStatusPanels* Value) { FPanels->Assign(Value); }
+  Boolean GetSimplePanel() const { return FSimplePanel; }
+  void SetSimplePanel(Boolean Value);
+  String GetSimpleText() const { return FSimpleText; }
+  void SetSimpleText(const String& Value);
+  Boolean GetSizeGrip() const { return FSizeGrip; }
+  void SetSizeGrip(Boolean Value);
+  // A panel's rectangle in client coordinates (the last panel takes the rest).
+  TRect PanelRect(Integer Index);
+  TDrawPanelEvent OnDrawPanel;
+
+ protected:
+  void Paint() override;
+  virtual void DrawPanel(TStatusPanel* Panel, const TRect& Rect);
+
+ private:
+  TStatusPanels* FPanels;
+  Boolean FSimplePanel = false;
+  String FSimpleText;
+  Boolean FSizeGrip = true;
+};
+
+// ---- Progress bar ----------------------------------------------------------------------
+class TProgressBar : public TCustomControl {
+  ZEL_DECLARE_CLASS(TProgressBar, TCustomControl)
+  using TCtorArg = TComponent*;
+  explicit TProgressBar(TComponent* AOwner);
+  static void RegisterMembers();
+  Integer GetMin() const { return FMin; }
+  void SetMin(Integer Value);
+  Integer GetMax() const { return FMax; }
+  void SetMax(Integer Value);
+  Integer GetPosition() const { return FPosition; }
+  void SetPosition(Integer Value);
+  Integer GetStep() const { return FStep; }
+  void SetStep(Integer Value) { FStep = Value; }
+  Boolean GetSmooth() const { return FSmooth; }
+  void SetSmooth(Boolean Value);
+  TProgressBarOrientation GetOrientation() const { return FOrientation; }
+  void SetOrientation(TProgressBarOrientation Value);
+  // Moves by Step (StepIt) or Delta; the position wraps to Min past Max, as the
+  // platform's bar does.
+  void StepIt() { StepBy(FStep); }
+  void StepBy(Integer Delta);
+
+ protected:
+  void Paint() override;
+
+ private:
+  Integer FMin = 0, FMax = 100, FPosition = 0, FStep = 10;
+  Boolean FSmooth = false;
+  TProgressBarOrientation FOrientation = pbHorizontal;
+};
+
+// ---- Track bar -------------------------------------------------------------------------
+class TTrackBar : public TCustomControl {
+  ZEL_DECLARE_CLASS(TTrackBar, TCustomControl)
+  using TCtorArg = TComponent*;
+  explicit TTrackBar(TComponent* AOwner);
+  static void RegisterMembers();
+  Integer GetMin() const { return FMin; }
+  void SetMin(Integer Value);
+  Integer GetMax() const { return FMax; }
+  void SetMax(Integer Value);
+  Integer GetPosition() const { return FPosition; }
+  void SetPosition(Integer Value);
+  Integer GetFrequency() const { return FFrequency; }
+  void SetFrequency(Integer Value);
+  Integer GetLineSize() const { return FLineSize; }
+  void SetLineSize(Integer Value) { FLineSize = Value; }
+  Integer GetPageSize() const { return FPageSize; }
+  void SetPageSize(Integer Value) { FPageSize = Value; }
+  TTrackBarOrientation GetOrientation() const { return FOrientation; }
+  void SetOrientation(TTrackBarOrientation Value);
+  TTickMark GetTickMarks() const { return FTickMarks; }
+  void SetTickMarks(TTickMark Value);
+  TTickStyle GetTickStyle() const { return FTickStyle; }
+  void SetTickStyle(TTickStyle Value);
+  // Manual ticks (TickStyle tsManual), kept sorted.
+  void SetTick(Integer Value);
+  void ClearTicks();
+  // The thumb's rectangle and the pixel of a position along the channel.
+  TRect ThumbRect();
+  Integer PositionToPixel(Integer Value);
+  Integer PixelToPosition(Integer Pixel);
+  TNotifyEvent OnChange;
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void Dispatch(TMessage& Message) override;
+  Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+  void Changed() override;
+
+ private:
+  void ChannelEnds(Integer& First, Integer& Last);
+  Integer FMin = 0, FMax = 10, FPosition = 0, FFrequency = 1, FLineSize = 1, FPageSize = 2;
+  TTrackBarOrientation FOrientation = trHorizontal;
+  TTickMark FTickMarks = tmBottomRight;
+  TTickStyle FTickStyle = tsAuto;
+  std::vector<Integer> FTicks;
+  Boolean FDragging = false;
+  Integer FDragOffset = 0;
+};
+
+// ---- Up-down ---------------------------------------------------------------------------
+class TCustomUpDown : public TCustomControl {
+  ZEL_DECLARE_CLASS(TCustomUpDown, TCustomControl)
+  explicit TCustomUpDown(TComponent* AOwner);
+  ~TCustomUpDown() override;
+
+  TWinControl* GetAssociate() const { return FAssociate; }
+  void SetAssociate(TWinControl* Value);
+  SmallInt GetMin() const { return FMin; }
+  void SetMin(SmallInt Value);
+  SmallInt GetMax() const { return FMax; }
+  void SetMax(SmallInt Value);
+  SmallInt GetPosition() const { return FPosition; }
+  void SetPosition(SmallInt Value);
+  Integer GetIncrement() const { return FIncrement; }
+  void SetIncrement(Integer Value) { FIncrement = Value; }
+  Boolean GetWrap() const { return FWrap; }
+  void SetWrap(Boolean Value) { FWrap = Value; }
+  Boolean GetArrowKeys() const { return FArrowKeys; }
+  void SetArrowKeys(Boolean Value) { FArrowKeys = Value; }
+  Boolean GetThousands() const { return FThousands; }
+  void SetThousands(Boolean Value);
+  TUDOrientation GetOrientation() const { return FOrientation; }
+  void SetOrientation(TUDOrientation Value);
+  TUDAlignButton GetAlignButton() const { return FAlignButton; }
+  void SetAlignButton(TUDAlignButton Value);
+  // The text the associate shows for a position.
+  String PositionText(Integer Value) const;
+
+  TUDClickEvent OnClick;
+  TUDChangingEvent OnChanging;
+
+ protected:
+  // One step as a click on a button does: OnChanging may refuse it.
+  void StepButton(TUDBtnType Button);
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void Dispatch(TMessage& Message) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+  void UpdateAssociate();
+  void PlaceBesideAssociate();
+
+ private:
+  void StopRepeat();
+  TWinControl* FAssociate = nullptr;
+  SmallInt FMin = 0, FMax = 100, FPosition = 0;
+  Integer FIncrement = 1;
+  Boolean FWrap = false, FArrowKeys = true, FThousands = true;
+  TUDOrientation FOrientation = udVertical;
+  TUDAlignButton FAlignButton = udRight;
+  Integer FPressed = -1;  // the button held, a TUDBtnType, -1 when none
+  Boolean FRepeating = false;
+};
+
+class TUpDown : public TCustomUpDown {
+  ZEL_DECLARE_CLASS(TUpDown, TCustomUpDown)
+  using TCtorArg = TComponent*;
+  using TCustomUpDown::TCustomUpDown;
+  static void RegisterMembers();
+};
+
+// ---- Header control --------------------------------------------------------------------
+class THeaderSection : public TCollectionItem {
+  ZEL_DECLARE_CLASS(THeaderSection, TCollectionItem)
+  using TCtorArg = TCollection*;
+  explicit THeaderSection(TCollection* Collection);
+  static void RegisterMembers();
+  void Assign(TPersistent* Source) override;
+  String GetText() const { return FText; }
+  void SetText(const String& Value);
+  Integer GetWidth() const { return FWidth; }
+  void SetWidth(Integer Value);
+  Integer GetMinWidth() const { return FMinWidth; }
+  void SetMinWidth(Integer Value);
+  Integer GetMaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(Integer Value);
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  Boolean GetAllowClick() const { return FAllowClick; }
+  void SetAllowClick(Boolean Value) { FAllowClick = Value; }
+  THeaderSectionStyle GetStyle() const { return FStyle; }
+  void SetStyle(THeaderSectionStyle Value);
+  Integer Left() const;
+  Integer Right() const { return Left() + FWidth; }
+
+ protected:
+  String GetDisplayName() override;
+
+ private:
+  String FText;
+  Integer FWidth = 50, FMinWidth = 0, FMaxWidth = 10000;
+  TAlignment FAlignment = taLeftJustify;
+  Boolean FAllowClick = true;
+  THeaderSectionStyle FStyle = hsText;
+};
+
+class THeaderSections : public TCollection {
+  ZEL_DECLARE_CLASS(THeaderSections, TCollection)
+  explicit THeaderSections(THeaderControl* HeaderControl);
+  THeaderSection* Add() { return static_cast<THeaderSection*>(TCollection::Add()); }
+  THeaderSection* Items(Integer Index) const { return static_cast<THeaderSection*>(TCollection::Items(Index)); }
+
+ protected:
+  TPersistent* GetOwner() override;
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  THeaderControl* FHeaderControl;
+};
+
+class THeaderControl : public TCustomControl {
+  ZEL_DECLARE_CLASS(THeaderControl, TCustomControl)
+  using TCtorArg = TComponent*;
+  explicit THeaderControl(TComponent* AOwner);
+  ~THeaderControl() override;
+  static void RegisterMembers();
+  THeaderSections* GetSections() const { return FSections; }
+  void SetSections(THeaderSections* Value) { FSections->Assign(Value); }
+  Boolean GetHotTrack() const { return FHotTrack; }
+  void SetHotTrack(Boolean Value) { FHotTrack = Value; }
+  // The section at a client x, -1 when none; the section whose right edge is near x
+  // (the divider the mouse resizes), -1 when none.
+  Integer SectionAt(Integer X) const;
+  Integer DividerAt(Integer X) const;
+  TSectionNotifyEvent OnSectionClick, OnSectionResize, OnSectionTrack;
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+ private:
+  THeaderSections* FSections;
+  Boolean FHotTrack = false;
+  Integer FResizing = -1, FResizeStartX = 0, FResizeStartWidth = 0;
+  Integer FPressed = -1;
+};
+
+// ---- Tool bar --------------------------------------------------------------------------
+class TToolButton : public TGraphicControl {
+  ZEL_DECLARE_CLASS(TToolButton, TGraphicControl)
+  using TCtorArg = TComponent*;
+  explicit TToolButton(TComponent* AOwner);
+  ~TToolButton() override;
+  static void RegisterMembers();
+
+  TToolButtonStyle GetStyle() const { return FStyle; }
+  void SetStyle(TToolButtonStyle Value);
+  Boolean GetDown() const { return FDown; }
+  void SetDown(Boolean Value);
+  Boolean GetGrouped() const { return FGrouped; }
+  void SetGrouped(Boolean Value) { FGrouped = Value; }
+  Boolean GetAllowAllUp() const { return FAllowAllUp; }
+  void SetAllowAllUp(Boolean Value) { FAllowAllUp = Value; }
+  Integer GetImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  Boolean GetWrap() const { return FWrap; }
+  void SetWrap(Boolean Value);
+  Boolean GetIndeterminate() const { return FIndeterminate; }
+  void SetIndeterminate(Boolean Value);
+  TComponent* GetDropdownMenu() const { return FDropdownMenu; }
+  void SetDropdownMenu(TComponent* Value);
+  TToolBar* ToolBar() const;
+  Integer Index() const;
+  void SetParent(TWinControl* AParent) override;
+  void SetText(const String& Value) override;
+  void Click() override;
+  // The drop-down arrow's part of a tbsDropDown button, in client coordinates.
+  TRect DropDownRect();
+
+ protected:
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Dispatch(TMessage& Message) override;
+
+ private:
+  friend class TToolBar;
+  void UpdateGroup();
+  TToolButtonStyle FStyle = tbsButton;
+  Boolean FDown = false, FGrouped = false, FAllowAllUp = false, FWrap = false, FIndeterminate = false;
+  Integer FImageIndex = -1;
+  TComponent* FDropdownMenu = nullptr;
+  Boolean FPressed = false, FHot = false;
+};
+
+class TToolBar : public TCustomControl {
+  ZEL_DECLARE_CLASS(TToolBar, TCustomControl)
+  using TCtorArg = TComponent*;
+  explicit TToolBar(TComponent* AOwner);
+  ~TToolBar() override;
+  static void RegisterMembers();
+
+  Integer ButtonCount() const { return static_cast<Integer>(FButtons.size()); }
+  TToolButton* Buttons(Integer Index) const;
+  Integer GetButtonWidth() const { return FButtonWidth; }
+  void SetButtonWidth(Integer Value);
+  Integer GetButtonHeight() const { return FButtonHeight; }
+  void SetButtonHeight(Integer Value);
+  Boolean GetShowCaptions() const { return FShowCaptions; }
+  void SetShowCaptions(Boolean Value);
+  Boolean GetFlat() const { return FFlat; }
+  void SetFlat(Boolean Value);
+  Integer GetIndent() const { return FIndent; }
+  void SetIndent(Integer Value);
+  Boolean GetWrapable() const { return FWrapable; }
+  void SetWrapable(Boolean Value);
+  TCustomImageList* GetImages() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* GetDisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value);
+  TCustomImageList* GetHotImages() const { return FHotImages; }
+  void SetHotImages(TCustomImageList* Value);
+  // Places the buttons in rows (wrapping after a button with Wrap, and where the
+  // row is full when Wrapable).
+  void ArrangeButtons();
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
+
+ protected:
+  friend class TToolButton;
+  void Paint() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Resize() override;
+  void Loaded() override;
+  void AddButton(TToolButton* B);
+  void RemoveButton(TToolButton* B);
+  void ImageListChanged(TCustomImageList*& Field, TCustomImageList* Value);
+
+ private:
+  std::vector<TToolButton*> FButtons;
+  Integer FButtonWidth = 23, FButtonHeight = 22, FIndent = 0;
+  Boolean FShowCaptions = false, FFlat = false, FWrapable = true;
+  TCustomImageList* FImages = nullptr;
+  TCustomImageList* FDisabledImages = nullptr;
+  TCustomImageList* FHotImages = nullptr;
+  Boolean FArranging = false;
+};
+
+void ComCtrls_Initialize();
