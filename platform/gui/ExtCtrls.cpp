@@ -14,6 +14,8 @@ ZEL_IMPLEMENT_CLASS(TTimer, u"ExtCtrls")
 ZEL_IMPLEMENT_CLASS(TCustomPanel, u"ExtCtrls")
 ZEL_IMPLEMENT_CLASS(TPanel, u"ExtCtrls")
 ZEL_IMPLEMENT_CLASS(TSplitter, u"ExtCtrls")
+ZEL_IMPLEMENT_CLASS(TCustomRadioGroup, u"ExtCtrls")
+ZEL_IMPLEMENT_CLASS(TRadioGroup, u"ExtCtrls")
 
 void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, Integer Width) {
   Canvas->Pen()->SetWidth(1);
@@ -30,17 +32,6 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
 
 namespace {
 Boolean Designing(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
-
-// Every child of Parent, graphic and windowed. Controls(I) admits both kinds while
-// ControlCount may count the graphic ones only, so the list is walked to its end.
-std::vector<TControl*> ChildControls(TWinControl* Parent) {
-  std::vector<TControl*> R;
-  try {
-    for (Integer I = 0;; ++I) R.push_back(Parent->Controls(I));
-  } catch (EListError&) {
-  }
-  return R;
-}
 
 // The dashed outline that shows an otherwise invisible control on a design surface.
 void DrawDesignFrame(TCanvas* Canvas, const TRect& R) {
@@ -582,7 +573,8 @@ void TSplitter::SetBeveled(Boolean Value) {
 
 TControl* TSplitter::FindNeighbour() {
   if (!FParent || FAlign == alNone || FAlign == alClient || FAlign == alCustom) return nullptr;
-  for (TControl* C : ChildControls(FParent)) {
+  for (Integer I = 0; I < FParent->ControlCount(); ++I) {
+    TControl* C = FParent->Controls(I);
     if (C == this || !C->Visible() || C->Align() != FAlign) continue;
     Boolean Touches = false;
     switch (FAlign) {
@@ -627,7 +619,8 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Int
   // The neighbour may grow until what is left for the client area reaches MinSize.
   const Integer Avail = Horizontal() ? FParent->ClientHeight() : FParent->ClientWidth();
   Integer Taken = Horizontal() ? FHeight : FWidth;
-  for (TControl* C : ChildControls(FParent)) {
+  for (Integer I = 0; I < FParent->ControlCount(); ++I) {
+    TControl* C = FParent->Controls(I);
     if (C == this || C == FControl || !C->Visible()) continue;
     if (Horizontal() && (C->Align() == alTop || C->Align() == alBottom)) Taken += C->Height();
     if (!Horizontal() && (C->Align() == alLeft || C->Align() == alRight)) Taken += C->Width();
@@ -741,6 +734,131 @@ void TSplitter::StopSizing(Boolean Apply) {
   if (Changed && OnMoved) OnMoved(this);
 }
 
+// ---- TCustomRadioGroup ---------------------------------------------------------
+TCustomRadioGroup::TCustomRadioGroup(TComponent* AOwner) : TCustomGroupBox(AOwner) {
+  FControlStyle = {csSetCaption, csDoubleClicks};
+  SetBounds(0, 0, 185, 105);
+  FItems = new TStringList();
+  FItems->SetOnChange(Bind(this, &TCustomRadioGroup::ItemsChanged));
+}
+
+TCustomRadioGroup::~TCustomRadioGroup() {
+  FItems->SetOnChange(nullptr);
+  for (TRadioButton* B : FButtons) delete B;
+  FButtons.clear();
+  delete FItems;
+}
+
+void TCustomRadioGroup::RegisterMembers() {
+  Published<TCustomRadioGroup>()
+      .Property(u"Columns", &TCustomRadioGroup::GetColumns, &TCustomRadioGroup::SetColumns, Default(1))
+      .Property(u"ItemIndex", &TCustomRadioGroup::GetItemIndex, &TCustomRadioGroup::SetItemIndex, Default(-1))
+      .Property(u"Items", &TCustomRadioGroup::GetItems, &TCustomRadioGroup::SetItems);
+}
+
+TRadioButton* TCustomRadioGroup::Buttons(Integer Index) const {
+  if (Index < 0 || Index >= ButtonCount()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  return FButtons[static_cast<std::size_t>(Index)];
+}
+
+void TCustomRadioGroup::SetColumns(Integer Value) {
+  Value = std::clamp(Value, 1, 16);
+  if (Value == FColumns) return;
+  FColumns = Value;
+  ArrangeButtons();
+  Invalidate();
+}
+
+void TCustomRadioGroup::SetItemIndex(Integer Value) {
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) {
+    FItemIndex = Value;  // the items may come later in the stream; Loaded checks it
+    return;
+  }
+  Value = std::clamp(Value, -1, ButtonCount() - 1);
+  if (Value == FItemIndex) return;
+  FUpdating = true;
+  if (FItemIndex >= 0 && FItemIndex < ButtonCount()) FButtons[static_cast<std::size_t>(FItemIndex)]->SetChecked(false);
+  FItemIndex = Value;
+  if (FItemIndex >= 0) FButtons[static_cast<std::size_t>(FItemIndex)]->SetChecked(true);
+  FUpdating = false;
+}
+
+void TCustomRadioGroup::ItemsChanged(TObject*) {
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) return;
+  if (FItemIndex >= FItems->Count()) FItemIndex = FItems->Count() - 1;
+  UpdateButtons();
+}
+
+void TCustomRadioGroup::UpdateButtons() {
+  while (ButtonCount() > FItems->Count()) {
+    delete FButtons.back();
+    FButtons.pop_back();
+  }
+  while (ButtonCount() < FItems->Count()) {
+    auto* B = new TRadioButton(nullptr);
+    B->OnClick = Bind(this, &TCustomRadioGroup::ButtonClick);
+    B->SetParent(this);
+    FButtons.push_back(B);
+  }
+  FUpdating = true;
+  for (Integer I = 0; I < ButtonCount(); ++I) {
+    TRadioButton* B = FButtons[static_cast<std::size_t>(I)];
+    B->SetCaption(FItems->Strings(I));
+    B->SetEnabled(Enabled());
+    B->SetChecked(I == FItemIndex);
+  }
+  FUpdating = false;
+  ArrangeButtons();
+  Invalidate();
+}
+
+// Columns side by side, filled top to bottom; each button gets an equal share.
+void TCustomRadioGroup::ArrangeButtons() {
+  if (FButtons.empty()) return;
+  TRect R = ClientRect();
+  AdjustClientRect(R);
+  const Integer N = ButtonCount();
+  const Integer Rows = (N + FColumns - 1) / FColumns;
+  const Integer ColWidth = std::max((R.Width() - 10) / FColumns, 1);
+  const Integer RowHeight = std::max(R.Height() / std::max(Rows, 1), 1);
+  const Integer ButtonHeight = std::min(RowHeight, std::max(Font()->GetSize() * 2 + 4, 17));
+  for (Integer I = 0; I < N; ++I) {
+    const Integer Col = I / Rows, Row = I % Rows;
+    FButtons[static_cast<std::size_t>(I)]->SetBounds(R.Left + 8 + Col * ColWidth,
+                                                     R.Top + Row * RowHeight + (RowHeight - ButtonHeight) / 2,
+                                                     ColWidth, ButtonHeight);
+  }
+}
+
+void TCustomRadioGroup::ButtonClick(TObject* Sender) {
+  if (FUpdating) return;
+  auto It = std::find(FButtons.begin(), FButtons.end(), static_cast<TRadioButton*>(Sender));
+  if (It == FButtons.end() || !(*It)->GetChecked()) return;
+  FItemIndex = static_cast<Integer>(It - FButtons.begin());
+  Click();
+}
+
+void TCustomRadioGroup::Loaded() {
+  TCustomGroupBox::Loaded();
+  const Integer Wanted = FItemIndex;
+  FItemIndex = -1;
+  UpdateButtons();
+  SetItemIndex(Wanted);
+}
+
+void TCustomRadioGroup::Resize() {
+  TCustomGroupBox::Resize();
+  ArrangeButtons();
+}
+
+void TCustomRadioGroup::Dispatch(TMessage& Message) {
+  TCustomGroupBox::Dispatch(Message);
+  if (Message.Msg == CM_ENABLEDCHANGED)
+    for (TRadioButton* B : FButtons) B->SetEnabled(Enabled());
+  else if (Message.Msg == CM_FONTCHANGED)
+    ArrangeButtons();
+}
+
 // ---- Unit start-up --------------------------------------------------------------
 void ExtCtrls_Initialize() {
   DeclareEnumType<TShapeType>(
@@ -759,5 +877,6 @@ void ExtCtrls_Initialize() {
   if (!TypeInfoOf(u"TAlignment"))
     DeclareEnumType<TAlignment>(u"TAlignment", {u"taLeftJustify", u"taRightJustify", u"taCenter"}, u"Classes");
   RegisterClasses({TShape::StaticClass(), TBevel::StaticClass(), TPaintBox::StaticClass(), TImage::StaticClass(),
-                   TTimer::StaticClass(), TPanel::StaticClass(), TSplitter::StaticClass()});
+                   TTimer::StaticClass(), TPanel::StaticClass(), TSplitter::StaticClass(),
+                   TRadioGroup::StaticClass()});
 }

@@ -244,4 +244,50 @@ class TSplitter : public TGraphicControl {
   Integer FLinePos = 0;  // parent-client position of the drawn line
 };
 
+// ---- TCustomRadioGroup / TRadioGroup --------------------------------------------
+// A group box whose items are radio buttons it owns and lays out in Columns; the
+// buttons are not streamed (the Items are).
+class TCustomRadioGroup : public TCustomGroupBox {
+  ZEL_DECLARE_CLASS(TCustomRadioGroup, TCustomGroupBox)
+  using TCtorArg = TComponent*;
+  explicit TCustomRadioGroup(TComponent* AOwner);
+  ~TCustomRadioGroup() override;
+  static void RegisterMembers();
+  TStrings* Items() const { return FItems; }
+  TStrings* GetItems() const { return FItems; }
+  void SetItems(TStrings* Value) { FItems->Assign(Value); }
+  Integer GetColumns() const { return FColumns; }
+  // 1..16.
+  void SetColumns(Integer Value);
+  Integer ItemIndex() const { return FItemIndex; }
+  Integer GetItemIndex() const { return FItemIndex; }
+  // -1 for none; out of range values are clamped to -1..Items.Count-1.
+  void SetItemIndex(Integer Value);
+  // The radio button of item Index (valid until the items change).
+  TRadioButton* Buttons(Integer Index) const;
+  Integer ButtonCount() const { return static_cast<Integer>(FButtons.size()); }
+  void GetChildren(TGetChildProc, TComponent*) override {}
+
+ protected:
+  void Loaded() override;
+  void Resize() override;
+  void Dispatch(TMessage& Message) override;
+
+ private:
+  void ItemsChanged(TObject* Sender);
+  void ButtonClick(TObject* Sender);
+  void UpdateButtons();
+  void ArrangeButtons();
+  TStringList* FItems;
+  std::vector<TRadioButton*> FButtons;
+  Integer FColumns = 1, FItemIndex = -1;
+  Boolean FUpdating = false;
+};
+
+class TRadioGroup : public TCustomRadioGroup {
+  ZEL_DECLARE_CLASS(TRadioGroup, TCustomRadioGroup)
+  using TCtorArg = TComponent*;
+  using TCustomRadioGroup::TCustomRadioGroup;
+};
+
 void ExtCtrls_Initialize();

@@ -6,6 +6,8 @@
 #include "platform/gui/ControlGallery.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <functional>
+
 namespace {
 
 class TEventLog : public TComponent {
@@ -300,6 +302,51 @@ TEST_F(Ext, ShapesBevelsAndPaintBoxPaint) {
   EXPECT_GT(Log.Paints, 0);
 }
 
+TEST_F(Ext, RadioGroupItemIndexFollowsClicksKeysAndItems) {
+  TEventLog Log(nullptr);
+  auto* G = Place<TRadioGroup>(u"G", 10, 10, 200, 120);
+  G->SetCaption(u"Choice");
+  G->OnClick = Bind(&Log, &TEventLog::Tick);
+  G->Items()->Add(u"One");
+  G->Items()->Add(u"Two");
+  G->Items()->Add(u"Three");
+  ASSERT_EQ(G->ButtonCount(), 3);
+  EXPECT_EQ(G->ItemIndex(), -1);
+  EXPECT_EQ(G->Buttons(1)->Caption(), u"Two");
+  EXPECT_GT(G->Buttons(1)->Top(), G->Buttons(0)->Top());
+  struct Step {
+    const char* What;
+    std::function<void()> Act;
+    Integer Index, Clicks;
+  } Steps[] = {
+      {"click the second item", [&] { Click(G->Buttons(1), 20, G->Buttons(1)->Height() / 2); }, 1, 1},
+      {"click it again", [&] { Click(G->Buttons(1), 20, G->Buttons(1)->Height() / 2); }, 1, 1},
+      // Sent to the focused button: the form's key handling does not pass injected
+      // arrows on to radio buttons yet.
+      {"arrow down to the third", [&] { G->Buttons(1)->Perform(WM_KEYDOWN, VK_DOWN, 0); }, 2, 2},
+      {"arrow down wraps to the first", [&] { G->Buttons(2)->Perform(WM_KEYDOWN, VK_DOWN, 0); }, 0, 3},
+      {"set in code, no click", [&] { G->SetItemIndex(2); }, 2, 3},
+      {"too large clamps", [&] { G->SetItemIndex(7); }, 2, 3},
+      {"below -1 clears", [&] { G->SetItemIndex(-5); }, -1, 3},
+      {"set again", [&] { G->SetItemIndex(2); }, 2, 3},
+      {"deleting the checked item clamps", [&] { G->Items()->Delete(2); }, 1, 3},
+  };
+  for (const Step& S : Steps) {
+    S.Act();
+    EXPECT_EQ(G->ItemIndex(), S.Index) << S.What;
+    EXPECT_EQ(Log.Ticks, S.Clicks) << S.What;
+    for (Integer I = 0; I < G->ButtonCount(); ++I) EXPECT_EQ(G->Buttons(I)->GetChecked(), I == S.Index) << S.What;
+  }
+  EXPECT_THROW(G->Buttons(5), EListError);
+  G->Items()->Add(u"Three");
+  G->Items()->Add(u"Four");
+  G->SetColumns(2);
+  EXPECT_EQ(G->Buttons(2)->Top(), G->Buttons(0)->Top()) << "two rows of two";
+  EXPECT_GT(G->Buttons(2)->Left(), G->Buttons(0)->Left() + 50);
+  G->SetColumns(0);
+  EXPECT_EQ(G->GetColumns(), 1);
+}
+
 TEST_F(Ext, GalleryRendersToPng) {
   auto* Top = Place<TPanel>(u"Top", 0, 0, 100, 41);
   Top->SetAlign(alTop);
@@ -330,6 +377,11 @@ TEST_F(Ext, GalleryRendersToPng) {
   C->Pen()->SetColor(clYellow);
   C->MoveTo(0, 0);
   C->LineTo(80, 60);
+  auto* Radio = Place<TRadioGroup>(u"Radio", 10, 130, 250, 80, Client);
+  Radio->SetCaption(u"Radio group");
+  Radio->SetColumns(2);
+  for (const char16_t* T : {u"Alpha", u"Beta", u"Gamma", u"Delta"}) Radio->Items()->Add(T);
+  Radio->SetItemIndex(1);
   ProcessPendingMessages();
   const String File = u"extctrls_gallery.png";
   ASSERT_TRUE(SaveWindowToPng(Form->Handle(), File));
@@ -367,7 +419,13 @@ TEST_F(Ext, EveryClassRoundTripsThroughTheFormStream) {
   Sp->SetResizeStyle(rsUpdate);
   Sp->SetAutoSnap(false);
   Sp->SetBeveled(true);
-  ExpectRoundTrip(Form, {"object P: TPanel", "BevelInner = bvLowered", "BevelOuter = bvSpace", "BevelWidth = 2",
+  auto* Radio = Place<TRadioGroup>(u"Radio", 200, 70, 100, 80);
+  Radio->Items()->Add(u"A");
+  Radio->Items()->Add(u"B");
+  Radio->SetItemIndex(1);
+  Radio->SetColumns(2);
+  ExpectRoundTrip(Form, {"object Radio: TRadioGroup", "Columns = 2", "ItemIndex = 1", "Items.Strings = (",
+                         "object P: TPanel", "BevelInner = bvLowered", "BevelOuter = bvSpace", "BevelWidth = 2",
                          "BorderWidth = 3", "BorderStyle = bsSingle", "Alignment = taRightJustify",
                          "ParentBackground = False", "object S: TShape", "Shape = stRoundSquare", "Pen.Width = 3",
                          "object Bv: TBevel", "Shape = bsLeftLine", "Style = bsRaised", "object Pb: TPaintBox",
