@@ -134,12 +134,7 @@ Boolean TBasicAction::Update() {
   return true;
 }
 
-void TBasicAction::SetActionComponent(TComponent* Value) {
-  if (Value == FActionComponent) return;
-  if (FActionComponent) FActionComponent->RemoveFreeNotification(this);
-  FActionComponent = Value;
-  if (Value) Value->FreeNotification(this);
-}
+void TBasicAction::SetActionComponent(TComponent* Value) { SetNotifiedReference(this, FActionComponent, Value); }
 
 void TBasicAction::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
@@ -546,17 +541,7 @@ std::vector<String> TCustomActionList::Categories() const {
 }
 
 void TCustomActionList::SetImages(TCustomImageList* Value) {
-  if (Value == FImages) return;
-  if (FImages) {
-    FImages->UnRegisterChanges(FImageChangeLink);
-    FImages->RemoveFreeNotification(this);
-  }
-  FImages = Value;
-  if (Value) {
-    Value->RegisterChanges(FImageChangeLink);
-    Value->FreeNotification(this);
-  }
-  Change();
+  if (SetImageListReference(this, FImages, Value, FImageChangeLink)) Change();
 }
 
 void TCustomActionList::SetState(TActionListState Value) {
@@ -680,6 +665,15 @@ TBasicAction* CreateAction(TComponent* AOwner, TClass ActionClass) {
   TObject* Obj = CreateInstance(ActionClass, AOwner);
   if (!Obj) throw EInvalidOperation(u"Cannot create an instance of abstract class " + String(ActionClass->Name));
   return static_cast<TBasicAction*>(Obj);
+}
+
+Boolean SetImageListReference(TComponent* Self, TCustomImageList*& Field, TCustomImageList* Value,
+                              TChangeLink* Link) {
+  if (Field == Value) return false;
+  if (Field) Field->UnRegisterChanges(Link);
+  SetNotifiedReference(Self, Field, Value);
+  if (Value) Value->RegisterChanges(Link);
+  return true;
 }
 
 void ActnList_Initialize() {

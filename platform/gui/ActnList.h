@@ -320,4 +320,17 @@ void EnumRegisteredActions(TEnumActionProc Proc, void* Info);
 // TBasicAction and be concrete: EInvalidOperation otherwise).
 TBasicAction* CreateAction(TComponent* AOwner, TClass ActionClass);
 
+// Points Field at Value, moving Self's mutual free notification along (so Field is
+// cleared through Notification when the component goes); false when unchanged.
+template <class T>
+Boolean SetNotifiedReference(TComponent* Self, T*& Field, T* Value) {
+  if (Field == Value) return false;
+  if (Field) Field->RemoveFreeNotification(Self);
+  Field = Value;
+  if (Value) Value->FreeNotification(Self);
+  return true;
+}
+// The same for an image list whose changes Link follows.
+Boolean SetImageListReference(TComponent* Self, TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link);
+
 void ActnList_Initialize();

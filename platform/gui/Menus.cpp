@@ -397,29 +397,27 @@ void TMenuItem::SetAction(TBasicAction* Value) {
   if (FActionLink->Action()) FActionLink->Action()->RemoveFreeNotification(this);
   FActionLink->SetAction(Value);
   Value->FreeNotification(this);
-  // The item takes the action's state at once (while loading, the stored values
-  // of the item are read afterwards and win where they were stored).
+  // The item takes the action's state. While loading (the reference is resolved
+  // after the item's own properties were read) only what the item left at its
+  // default is taken, so values the item stored win.
+  const Boolean Loading = ComponentState().Contains(csLoading);
   if (auto* A = dynamic_cast<TCustomAction*>(Value)) {
-    SetAutoCheck(A->GetAutoCheck());
-    SetCaption(A->Caption());
-    SetChecked(A->Checked());
-    SetEnabled(A->Enabled());
-    SetHelpContext(A->GetHelpContext());
-    SetHint(A->Hint());
-    SetImageIndex(A->ImageIndex());
-    SetShortCut(A->ShortCut());
-    SetVisible(A->Visible());
-    SetGroupIndex(static_cast<Byte>(A->GetGroupIndex()));
+    if (!Loading || !FAutoCheck) SetAutoCheck(A->GetAutoCheck());
+    if (!Loading || FCaption.empty()) SetCaption(A->Caption());
+    if (!Loading || !FChecked) SetChecked(A->Checked());
+    if (!Loading || FEnabled) SetEnabled(A->Enabled());
+    if (!Loading || FHelpContext == 0) SetHelpContext(A->GetHelpContext());
+    if (!Loading || FHint.empty()) SetHint(A->Hint());
+    if (!Loading || FImageIndex == -1) SetImageIndex(A->ImageIndex());
+    if (!Loading || FShortCut == 0) SetShortCut(A->ShortCut());
+    if (!Loading || FVisible) SetVisible(A->Visible());
+    if (!Loading || FGroupIndex == 0) SetGroupIndex(static_cast<Byte>(A->GetGroupIndex()));
   }
   if (!OnClick) OnClick = Value->OnExecute;
 }
 
 void TMenuItem::SetSubMenuImages(TCustomImageList* Value) {
-  if (Value == FSubMenuImages) return;
-  if (FSubMenuImages) FSubMenuImages->RemoveFreeNotification(this);
-  FSubMenuImages = Value;
-  if (Value) Value->FreeNotification(this);
-  MenuChanged(true);
+  if (SetNotifiedReference(this, FSubMenuImages, Value)) MenuChanged(true);
 }
 
 void TMenuItem::SetOnClick(TNotifyEvent Value) { OnClick = Value; }
@@ -503,17 +501,7 @@ void TPopupMenu::RegisterMembers() {
 }
 
 void TMenu::SetImages(TCustomImageList* Value) {
-  if (Value == FImages) return;
-  if (FImages) {
-    FImages->UnRegisterChanges(FImageChangeLink);
-    FImages->RemoveFreeNotification(this);
-  }
-  FImages = Value;
-  if (Value) {
-    Value->RegisterChanges(FImageChangeLink);
-    Value->FreeNotification(this);
-  }
-  MenuChanged(this, nullptr, false);
+  if (SetImageListReference(this, FImages, Value, FImageChangeLink)) MenuChanged(this, nullptr, false);
 }
 
 void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
@@ -1117,12 +1105,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
 // ---------------------------------------------------------------------------
 // TPopupMenu
 
-void TPopupMenu::SetPopupComponent(TComponent* Value) {
-  if (Value == FPopupComponent) return;
-  if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
-  FPopupComponent = Value;
-  if (Value) Value->FreeNotification(this);
-}
+void TPopupMenu::SetPopupComponent(TComponent* Value) { SetNotifiedReference(this, FPopupComponent, Value); }
 
 void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TMenu::Notification(AComponent, Operation);

@@ -53,12 +53,7 @@ void TEditAction::RegisterMembers() {
   Published<TEditAction>().Property(u"Control", &TEditAction::GetControl, &TEditAction::SetControl);
 }
 
-void TEditAction::SetControl(TWinControl* Value) {
-  if (Value == FControl) return;
-  if (FControl) FControl->RemoveFreeNotification(this);
-  FControl = Value;
-  if (Value) Value->FreeNotification(this);
-}
+void TEditAction::SetControl(TWinControl* Value) { SetNotifiedReference(this, FControl, Value); }
 
 void TEditAction::Notification(TComponent* AComponent, TOperation Operation) {
   TAction::Notification(AComponent, Operation);
@@ -118,12 +113,7 @@ void TWindowAction::RegisterMembers() {
   Published<TWindowAction>().Property(u"Form", &TWindowAction::GetForm, &TWindowAction::SetForm);
 }
 
-void TWindowAction::SetForm(TCustomForm* Value) {
-  if (Value == FForm) return;
-  if (FForm) FForm->RemoveFreeNotification(this);
-  FForm = Value;
-  if (Value) Value->FreeNotification(this);
-}
+void TWindowAction::SetForm(TCustomForm* Value) { SetNotifiedReference(this, FForm, Value); }
 
 void TWindowAction::Notification(TComponent* AComponent, TOperation Operation) {
   TAction::Notification(AComponent, Operation);

@@ -11,6 +11,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdActns.h"
 #include "platform/win/Clipboard.h"
+#include "tests/platform/gui/FormStreamText.h"
 
 namespace {
 
@@ -448,15 +449,13 @@ TEST(ActionStream, ActionListsAndLinkedItemsRoundTrip) {
   Item->SetName(u"BoldItem");
   Menu->Items()->Add(Item);
   Item->SetAction(Bold);
+  auto* Own = new TMenuItem(&Root);
+  Own->SetName(u"OwnItem");
+  Menu->Items()->Add(Own);
+  Own->SetAction(Bold);
+  Own->SetCaption(u"Own &caption");
 
-  TMemoryStream Bin, Text;
-  {
-    TWriter W(&Bin);
-    W.WriteRootComponent(&Root);
-  }
-  Bin.SetPosition(0);
-  ObjectBinaryToText(&Bin, &Text);
-  std::string T(static_cast<const char*>(Text.Memory()), static_cast<std::size_t>(Text.GetSize()));
+  std::string T = StreamText(&Root);
   EXPECT_NE(T.find("object ActionList1: TActionList\n    object Bold: TAction\n      Category = 'Format'\n"
                    "      Caption = '&Bold'\n      Checked = True\n      ImageIndex = 2\n      ShortCut = 16450\n"
                    "      OnExecute = BoldExecute\n    end\n    object Cut1: TEditCut\n      Category = 'Edit'\n"),
@@ -466,12 +465,8 @@ TEST(ActionStream, ActionListsAndLinkedItemsRoundTrip) {
       << "the item stores only its action\n"
       << T;
 
-  Bin.SetPosition(0);
   TActTestRoot Copy(nullptr);
-  {
-    TReader R(&Bin);
-    R.ReadRootComponent(&Copy);
-  }
+  StreamInto(&Root, &Copy);
   auto* List2 = dynamic_cast<TActionList*>(Copy.FindComponent(u"ActionList1"));
   ASSERT_NE(List2, nullptr);
   ASSERT_EQ(List2->ActionCount(), 2);
@@ -488,6 +483,10 @@ TEST(ActionStream, ActionListsAndLinkedItemsRoundTrip) {
   EXPECT_EQ(Item2->Caption(), u"&Bold") << "the item shows its action's state after loading";
   EXPECT_TRUE(Item2->Checked());
   EXPECT_EQ(Item2->ShortCut(), scCtrl | 'B');
+  auto* Own2 = dynamic_cast<TMenuItem*>(Copy.FindComponent(u"OwnItem"));
+  ASSERT_NE(Own2, nullptr);
+  EXPECT_EQ(Own2->Caption(), u"Own &caption") << "a caption of its own survives the load";
+  EXPECT_EQ(Own2->ShortCut(), scCtrl | 'B');
   Item2->Click();
   EXPECT_EQ(Copy.Runs, 1);
 }

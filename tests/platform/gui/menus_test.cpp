@@ -9,6 +9,7 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
+#include "tests/platform/gui/FormStreamText.h"
 
 namespace {
 
@@ -29,17 +30,6 @@ TMenuItem* Item(TComponent* Owner, const char16_t* Name, const char16_t* Caption
   I->SetName(Name);
   I->SetCaption(Caption);
   return I;
-}
-
-std::string StreamText(TComponent* Root) {
-  TMemoryStream Bin, Text;
-  {
-    TWriter W(&Bin);
-    W.WriteRootComponent(Root);
-  }
-  Bin.SetPosition(0);
-  ObjectBinaryToText(&Bin, &Text);
-  return std::string(static_cast<const char*>(Text.Memory()), static_cast<std::size_t>(Text.GetSize()));
 }
 
 }  // namespace
@@ -294,17 +284,8 @@ TEST(Menus, RoundTripThroughTheFormStream) {
       << Text;
   EXPECT_EQ(Text.find("Items"), std::string::npos) << "the root item is not stored\n" << Text;
 
-  TMemoryStream Bin;
-  {
-    TWriter W(&Bin);
-    W.WriteRootComponent(&Root);
-  }
-  Bin.SetPosition(0);
   TMenuTestRoot Copy(nullptr);
-  {
-    TReader R(&Bin);
-    R.ReadRootComponent(&Copy);
-  }
+  StreamInto(&Root, &Copy);
   auto* Main2 = dynamic_cast<TMainMenu*>(Copy.FindComponent(u"MainMenu1"));
   auto* Pop2 = dynamic_cast<TPopupMenu*>(Copy.FindComponent(u"PopupMenu1"));
   ASSERT_TRUE(Main2 && Pop2);
