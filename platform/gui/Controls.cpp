@@ -58,6 +58,7 @@ struct TDragInfo {
   TPoint StartPos;
   Integer Threshold = 0;
   Boolean Started = false;  // false while waiting for the threshold
+  Boolean OwnsObject = false;  // the object was made here, not by OnStartDrag
 };
 TDragInfo& Drag() {
   static TDragInfo S;
@@ -803,9 +804,10 @@ void TControl::BeginDrag(Boolean Immediate, Integer Threshold) {
   S.Started = Immediate;
   S.Object = nullptr;
   DoStartDrag(S.Object);
-  if (!S.Object) S.Object = new TDragControlObject(this);
   // The drag's object is ours when the handler supplied none; a supplied one stays the
   // handler's.
+  S.OwnsObject = !S.Object;
+  if (!S.Object) S.Object = new TDragControlObject(this);
   S.Object->DragPos = S.StartPos;
   if (auto* W = dynamic_cast<TWinControl*>(this))
     SetCapture(W->Handle());
@@ -894,6 +896,7 @@ void FinishDrag(Boolean Drop, const TPoint& Pos) {
   TControl* Source = S.Control;
   TDragObject* Obj = S.Object;
   TControl* Target = S.Started ? Obj->DragTarget : nullptr;
+  Boolean Owns = S.OwnsObject;
   S = TDragInfo{};
   if (TWinControl::CaptureControl() == Source) TWinControl::CaptureControl() = nullptr;
   ReleaseCapture();
@@ -908,7 +911,7 @@ void FinishDrag(Boolean Drop, const TPoint& Pos) {
   }
   Obj->Finished(Accepted ? Target : nullptr, X, Y, Accepted);
   Source->DoEndDrag(Accepted ? Target : nullptr, X, Y);
-  if (dynamic_cast<TDragControlObject*>(Obj) && Obj->ClassType() == TDragControlObject::StaticClass()) delete Obj;
+  if (Owns) delete Obj;
 }
 
 // ---- TWinControl ------------------------------------------------------------------------

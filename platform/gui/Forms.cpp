@@ -959,21 +959,25 @@ void TApplication::ShowException(Exception* E) {
 void TApplication::HandleException(TObject* Sender) {
   std::exception_ptr P = std::current_exception();
   if (!P) return;
+  auto Report = [&](Exception* E) {
+    if (OnException)
+      OnException(Sender, E);
+    else
+      ShowException(E);
+  };
   try {
     std::rethrow_exception(P);
   } catch (EAbort&) {
     // Silent by design.
   } catch (Exception& E) {
-    if (OnException)
-      OnException(Sender, &E);
-    else
-      ShowException(&E);
+    Report(&E);
   } catch (std::exception& E) {
     Exception Wrapped(Utf8ToString(E.what()));
-    if (OnException)
-      OnException(Sender, &Wrapped);
-    else
-      ShowException(&Wrapped);
+    Report(&Wrapped);
+  } catch (...) {
+    // Whatever was thrown, the loop goes on: the user is told, nothing escapes.
+    Exception Wrapped(u"Unknown exception");
+    Report(&Wrapped);
   }
 }
 

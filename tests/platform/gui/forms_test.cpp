@@ -231,8 +231,14 @@ TEST_F(FormsTest, HandleExceptionShowsAMessageAndAbortIsSilent) {
   } catch (...) {
     Application->HandleException(nullptr);
   }
-  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  try {
+    throw 42;  // not an exception object at all
+  } catch (...) {
+    Application->HandleException(nullptr);
+  }
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 2u);
   EXPECT_EQ(HeadlessMessageBoxes()[0].Text, u"Bad number.");
+  EXPECT_EQ(HeadlessMessageBoxes()[1].Text, u"Unknown exception.");
 }
 
 TEST_F(FormsTest, ScreenTracksFormsAndTheActiveOne) {
