@@ -328,8 +328,20 @@ void TButtonControl::WndProc(TMessage& Message) {
       FTracking = false;
       SetPressed(false);
       break;
+    case WM_SETTEXT:
+      TWinControl::WndProc(Message);
+      Invalidate();
+      return;
+    case WM_GETDLGCODE:
+      // Radio buttons move the check among their group with the arrow keys.
+      if (Is<TRadioButton>(this)) {
+        Message.Result = DLGC_WANTARROWS | DLGC_RADIOBUTTON | DLGC_BUTTON;
+        return;
+      }
+      Message.Result = DLGC_BUTTON;
+      return;
     case CM_DIALOGCHAR:
-      if (FEnabled && IsAccel(static_cast<Char>(Message.WParam), FText) && CanFocus()) {
+      if (FEnabled && IsAccel(static_cast<Char>(Message.WParam), Caption()) && CanFocus()) {
         SetFocus();
         Toggle();
         Message.Result = 1;
@@ -342,7 +354,7 @@ void TButtonControl::WndProc(TMessage& Message) {
 
 void TButtonControl::DrawCaption(TCanvas* Canvas, TRect R, UINT Flags) {
   Canvas->SetFont(FFont);
-  DrawControlText(Canvas, FText, R, Flags, FEnabled);
+  DrawControlText(Canvas, Caption(), R, Flags, FEnabled);
 }
 
 // ---- TButton ---------------------------------------------------------------------------
@@ -507,7 +519,7 @@ void TCustomCheckBox::PaintButton(TCanvas* C) {
   if (FState == cbChecked) State = DFCS_CHECKED;
   if (FState == cbGrayed) State = DFCS_BUTTON3STATE | DFCS_CHECKED;
   if (FPressed) State |= DFCS_PUSHED;
-  PaintCheckLike(this, C, FAlignment, DFCS_BUTTONCHECK, State, FText, FEnabled, Focused(), FColor);
+  PaintCheckLike(this, C, FAlignment, DFCS_BUTTONCHECK, State, Caption(), FEnabled, Focused(), FColor);
 }
 
 // ---- TRadioButton ------------------------------------------------------------------------
@@ -537,8 +549,10 @@ void TRadioButton::SetChecked(Boolean Value) {
   SetTabStop(Value);
   Invalidate();
   if (Value && FParent) {
-    for (Integer I = 0; I < FParent->ControlCount(); ++I)
-      if (auto* R = dynamic_cast<TRadioButton*>(FParent->Controls(I)); R && R != this) R->SetChecked(false);
+    std::vector<TWinControl*> List;
+    FParent->GetTabOrderList(List);
+    for (TWinControl* W : List)
+      if (auto* R = dynamic_cast<TRadioButton*>(W); R && R != this && R->FParent == FParent) R->SetChecked(false);
   }
   if (Value && !FComponentState.Contains(csLoading) && !FComponentState.Contains(csReading)) Click();
 }
@@ -578,7 +592,7 @@ void TRadioButton::KeyDown(Word& Key, TShiftState Shift) {
 void TRadioButton::PaintButton(TCanvas* C) {
   UINT State = FChecked ? DFCS_CHECKED : 0;
   if (FPressed) State |= DFCS_PUSHED;
-  PaintCheckLike(this, C, FAlignment, DFCS_BUTTONRADIO, State, FText, FEnabled, Focused(), FColor);
+  PaintCheckLike(this, C, FAlignment, DFCS_BUTTONRADIO, State, Caption(), FEnabled, Focused(), FColor);
 }
 
 // ---- TCustomGroupBox ------------------------------------------------------------------------
@@ -611,21 +625,21 @@ void TCustomGroupBox::Paint() {
   C->FillRect(R);
   TRect Frame = Rect(0, H / 2 - 1, R.Right, R.Bottom);
   DrawEdge(C->GetHandle(), &Frame, EDGE_ETCHED, BF_RECT);
-  if (!FText.empty()) {
+  if (!Caption().empty()) {
     TRect T = Rect(8, 0, 0, H);
-    DrawText(C->GetHandle(), FText, &T, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+    DrawText(C->GetHandle(), Caption(), &T, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
     C->Brush()->SetColor(FColor);
     TRect Back = T;
     InflateRect(&Back, 1, 0);
     C->FillRect(Back);
-    DrawControlText(C, FText, T, DT_LEFT | DT_SINGLELINE, FEnabled);
+    DrawControlText(C, Caption(), T, DT_LEFT | DT_SINGLELINE, FEnabled);
   }
 }
 
 void TCustomGroupBox::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_DIALOGCHAR) {
     // The group's accelerator focuses its first child that takes the focus.
-    if (FEnabled && IsAccel(static_cast<Char>(Message.WParam), FText) && CanFocus()) {
+    if (FEnabled && IsAccel(static_cast<Char>(Message.WParam), Caption()) && CanFocus()) {
       SelectNext(this, true, true);
       Message.Result = 1;
       return;
@@ -633,6 +647,7 @@ void TCustomGroupBox::Dispatch(TMessage& Message) {
   }
   if (Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_FONTCHANGED) Realign();
   TCustomControl::Dispatch(Message);
+  if (Message.Msg == WM_SETTEXT) Invalidate();
 }
 
 // ---- TStaticText -----------------------------------------------------------------------------
@@ -689,6 +704,7 @@ void TStaticText::SetAutoSize(Boolean Value) {
 void TStaticText::SetText(const String& Value) {
   TWinControl::SetText(Value);
   AdjustSize();
+  Invalidate();
 }
 
 static Integer StaticBorder(TStaticBorderStyle S) { return S == sbsNone ? 0 : S == sbsSingle ? 1 : 2; }
@@ -700,7 +716,7 @@ void TStaticText::AdjustSize() {
   B.SetHeight(1);
   B.Canvas()->SetFont(FFont);
   TRect R = Rect(0, 0, 0, 0);
-  DrawText(B.Canvas()->GetHandle(), FText.empty() ? String(u" ") : FText, &R,
+  DrawText(B.Canvas()->GetHandle(), Caption().empty() ? String(u" ") : Caption(), &R,
            DT_SINGLELINE | DT_CALCRECT | (FShowAccelChar ? 0 : DT_NOPREFIX));
   Integer E = 2 * StaticBorder(FBorderStyle);
   SetBounds(FLeft, FTop, R.Width() + E, R.Height() + E);
@@ -721,12 +737,12 @@ void TStaticText::PaintWindow(HDC DC) {
   }
   InflateRect(&R, -StaticBorder(FBorderStyle), -StaticBorder(FBorderStyle));
   static const UINT Align[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
-  DrawControlText(C, FText, R, Align[FAlignment] | DT_SINGLELINE | (FShowAccelChar ? 0 : DT_NOPREFIX), FEnabled);
+  DrawControlText(C, Caption(), R, Align[FAlignment] | DT_SINGLELINE | (FShowAccelChar ? 0 : DT_NOPREFIX), FEnabled);
 }
 
 void TStaticText::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_DIALOGCHAR) {
-    if (FFocusControl && FEnabled && FShowAccelChar && IsAccel(static_cast<Char>(Message.WParam), FText) &&
+    if (FFocusControl && FEnabled && FShowAccelChar && IsAccel(static_cast<Char>(Message.WParam), Caption()) &&
         FFocusControl->CanFocus()) {
       FFocusControl->SetFocus();
       Message.Result = 1;
@@ -853,6 +869,23 @@ void TScrollBar::WndProc(TMessage& Message) {
       return;
     }
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS; return;
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+      // The window layer's bar paints itself (with its own BeginPaint).
+      if (FHandle) {
+        DefWndProc(Message);
+        return;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // The bar of the window layer tracks arrows, page areas and the thumb.
+      if (!FComponentState.Contains(csDesigning) && FHandle) {
+        if (CanFocus() && !Focused()) SetFocus();
+        DefWndProc(Message);
+        return;
+      }
+      break;
     default: break;
   }
   TWinControl::WndProc(Message);

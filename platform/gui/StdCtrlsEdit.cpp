@@ -420,8 +420,9 @@ void TCustomEdit::PaintWindow(HDC DC) {
     for (int K = 0; K < 3; ++K) {
       if (Cuts[K + 1] <= Cuts[K]) continue;
       Boolean Sel = ShowSel && K == 1;
-      C->Brush()->SetStyle(Sel ? bsSolid : bsClear);
+      // The colour first: a colour set on a clear brush makes it solid again.
       C->Brush()->SetColor(clHighlight);
+      C->Brush()->SetStyle(Sel ? bsSolid : bsClear);
       C->Font()->SetColor(Sel ? clHighlightText : TextColor);
       C->TextOut(TextX(L, Cuts[K]), Y, Shown(Cuts[K], Cuts[K + 1]));
     }
@@ -553,9 +554,12 @@ void TCustomEdit::WndProc(TMessage& Message) {
       }
       break;
     case WM_SIZE:
+      // A new size (a scroll bar coming or going, too) keeps the top line: the
+      // view does not jump back to the caret.
       TWinControl::WndProc(Message);
       Relayout();
-      ScrollCaretIntoView();
+      FTopLine = std::clamp<Integer>(FTopLine, 0, std::max<Integer>(0, static_cast<Integer>(FLines.size()) - 1));
+      UpdateCaret();
       return;
     case CM_FONTCHANGED:
       TWinControl::WndProc(Message);
@@ -899,7 +903,7 @@ void TCustomMemo::WndProc(TMessage& Message) {
 
 Boolean TCustomMemo::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
   if (TCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  ScrollTo(FTopLine - WheelDelta * 3 / WHEEL_DELTA);
+  ScrollTo(FTopLine - WheelDelta * 3 / static_cast<Integer>(WHEEL_DELTA));
   return true;
 }
 

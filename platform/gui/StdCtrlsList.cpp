@@ -664,7 +664,8 @@ void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
   if (Button == mbLeft) {
     if (CanFocus() && !Focused()) SetFocus();
     Integer I = ItemAtPos({X, Y}, true);
-    if (I >= 0 && !Shift.Contains(ssDouble)) {
+    if (I >= 0) {
+      // A double click's second press selects like a first one (the platform's list does).
       SelectByUser(I, Shift.Contains(ssShift) && FExtendedSelect, Shift.Contains(ssCtrl), true);
       FMouseSelecting = true;
     }
@@ -699,7 +700,7 @@ void TCustomListBox::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, 
 
 Boolean TCustomListBox::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
   if (TWinControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
-  Integer Lines = WheelDelta * 3 / WHEEL_DELTA;
+  Integer Lines = WheelDelta * 3 / static_cast<Integer>(WHEEL_DELTA);
   SetTopIndex(FTopIndex - (FColumns > 0 ? Lines / 3 * ItemsPerColumn() : Lines));
   return true;
 }
@@ -1192,16 +1193,17 @@ void TCustomComboBox::KeyPress(Char& Key) {
       if (FCharCase == ecUpperCase) Typed = AnsiUpperCase(Typed);
       if (FCharCase == ecLowerCase) Typed = AnsiLowerCase(Typed);
       Integer I = FindPrefix(Typed);
-      if (I >= 0 && (FMaxLength == 0 || static_cast<Integer>(FData[static_cast<std::size_t>(I)].Text.size()) <= FMaxLength)) {
+      String Item = I >= 0 ? FData[static_cast<std::size_t>(I)].Text : String();
+      if (FCharCase == ecUpperCase) Item = AnsiUpperCase(Item);
+      if (FCharCase == ecLowerCase) Item = AnsiLowerCase(Item);
+      if (I >= 0 && (FMaxLength == 0 || static_cast<Integer>(Item.size()) <= FMaxLength)) {
         FUndoText = FEditText;
         FUndoAnchor = FAnchor;
         FUndoCaret = FCaret;
         FCanUndo = true;
-        FEditText = Typed + FData[static_cast<std::size_t>(I)].Text.substr(Typed.size());
+        // The item's own text, with what was typed selected up to the completion.
+        FEditText = Item;
         FItemIndex = I;
-        FAnchor = static_cast<Integer>(FEditText.size());
-        FCaret = static_cast<Integer>(Typed.size());
-        std::swap(FAnchor, FCaret);
         FAnchor = static_cast<Integer>(Typed.size());
         FCaret = static_cast<Integer>(FEditText.size());
         FModified = true;
@@ -1257,7 +1259,7 @@ Boolean TCustomComboBox::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPo
   if (Count == 0) return true;
   Integer To = std::clamp<Integer>(FItemIndex + (WheelDelta > 0 ? -1 : 1), 0, Count - 1);
   if (GetDroppedDown())
-    FDropDown->SetTopIndex(FDropDown->GetTopIndex() - WheelDelta * 3 / WHEEL_DELTA);
+    FDropDown->SetTopIndex(FDropDown->GetTopIndex() - WheelDelta * 3 / static_cast<Integer>(WHEEL_DELTA));
   else if (To != FItemIndex)
     PickItem(To);
   return true;
