@@ -202,8 +202,19 @@ TEST_F(X11Backend, KeysAndButtonsBecomeBackendEvents) {
     for (std::size_t I = From; I < Rec.Events.size(); ++I) EXPECT_NE(Rec.Events[I].Kind, TBackendEventKind::Text);
   }
 
-  // Buttons: X numbers 1 left, 2 middle, 3 right; screen coordinates.
+  // A held key repeats its press without releases between (detectable auto-repeat).
   std::size_t From = Rec.Events.size();
+  X11SendKey(*B, 12, XkA, true);
+  X11SendKey(*B, 12, XkA, true);
+  X11SendKey(*B, 12, XkA, false);
+  ASSERT_GE(WaitFor(*B, TBackendEventKind::KeyUp, From), 0);
+  std::vector<bool> Repeats;
+  for (std::size_t I = From; I < Rec.Events.size(); ++I)
+    if (Rec.Events[I].Kind == TBackendEventKind::KeyDown) Repeats.push_back(Rec.Events[I].Repeat);
+  EXPECT_EQ(Repeats, (std::vector<bool>{false, true}));
+
+  // Buttons: X numbers 1 left, 2 middle, 3 right; screen coordinates.
+  From = Rec.Events.size();
   ASSERT_TRUE(X11SendButton(*B, 12, 3, 4, 6, true));
   int Down = WaitFor(*B, TBackendEventKind::MouseDown, From);
   ASSERT_GE(Down, 0);
