@@ -74,6 +74,24 @@ TEST_F(ControlsTest, WindowAndMessages) {
   SendMessageW(H, WM_USER + 7, 0, 0);
   EXPECT_EQ(GOldCalls, 1);
   SetWindowLongPtrW(H, GWL_WNDPROC, LongFromWndProc(GOld));
+  // Notifications sent to the parent about a child window come back to the child as CN_.
+  class TReflect : public TTestPanel {
+   public:
+    using TTestPanel::TTestPanel;
+    WPARAM Command = 0;
+    void Dispatch(TMessage& M) override {
+      if (M.Msg == CN_COMMAND) {
+        Command = M.WParam;
+        M.Result = 7;
+        return;
+      }
+      TTestPanel::Dispatch(M);
+    }
+  };
+  auto* Child = new TReflect(Form);
+  Child->SetParent(Form);
+  EXPECT_EQ(SendMessageW(Form->Handle(), WM_COMMAND, 1234, static_cast<LPARAM>(HandleId(Child->Handle()))), 7);
+  EXPECT_EQ(Child->Command, 1234u);
   // A new window keeps the text and the control.
   Edit->RecreateWnd();
   EXPECT_NE(Edit->Handle(), nullptr);
