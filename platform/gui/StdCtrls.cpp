@@ -44,12 +44,27 @@ void DrawControlText(TCanvas* Canvas, const String& Text, TRect R, UINT Flags, B
   Canvas->Font()->SetColor(Saved);
 }
 
-Integer FontLineHeight(TFont* Font) {
-  TBitmap B;
-  B.SetWidth(1);
-  B.SetHeight(1);
-  B.Canvas()->SetFont(Font);
-  return B.Canvas()->TextHeight(u"Wg");
+TCanvas* MeasureCanvas(TFont* Font) {
+  static TBitmap* B = [] {
+    auto* Bmp = new TBitmap();
+    Bmp->SetWidth(1);
+    Bmp->SetHeight(1);
+    return Bmp;
+  }();
+  B->Canvas()->SetFont(Font);
+  return B->Canvas();
+}
+
+Integer FontLineHeight(TFont* Font) { return MeasureCanvas(Font)->TextHeight(u"Wg"); }
+
+Boolean FocusByAccel(TMessage& Message, TWinControl* FocusControl, Boolean Enabled, Boolean ShowAccel,
+                     const String& Caption) {
+  if (!FocusControl || !Enabled || !ShowAccel || !IsAccel(static_cast<Char>(Message.WParam), Caption) ||
+      !FocusControl->CanFocus())
+    return false;
+  FocusControl->SetFocus();
+  Message.Result = 1;
+  return true;
 }
 
 String ClipboardText() {
@@ -225,11 +240,8 @@ void TCustomLabel::Paint() {
 void TCustomLabel::AdjustSize() {
   if (!FAutoSize || FComponentState.Contains(csLoading) || FComponentState.Contains(csReading)) return;
   TRect R = Rect(0, 0, FWidth, 0);
-  TBitmap B;
-  B.SetWidth(1);
-  B.SetHeight(1);
   TCanvas* Saved = FCanvas;
-  FCanvas = B.Canvas();
+  FCanvas = MeasureCanvas(FFont);
   DoDrawText(R, DrawTextFlags() | DT_CALCRECT);
   FCanvas = Saved;
   Integer L = FLeft;
@@ -241,11 +253,7 @@ void TCustomLabel::AdjustSize() {
 
 void TCustomLabel::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_DIALOGCHAR) {
-    if (FFocusControl && FEnabled && FShowAccelChar && IsAccel(static_cast<Char>(Message.WParam), FText) &&
-        FFocusControl->CanFocus()) {
-      FFocusControl->SetFocus();
-      Message.Result = 1;
-    }
+    FocusByAccel(Message, FFocusControl, FEnabled, FShowAccelChar, FText);
     return;
   }
   if (Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_FONTCHANGED) {
@@ -711,12 +719,8 @@ static Integer StaticBorder(TStaticBorderStyle S) { return S == sbsNone ? 0 : S 
 
 void TStaticText::AdjustSize() {
   if (!FAutoSize || FComponentState.Contains(csLoading) || FComponentState.Contains(csReading)) return;
-  TBitmap B;
-  B.SetWidth(1);
-  B.SetHeight(1);
-  B.Canvas()->SetFont(FFont);
   TRect R = Rect(0, 0, 0, 0);
-  DrawText(B.Canvas()->GetHandle(), Caption().empty() ? String(u" ") : Caption(), &R,
+  DrawText(MeasureCanvas(FFont)->GetHandle(), Caption().empty() ? String(u" ") : Caption(), &R,
            DT_SINGLELINE | DT_CALCRECT | (FShowAccelChar ? 0 : DT_NOPREFIX));
   Integer E = 2 * StaticBorder(FBorderStyle);
   SetBounds(FLeft, FTop, R.Width() + E, R.Height() + E);
@@ -742,11 +746,7 @@ void TStaticText::PaintWindow(HDC DC) {
 
 void TStaticText::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_DIALOGCHAR) {
-    if (FFocusControl && FEnabled && FShowAccelChar && IsAccel(static_cast<Char>(Message.WParam), Caption()) &&
-        FFocusControl->CanFocus()) {
-      FFocusControl->SetFocus();
-      Message.Result = 1;
-    }
+    FocusByAccel(Message, FFocusControl, FEnabled, FShowAccelChar, Caption());
     return;
   }
   if (Message.Msg == CM_FONTCHANGED) AdjustSize();

@@ -20,17 +20,6 @@ namespace {
 constexpr Integer kMargin = 2;
 bool IsBreak(Char C) { return C == u'\r' || C == u'\n'; }
 bool IsWordChar(Char C) { return !(C == u' ' || C == u'\t' || IsBreak(C)); }
-// A canvas for measuring text outside a paint.
-TCanvas* MeasureCanvas(TFont* Font) {
-  static TBitmap* B = [] {
-    auto* Bmp = new TBitmap();
-    Bmp->SetWidth(1);
-    Bmp->SetHeight(1);
-    return Bmp;
-  }();
-  B->Canvas()->SetFont(Font);
-  return B->Canvas();
-}
 }  // namespace
 
 // ---- TCustomEdit -------------------------------------------------------------------------

@@ -122,11 +122,10 @@ void TListBoxStrings::PutObject(Integer Index, TObject* AObject) {
 }
 Integer TListBoxStrings::Add(const String& S) {
   if (FListBox->IsVirtual()) throw EListError(u"Cannot add items to a virtual list box");
-  Integer At = GetCount();
-  if (FListBox->FSorted) {
-    At = 0;
-    while (At < GetCount() && CompareText(FListBox->FData[static_cast<std::size_t>(At)].Text, S) <= 0) ++At;
-  }
+  auto& D = FListBox->FData;
+  Integer At = FListBox->FSorted
+                   ? SortedInsertPos(GetCount(), [&D](Integer I) { return D[static_cast<std::size_t>(I)].Text; }, S)
+                   : GetCount();
   return FListBox->InsertItem(At, S, nullptr);
 }
 void TListBoxStrings::Insert(Integer Index, const String& S) {
@@ -802,11 +801,10 @@ void TCustomComboBoxStrings::SetUpdateState(bool Updating) {
   if (!Updating) FCombo->Invalidate();
 }
 Integer TComboBoxStrings::Add(const String& S) {
-  Integer At = GetCount();
-  if (FCombo->FSorted) {
-    At = 0;
-    while (At < GetCount() && CompareText(FCombo->FData[static_cast<std::size_t>(At)].Text, S) <= 0) ++At;
-  }
+  auto& D = FCombo->FData;
+  Integer At = FCombo->FSorted
+                   ? SortedInsertPos(GetCount(), [&D](Integer I) { return D[static_cast<std::size_t>(I)].Text; }, S)
+                   : GetCount();
   Insert(At, S);
   return At;
 }
