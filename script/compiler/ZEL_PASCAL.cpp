@@ -7,6 +7,14 @@ ZEL_IMPLEMENT_CLASS(TZELPascalParser, u"ZEL_PASCAL")
 
 // ---- tokenizer -------------------------------------------------------------------
 
+bool TZELPascalScanner::Extend(Char Next, const Char* Text, Integer Id) {
+  if (PeekChar(1) != Next) return false;
+  ReadChar();
+  CurrToken.Text = Text;
+  CurrToken.Id = Id;
+  return true;
+}
+
 void TZELPascalScanner::SkipToLineEnd() {
   while (PeekChar(1) != 10 && PeekChar(1) != 13 && PeekChar(1) != EndChar) ReadChar();
 }
@@ -139,11 +147,7 @@ void TZELPascalScanner::ReadToken() {
         break;
       case u'.':
         ScanPunctuation(pcPeriod);
-        if (PeekChar(1) == u'.') {
-          ReadChar();
-          CurrToken.Text = u"..";
-          CurrToken.Id = pcRange;
-        }
+        Extend(u'.', u"..", pcRange);
         break;
       case u'/':
         if (PeekChar(1) == u'/')
@@ -153,24 +157,12 @@ void TZELPascalScanner::ReadToken() {
         break;
       case u':':
         ScanPunctuation(pcColon);
-        if (PeekChar(1) == u'=') {
-          ReadChar();
-          CurrToken.Text = u":=";
-          CurrToken.Id = OP_ASSIGN;
-        }
+        Extend(u'=', u":=", OP_ASSIGN);
         break;
       case u'<':
         if (InScript == 1) {
           ScanOperator(OP_LT);
-          if (PeekChar(1) == u'=') {
-            ReadChar();
-            CurrToken.Text = u"<=";
-            CurrToken.Id = OP_LE;
-          } else if (PeekChar(1) == u'>') {
-            ReadChar();
-            CurrToken.Text = u"<>";
-            CurrToken.Id = OP_NE;
-          }
+          if (!Extend(u'=', u"<=", OP_LE)) Extend(u'>', u"<>", OP_NE);
         } else if (PeekChar(1) == u'?') {
           ReadChar();
           ReadChar();
@@ -197,11 +189,7 @@ void TZELPascalScanner::ReadToken() {
         break;
       case u'>':
         ScanOperator(OP_GT);
-        if (PeekChar(1) == u'=') {
-          ReadChar();
-          CurrToken.Text = u">=";
-          CurrToken.Id = OP_GE;
-        }
+        Extend(u'=', u">=", OP_GE);
         break;
       case u'@':
         ScanPunctuation(pcAt);

@@ -15,6 +15,8 @@ class TZELPascalScanner : public TZELScanner {
   void ReadToken() override;
 
  private:
+  // The current one-character token becomes Text (with Id) when Next follows.
+  bool Extend(Char Next, const Char* Text, Integer Id);
   // "#" codes (decimal or "$" hex) appended to Text, then a following literal.
   void ScanCharCodes(String& Text);
   void SkipToLineEnd();
