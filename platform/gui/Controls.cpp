@@ -133,34 +133,28 @@ void TSizeConstraints::Assign(TPersistent* Source) {
 }
 
 // A maximum below the minimum pulls the minimum down with it and the reverse, so the
-// pair never describes an empty range.
-void TSizeConstraints::SetMinWidth(Integer V) {
+// pair never describes an empty range. Negative values mean no limit (0).
+namespace {
+bool SetLimit(Integer& Field, Integer& Other, Integer V, bool IsMin) {
   V = std::max(V, 0);
-  if (V == FMinWidth) return;
-  FMinWidth = V;
-  if (FMaxWidth > 0 && FMaxWidth < V) FMaxWidth = V;
-  Change();
+  if (V == Field) return false;
+  Field = V;
+  if (IsMin && Other > 0 && Other < V) Other = V;
+  if (!IsMin && V > 0 && Other > V) Other = V;
+  return true;
+}
+}  // namespace
+void TSizeConstraints::SetMinWidth(Integer V) {
+  if (SetLimit(FMinWidth, FMaxWidth, V, true)) Change();
 }
 void TSizeConstraints::SetMinHeight(Integer V) {
-  V = std::max(V, 0);
-  if (V == FMinHeight) return;
-  FMinHeight = V;
-  if (FMaxHeight > 0 && FMaxHeight < V) FMaxHeight = V;
-  Change();
+  if (SetLimit(FMinHeight, FMaxHeight, V, true)) Change();
 }
 void TSizeConstraints::SetMaxWidth(Integer V) {
-  V = std::max(V, 0);
-  if (V == FMaxWidth) return;
-  FMaxWidth = V;
-  if (V > 0 && FMinWidth > V) FMinWidth = V;
-  Change();
+  if (SetLimit(FMaxWidth, FMinWidth, V, false)) Change();
 }
 void TSizeConstraints::SetMaxHeight(Integer V) {
-  V = std::max(V, 0);
-  if (V == FMaxHeight) return;
-  FMaxHeight = V;
-  if (V > 0 && FMinHeight > V) FMinHeight = V;
-  Change();
+  if (SetLimit(FMaxHeight, FMinHeight, V, false)) Change();
 }
 void TSizeConstraints::Change() {
   if (FControl && !FControl->ComponentState().Contains(csLoading))
