@@ -817,27 +817,10 @@ void TZELPascalParser::ParseVarDecl(bool IsMember, Integer Flags, bool IsConst, 
   Group.push_back(r);
 }
 
+// The engine types a declaration may name: those with a default value, and
+// Variant, ShortString and Set.
 static bool AllowedEngineType(Integer Id) {
-  switch (Id) {
-    case typeVARIANT:
-    case typeBYTE:
-    case typeBOOLEAN:
-    case typeINTEGER:
-    case typeCARDINAL:
-    case typeDOUBLE:
-    case typeSTRING:
-    case typeSHORTSTRING:
-    case typeSET:
-    case typeWORD:
-    case typeSHORTINT:
-    case typeSMALLINT:
-    case typeINT64:
-    case typeSINGLE:
-    case typeCURRENCY:
-      return true;
-    default:
-      return false;
-  }
+  return HasDefault(Id) || Id == typeVARIANT || Id == typeSHORTSTRING || Id == typeSET;
 }
 
 Integer TZELPascalParser::ParseTypeSpec() {
