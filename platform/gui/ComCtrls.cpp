@@ -1,6 +1,7 @@
 // Tab and page controls, status bars, progress and track bars, up-down buttons,
 // header controls and tool bars, and the unit's start-up.
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/ComCtrlsInternal.h"
 
 #include <algorithm>
 
@@ -25,9 +26,8 @@ ZEL_IMPLEMENT_CLASS(THeaderControl, u"ComCtrls")
 ZEL_IMPLEMENT_CLASS(TToolButton, u"ComCtrls")
 ZEL_IMPLEMENT_CLASS(TToolBar, u"ComCtrls")
 
-namespace {
+namespace comctrls_detail {
 
-// Text measures outside a paint (layout happens before any window exists).
 TSize MeasureText(TFont* Font, const String& Text) {
   static TBitmap* B = nullptr;
   if (!B) {
@@ -39,9 +39,9 @@ TSize MeasureText(TFont* Font, const String& Text) {
   return B->Canvas()->TextExtent(Text.empty() ? String(u"Wg") : Text);
 }
 
-void Edge(TCanvas* C, TRect R, UINT EdgeKind, UINT Flags = BF_RECT) { DrawEdge(C->GetHandle(), &R, EdgeKind, Flags); }
+void Edge(TCanvas* C, TRect R, UINT EdgeKind, UINT Flags) { DrawEdge(C->GetHandle(), &R, EdgeKind, Flags); }
 
-void TextIn(TCanvas* C, const String& Text, TRect R, TAlignment A, Boolean Enabled = true) {
+void TextIn(TCanvas* C, const String& Text, TRect R, TAlignment A, Boolean Enabled) {
   UINT F = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   F |= A == taCenter ? DT_CENTER : A == taRightJustify ? DT_RIGHT : DT_LEFT;
   C->Brush()->SetStyle(bsClear);
@@ -60,7 +60,9 @@ void SetImageField(TComponent* Self, TCustomImageList*& Field, TCustomImageList*
   if (Field) Field->FreeNotification(Self);
 }
 
-}  // namespace
+}  // namespace comctrls_detail
+
+using namespace comctrls_detail;
 
 // ---- TCustomTabControl --------------------------------------------------------------------
 TCustomTabControl::TCustomTabControl(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -1776,7 +1778,11 @@ void ComCtrls_Initialize() {
   DeclareEnumType<TToolButtonStyle>(u"TToolButtonStyle",
                                     {u"tbsButton", u"tbsCheck", u"tbsDropDown", u"tbsSeparator", u"tbsDivider"},
                                     u"ComCtrls");
-  RegisterClasses({TTabControl::StaticClass(), TTabSheet::StaticClass(), TPageControl::StaticClass(),
+  DeclareEnumType<TSortType>(u"TSortType", {u"stNone", u"stData", u"stText", u"stBoth"}, u"ComCtrls");
+  DeclareEnumType<TNodeAttachMode>(u"TNodeAttachMode",
+                                   {u"naAdd", u"naAddFirst", u"naAddChild", u"naAddChildFirst", u"naInsert"},
+                                   u"ComCtrls");
+  RegisterClasses({TTreeView::StaticClass(), TTabControl::StaticClass(), TTabSheet::StaticClass(), TPageControl::StaticClass(),
                    TStatusBar::StaticClass(), TProgressBar::StaticClass(), TTrackBar::StaticClass(),
                    TUpDown::StaticClass(), THeaderControl::StaticClass(), TToolButton::StaticClass(),
                    TToolBar::StaticClass()});

@@ -598,4 +598,243 @@ class TToolBar : public TCustomControl {
   Boolean FArranging = false;
 };
 
+// ---- Tree view -------------------------------------------------------------------------
+class TTreeNode;
+class TTreeNodes;
+class TCustomTreeView;
+
+enum TSortType : Byte { stNone, stData, stText, stBoth };
+enum TNodeAttachMode : Byte { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
+
+ZEL_EVENT_TYPE(TTVChangedEvent, u"procedure(Sender: TObject; Node: TTreeNode) of object",
+               void(TObject* Sender, TTreeNode* Node))
+ZEL_EVENT_TYPE(TTVChangingEvent, u"procedure(Sender: TObject; Node: TTreeNode; var AllowChange: Boolean) of object",
+               void(TObject* Sender, TTreeNode* Node, Boolean& AllowChange))
+ZEL_EVENT_TYPE(TTVExpandingEvent,
+               u"procedure(Sender: TObject; Node: TTreeNode; var AllowExpansion: Boolean) of object",
+               void(TObject* Sender, TTreeNode* Node, Boolean& AllowExpansion))
+ZEL_EVENT_TYPE(TTVCollapsingEvent,
+               u"procedure(Sender: TObject; Node: TTreeNode; var AllowCollapse: Boolean) of object",
+               void(TObject* Sender, TTreeNode* Node, Boolean& AllowCollapse))
+ZEL_EVENT_TYPE(TTVExpandedEvent, u"procedure(Sender: TObject; Node: TTreeNode) of object",
+               void(TObject* Sender, TTreeNode* Node))
+ZEL_EVENT_TYPE(TTVEditingEvent, u"procedure(Sender: TObject; Node: TTreeNode; var AllowEdit: Boolean) of object",
+               void(TObject* Sender, TTreeNode* Node, Boolean& AllowEdit))
+ZEL_EVENT_TYPE(TTVEditedEvent, u"procedure(Sender: TObject; Node: TTreeNode; var S: string) of object",
+               void(TObject* Sender, TTreeNode* Node, String& S))
+
+// A node: owned by its parent node (the roots by the node list); Data is the
+// program's, never freed here.
+class TTreeNode : public TPersistent {
+  ZEL_DECLARE_CLASS(TTreeNode, TPersistent)
+  explicit TTreeNode(TTreeNodes* AOwner);
+  ~TTreeNode() override;
+  void Assign(TPersistent* Source) override;
+
+  TTreeNodes* Owner() const { return FOwner; }
+  TCustomTreeView* TreeView() const;
+  TTreeNode* Parent() const { return FParent; }
+  Integer Count() const { return static_cast<Integer>(FChildren.size()); }
+  TTreeNode* Item(Integer Index) const;
+  Integer Index() const;
+  Integer Level() const;
+  Boolean HasChildren() const { return !FChildren.empty(); }
+  Boolean HasAsParent(TTreeNode* Value) const;
+  TTreeNode* GetFirstChild() const { return FChildren.empty() ? nullptr : FChildren.front(); }
+  TTreeNode* GetLastChild() const { return FChildren.empty() ? nullptr : FChildren.back(); }
+  TTreeNode* GetNextSibling() const;
+  TTreeNode* GetPrevSibling() const;
+  // Pre-order neighbours over the whole tree.
+  TTreeNode* GetNext() const;
+  TTreeNode* GetPrev() const;
+  // Neighbours among the nodes shown (all ancestors expanded).
+  TTreeNode* GetNextVisible() const;
+  TTreeNode* GetPrevVisible() const;
+  Boolean IsVisible() const;
+
+  String Text() const { return FText; }
+  void SetText(const String& Value);
+  void* Data() const { return FData; }
+  void SetData(void* Value) { FData = Value; }
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  Integer SelectedIndex() const { return FSelectedIndex; }
+  void SetSelectedIndex(Integer Value);
+  Integer StateIndex() const { return FStateIndex; }
+  void SetStateIndex(Integer Value);
+  Integer OverlayIndex() const { return FOverlayIndex; }
+  void SetOverlayIndex(Integer Value) { FOverlayIndex = Value; }
+  Boolean Expanded() const { return FExpanded; }
+  void SetExpanded(Boolean Value);
+  // Expand and Collapse ask OnExpanding/OnCollapsing; Recurse covers the subtree.
+  void Expand(Boolean Recurse);
+  void Collapse(Boolean Recurse);
+  Boolean Selected() const;
+  void SetSelected(Boolean Value);
+  Boolean Focused() const { return Selected(); }
+  void MakeVisible();
+  // Starts label editing in the tree view; false when refused or read-only.
+  Boolean EditText();
+  void EndEdit(Boolean Cancel);
+  void Delete();
+  void DeleteChildren();
+  // Moves this node (and its subtree) relative to Destination.
+  void MoveTo(TTreeNode* Destination, TNodeAttachMode Mode);
+  TRect DisplayRect(Boolean TextOnly);
+  void AlphaSort(Boolean Recurse = false);
+
+ private:
+  friend class TTreeNodes;
+  friend class TCustomTreeView;
+  void Detach();
+  void SortChildren(TSortType How, Boolean Recurse);
+  TTreeNodes* FOwner;
+  TTreeNode* FParent = nullptr;
+  std::vector<TTreeNode*> FChildren;
+  String FText;
+  void* FData = nullptr;
+  Integer FImageIndex = 0, FSelectedIndex = 0, FStateIndex = -1, FOverlayIndex = -1;
+  Boolean FExpanded = false;
+  Boolean FDeleting = false;
+};
+
+class TTreeNodes : public TPersistent {
+  ZEL_DECLARE_CLASS(TTreeNodes, TPersistent)
+  explicit TTreeNodes(TCustomTreeView* AOwner);
+  ~TTreeNodes() override;
+  void Assign(TPersistent* Source) override;
+
+  TCustomTreeView* Owner() const { return FOwner; }
+  // All nodes, pre-order.
+  Integer Count() const { return FCount; }
+  TTreeNode* Item(Integer Index) const;
+  TTreeNode* GetFirstNode() const { return FRoots.empty() ? nullptr : FRoots.front(); }
+  Integer RootCount() const { return static_cast<Integer>(FRoots.size()); }
+  TTreeNode* Roots(Integer Index) const { return FRoots.at(static_cast<std::size_t>(Index)); }
+
+  // Sibling nil adds a root. AddChild(nil, ..) too.
+  TTreeNode* Add(TTreeNode* Sibling, const String& S);
+  TTreeNode* AddFirst(TTreeNode* Sibling, const String& S);
+  TTreeNode* AddChild(TTreeNode* Parent, const String& S);
+  TTreeNode* AddChildFirst(TTreeNode* Parent, const String& S);
+  TTreeNode* AddObject(TTreeNode* Sibling, const String& S, void* Ptr);
+  TTreeNode* AddChildObject(TTreeNode* Parent, const String& S, void* Ptr);
+  // Inserts before Sibling (adds a root when Sibling is nil).
+  TTreeNode* Insert(TTreeNode* Sibling, const String& S);
+  void Delete(TTreeNode* Node);
+  void Clear();
+  void BeginUpdate();
+  void EndUpdate();
+  // The nodes as the stream's "Data" holds them.
+  void ReadData(TStream* Stream);
+  void WriteData(TStream* Stream);
+
+ protected:
+  void DefineProperties(TFiler* Filer) override;
+  TPersistent* GetOwner() override;
+
+ private:
+  friend class TTreeNode;
+  friend class TCustomTreeView;
+  TTreeNode* InsertNode(TTreeNode* Parent, Integer Index, const String& S, void* Ptr);
+  std::vector<TTreeNode*>& SiblingsOf(TTreeNode* Parent) { return Parent ? Parent->FChildren : FRoots; }
+  void Changed();
+  TCustomTreeView* FOwner;
+  std::vector<TTreeNode*> FRoots;
+  Integer FCount = 0;
+  Integer FUpdateCount = 0;
+};
+
+class TCustomTreeView : public TCustomControl {
+  ZEL_DECLARE_CLASS(TCustomTreeView, TCustomControl)
+  explicit TCustomTreeView(TComponent* AOwner);
+  ~TCustomTreeView() override;
+
+  TTreeNodes* GetItems() const { return FItems; }
+  void SetItems(TTreeNodes* Value) { FItems->Assign(Value); }
+  TTreeNode* GetSelected() const { return FSelected; }
+  void SetSelected(TTreeNode* Value);
+  TTreeNode* GetTopItem() const { return FTopItem; }
+  void SetTopItem(TTreeNode* Value);
+  Integer GetIndent() const { return FIndent; }
+  void SetIndent(Integer Value);
+  Boolean GetShowButtons() const { return FShowButtons; }
+  void SetShowButtons(Boolean Value);
+  Boolean GetShowLines() const { return FShowLines; }
+  void SetShowLines(Boolean Value);
+  Boolean GetShowRoot() const { return FShowRoot; }
+  void SetShowRoot(Boolean Value);
+  Boolean GetReadOnly() const { return FReadOnly; }
+  void SetReadOnly(Boolean Value) { FReadOnly = Value; }
+  Boolean GetHideSelection() const { return FHideSelection; }
+  void SetHideSelection(Boolean Value);
+  TCustomImageList* GetImages() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* GetStateImages() const { return FStateImages; }
+  void SetStateImages(TCustomImageList* Value);
+  TSortType GetSortType() const { return FSortType; }
+  void SetSortType(TSortType Value);
+  void AlphaSort();
+  TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+
+  Integer RowHeight();
+  // The node on the row at a client y, nullptr below the last.
+  TTreeNode* GetNodeAt(Integer X, Integer Y);
+  Boolean IsEditing() const { return FEditor != nullptr; }
+  TCustomEdit* Editor() const { return FEditor; }
+  // Ends label editing: the new text is offered to OnEdited unless Cancel.
+  void EndEditing(Boolean Cancel);
+  void FullExpand();
+  void FullCollapse();
+
+  TTVChangedEvent OnChange;
+  TTVChangingEvent OnChanging;
+  TTVExpandingEvent OnExpanding;
+  TTVCollapsingEvent OnCollapsing;
+  TTVExpandedEvent OnExpanded, OnCollapsed, OnDeletion;
+  TTVEditingEvent OnEditing;
+  TTVEditedEvent OnEdited;
+
+ protected:
+  friend class TTreeNode;
+  friend class TTreeNodes;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DblClick() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void Dispatch(TMessage& Message) override;
+  Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  Boolean StartEditing(TTreeNode* Node);
+  void NodeDeleting(TTreeNode* Node);
+  void TreeChanged();
+  // The shown nodes from the first root on, in order.
+  std::vector<TTreeNode*> ShownNodes();
+  Integer VisibleRows();
+  Integer ButtonCenterX(TTreeNode* Node);
+  void ScrollToShow(TTreeNode* Node);
+
+ private:
+  TTreeNodes* FItems;
+  TTreeNode* FSelected = nullptr;
+  TTreeNode* FTopItem = nullptr;
+  TTreeNode* FEditNode = nullptr;
+  TCustomEdit* FEditor = nullptr;
+  TCustomEdit* FRetired = nullptr;  // an ended editor, freed once its own message is done
+  Integer FIndent = 19;
+  Boolean FShowButtons = true, FShowLines = true, FShowRoot = true, FReadOnly = false, FHideSelection = true;
+  TCustomImageList* FImages = nullptr;
+  TCustomImageList* FStateImages = nullptr;
+  TSortType FSortType = stNone;
+  TBorderStyle FBorderStyle = bsSingle;
+};
+
+class TTreeView : public TCustomTreeView {
+  ZEL_DECLARE_CLASS(TTreeView, TCustomTreeView)
+  using TCtorArg = TComponent*;
+  using TCustomTreeView::TCustomTreeView;
+  static void RegisterMembers();
+};
+
 void ComCtrls_Initialize();

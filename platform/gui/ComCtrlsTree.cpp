@@ -1,0 +1,911 @@
+// The tree view: nodes, their list and its stream form, painting with buttons and
+// lines, the mouse and the keys, and label editing in an in-place edit.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ComCtrlsInternal.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
+
+ZEL_IMPLEMENT_CLASS(TTreeNode, u"ComCtrls")
+ZEL_IMPLEMENT_CLASS(TTreeNodes, u"ComCtrls")
+ZEL_IMPLEMENT_CLASS(TCustomTreeView, u"ComCtrls")
+ZEL_IMPLEMENT_CLASS(TTreeView, u"ComCtrls")
+
+using namespace comctrls_detail;
+
+namespace {
+
+// The in-place label editor: Enter accepts, Escape cancels, leaving accepts.
+class TTreeEdit : public TEdit {
+ public:
+  TTreeEdit(TCustomTreeView* Tree) : TEdit(nullptr), FTree(Tree) {}
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == WM_GETDLGCODE) {
+      Message.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    }
+    if (Message.Msg == WM_KILLFOCUS && !FEnding) {
+      TEdit::Dispatch(Message);
+      End(false);
+      return;
+    }
+    TEdit::Dispatch(Message);
+  }
+
+ protected:
+  void KeyDown(Word& Key, TShiftState Shift) override {
+    if (Key == VK_RETURN || Key == VK_ESCAPE) {
+      Boolean Cancel = Key == VK_ESCAPE;
+      Key = 0;
+      End(Cancel);
+      return;
+    }
+    TEdit::KeyDown(Key, Shift);
+  }
+  void KeyPress(Char& Key) override {
+    if (Key == u'\r' || Key == 27) {
+      Key = 0;
+      return;
+    }
+    TEdit::KeyPress(Key);
+  }
+
+ private:
+  void End(Boolean Cancel) {
+    if (FEnding) return;
+    FEnding = true;
+    FTree->EndEditing(Cancel);  // frees this edit
+  }
+  TCustomTreeView* FTree;
+  Boolean FEnding = false;
+};
+
+// The fixed part of a node's record in the stream: image, selected, state and
+// overlay indexes, the 32-bit data slot (always 0: pointers do not stream) and
+// the child count, then the text as a length byte and that many ANSI bytes.
+constexpr Integer NodeFixedSize = 6 * 4;
+
+}  // namespace
+
+// ---- TTreeNode ----------------------------------------------------------------------------
+TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner) {}
+
+TTreeNode::~TTreeNode() {
+  FDeleting = true;
+  if (TCustomTreeView* T = TreeView()) T->NodeDeleting(this);
+  while (!FChildren.empty()) delete FChildren.back();
+  Detach();
+}
+
+void TTreeNode::Detach() {
+  auto& Sib = FOwner->SiblingsOf(FParent);
+  auto It = std::find(Sib.begin(), Sib.end(), this);
+  if (It != Sib.end()) {
+    Sib.erase(It);
+    --FOwner->FCount;
+    FOwner->Changed();
+  }
+}
+
+void TTreeNode::Assign(TPersistent* Source) {
+  if (auto* N = dynamic_cast<TTreeNode*>(Source)) {
+    FText = N->FText;
+    FData = N->FData;
+    FImageIndex = N->FImageIndex;
+    FSelectedIndex = N->FSelectedIndex;
+    FStateIndex = N->FStateIndex;
+    FOverlayIndex = N->FOverlayIndex;
+    for (TTreeNode* C : N->FChildren) FOwner->AddChild(this, u"")->Assign(C);
+    FExpanded = N->FExpanded;
+    FOwner->Changed();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+TCustomTreeView* TTreeNode::TreeView() const { return FOwner ? FOwner->FOwner : nullptr; }
+
+TTreeNode* TTreeNode::Item(Integer Index) const {
+  if (Index < 0 || Index >= Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  return FChildren[static_cast<std::size_t>(Index)];
+}
+
+Integer TTreeNode::Index() const {
+  auto& Sib = FOwner->SiblingsOf(FParent);
+  return static_cast<Integer>(std::find(Sib.begin(), Sib.end(), this) - Sib.begin());
+}
+
+Integer TTreeNode::Level() const {
+  Integer L = 0;
+  for (TTreeNode* P = FParent; P; P = P->FParent) ++L;
+  return L;
+}
+
+Boolean TTreeNode::HasAsParent(TTreeNode* Value) const {
+  for (TTreeNode* P = FParent; P; P = P->FParent)
+    if (P == Value) return true;
+  return false;
+}
+
+TTreeNode* TTreeNode::GetNextSibling() const {
+  auto& Sib = FOwner->SiblingsOf(FParent);
+  Integer I = Index() + 1;
+  return I < static_cast<Integer>(Sib.size()) ? Sib[static_cast<std::size_t>(I)] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevSibling() const {
+  Integer I = Index();
+  return I > 0 ? FOwner->SiblingsOf(FParent)[static_cast<std::size_t>(I - 1)] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetNext() const {
+  if (!FChildren.empty()) return FChildren.front();
+  for (const TTreeNode* N = this; N; N = N->FParent)
+    if (TTreeNode* S = N->GetNextSibling()) return S;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrev() const {
+  TTreeNode* S = GetPrevSibling();
+  if (!S) return FParent;
+  while (!S->FChildren.empty()) S = S->FChildren.back();
+  return S;
+}
+
+TTreeNode* TTreeNode::GetNextVisible() const {
+  if (FExpanded && !FChildren.empty()) return FChildren.front();
+  for (const TTreeNode* N = this; N; N = N->FParent)
+    if (TTreeNode* S = N->GetNextSibling()) return S;
+  return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevVisible() const {
+  TTreeNode* S = GetPrevSibling();
+  if (!S) return FParent;
+  while (S->FExpanded && !S->FChildren.empty()) S = S->FChildren.back();
+  return S;
+}
+
+Boolean TTreeNode::IsVisible() const {
+  for (TTreeNode* P = FParent; P; P = P->FParent)
+    if (!P->FExpanded) return false;
+  return true;
+}
+
+void TTreeNode::SetText(const String& Value) {
+  FText = Value;
+  FOwner->Changed();
+}
+void TTreeNode::SetImageIndex(Integer Value) {
+  FImageIndex = Value;
+  FOwner->Changed();
+}
+void TTreeNode::SetSelectedIndex(Integer Value) {
+  FSelectedIndex = Value;
+  FOwner->Changed();
+}
+void TTreeNode::SetStateIndex(Integer Value) {
+  FStateIndex = Value;
+  FOwner->Changed();
+}
+
+void TTreeNode::SetExpanded(Boolean Value) {
+  if (Value) Expand(false);
+  else Collapse(false);
+}
+
+void TTreeNode::Expand(Boolean Recurse) {
+  TCustomTreeView* T = TreeView();
+  if (!FExpanded && !FChildren.empty()) {
+    Boolean Allow = true;
+    if (T && T->OnExpanding) T->OnExpanding(T, this, Allow);
+    if (Allow) {
+      FExpanded = true;
+      if (T && T->OnExpanded) T->OnExpanded(T, this);
+      FOwner->Changed();
+    }
+  }
+  if (Recurse)
+    for (TTreeNode* C : FChildren) C->Expand(true);
+}
+
+void TTreeNode::Collapse(Boolean Recurse) {
+  TCustomTreeView* T = TreeView();
+  if (Recurse)
+    for (TTreeNode* C : FChildren) C->Collapse(true);
+  if (!FExpanded) return;
+  Boolean Allow = true;
+  if (T && T->OnCollapsing) T->OnCollapsing(T, this, Allow);
+  if (!Allow) return;
+  FExpanded = false;
+  // A selection hidden inside moves up to this node.
+  if (T && T->FSelected && T->FSelected->HasAsParent(this)) T->SetSelected(this);
+  if (T && T->FTopItem && T->FTopItem->HasAsParent(this)) T->FTopItem = this;
+  if (T && T->OnCollapsed) T->OnCollapsed(T, this);
+  FOwner->Changed();
+}
+
+Boolean TTreeNode::Selected() const {
+  TCustomTreeView* T = TreeView();
+  return T && T->FSelected == this;
+}
+
+void TTreeNode::SetSelected(Boolean Value) {
+  TCustomTreeView* T = TreeView();
+  if (!T) return;
+  if (Value) T->SetSelected(this);
+  else if (T->FSelected == this) T->SetSelected(nullptr);
+}
+
+void TTreeNode::MakeVisible() {
+  for (TTreeNode* P = FParent; P; P = P->FParent) P->Expand(false);
+  if (TCustomTreeView* T = TreeView()) T->ScrollToShow(this);
+}
+
+Boolean TTreeNode::EditText() {
+  TCustomTreeView* T = TreeView();
+  return T && T->StartEditing(this);
+}
+
+void TTreeNode::EndEdit(Boolean Cancel) {
+  TCustomTreeView* T = TreeView();
+  if (T && T->FEditNode == this) T->EndEditing(Cancel);
+}
+
+void TTreeNode::Delete() { delete this; }
+
+void TTreeNode::DeleteChildren() {
+  while (!FChildren.empty()) delete FChildren.back();
+}
+
+void TTreeNode::MoveTo(TTreeNode* Destination, TNodeAttachMode Mode) {
+  if (Destination == this || (Destination && Destination->HasAsParent(this)))
+    throw EInvalidOperation(u"A node cannot move into itself");
+  auto& Old = FOwner->SiblingsOf(FParent);
+  Old.erase(std::find(Old.begin(), Old.end(), this));
+  TTreeNode* NewParent = nullptr;
+  Integer At = 0;
+  switch (Mode) {
+    case naAddChild:
+    case naAddChildFirst:
+      NewParent = Destination;
+      At = Mode == naAddChildFirst ? 0 : static_cast<Integer>(FOwner->SiblingsOf(NewParent).size());
+      break;
+    default:
+      NewParent = Destination ? Destination->FParent : nullptr;
+      if (Mode == naInsert && Destination) At = Destination->Index();
+      else if (Mode == naAddFirst) At = 0;
+      else At = static_cast<Integer>(FOwner->SiblingsOf(NewParent).size());
+      break;
+  }
+  auto& New = FOwner->SiblingsOf(NewParent);
+  New.insert(New.begin() + std::clamp<Integer>(At, 0, static_cast<Integer>(New.size())), this);
+  FParent = NewParent;
+  FOwner->Changed();
+}
+
+TRect TTreeNode::DisplayRect(Boolean TextOnly) {
+  TCustomTreeView* T = TreeView();
+  if (!T || !IsVisible()) return Rect(0, 0, 0, 0);
+  auto Shown = T->ShownNodes();
+  auto Top = std::find(Shown.begin(), Shown.end(), T->FTopItem);
+  auto Me = std::find(Shown.begin(), Shown.end(), this);
+  if (Top == Shown.end()) Top = Shown.begin();
+  Integer Row = static_cast<Integer>(Me - Top);
+  Integer H = T->RowHeight();
+  Integer Border = T->FBorderStyle == bsSingle ? 2 : 0;
+  TRect R = Rect(Border, Border + Row * H, T->ClientWidth() - Border, Border + Row * H + H);
+  if (!TextOnly) return R;
+  Integer X = T->ButtonCenterX(this) + Border + T->FIndent / 2 + 2;
+  if (T->FStateImages && FStateIndex >= 0) X += T->FStateImages->GetWidth();
+  if (T->FImages) X += T->FImages->GetWidth() + 2;
+  Integer W = MeasureTextWidth(T->Font(), FText) + 4;
+  return Rect(X, R.Top, X + W, R.Bottom);
+}
+
+void TTreeNode::SortChildren(TSortType How, Boolean Recurse) {
+  if (How == stNone) return;
+  std::stable_sort(FChildren.begin(), FChildren.end(), [How](TTreeNode* A, TTreeNode* B) {
+    if (How == stData || How == stBoth) {
+      if (A->FData != B->FData && How == stData) return A->FData < B->FData;
+    }
+    return AnsiCompareText(A->FText, B->FText) < 0;
+  });
+  if (Recurse)
+    for (TTreeNode* C : FChildren) C->SortChildren(How, true);
+}
+
+void TTreeNode::AlphaSort(Boolean Recurse) {
+  SortChildren(stText, Recurse);
+  FOwner->Changed();
+}
+
+// ---- TTreeNodes ----------------------------------------------------------------------------
+TTreeNodes::TTreeNodes(TCustomTreeView* AOwner) : FOwner(AOwner) {}
+
+TTreeNodes::~TTreeNodes() {
+  FUpdateCount = 1;
+  while (!FRoots.empty()) delete FRoots.back();
+}
+
+TPersistent* TTreeNodes::GetOwner() { return FOwner; }
+
+TTreeNode* TTreeNodes::Item(Integer Index) const {
+  if (Index < 0 || Index >= FCount) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  TTreeNode* N = GetFirstNode();
+  while (Index-- > 0) N = N->GetNext();
+  return N;
+}
+
+TTreeNode* TTreeNodes::InsertNode(TTreeNode* Parent, Integer Index, const String& S, void* Ptr) {
+  auto* N = new TTreeNode(this);
+  N->FText = S;
+  N->FData = Ptr;
+  N->FParent = Parent;
+  auto& Sib = SiblingsOf(Parent);
+  Sib.insert(Sib.begin() + std::clamp<Integer>(Index, 0, static_cast<Integer>(Sib.size())), N);
+  ++FCount;
+  // A sorted tree keeps the new node in order among its siblings.
+  if (FOwner && FOwner->FSortType != stNone) {
+    if (Parent) Parent->SortChildren(FOwner->FSortType, false);
+    else
+      std::stable_sort(FRoots.begin(), FRoots.end(),
+                       [](TTreeNode* A, TTreeNode* B) { return AnsiCompareText(A->FText, B->FText) < 0; });
+  }
+  Changed();
+  return N;
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const String& S) { return AddObject(Sibling, S, nullptr); }
+TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const String& S, void* Ptr) {
+  TTreeNode* P = Sibling ? Sibling->FParent : nullptr;
+  return InsertNode(P, static_cast<Integer>(SiblingsOf(P).size()), S, Ptr);
+}
+TTreeNode* TTreeNodes::AddFirst(TTreeNode* Sibling, const String& S) {
+  return InsertNode(Sibling ? Sibling->FParent : nullptr, 0, S, nullptr);
+}
+TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const String& S) { return AddChildObject(Parent, S, nullptr); }
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const String& S, void* Ptr) {
+  return InsertNode(Parent, static_cast<Integer>(SiblingsOf(Parent).size()), S, Ptr);
+}
+TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* Parent, const String& S) { return InsertNode(Parent, 0, S, nullptr); }
+TTreeNode* TTreeNodes::Insert(TTreeNode* Sibling, const String& S) {
+  if (!Sibling) return Add(nullptr, S);
+  return InsertNode(Sibling->FParent, Sibling->Index(), S, nullptr);
+}
+
+void TTreeNodes::Delete(TTreeNode* Node) { delete Node; }
+
+void TTreeNodes::Clear() {
+  BeginUpdate();
+  while (!FRoots.empty()) delete FRoots.back();
+  EndUpdate();
+}
+
+void TTreeNodes::BeginUpdate() { ++FUpdateCount; }
+void TTreeNodes::EndUpdate() {
+  if (FUpdateCount > 0 && --FUpdateCount == 0) Changed();
+}
+
+void TTreeNodes::Changed() {
+  if (FUpdateCount == 0 && FOwner) FOwner->TreeChanged();
+}
+
+void TTreeNodes::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TTreeNodes*>(Source)) {
+    if (S == this) return;
+    BeginUpdate();
+    Clear();
+    for (TTreeNode* R : S->FRoots) Add(nullptr, u"")->Assign(R);
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TTreeNodes::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  Filer->DefineBinaryProperty(
+      u"Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); }, FCount > 0);
+}
+
+namespace {
+
+void WriteInt(TStream* S, Integer V) {
+  Byte B[4] = {Byte(V), Byte(V >> 8), Byte(V >> 16), Byte(V >> 24)};
+  S->WriteBuffer(B, 4);
+}
+
+Integer ReadInt(TStream* S) {
+  Byte B[4];
+  S->ReadBuffer(B, 4);
+  return static_cast<Integer>(static_cast<Cardinal>(B[0]) | static_cast<Cardinal>(B[1]) << 8 |
+                              static_cast<Cardinal>(B[2]) << 16 | static_cast<Cardinal>(B[3]) << 24);
+}
+
+void WriteNode(TStream* S, TTreeNode* N) {
+  // The text field holds at most 255 bytes; longer texts are cut there at a
+  // character boundary (the record has no room for more).
+  AnsiString T = StringToAnsi(N->Text());
+  String Txt = N->Text();
+  while (T.size() > 255 && !Txt.empty()) {
+    Txt.pop_back();
+    T = StringToAnsi(Txt);
+  }
+  WriteInt(S, NodeFixedSize + 1 + static_cast<Integer>(T.size()));
+  WriteInt(S, N->ImageIndex());
+  WriteInt(S, N->SelectedIndex());
+  WriteInt(S, N->StateIndex());
+  WriteInt(S, N->OverlayIndex());
+  WriteInt(S, 0);
+  WriteInt(S, N->Count());
+  Byte Len = static_cast<Byte>(T.size());
+  S->WriteBuffer(&Len, 1);
+  if (Len) S->WriteBuffer(T.data(), Len);
+  for (Integer I = 0; I < N->Count(); ++I) WriteNode(S, N->Item(I));
+}
+
+void ReadNode(TStream* S, TTreeNodes* Nodes, TTreeNode* Parent, Integer Depth) {
+  if (Depth > 10000) throw EReadError(u"Tree view data nested too deeply");
+  Integer Size = ReadInt(S);
+  if (Size < NodeFixedSize + 1 || Size > NodeFixedSize + 1 + 255) throw EReadError(u"Invalid tree view node record");
+  Integer Img = ReadInt(S), Sel = ReadInt(S), State = ReadInt(S), Overlay = ReadInt(S);
+  ReadInt(S);  // the data slot
+  Integer Count = ReadInt(S);
+  Byte Len = 0;
+  S->ReadBuffer(&Len, 1);
+  if (Len != Size - NodeFixedSize - 1) throw EReadError(u"Invalid tree view node record");
+  AnsiString T(Len, '\0');
+  if (Len) S->ReadBuffer(T.data(), Len);
+  // Each child needs at least a minimal record: a count beyond the data left is
+  // malformed, and is refused before any allocation.
+  if (Count < 0 || Count > (S->GetSize() - S->GetPosition()) / (NodeFixedSize + 5))
+    throw EReadError(u"Invalid tree view node count");
+  TTreeNode* N = Nodes->AddChild(Parent, AnsiToString(T));
+  N->SetImageIndex(Img);
+  N->SetSelectedIndex(Sel);
+  N->SetStateIndex(State);
+  N->SetOverlayIndex(Overlay);
+  for (Integer I = 0; I < Count; ++I) ReadNode(S, Nodes, N, Depth + 1);
+}
+
+}  // namespace
+
+void TTreeNodes::WriteData(TStream* Stream) {
+  WriteInt(Stream, RootCount());
+  for (TTreeNode* R : FRoots) WriteNode(Stream, R);
+}
+
+void TTreeNodes::ReadData(TStream* Stream) {
+  BeginUpdate();
+  try {
+    Clear();
+    Integer Count = ReadInt(Stream);
+    if (Count < 0 || Count > (Stream->GetSize() - Stream->GetPosition()) / (NodeFixedSize + 5))
+      throw EReadError(u"Invalid tree view node count");
+    for (Integer I = 0; I < Count; ++I) ReadNode(Stream, this, nullptr, 0);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+// ---- TCustomTreeView -----------------------------------------------------------------------
+TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TCustomControl(AOwner) {
+  FControlStyle = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
+  FTabStop = true;
+  FColor = clWindow;
+  FParentColor = false;
+  FItems = new TTreeNodes(this);
+  SetBounds(0, 0, 121, 97);
+}
+
+TCustomTreeView::~TCustomTreeView() {
+  delete FEditor;
+  delete FRetired;
+  FEditor = FRetired = nullptr;
+  TTreeNodes* Items = FItems;
+  FItems = nullptr;
+  Items->FOwner = nullptr;  // no events from nodes freed with the view
+  FSelected = FTopItem = FEditNode = nullptr;
+  delete Items;
+}
+
+void TTreeView::RegisterMembers() {
+  Published<TTreeView>()
+      .Property(u"BorderStyle", &TTreeView::GetBorderStyle, &TTreeView::SetBorderStyle, Default(bsSingle))
+      .Property(u"HideSelection", &TTreeView::GetHideSelection, &TTreeView::SetHideSelection, Default(true))
+      .Property(u"Images", &TTreeView::GetImages, &TTreeView::SetImages)
+      .Property(u"Indent", &TTreeView::GetIndent, &TTreeView::SetIndent, Default(19))
+      .Property(u"Items", &TTreeView::GetItems, &TTreeView::SetItems)
+      .Property(u"ReadOnly", &TTreeView::GetReadOnly, &TTreeView::SetReadOnly, Default(false))
+      .Property(u"ShowButtons", &TTreeView::GetShowButtons, &TTreeView::SetShowButtons, Default(true))
+      .Property(u"ShowLines", &TTreeView::GetShowLines, &TTreeView::SetShowLines, Default(true))
+      .Property(u"ShowRoot", &TTreeView::GetShowRoot, &TTreeView::SetShowRoot, Default(true))
+      .Property(u"SortType", &TTreeView::GetSortType, &TTreeView::SetSortType, Default(stNone))
+      .Property(u"StateImages", &TTreeView::GetStateImages, &TTreeView::SetStateImages)
+      .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true))
+      .Event(u"OnChange", &TTreeView::OnChange)
+      .Event(u"OnChanging", &TTreeView::OnChanging)
+      .Event(u"OnCollapsed", &TTreeView::OnCollapsed)
+      .Event(u"OnCollapsing", &TTreeView::OnCollapsing)
+      .Event(u"OnDeletion", &TTreeView::OnDeletion)
+      .Event(u"OnEdited", &TTreeView::OnEdited)
+      .Event(u"OnEditing", &TTreeView::OnEditing)
+      .Event(u"OnExpanded", &TTreeView::OnExpanded)
+      .Event(u"OnExpanding", &TTreeView::OnExpanding);
+}
+
+void TCustomTreeView::TreeChanged() {
+  if (!FItems) return;
+  Invalidate();
+}
+
+void TCustomTreeView::NodeDeleting(TTreeNode* Node) {
+  if (!FItems) return;
+  if (FEditNode == Node || (FEditNode && FEditNode->HasAsParent(Node))) EndEditing(true);
+  if (OnDeletion) OnDeletion(this, Node);
+  if (FTopItem == Node || (FTopItem && FTopItem->HasAsParent(Node))) {
+    FTopItem = Node->GetPrevVisible();
+    if (!FTopItem) {
+      FTopItem = nullptr;
+      for (TTreeNode* S = Node->GetNextSibling(); S && !FTopItem; S = S->GetNextSibling()) FTopItem = S;
+    }
+  }
+  if (FSelected == Node || (FSelected && FSelected->HasAsParent(Node))) {
+    // The selection moves to a neighbour that stays: the next sibling, the previous
+    // one, or the parent.
+    TTreeNode* Next = Node->GetNextSibling();
+    if (!Next) Next = Node->GetPrevSibling();
+    if (!Next) Next = Node->Parent();
+    FSelected = Next;
+    if (OnChange) OnChange(this, Next);
+  }
+}
+
+void TCustomTreeView::SetSelected(TTreeNode* Value) {
+  if (Value == FSelected) return;
+  if (Value && Value->Owner() != FItems) return;
+  Boolean Allow = true;
+  if (OnChanging) OnChanging(this, Value, Allow);
+  if (!Allow) return;
+  FSelected = Value;
+  if (Value) Value->MakeVisible();
+  Invalidate();
+  if (OnChange) OnChange(this, Value);
+}
+
+void TCustomTreeView::SetTopItem(TTreeNode* Value) {
+  if (Value && (Value->Owner() != FItems || !Value->IsVisible())) return;
+  FTopItem = Value;
+  Invalidate();
+}
+
+void TCustomTreeView::SetIndent(Integer Value) {
+  FIndent = std::max(4, Value);
+  Invalidate();
+}
+void TCustomTreeView::SetShowButtons(Boolean Value) {
+  FShowButtons = Value;
+  Invalidate();
+}
+void TCustomTreeView::SetShowLines(Boolean Value) {
+  FShowLines = Value;
+  Invalidate();
+}
+void TCustomTreeView::SetShowRoot(Boolean Value) {
+  FShowRoot = Value;
+  Invalidate();
+}
+void TCustomTreeView::SetHideSelection(Boolean Value) {
+  FHideSelection = Value;
+  Invalidate();
+}
+void TCustomTreeView::SetBorderStyle(TBorderStyle Value) {
+  FBorderStyle = Value;
+  Invalidate();
+}
+void TCustomTreeView::SetImages(TCustomImageList* Value) {
+  SetImageField(this, FImages, Value);
+  Invalidate();
+}
+void TCustomTreeView::SetStateImages(TCustomImageList* Value) {
+  SetImageField(this, FStateImages, Value);
+  Invalidate();
+}
+
+void TCustomTreeView::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FImages) FImages = nullptr;
+  if (AComponent == FStateImages) FStateImages = nullptr;
+}
+
+void TCustomTreeView::SetSortType(TSortType Value) {
+  FSortType = Value;
+  if (Value != stNone) AlphaSort();
+}
+
+void TCustomTreeView::AlphaSort() {
+  TSortType How = FSortType == stNone ? stText : FSortType;
+  std::stable_sort(FItems->FRoots.begin(), FItems->FRoots.end(),
+                   [](TTreeNode* A, TTreeNode* B) { return AnsiCompareText(A->FText, B->FText) < 0; });
+  for (TTreeNode* R : FItems->FRoots) R->SortChildren(How, true);
+  Invalidate();
+}
+
+void TCustomTreeView::FullExpand() {
+  for (TTreeNode* R : std::vector<TTreeNode*>(FItems->FRoots)) R->Expand(true);
+}
+void TCustomTreeView::FullCollapse() {
+  for (TTreeNode* R : std::vector<TTreeNode*>(FItems->FRoots)) R->Collapse(true);
+}
+
+Integer TCustomTreeView::RowHeight() {
+  Integer H = MeasureText(FFont, u"").cy + 2;
+  if (FImages) H = std::max(H, FImages->GetHeight() + 1);
+  if (FStateImages) H = std::max(H, FStateImages->GetHeight() + 1);
+  return H;
+}
+
+std::vector<TTreeNode*> TCustomTreeView::ShownNodes() {
+  std::vector<TTreeNode*> V;
+  for (TTreeNode* N = FItems->GetFirstNode(); N; N = N->GetNextVisible()) V.push_back(N);
+  return V;
+}
+
+Integer TCustomTreeView::VisibleRows() {
+  Integer Border = FBorderStyle == bsSingle ? 2 : 0;
+  return std::max(1, (FHeight - 2 * Border) / RowHeight());
+}
+
+Integer TCustomTreeView::ButtonCenterX(TTreeNode* Node) {
+  Integer Level = Node->Level() + (FShowRoot ? 1 : 0);
+  return Level * FIndent - FIndent / 2 + 2;
+}
+
+void TCustomTreeView::ScrollToShow(TTreeNode* Node) {
+  auto Shown = ShownNodes();
+  auto Me = std::find(Shown.begin(), Shown.end(), Node);
+  if (Me == Shown.end()) return;
+  auto Top = std::find(Shown.begin(), Shown.end(), FTopItem);
+  if (Top == Shown.end()) Top = Shown.begin();
+  Integer Rows = VisibleRows();
+  if (Me < Top) FTopItem = *Me;
+  else if (Me - Top >= Rows) FTopItem = *(Me - (Rows - 1));
+  else FTopItem = *Top;
+  Invalidate();
+}
+
+TTreeNode* TCustomTreeView::GetNodeAt(Integer, Integer Y) {
+  auto Shown = ShownNodes();
+  auto Top = std::find(Shown.begin(), Shown.end(), FTopItem);
+  if (Top == Shown.end()) Top = Shown.begin();
+  Integer Border = FBorderStyle == bsSingle ? 2 : 0;
+  if (Y < Border) return nullptr;
+  Integer Row = (Y - Border) / RowHeight();
+  if (Row >= Shown.end() - Top) return nullptr;
+  return *(Top + Row);
+}
+
+void TCustomTreeView::Paint() {
+  TCanvas* C = Canvas();
+  TRect R = ClientRect();
+  C->Brush()->SetColor(FColor);
+  C->Brush()->SetStyle(bsSolid);
+  C->FillRect(R);
+  Integer Border = FBorderStyle == bsSingle ? 2 : 0;
+  if (Border) Edge(C, R, EDGE_SUNKEN);
+  C->Font()->Assign(FFont);
+  auto Shown = ShownNodes();
+  auto Top = std::find(Shown.begin(), Shown.end(), FTopItem);
+  if (Top == Shown.end()) Top = Shown.begin();
+  Integer H = RowHeight();
+  Integer Y = Border;
+  Boolean HasFocus = Focused();
+  for (auto It = Top; It != Shown.end() && Y < FHeight - Border; ++It, Y += H) {
+    TTreeNode* N = *It;
+    Integer BX = ButtonCenterX(N) + Border, MidY = Y + H / 2;
+    if (FShowLines) {
+      // Dotted lines: from the parent's column down to this row and across to it,
+      // and the columns of the ancestors that have siblings still to come.
+      C->Pen()->SetColor(clGrayText);
+      C->Pen()->SetStyle(psDot);
+      Boolean Rooted = FShowRoot || N->Level() > 0;
+      if (Rooted) {
+        C->MoveTo(BX, MidY);
+        C->LineTo(BX + FIndent / 2, MidY);
+        C->MoveTo(BX, (N->Parent() || N->GetPrevSibling()) ? Y : MidY);
+        C->LineTo(BX, N->GetNextSibling() ? Y + H : MidY);
+      }
+      Integer AX = BX;
+      for (TTreeNode* A = N->Parent(); A; A = A->Parent()) {
+        AX -= FIndent;
+        if (A->GetNextSibling() && (FShowRoot || A->Level() > 0)) {
+          C->MoveTo(AX, Y);
+          C->LineTo(AX, Y + H);
+        }
+      }
+      C->Pen()->SetStyle(psSolid);
+    }
+    if (FShowButtons && N->HasChildren() && (FShowRoot || N->Level() > 0)) {
+      TRect B = Rect(BX - 4, MidY - 4, BX + 5, MidY + 5);
+      C->Brush()->SetColor(clWindow);
+      C->Pen()->SetColor(clGrayText);
+      C->Rectangle(B);
+      C->Pen()->SetColor(clWindowText);
+      C->MoveTo(BX - 2, MidY);
+      C->LineTo(BX + 3, MidY);
+      if (!N->Expanded()) {
+        C->MoveTo(BX, MidY - 2);
+        C->LineTo(BX, MidY + 3);
+      }
+    }
+    Integer X = BX + FIndent / 2 + 2;
+    if (FStateImages && N->StateIndex() >= 0) {
+      FStateImages->Draw(C, X, Y + (H - FStateImages->GetHeight()) / 2, N->StateIndex());
+      X += FStateImages->GetWidth();
+    }
+    if (FImages) {
+      Integer Img = N == FSelected ? N->SelectedIndex() : N->ImageIndex();
+      if (Img >= 0) FImages->Draw(C, X, Y + (H - FImages->GetHeight()) / 2, Img, FEnabled);
+      X += FImages->GetWidth() + 2;
+    }
+    TRect T = Rect(X, Y, X + MeasureTextWidth(FFont, N->Text()) + 4, Y + H);
+    Boolean Sel = N == FSelected && (HasFocus || !FHideSelection);
+    if (Sel) {
+      C->Brush()->SetColor(HasFocus ? clHighlight : clBtnFace);
+      C->Brush()->SetStyle(bsSolid);
+      C->FillRect(T);
+      C->Font()->SetColor(HasFocus ? clHighlightText : clWindowText);
+    } else {
+      C->Font()->SetColor(FFont->GetColor());
+    }
+    TRect TT = T;
+    TT.Left += 2;
+    TextIn(C, N->Text(), TT, taLeftJustify, FEnabled);
+    if (N == FSelected && HasFocus) C->DrawFocusRect(T);
+  }
+}
+
+void TCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  Boolean WasFocused = Focused();
+  if (CanFocus() && !FEditor) SetFocus();
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || Shift.Contains(ssDouble)) return;
+  TTreeNode* N = GetNodeAt(X, Y);
+  if (!N) return;
+  Integer Border = FBorderStyle == bsSingle ? 2 : 0;
+  Integer BX = ButtonCenterX(N) + Border;
+  if (FShowButtons && N->HasChildren() && X >= BX - FIndent / 2 && X < BX + FIndent / 2) {
+    N->SetExpanded(!N->Expanded());
+    return;
+  }
+  TRect T = N->DisplayRect(true);
+  TPoint P{X, Y};
+  // A press on the label of the node already selected starts editing it.
+  if (N == FSelected && WasFocused && PtInRect(&T, P)) {
+    StartEditing(N);
+    return;
+  }
+  SetSelected(N);
+}
+
+void TCustomTreeView::DblClick() {
+  TCustomControl::DblClick();
+  if (FSelected) FSelected->SetExpanded(!FSelected->Expanded());
+}
+
+void TCustomTreeView::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  auto Shown = ShownNodes();
+  if (Shown.empty()) return;
+  TTreeNode* S = FSelected;
+  auto Pos = std::find(Shown.begin(), Shown.end(), S);
+  Integer I = Pos == Shown.end() ? -1 : static_cast<Integer>(Pos - Shown.begin());
+  Integer N = static_cast<Integer>(Shown.size());
+  Integer Page = std::max(1, VisibleRows() - 1);
+  auto Go = [&](Integer K) { SetSelected(Shown[static_cast<std::size_t>(std::clamp(K, 0, N - 1))]); };
+  switch (Key) {
+    case VK_UP: Go(I < 0 ? 0 : I - 1); break;
+    case VK_DOWN: Go(I + 1); break;
+    case VK_HOME: Go(0); break;
+    case VK_END: Go(N - 1); break;
+    case VK_PRIOR: Go(I - Page); break;
+    case VK_NEXT: Go(I + Page); break;
+    case VK_LEFT:
+      if (S && S->Expanded() && S->HasChildren()) S->Collapse(false);
+      else if (S && S->Parent()) SetSelected(S->Parent());
+      break;
+    case VK_RIGHT:
+      if (S && S->HasChildren()) {
+        if (!S->Expanded()) S->Expand(false);
+        else SetSelected(S->GetFirstChild());
+      }
+      break;
+    case VK_ADD:
+      if (S) S->Expand(false);
+      break;
+    case VK_SUBTRACT:
+      if (S) S->Collapse(false);
+      break;
+    case VK_MULTIPLY:
+      if (S) S->Expand(true);
+      break;
+    case VK_F2:
+      if (S) StartEditing(S);
+      break;
+    default: return;
+  }
+  Key = 0;
+}
+
+Boolean TCustomTreeView::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  auto Shown = ShownNodes();
+  if (Shown.empty()) return true;
+  auto Top = std::find(Shown.begin(), Shown.end(), FTopItem);
+  Integer T = Top == Shown.end() ? 0 : static_cast<Integer>(Top - Shown.begin());
+  // Three rows a notch, never past the last full page.
+  Integer Last = std::max(0, static_cast<Integer>(Shown.size()) - VisibleRows());
+  T = std::clamp(T + (WheelDelta > 0 ? -3 : 3), 0, Last);
+  FTopItem = Shown[static_cast<std::size_t>(T)];
+  Invalidate();
+  return true;
+}
+
+void TCustomTreeView::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: Invalidate(); break;
+    case CM_RELEASE:
+      delete FRetired;
+      FRetired = nullptr;
+      return;
+    default: break;
+  }
+  TCustomControl::Dispatch(Message);
+}
+
+Boolean TCustomTreeView::StartEditing(TTreeNode* Node) {
+  if (FReadOnly || !Node || FEditor) return false;
+  Boolean Allow = true;
+  if (OnEditing) OnEditing(this, Node, Allow);
+  if (!Allow) return false;
+  Node->MakeVisible();
+  TRect T = Node->DisplayRect(true);
+  auto* E = new TTreeEdit(this);
+  E->SetParent(this);
+  E->SetBounds(T.Left, T.Top, std::max(T.Width() + 20, 60), T.Height());
+  E->SetText(Node->Text());
+  FEditor = E;
+  FEditNode = Node;
+  E->SetFocus();
+  E->SelectAll();
+  return true;
+}
+
+void TCustomTreeView::EndEditing(Boolean Cancel) {
+  if (!FEditor) return;
+  TCustomEdit* E = FEditor;
+  TTreeNode* N = FEditNode;
+  FEditor = nullptr;
+  FEditNode = nullptr;
+  String S = E->GetText();
+  if (Focused() || E->Focused()) {
+    if (CanFocus()) SetFocus();
+  }
+  // The edit is freed after its message returns: it may be ending from its own keys.
+  E->Hide();
+  delete FRetired;
+  FRetired = E;
+  PostMessageW(Handle(), CM_RELEASE, 0, 0);
+  if (Cancel || !N) return;
+  if (OnEdited) OnEdited(this, N, S);
+  N->SetText(S);
+}
