@@ -12,6 +12,7 @@
 #include "platform/gui/StdActns.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
@@ -34,6 +35,7 @@ void InitPlatformUnits() {
       {"StdActns", &StdActns_Initialize, nullptr},
       {"StdCtrls", &StdCtrls_Initialize, nullptr},
       {"ExtCtrls", &ExtCtrls_Initialize, nullptr},
+      {"Buttons", &Buttons_Initialize, nullptr},
       {"ComCtrls", &ComCtrls_Initialize, nullptr},
   });
 }

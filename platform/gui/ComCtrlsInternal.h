@@ -1,6 +1,8 @@
 // Helpers shared by the ComCtrls sources (not part of the unit's interface).
 #pragma once
 
+#include <functional>
+
 #include "platform/gui/ComCtrls.h"
 
 namespace comctrls_detail {
@@ -16,5 +18,47 @@ void TextIn(TCanvas* C, const String& Text, TRect R, TAlignment A, Boolean Enabl
 Boolean Streaming(TComponent* C);
 // Sets an image list field with the free notification that clears it.
 void SetImageField(TComponent* Self, TCustomImageList*& Field, TCustomImageList* Value);
+
+// The in-place label editor of tree and list views: Enter accepts, Escape cancels,
+// leaving accepts. OnEnd frees the edit (later: it is inside its own message).
+class TInPlaceEdit : public TEdit {
+ public:
+  explicit TInPlaceEdit(std::function<void(Boolean Cancel)> OnEnd) : TEdit(nullptr), FOnEnd(std::move(OnEnd)) {}
+  void Dispatch(TMessage& Message) override {
+    if (Message.Msg == WM_GETDLGCODE) {
+      Message.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
+      return;
+    }
+    TEdit::Dispatch(Message);
+    if (Message.Msg == WM_KILLFOCUS) End(false);
+  }
+
+ protected:
+  void KeyDown(Word& Key, TShiftState Shift) override {
+    if (Key == VK_RETURN || Key == VK_ESCAPE) {
+      Boolean Cancel = Key == VK_ESCAPE;
+      Key = 0;
+      End(Cancel);
+      return;
+    }
+    TEdit::KeyDown(Key, Shift);
+  }
+  void KeyPress(Char& Key) override {
+    if (Key == u'\r' || Key == 27) {
+      Key = 0;
+      return;
+    }
+    TEdit::KeyPress(Key);
+  }
+
+ private:
+  void End(Boolean Cancel) {
+    if (FEnding) return;
+    FEnding = true;
+    FOnEnd(Cancel);
+  }
+  std::function<void(Boolean)> FOnEnd;
+  Boolean FEnding = false;
+};
 
 }  // namespace comctrls_detail

@@ -18,51 +18,6 @@ using namespace comctrls_detail;
 
 namespace {
 
-// The in-place label editor: Enter accepts, Escape cancels, leaving accepts.
-class TTreeEdit : public TEdit {
- public:
-  TTreeEdit(TCustomTreeView* Tree) : TEdit(nullptr), FTree(Tree) {}
-  void Dispatch(TMessage& Message) override {
-    if (Message.Msg == WM_GETDLGCODE) {
-      Message.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
-      return;
-    }
-    if (Message.Msg == WM_KILLFOCUS && !FEnding) {
-      TEdit::Dispatch(Message);
-      End(false);
-      return;
-    }
-    TEdit::Dispatch(Message);
-  }
-
- protected:
-  void KeyDown(Word& Key, TShiftState Shift) override {
-    if (Key == VK_RETURN || Key == VK_ESCAPE) {
-      Boolean Cancel = Key == VK_ESCAPE;
-      Key = 0;
-      End(Cancel);
-      return;
-    }
-    TEdit::KeyDown(Key, Shift);
-  }
-  void KeyPress(Char& Key) override {
-    if (Key == u'\r' || Key == 27) {
-      Key = 0;
-      return;
-    }
-    TEdit::KeyPress(Key);
-  }
-
- private:
-  void End(Boolean Cancel) {
-    if (FEnding) return;
-    FEnding = true;
-    FTree->EndEditing(Cancel);  // frees this edit
-  }
-  TCustomTreeView* FTree;
-  Boolean FEnding = false;
-};
-
 // The fixed part of a node's record in the stream: image, selected, state and
 // overlay indexes, the 32-bit data slot (always 0: pointers do not stream) and
 // the child count, then the text as a length byte and that many ANSI bytes.
@@ -879,7 +834,7 @@ Boolean TCustomTreeView::StartEditing(TTreeNode* Node) {
   if (!Allow) return false;
   Node->MakeVisible();
   TRect T = Node->DisplayRect(true);
-  auto* E = new TTreeEdit(this);
+  auto* E = new TInPlaceEdit([this](Boolean Cancel) { EndEditing(Cancel); });
   E->SetParent(this);
   E->SetBounds(T.Left, T.Top, std::max(T.Width() + 20, 60), T.Height());
   E->SetText(Node->Text());

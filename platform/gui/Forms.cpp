@@ -266,8 +266,8 @@ void TCustomForm::RegisterMembers() {
   Published<TCustomForm>()
       .Property(u"BorderStyle", &TCustomForm::GetBorderStyle, &TCustomForm::SetBorderStyle, Default(bsSizeable))
       .Property(u"BorderIcons", &TCustomForm::GetBorderIcons, &TCustomForm::SetBorderIcons)
-      .Property(u"ClientWidth", &TCustomForm::GetClientWidth, &TCustomForm::SetClientWidth, Stored(false))
-      .Property(u"ClientHeight", &TCustomForm::GetClientHeight, &TCustomForm::SetClientHeight, Stored(false))
+      .Property(u"ClientWidth", &TCustomForm::GetClientWidth, &TCustomForm::SetClientWidth)
+      .Property(u"ClientHeight", &TCustomForm::GetClientHeight, &TCustomForm::SetClientHeight)
       .Property(u"FormStyle", &TCustomForm::GetFormStyle, &TCustomForm::SetFormStyle, Default(fsNormal))
       .Property(u"KeyPreview", &TCustomForm::GetKeyPreview, &TCustomForm::SetKeyPreview, Default(false))
       .Property(u"Position", &TCustomForm::GetPosition, &TCustomForm::SetPosition, Default(poDesigned))
@@ -390,6 +390,15 @@ void TCustomForm::PaintWindow(HDC DC) {
   }
   FCanvas->SetHandle(nullptr);
   FCanvas->Unlock();
+}
+
+TRect TCustomForm::GetClientRect() {
+  if (FHandle || FParent || FParentWindow) return TScrollingWinControl::GetClientRect();
+  TCreateParams Params;
+  CreateParams(Params);
+  TRect Frame;
+  AdjustWindowRectEx(&Frame, Params.Style, FALSE, Params.ExStyle);
+  return Rect(0, 0, std::max(0, FWidth - Frame.Width()), std::max(0, FHeight - Frame.Height()));
 }
 
 Boolean TCustomForm::Showing() {

@@ -192,6 +192,9 @@ class TCustomForm : public TScrollingWinControl {
   Boolean DoKeyPress(Char& Key) override;
   Boolean Showing() override;
   void Dispatch(TMessage& Message) override;
+  // Before the window exists, the client area is the bounds less the frame its
+  // border style will have (form data sets ClientWidth/ClientHeight early).
+  TRect GetClientRect() override;
 
  protected:
   friend class TApplication;

@@ -586,7 +586,6 @@ void TMenu::GetChildren(TGetChildProc Proc, TComponent* Root) { FItems->GetChild
 
 void TMenu::SetChildOrder(TComponent* Child, Integer Order) { FItems->SetChildOrder(Child, Order); }
 
-TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 // ---------------------------------------------------------------------------
 // The popup menu window. One menu tracks at a time: each open level (the menu and
@@ -609,13 +608,16 @@ struct TMenuLevel {
 
 class TMenuTracker {
  public:
-  TPopupMenu* Menu = nullptr;
+  TMenu* Menu = nullptr;
+  // For a main menu's drop-down: its place on the bar, and where Left/Right go.
+  Integer BarIndex = -1, BarCount = 0, NextBar = -1;
   std::vector<TMenuLevel> Levels;
   Boolean Done = false;
   TMenuItem* Chosen = nullptr;
 
   void Open(TMenuItem* Parent, Integer X, Integer Y, TPopupAlignment Align);
   void CloseFrom(std::size_t Level);
+  void MoveFirst() { Move(1); }
   Boolean Filter(const MSG& M);
   void Paint(HWND Wnd);
 
@@ -799,11 +801,22 @@ void TMenuTracker::Key(WPARAM VK) {
     case VK_DOWN:
       Move(1);
       break;
-    case VK_RIGHT:
+    case VK_RIGHT: {
+      std::size_t Before = Levels.size();
       OpenSub(Top, true);
+      if (Levels.size() == Before && BarCount > 1) {
+        NextBar = (BarIndex + 1) % BarCount;
+        Done = true;
+      }
       break;
+    }
     case VK_LEFT:
-      if (Top > 0) CloseFrom(Top);
+      if (Top > 0) {
+        CloseFrom(Top);
+      } else if (BarCount > 1) {
+        NextBar = (BarIndex + BarCount - 1) % BarCount;
+        Done = true;
+      }
       break;
     case VK_ESCAPE:
       if (Top > 0)
@@ -1038,8 +1051,59 @@ Boolean IsFormShortCut(TComponent* Form, TShortCut SC) {
   for (Integer I = 0; I < Form->ComponentCount(); ++I)
     if (auto* L = dynamic_cast<TCustomActionList*>(Form->Components(I)))
       if (L->IsShortCut(SC)) return true;
+  // Keyboard access to the bar: Alt with a top item's hotkey, or F10.
+  Word Key = SC & 0xFF;
+  for (Integer I = 0; I < Form->ComponentCount(); ++I)
+    if (auto* M = dynamic_cast<TMainMenu*>(Form->Components(I))) {
+      if ((SC & ~0xFF) == scAlt && M->IsAccelKey(Key)) return true;
+      if (SC == VK_F10 && M->Bar()) {
+        M->TrackBar(0, true);
+        return true;
+      }
+    }
   return false;
 }
+
+namespace {
+// Shows Parent's children as a menu at the screen point and tracks it; answers the
+// chosen item (not yet clicked) and, for a bar drop-down, the bar index to go on to.
+std::pair<TMenuItem*, Integer> RunMenuTracker(TMenu* Menu, TMenuItem* Parent, Integer X, Integer Y,
+                                              TPopupAlignment Align, Integer BarIndex, Integer BarCount,
+                                              Boolean SelectFirst) {
+  TMenuTracker T;
+  T.Menu = Menu;
+  T.BarIndex = BarIndex;
+  T.BarCount = BarCount;
+  GTracker = &T;
+  auto Finish = [&] {
+    T.CloseFrom(0);
+    GTracker = nullptr;
+    RestorePumpStep();
+  };
+  try {
+    SetMessagePumpStep(&MenuPumpStep);
+    T.Open(Parent, X, Y, Align);
+    if (SelectFirst) T.MoveFirst();
+    NotifyModalWindowOpening(T.Levels.front().Wnd);
+    while (!T.Done) {
+      MSG M;
+      if (!GetMessageW(&M, nullptr, 0, 0)) {
+        PostQuitMessage(static_cast<int>(M.wParam));
+        break;
+      }
+      if (!T.Filter(M)) {
+        TranslateMessage(&M);
+        DispatchMessageW(&M);
+      }
+    }
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  Finish();
+  return {T.Chosen, T.Chosen ? -1 : T.NextBar};
+}
+}  // namespace
 
 HWND ActiveMenuWindow() { return GTracker && !GTracker->Levels.empty() ? GTracker->Levels.back().Wnd : nullptr; }
 
@@ -1069,35 +1133,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
   DoPopup(this);
   UpdateItems();
   if (!FItems->HasVisibleChildren()) return;
-  TMenuTracker T;
-  T.Menu = this;
-  GTracker = &T;
-  TMenuItem* Chosen = nullptr;
-  try {
-    SetMessagePumpStep(&MenuPumpStep);
-    T.Open(FItems, X, Y, FAlignment);
-    NotifyModalWindowOpening(T.Levels.front().Wnd);
-    while (!T.Done) {
-      MSG M;
-      if (!GetMessageW(&M, nullptr, 0, 0)) {
-        PostQuitMessage(static_cast<int>(M.wParam));
-        break;
-      }
-      if (!T.Filter(M)) {
-        TranslateMessage(&M);
-        DispatchMessageW(&M);
-      }
-    }
-    Chosen = T.Chosen;
-  } catch (...) {
-    T.CloseFrom(0);
-    GTracker = nullptr;
-    RestorePumpStep();
-    throw;
-  }
-  T.CloseFrom(0);
-  GTracker = nullptr;
-  RestorePumpStep();
+  TMenuItem* Chosen = RunMenuTracker(this, FItems, X, Y, FAlignment, -1, 0, false).first;
   // The menu may have been freed by a handler while it tracked.
   if (Chosen && IsLiveObject(Chosen)) Chosen->Click();
 }
@@ -1114,6 +1150,143 @@ void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TPopupMenu::DoPopup(TObject* Sender) {
   if (OnPopup) OnPopup(Sender);
+}
+
+
+// ---------------------------------------------------------------------------
+// The main menu's bar
+
+class TMenuBar : public TCustomControl {
+ public:
+  TMenuBar(TMainMenu* AMenu) : TCustomControl(AMenu), Menu(AMenu) {
+    SetHeight(kItemHeight + 2);
+    SetAlign(alTop);
+  }
+  TMainMenu* Menu;
+  Integer Hot = -1;  // the bar item whose drop-down is open
+
+  std::vector<TMenuItem*> Shown() const {
+    std::vector<TMenuItem*> R;
+    for (Integer I = 0; I < Menu->Items()->Count(); ++I)
+      if (Menu->Items()->Items(I)->Visible()) R.push_back(Menu->Items()->Items(I));
+    return R;
+  }
+  std::vector<TRect> Rects() {
+    std::vector<TRect> R;
+    Integer X = 2;
+    TCanvas* C = MeasureCanvas();
+    for (TMenuItem* I : Shown()) {
+      Integer W = C->TextWidth(StripHotkey(I->Caption())) + 14;
+      R.push_back({X, 1, X + W, Height() - 1});
+      X += W;
+    }
+    return R;
+  }
+
+ protected:
+  void Paint() override {
+    TCanvas* C = Canvas();
+    TRect Client{0, 0, Width(), Height()};
+    C->Brush()->SetColor(clMenu);
+    C->FillRect(Client);
+    std::vector<TMenuItem*> Items = Shown();
+    std::vector<TRect> R = Rects();
+    for (std::size_t I = 0; I < Items.size(); ++I) {
+      Boolean Sel = static_cast<Integer>(I) == Hot;
+      if (Sel) {
+        C->Brush()->SetColor(clHighlight);
+        C->FillRect(R[I]);
+      }
+      C->Brush()->SetStyle(bsClear);
+      C->Font()->SetColor(!Items[I]->Enabled() ? clGrayText : Sel ? clHighlightText : clMenuText);
+      C->TextOut(R[I].Left + 7, R[I].Top + (R[I].Bottom - R[I].Top - C->TextHeight(u"Ag")) / 2,
+                 StripHotkey(Items[I]->Caption()));
+      C->Brush()->SetStyle(bsSolid);
+    }
+  }
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override {
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (Button != mbLeft) return;
+    std::vector<TRect> R = Rects();
+    for (std::size_t I = 0; I < R.size(); ++I)
+      if (PtInRect(&R[I], TPoint{X, Y})) {
+        // The drop-down tracks the mouse from here on; the button's release
+        // belongs to it.
+        SetMouseCapture(false);
+        Menu->TrackBar(static_cast<Integer>(I), false);
+        return;
+      }
+  }
+};
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+
+TCustomControl* TMainMenu::Bar() const { return FBar; }
+
+void TMainMenu::EnsureBar() {
+  if (FBar || ComponentState().Contains(csDesigning) || ComponentState().Contains(csLoading) ||
+      ComponentState().Contains(csDestroying))
+    return;
+  auto* Form = dynamic_cast<TCustomForm*>(Owner());
+  if (!Form || Form->ComponentState().Contains(csDesigning) || Form->ComponentState().Contains(csDestroying))
+    return;
+  FBar = new TMenuBar(this);
+  FBar->SetParent(Form);
+}
+
+void TMainMenu::Loaded() {
+  TMenu::Loaded();
+  EnsureBar();
+}
+
+void TMainMenu::MenuChanged(TObject* Sender, TMenuItem* Source, Boolean Rebuild) {
+  TMenu::MenuChanged(Sender, Source, Rebuild);
+  if (ComponentState().Contains(csDestroying)) return;
+  EnsureBar();
+  if (FBar) FBar->Invalidate();
+}
+
+void TMainMenu::TrackBar(Integer Index, Boolean SelectFirst) {
+  if (GTracker) return;
+  EnsureBar();
+  TMenuItem* Chosen = nullptr;
+  while (FBar && Index >= 0) {
+    std::vector<TMenuItem*> Shown = FBar->Shown();
+    if (Index >= static_cast<Integer>(Shown.size())) break;
+    TMenuItem* Top = Shown[static_cast<std::size_t>(Index)];
+    if (!Top->Enabled()) break;
+    if (!Top->HasVisibleChildren()) {
+      Chosen = Top;
+      break;
+    }
+    if (Top->ActionLink()) Top->ActionLink()->Update();
+    for (Integer I = 0; I < Top->Count(); ++I)
+      if (Top->Items(I)->ActionLink()) Top->Items(I)->ActionLink()->Update();
+    TRect R = FBar->Rects()[static_cast<std::size_t>(Index)];
+    TPoint P = FBar->ClientToScreen({R.Left, R.Bottom});
+    FBar->Hot = Index;
+    FBar->Invalidate();
+    auto Result = RunMenuTracker(this, Top, P.X, P.Y, paLeft, Index, static_cast<Integer>(Shown.size()), SelectFirst);
+    if (!IsLiveObject(this)) return;
+    FBar->Hot = -1;
+    FBar->Invalidate();
+    Chosen = Result.first;
+    Index = Result.second;
+    SelectFirst = true;
+  }
+  if (Chosen && IsLiveObject(Chosen)) Chosen->Click();
+}
+
+Boolean TMainMenu::IsAccelKey(Word Key) {
+  EnsureBar();
+  if (!FBar) return false;
+  std::vector<TMenuItem*> Shown = FBar->Shown();
+  for (std::size_t I = 0; I < Shown.size(); ++I)
+    if (IsAccel(Key, Shown[I]->Caption()) && Shown[I]->Enabled()) {
+      TrackBar(static_cast<Integer>(I), true);
+      return true;
+    }
+  return false;
 }
 
 // ---------------------------------------------------------------------------

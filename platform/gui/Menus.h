@@ -270,6 +270,12 @@ class TMenu : public TComponent {
   TChangeLink* FImageChangeLink = nullptr;
 };
 
+class TMenuBar;
+
+// A main menu shows its top items as a bar along the top of the form that owns it
+// (a control owned by the menu, so it is never streamed; none while designing).
+// A click on a bar item, Alt with an item's hotkey, or F10 opens the item's
+// drop-down; Left and Right move along the bar while one is open.
 class TMainMenu : public TMenu {
   ZEL_DECLARE_CLASS(TMainMenu, TMenu)
   explicit TMainMenu(TComponent* AOwner);
@@ -277,8 +283,24 @@ class TMainMenu : public TMenu {
   Boolean GetAutoMerge() const { return FAutoMerge; }
   void SetAutoMerge(Boolean Value) { FAutoMerge = Value; }
 
+  // The bar control (nullptr before the menu has a form to show it on).
+  TCustomControl* Bar() const;
+  // Opens the drop-down of the Index-th visible top item and tracks it until an
+  // item is chosen (and clicked) or the menu is dismissed. A top item without
+  // children is clicked at once.
+  void TrackBar(Integer Index, Boolean SelectFirst);
+  // Alt+Key: opens the top item whose hotkey Key is; true when one opened.
+  Boolean IsAccelKey(Word Key);
+
+ protected:
+  void Loaded() override;
+  void MenuChanged(TObject* Sender, TMenuItem* Source, Boolean Rebuild) override;
+
  private:
+  friend class TMenuBar;
+  void EnsureBar();
   Boolean FAutoMerge = false;
+  TMenuBar* FBar = nullptr;
 };
 
 class TPopupMenu : public TMenu, public IPopupMenuHost {

@@ -698,8 +698,10 @@ class TCustomComboBox : public TCustomEdit {
   Integer GetItemHeight();
   void SetItemHeight(Integer Value);
   Integer ItemHeightValue() const { return FItemHeight; }
-  // The rectangle of the button that drops the list, in client coordinates.
+  // The rectangle of the button that drops the list, and of the edit part, in
+  // client coordinates (a simple combo box's list lies below its edit part).
   TRect ButtonRect();
+  TRect EditRect();
   // The list window while dropped down (a popup that never takes activation).
   TCustomListBox* DropDownList() const;
 
@@ -719,7 +721,6 @@ class TCustomComboBox : public TCustomEdit {
   void DoEnter() override;
   Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
   void AdjustSize() override;
-  TRect EditRect();
   TRect TextArea() override;
   Boolean HasEdit() const { return FStyle == csDropDown || FStyle == csSimple; }
   virtual void Select();

@@ -61,6 +61,23 @@ class GalleryTest : public ::testing::Test {
     ReleaseDC(W->Handle(), DC);
     return R;
   }
+  // How many pixels of Colour control C shows inside R (its client coordinates);
+  // one repaint for the whole count.
+  Integer CountPixels(TControl* C, const TRect& R, COLORREF Colour) {
+    Form->Repaint();
+    ProcessPendingMessages();
+    auto* W = dynamic_cast<TWinControl*>(C);
+    if (!W) W = C->Parent();
+    HDC DC = GetDC(W->Handle());
+    Integer N = 0;
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      for (Integer X = R.Left; X < R.Right; ++X) {
+        TPoint P = W->ScreenToClient(At(C, X, Y));
+        N += GetPixel(DC, P.X, P.Y) == Colour;
+      }
+    ReleaseDC(W->Handle(), DC);
+    return N;
+  }
   TCustomForm* Form = nullptr;
 };
 

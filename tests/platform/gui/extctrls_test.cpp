@@ -194,16 +194,7 @@ TEST_F(Ext, PanelFrameInsetsChildrenAndPaintsBevels) {
   // The caption is drawn in the font's colour where the alignment puts it.
   P->Font()->SetColor(clRed);
   P->SetCaption(u"MMMMMMMM");
-  auto RedColumns = [&](Integer From, Integer To) {
-    Integer N = 0;
-    for (Integer X = From; X < To; ++X)
-      for (Integer Y = 30; Y < 70; ++Y)
-        if (Pixel(P, X, Y) == RGB(255, 0, 0)) {
-          ++N;
-          break;
-        }
-    return N;
-  };
+  auto RedColumns = [&](Integer From, Integer To) { return CountPixels(P, Rect(From, 30, To, 70), RGB(255, 0, 0)); };
   P->SetAlignment(taLeftJustify);
   EXPECT_GT(RedColumns(0, 40), 0);
   EXPECT_EQ(RedColumns(160, 200), 0);

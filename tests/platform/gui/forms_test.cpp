@@ -300,6 +300,17 @@ TEST_F(FormsTest, BorderStyleAndPositionShapeTheWindow) {
     EXPECT_EQ(Style & C.HasNot, 0u) << int(C.Style);
     delete F;
   }
+  // The client size set before the window exists is the one the window gets.
+  for (TFormBorderStyle Style : {bsSizeable, bsDialog, bsNone}) {
+    TForm* G = MakeForm(u"Client");
+    G->SetBorderStyle(Style);
+    G->SetClientWidth(220);
+    G->SetClientHeight(130);
+    G->Show();
+    EXPECT_EQ(G->ClientWidth(), 220) << int(Style);
+    EXPECT_EQ(G->ClientHeight(), 130) << int(Style);
+    delete G;
+  }
   TForm* F = MakeForm(u"Centred", 200, 100);
   F->SetPosition(poScreenCenter);
   F->Show();

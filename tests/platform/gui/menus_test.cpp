@@ -455,3 +455,120 @@ TEST_F(PopupMenus, AcceleratorsAndTheMouseReachSubMenus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shown form with a main menu: File (Open, Save), Edit (Undo), Help (no items).
+struct MainMenuBar : ::testing::Test {
+  TForm* Form = nullptr;
+  TMainMenu* Menu = nullptr;
+  std::vector<String> Clicks;
+  struct Log : TObject {
+    MainMenuBar* T;
+    void Click(TObject* S) { T->Clicks.push_back(static_cast<TComponent*>(S)->Name()); }
+  } L;
+  TMenuItem* Add(TMenuItem* Parent, const char16_t* Name, const char16_t* Caption) {
+    TMenuItem* I = Item(Form, Name, Caption);
+    I->OnClick = Bind(&L, &Log::Click);
+    Parent->Add(I);
+    return I;
+  }
+  void SetUp() override {
+    L.T = this;
+    Form = new TForm(nullptr, 0);
+    Form->SetBounds(100, 100, 400, 300);
+    auto* Box = new TMenuTestBox(Form);
+    Box->SetParent(Form);
+    Box->SetBounds(10, 40, 100, 30);
+    Box->SetTabStop(true);
+    Menu = new TMainMenu(Form);
+    TMenuItem* File = Add(Menu->Items(), u"File", u"&File");
+    Add(File, u"Open", u"&Open");
+    Add(File, u"Save", u"&Save");
+    Add(Add(Menu->Items(), u"Edit", u"&Edit"), u"Undo", u"&Undo");
+    Add(Menu->Items(), u"Help", u"&Help");
+    Form->Show();
+    Box->SetFocus();
+    ProcessPendingMessages();
+  }
+  void TearDown() override {
+    SetModalAnswerHook(nullptr);
+    InjectMouseMove(0, 0);
+    Free(Form);
+    ProcessPendingMessages();
+  }
+  void WhileOpen(std::function<void()> Answer) {
+    SetModalAnswerHook([Answer](const TModalRequest&) {
+      Answer();
+      return 0;
+    });
+  }
+};
+
+TEST_F(MainMenuBar, BarSitsOnTopOfItsFormAndIsNotPartOfIt) {
+  ASSERT_NE(Menu->Bar(), nullptr);
+  EXPECT_EQ(Menu->Bar()->Parent(), Form);
+  EXPECT_EQ(Menu->Bar()->Owner(), Menu) << "owned by the menu, so never streamed with the form";
+  EXPECT_EQ(Menu->Bar()->Top(), 0);
+  EXPECT_EQ(Menu->Bar()->Width(), Form->ClientWidth());
+}
+
+TEST_F(MainMenuBar, AltWithAHotkeyOpensTheDropDownAndArrowsMoveAlongTheBar) {
+  WhileOpen([] {
+    InjectKey(VK_DOWN);  // Open is selected on opening: Save
+    InjectKey(VK_RETURN);
+  });
+  InjectKeyDown(VK_MENU);
+  InjectKey('F');
+  InjectKeyUp(VK_MENU);
+  EXPECT_EQ(Clicks, std::vector<String>{u"Save"});
+
+  Clicks.clear();
+  int Opening = 0;
+  WhileOpen([&] {
+    // Each drop-down is a modal window of its own: File's goes on to Edit's.
+    if (++Opening == 1)
+      InjectKey(VK_RIGHT);
+    else
+      InjectKey(VK_RETURN);  // Undo, selected on opening
+  });
+  InjectKeyDown(VK_MENU);
+  InjectKey('F');
+  InjectKeyUp(VK_MENU);
+  EXPECT_EQ(Clicks, std::vector<String>{u"Undo"});
+  EXPECT_EQ(Opening, 2);
+
+  // F10 opens the first menu; Escape leaves it without a click.
+  Clicks.clear();
+  int Opened = 0;
+  WhileOpen([&] {
+    ++Opened;
+    InjectKey(VK_ESCAPE);
+  });
+  InjectKey(VK_F10);
+  EXPECT_EQ(Opened, 1);
+  EXPECT_TRUE(Clicks.empty());
+
+  // A top item without children is a command of its own.
+  InjectKeyDown(VK_MENU);
+  InjectKey('H');
+  InjectKeyUp(VK_MENU);
+  EXPECT_EQ(Clicks, std::vector<String>{u"Help"});
+}
+
+TEST_F(MainMenuBar, ClickingTheBarOpensTheDropDownUnderTheItem) {
+  TCustomControl* Bar = Menu->Bar();
+  TPoint BarOrigin = Bar->ClientToScreen({0, 0});
+  TRect Drop{};
+  WhileOpen([&] {
+    GetWindowRect(ActiveMenuWindow(), &Drop);
+    InjectClick(Drop.Left + 20, Drop.Top + 2 + 10);  // the first item: Open
+  });
+  TPoint P = Bar->ClientToScreen({10, 8});  // on "File"
+  InjectClick(P.X, P.Y);
+  EXPECT_EQ(Clicks, std::vector<String>{u"Open"});
+  EXPECT_EQ(Drop.Left, BarOrigin.X + 2);
+  EXPECT_EQ(Drop.Top, BarOrigin.Y + Bar->Height() - 1);
+}
+
+}  // namespace
