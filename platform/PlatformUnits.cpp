@@ -14,6 +14,9 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Buttons.h"
 #include "platform/gui/ComCtrls.h"
+#include "platform/gui/CheckLst.h"
+#include "platform/gui/Grids.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
@@ -37,5 +40,8 @@ void InitPlatformUnits() {
       {"ExtCtrls", &ExtCtrls_Initialize, nullptr},
       {"Buttons", &Buttons_Initialize, nullptr},
       {"ComCtrls", &ComCtrls_Initialize, nullptr},
+      {"CheckLst", &CheckLst_Initialize, nullptr},
+      {"Grids", &Grids_Initialize, nullptr},
+      {"Dialogs", &Dialogs_Initialize, nullptr},
   });
 }

@@ -1,0 +1,3 @@
+#include "platform/gui/CheckLst.h"
+
+void CheckLst_Initialize() {}

@@ -1,0 +1,3 @@
+#include "platform/gui/Dialogs.h"
+
+void Dialogs_Initialize() {}

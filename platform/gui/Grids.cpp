@@ -1,0 +1,3 @@
+#include "platform/gui/Grids.h"
+
+void Grids_Initialize() {}
