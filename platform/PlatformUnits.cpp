@@ -17,6 +17,14 @@
 #include "platform/gui/CheckLst.h"
 #include "platform/gui/Grids.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Mask.h"
+#include "platform/gui/ComCtrlsExtra.h"
+#include "platform/gui/RichEdit.h"
+#include "platform/gui/ExtDlgs.h"
+#include "platform/gui/ExtActns.h"
+#include "platform/gui/AppEvnts.h"
+#include "platform/gui/MPlayer.h"
+#include "platform/gui/OleCtnrs.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
@@ -43,5 +51,13 @@ void InitPlatformUnits() {
       {"CheckLst", &CheckLst_Initialize, nullptr},
       {"Grids", &Grids_Initialize, nullptr},
       {"Dialogs", &Dialogs_Initialize, nullptr},
+      {"Mask", &Mask_Initialize, nullptr},
+      {"ComCtrlsExtra", &ComCtrlsExtra_Initialize, nullptr},
+      {"RichEdit", &RichEdit_Initialize, nullptr},
+      {"ExtDlgs", &ExtDlgs_Initialize, nullptr},
+      {"ExtActns", &ExtActns_Initialize, nullptr},
+      {"AppEvnts", &AppEvnts_Initialize, nullptr},
+      {"MPlayer", &MPlayer_Initialize, nullptr},
+      {"OleCtnrs", &OleCtnrs_Initialize, nullptr},
   });
 }

@@ -1,0 +1,3 @@
+#include "platform/gui/AppEvnts.h"
+
+void AppEvnts_Initialize() {}

@@ -1,0 +1,3 @@
+#include "platform/gui/ComCtrlsExtra.h"
+
+void ComCtrlsExtra_Initialize() {}

@@ -1,0 +1,3 @@
+#include "platform/gui/ExtActns.h"
+
+void ExtActns_Initialize() {}

@@ -1,0 +1,3 @@
+#include "platform/gui/ExtDlgs.h"
+
+void ExtDlgs_Initialize() {}

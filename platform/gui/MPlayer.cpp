@@ -1,0 +1,3 @@
+#include "platform/gui/MPlayer.h"
+
+void MPlayer_Initialize() {}

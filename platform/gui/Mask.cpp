@@ -1,0 +1,3 @@
+#include "platform/gui/Mask.h"
+
+void Mask_Initialize() {}

@@ -1,0 +1,3 @@
+#include "platform/gui/OleCtnrs.h"
+
+void OleCtnrs_Initialize() {}

@@ -1,0 +1,3 @@
+#include "platform/gui/RichEdit.h"
+
+void RichEdit_Initialize() {}
