@@ -359,11 +359,8 @@ TZELNameList::TZELNameList() {
 
 Integer TZELNameList::Lookup(const String& Name) const {
   if (Name.empty()) return 0;
-  auto* self = const_cast<TZELNameList*>(this);
-  Integer count = self->Count();
-  for (Integer i : FHash.Bucket(NameHash(Name)))
-    if (i >= 0 && i < count && self->Strings(i) == Name) return i;
-  return -1;
+  auto it = FIds.find(Name);
+  return it == FIds.end() ? -1 : it->second;
 }
 
 Integer TZELNameList::Add(const String& S) {
@@ -371,12 +368,14 @@ Integer TZELNameList::Add(const String& S) {
   if (i >= 0) return i;
   i = TStringList::Add(S);
   FHash.AddToBucket(NameHash(S), i);
+  FIds.emplace(S, i);
   return i;
 }
 
 void TZELNameList::Clear() {
   TStringList::Clear();
   FHash.Clear();
+  FIds.clear();
 }
 
 void TZELCodeList::Add(const String& Language, const String& Text) { FItems.push_back({Language, Text}); }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/Lists.h"
@@ -298,6 +299,11 @@ class TZELNameList : public TStringList {
 
  private:
   TZELHashArray FHash;
+  // Exact text to id. The list only grows (an id stays valid for the table's
+  // life), so the first index a bucket walk would find is the one recorded here;
+  // the map answers in constant time where a bucket of 97 grows with the number
+  // of temporaries a long module makes.
+  std::unordered_map<String, Integer> FIds;
 };
 inline constexpr Integer CreateNameId = 1;
 inline constexpr Integer NewNameId = 2;
