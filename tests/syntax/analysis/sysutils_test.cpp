@@ -3,6 +3,7 @@
 
 #include "platform/classes/Persistent.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/gui/Forms.h"
 #include "platform/win/Windows.h"
 #include "syntax/analysis/vqSysUtils.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 TEST(WaitCursor, NestsAndRestores) {
   const HCURSOR before = LoadCursor(nullptr, IDC_IBEAM);
-  SetCursor(before);
+  Screen->SetCursor(crIBeam);
   BeginWaitCursor();
   BeginWaitCursor();
   EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
@@ -18,6 +19,7 @@ TEST(WaitCursor, NestsAndRestores) {
   EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_WAIT)) << "still one begin open";
   EndWaitCursor();
   EXPECT_EQ(GetCursor(), before);
+  EXPECT_EQ(Screen->Cursor(), crIBeam);
   EndWaitCursor();  // without a begin: nothing
   EXPECT_EQ(GetCursor(), before);
 }
@@ -67,17 +69,26 @@ TEST(MessagePump, AnswersGoOnDestroyedOrTerminating) {
   EXPECT_EQ(ProcessMessagesFor(&obj), 2);
   EXPECT_EQ(ProcessMessagesFor(&obj), 0) << "a later call starts afresh";
 
+  // A handler's exception is the application's to report; the scan goes on.
+  String reported;
+  struct TSink : TObject {
+    String* Out;
+    void Report(TObject*, Exception* E) { *Out = E->Message; }
+  } sink;
+  sink.Out = &reported;
+  Application->OnException = Bind(&sink, &TSink::Report);
   PostMessage(ScanWindow(), kThrow, 0, 0);
-  EXPECT_THROW(ProcessMessagesFor(&obj), EInvalidOperation);
+  EXPECT_EQ(ProcessMessagesFor(&obj), 0);
+  EXPECT_EQ(reported, u"from a handler");
+  Application->OnException = TExceptionEvent();
   PostMessage(ScanWindow(), kDestroyScanner, 0, 0);
-  EXPECT_EQ(ProcessMessagesFor(&obj), 2) << "the failed call left no entry behind";
+  EXPECT_EQ(ProcessMessagesFor(&obj), 2) << "no entry was left behind";
 
   PostMessage(ScanWindow(), kDestroyScanner, 0, 0);
   PostQuitMessage(0);
   EXPECT_EQ(ProcessMessagesFor(&obj), 2) << "destroyed wins over terminating";
   EXPECT_EQ(ProcessMessagesFor(&obj), 1);
-  MSG msg;
-  EXPECT_TRUE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit request stays for the main loop";
+  EXPECT_TRUE(Application->Terminated()) << "the main loop sees the quit request";
 }
 
 }  // namespace
