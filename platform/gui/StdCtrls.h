@@ -668,6 +668,7 @@ class TComboBoxStrings : public TCustomComboBoxStrings {
 };
 
 class TComboDropDown;
+class TComboSimpleList;
 
 class TCustomComboBox : public TCustomEdit {
   ZEL_DECLARE_CLASS(TCustomComboBox, TCustomEdit)
@@ -704,6 +705,9 @@ class TCustomComboBox : public TCustomEdit {
   TRect EditRect();
   // The list window while dropped down (a popup that never takes activation).
   TCustomListBox* DropDownList() const;
+  // The always-open list of a simple combo box (a child window under the edit
+  // part); nullptr for the other styles or before the window exists.
+  TCustomListBox* SimpleList() const;
 
   TNotifyEvent OnSelect, OnDropDown, OnCloseUp;
   TDrawItemEvent OnDrawItem;
@@ -713,7 +717,10 @@ class TCustomComboBox : public TCustomEdit {
   friend class TCustomComboBoxStrings;
   friend class TComboBoxStrings;
   friend class TComboDropDown;
+  friend class TComboSimpleList;
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
   void PaintWindow(HDC DC) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
@@ -732,6 +739,11 @@ class TCustomComboBox : public TCustomEdit {
   Integer FindPrefix(const String& Prefix, Integer From = 0);
   void Change() override;
   Boolean IsOwnerDraw() const { return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable; }
+  // The items changed: repaint, and give a simple combo box's list the new count.
+  void ItemsChanged();
+  // Creates, places and fills the simple style's list (or frees it for the other
+  // styles) and shows the item index in it.
+  void UpdateSimpleList();
 
   struct TItem {
     String Text;
@@ -748,6 +760,7 @@ class TCustomComboBox : public TCustomEdit {
   Boolean FInChange = false;
   Boolean FAutoCompleting = false;
   TComboDropDown* FDropDown = nullptr;
+  TComboSimpleList* FSimpleList = nullptr;
   TCanvas* FCanvas;
 };
 class TComboBox : public TCustomComboBox {

@@ -96,6 +96,67 @@ class TComboDropDown : public TCustomListBox {
 };
 ZEL_IMPLEMENT_CLASS(TComboDropDown, u"StdCtrls")
 
+// The list of a simple combo box: a child window under the edit part that shows the
+// combo box's items (read through the virtual style, so nothing is copied) and
+// leaves the focus with the combo box. A press or a drag picks the item under the
+// mouse.
+class TComboSimpleList : public TCustomListBox {
+  ZEL_DECLARE_CLASS(TComboSimpleList, TCustomListBox)
+  explicit TComboSimpleList(TCustomComboBox* Combo) : TCustomListBox(nullptr), FCombo(Combo) {
+    FComboOwner = Combo;
+    FTabStop = false;
+    FStyle = lbVirtual;
+    SetParentWindow(Combo->Handle());
+  }
+  void WndProc(TMessage& Message) override {
+    switch (Message.Msg) {
+      case WM_LBUTTONDOWN:
+      case WM_LBUTTONDBLCLK:
+        if (FCombo->CanFocus() && !FCombo->Focused()) FCombo->SetFocus();
+        FTracking = true;
+        SetCapture(FHandle);
+        PickAt({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+        if (Message.Msg == WM_LBUTTONDBLCLK) FCombo->DblClick();
+        return;
+      case WM_MOUSEMOVE:
+        if (FTracking) {
+          TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+          P.X = std::clamp<Integer>(P.X, 0, std::max<Integer>(0, ClientWidth() - 1));
+          if (P.Y < 0) SetTopIndex(FTopIndex - 1), P.Y = 0;
+          if (P.Y >= ClientHeight()) SetTopIndex(FTopIndex + 1), P.Y = ClientHeight() - 1;
+          PickAt(P);
+        }
+        return;
+      case WM_LBUTTONUP:
+        FTracking = false;
+        if (GetCapture() == FHandle) ReleaseCapture();
+        return;
+      case WM_CAPTURECHANGED: FTracking = false; break;
+      default: break;
+    }
+    TCustomListBox::WndProc(Message);
+  }
+  void PickAt(TPoint P) {
+    Integer I = ItemAtPos(P, true);
+    if (I >= 0 && I != FCombo->FItemIndex) FCombo->PickItem(I);
+  }
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    TCustomListBox::CreateParams(Params);
+    Params.Style = WS_CHILD | WS_VSCROLL | WS_CLIPSIBLINGS;
+    Params.ExStyle = WS_EX_CLIENTEDGE;
+    Params.WndParent = FCombo->Handle();
+  }
+  void DoData(Integer Index, String& Data) override {
+    if (Index >= 0 && Index < static_cast<Integer>(FCombo->FData.size()))
+      Data = FCombo->FData[static_cast<std::size_t>(Index)].Text;
+  }
+  TCustomComboBox* FCombo;
+  Boolean FTracking = false;
+};
+ZEL_IMPLEMENT_CLASS(TComboSimpleList, u"StdCtrls")
+
 // ---- TListBoxStrings ------------------------------------------------------------------------
 Integer TListBoxStrings::GetCount() { return FListBox->GetCount(); }
 String TListBoxStrings::Get(Integer Index) {
@@ -762,7 +823,7 @@ void TCustomComboBoxStrings::Put(Integer Index, const String& S) {
   if (Index < 0 || Index >= GetCount()) BadIndex(Index);
   FCombo->FData[static_cast<std::size_t>(Index)].Text = S;
   if (Index == FCombo->FItemIndex) FCombo->SetItemIndex(Index);
-  FCombo->Invalidate();
+  FCombo->ItemsChanged();
 }
 void TCustomComboBoxStrings::PutObject(Integer Index, TObject* AObject) {
   if (Index < 0 || Index >= GetCount()) BadIndex(Index);
@@ -774,7 +835,7 @@ void TCustomComboBoxStrings::Insert(Integer Index, const String& S) {
   It.Text = S;
   FCombo->FData.insert(FCombo->FData.begin() + Index, It);
   if (FCombo->FItemIndex >= Index) ++FCombo->FItemIndex;
-  FCombo->Invalidate();
+  FCombo->ItemsChanged();
 }
 void TCustomComboBoxStrings::Delete(Integer Index) {
   if (Index < 0 || Index >= GetCount()) BadIndex(Index);
@@ -785,12 +846,12 @@ void TCustomComboBoxStrings::Delete(Integer Index) {
   } else if (FCombo->FItemIndex > Index) {
     --FCombo->FItemIndex;
   }
-  FCombo->Invalidate();
+  FCombo->ItemsChanged();
 }
 void TCustomComboBoxStrings::Clear() {
   FCombo->FData.clear();
   FCombo->FItemIndex = -1;
-  FCombo->Invalidate();
+  FCombo->ItemsChanged();
 }
 Integer TCustomComboBoxStrings::IndexOf(const String& S) {
   for (Integer I = 0; I < GetCount(); ++I)
@@ -798,7 +859,7 @@ Integer TCustomComboBoxStrings::IndexOf(const String& S) {
   return -1;
 }
 void TCustomComboBoxStrings::SetUpdateState(bool Updating) {
-  if (!Updating) FCombo->Invalidate();
+  if (!Updating) FCombo->ItemsChanged();
 }
 Integer TComboBoxStrings::Add(const String& S) {
   auto& D = FCombo->FData;
@@ -820,6 +881,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomEdit(AOwner) {
   SetBounds(0, 0, 145, 21);
 }
 TCustomComboBox::~TCustomComboBox() {
+  delete FSimpleList;
   delete FDropDown;
   delete FItems;
   delete FCanvas;
@@ -855,6 +917,49 @@ void TCustomComboBox::CreateParams(TCreateParams& Params) {
   Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
+void TCustomComboBox::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  UpdateSimpleList();
+}
+
+void TCustomComboBox::DestroyWnd() {
+  // Our child windows die with our window: the lists go first.
+  delete FSimpleList;
+  FSimpleList = nullptr;
+  delete FDropDown;
+  FDropDown = nullptr;
+  TCustomEdit::DestroyWnd();
+}
+
+TCustomListBox* TCustomComboBox::SimpleList() const { return FSimpleList; }
+
+void TCustomComboBox::ItemsChanged() {
+  Invalidate();
+  if (FSimpleList) UpdateSimpleList();
+}
+
+void TCustomComboBox::UpdateSimpleList() {
+  if (FStyle != csSimple || !FHandle) {
+    delete FSimpleList;
+    FSimpleList = nullptr;
+    return;
+  }
+  if (!FSimpleList) FSimpleList = new TComboSimpleList(this);
+  TComboSimpleList* L = FSimpleList;
+  L->SetFont(FFont);
+  L->SetColor(FColor);
+  L->SetEnabled(FEnabled);
+  TRect E = EditRect(), C = ClientRect();
+  L->SetBounds(C.Left, E.Bottom, C.Width(), std::max<Integer>(0, C.Bottom - E.Bottom));
+  if (L->GetCount() != static_cast<Integer>(FData.size())) L->SetCount(static_cast<Integer>(FData.size()));
+  if (L->FItemIndex != FItemIndex) {
+    L->FItemIndex = FItemIndex;
+    L->MakeVisible(FItemIndex);
+  }
+  L->Invalidate();
+  if (!IsWindowVisible(L->Handle())) ShowWindow(L->Handle(), SW_SHOWNOACTIVATE);
+}
+
 Integer TCustomComboBox::GetItemHeight() { return IsOwnerDraw() ? FItemHeight : FontLineHeight(FFont); }
 void TCustomComboBox::SetItemHeight(Integer Value) {
   if (Value > 0) FItemHeight = Value;
@@ -867,6 +972,7 @@ void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
   SetDroppedDown(false);
   if (!HasEdit() && FItemIndex < 0 && !FComponentState.Contains(csReading)) TCustomEdit::SetTextInternal(String());
   Relayout();
+  UpdateSimpleList();
   Invalidate();
 }
 
@@ -894,6 +1000,7 @@ void TCustomComboBox::SetItemIndex(Integer Value) {
   FInChange = false;
   if (HasEdit() && Focused()) SelectAll();
   if (FDropDown) FDropDown->SetItemIndex(Value);
+  if (FSimpleList) UpdateSimpleList();
 }
 
 void TCustomComboBox::SetText(const String& Value) {
@@ -904,6 +1011,7 @@ void TCustomComboBox::SetText(const String& Value) {
   }
   TCustomEdit::SetText(Value);
   FItemIndex = FItems->IndexOf(Value);
+  if (FSimpleList) UpdateSimpleList();
 }
 
 void TCustomComboBox::Clear() {
@@ -1052,29 +1160,12 @@ void TCustomComboBox::PaintWindow(HDC DC) {
     }
     if (Hi) C->DrawFocusRect(T);
   }
-  TPaintScope S(FCanvas, DC, FFont);
-  TCanvas* C = FCanvas;
   if (FStyle != csSimple) {
     TRect B = ButtonRect();
     UINT St = DFCS_SCROLLCOMBOBOX;
     if (GetDroppedDown()) St |= DFCS_PUSHED | DFCS_FLAT;
     if (!FEnabled) St |= DFCS_INACTIVE;
     DrawFrameControl(DC, &B, DFC_SCROLL, St);
-  } else {
-    // The always-open list of a simple combo box, under its edit.
-    TRect R = ClientRect();
-    TRect LR = Rect(R.Left, E.Bottom, R.Right, R.Bottom);
-    DrawEdge(DC, &LR, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-    Integer H = GetItemHeight(), Y = LR.Top;
-    for (Integer I = 0; I < static_cast<Integer>(FData.size()) && Y < LR.Bottom; ++I, Y += H) {
-      Boolean Sel = I == FItemIndex;
-      C->Brush()->SetStyle(bsSolid);
-      C->Brush()->SetColor(Sel ? clHighlight : FColor);
-      C->Font()->SetColor(Sel ? clHighlightText : FFont->GetColor());
-      TRect IR = Rect(LR.Left, Y, LR.Right, std::min<Integer>(Y + H, LR.Bottom));
-      C->FillRect(IR);
-      C->TextOut(IR.Left + 2, Y, FData[static_cast<std::size_t>(I)].Text);
-    }
   }
 }
 
@@ -1090,6 +1181,10 @@ void TCustomComboBox::WndProc(TMessage& Message) {
       if (GetDroppedDown() && (Message.Msg == WM_CANCELMODE || HandleFromId<HWND>(Message.WParam) != FDropDown->Handle()))
         SetDroppedDown(false);
       break;
+    case WM_SIZE:
+      TCustomEdit::WndProc(Message);
+      if (FSimpleList) UpdateSimpleList();
+      return;
     case WM_SETCURSOR:
       if (!HasEdit()) break;
       {
@@ -1161,6 +1256,7 @@ void TCustomComboBox::KeyDown(Word& Key, TShiftState Shift) {
   }
   TCustomEdit::KeyDown(Key, Shift);
   if (Key == 0) FItemIndex = FItemIndex >= 0 && FItemIndex < Count && FData[static_cast<std::size_t>(FItemIndex)].Text == FEditText ? FItemIndex : FItems->IndexOf(FEditText);
+  if (FSimpleList) UpdateSimpleList();
 }
 
 void TCustomComboBox::KeyPress(Char& Key) {
@@ -1213,6 +1309,7 @@ void TCustomComboBox::KeyPress(Char& Key) {
           FDropDown->MakeVisible(I);
           FDropDown->Invalidate();
         }
+        if (FSimpleList) UpdateSimpleList();
         Change();
         Key = 0;
         return;
@@ -1220,11 +1317,13 @@ void TCustomComboBox::KeyPress(Char& Key) {
     }
     ReplaceSelection(String(1, Key), true);
     FItemIndex = FItems->IndexOf(FEditText);
+    if (FSimpleList) UpdateSimpleList();
     Key = 0;
     return;
   }
   TCustomEdit::KeyPress(Key);
   FItemIndex = FItems->IndexOf(FEditText);
+  if (FSimpleList) UpdateSimpleList();
 }
 
 void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
@@ -1232,8 +1331,10 @@ void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     if (CanFocus() && !Focused()) SetFocus();
     TPoint P{X, Y};
     if (FStyle == csSimple && !PtInRect(EditRect(), P)) {
-      Integer I = (Y - EditRect().Bottom - 2) / GetItemHeight();
-      if (I >= 0 && I < static_cast<Integer>(FData.size())) PickItem(I);
+      // Below the edit part lies the list (a press that reaches us there was sent
+      // to us, not to the list's window): it picks like a press in the list.
+      if (FSimpleList && FSimpleList->HandleAllocated())
+        FSimpleList->PickAt(FSimpleList->ScreenToClient(ClientToScreen(P)));
       TWinControl::MouseDown(Button, Shift, X, Y);
       return;
     }

@@ -655,6 +655,71 @@ TEST_F(StdGallery, ComboStylesKeysAndEscape) {
   EXPECT_EQ(Combo->Text(), u"Cherry");
 }
 
+TEST_F(StdGallery, ComboOwnerDrawSimpleStyleAndSelectEvent) {
+  // With OnSelect assigned, a pick fires OnClick and OnSelect (OnChange only without it).
+  Combo->OnSelect = Count("Combo1.OnSelect");
+  Combo->OnClick = Count("Combo1.OnClick");
+  Focus(Combo);
+  Key(VK_DOWN);
+  EXPECT_EQ(Events["Combo1.OnSelect"], 1);
+  EXPECT_EQ(Events["Combo1.OnClick"], 1);
+  EXPECT_EQ(Events["Combo1.OnChange"], 0);
+  // Owner-drawn items: the edit part and the open list draw through OnDrawItem.
+  Combo->SetStyle(csOwnerDrawFixed);
+  Combo->SetItemHeight(20);
+  std::vector<std::pair<Integer, bool>> Drawn;
+  auto* S = StdSink();
+  S->Draw = [&](TWinControl* C, Integer I, TRect, TOwnerDrawState St) {
+    EXPECT_EQ(C, Combo);
+    Drawn.push_back({I, St.Contains(odComboBoxEdit)});
+  };
+  Combo->OnDrawItem = Bind(S, &TStdSink::DoDraw);
+  Combo->SetItemIndex(0);
+  Combo->Repaint();
+  ProcessPendingMessages();
+  EXPECT_NE(std::find(Drawn.begin(), Drawn.end(), std::make_pair(Integer(0), true)), Drawn.end());
+  Drawn.clear();
+  Combo->SetDroppedDown(true);
+  ProcessPendingMessages();
+  ASSERT_NE(Combo->DropDownList(), nullptr);
+  EXPECT_EQ(Combo->DropDownList()->ItemRect(1).Height(), 20);
+  EXPECT_NE(std::find(Drawn.begin(), Drawn.end(), std::make_pair(Integer(3), false)), Drawn.end());
+  Combo->SetDroppedDown(false);
+  // The simple style keeps its list open under the edit; a click there picks.
+  Combo->SetStyle(csSimple);
+  Combo->SetBounds(300, 220, 150, 120);  // clear of the scroll bar and static text below it
+  Combo->SetDroppedDown(true);
+  EXPECT_FALSE(Combo->GetDroppedDown()) << "a simple combo box has no drop-down";
+  ASSERT_EQ(Combo->Height(), 120);
+  Integer LY = Combo->EditRect().Bottom + 2 + Combo->GetItemHeight() * 2 + 3;
+  Combo->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(10, LY));
+  Combo->Perform(WM_LBUTTONUP, 0, PointToLParam(10, LY));
+  EXPECT_EQ(Combo->GetItemIndex(), 2) << LY << " " << Combo->EditRect().Bottom;
+  Combo->SetItemIndex(0);
+  Click(Combo, 10, LY);
+  EXPECT_EQ(Combo->GetItemIndex(), 2);
+  EXPECT_EQ(Combo->Text(), u"Cherry");
+  EXPECT_TRUE(Combo->Focused()) << "the list leaves the focus with the combo box";
+  // More items than the list shows: the arrows keep the picked one in view, and
+  // typing that completes an item highlights it in the list.
+  for (int I = 0; I < 12; ++I) Combo->GetItems()->Add(u"More " + IntToStr(I));
+  TCustomListBox* L = Combo->SimpleList();
+  ASSERT_NE(L, nullptr);
+  EXPECT_EQ(L->GetItems()->Count(), 16);
+  for (int I = 0; I < 12; ++I) Key(VK_DOWN);
+  EXPECT_EQ(Combo->GetItemIndex(), 14);
+  EXPECT_EQ(L->GetItemIndex(), 14);
+  EXPECT_GT(L->GetTopIndex(), 0);
+  EXPECT_LE(L->ItemRect(14).Bottom, L->ClientHeight());
+  Combo->SetText(String());
+  Type(u"da");
+  EXPECT_EQ(Combo->Text(), u"Damson");
+  EXPECT_EQ(L->GetItemIndex(), 3);
+  EXPECT_EQ(L->GetTopIndex(), 3);
+  Combo->SetStyle(csDropDown);
+  EXPECT_EQ(Combo->SimpleList(), nullptr);
+}
+
 // ---- scroll bar and label sizing --------------------------------------------------------
 TEST_F(StdGallery, ScrollBarParamsAndLabelAutoSize) {
   Bar->SetParams(150, 0, 200);
