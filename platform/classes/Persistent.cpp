@@ -548,6 +548,16 @@ TClass FindClass(const String& ClassName) {
   return c;
 }
 
+void EnumRegisteredClasses(const std::function<void(const String& Name, TClass Cls)>& Proc) {
+  std::vector<std::pair<String, TClass>> Copy;
+  {
+    auto& r = Registry();
+    std::lock_guard<std::mutex> g(r.Lock);
+    for (const auto& [Key, Cls] : r.Classes) Copy.emplace_back(Key, Cls);
+  }
+  for (const auto& [Key, Cls] : Copy) Proc(Key, Cls);
+}
+
 void RegisterFindGlobalComponentProc(TFindGlobalComponent Proc) {
   auto& r = Registry();
   std::lock_guard<std::mutex> g(r.Lock);

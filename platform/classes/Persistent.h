@@ -281,6 +281,9 @@ void UnRegisterClass(TClass Cls);
 void UnRegisterClasses(std::initializer_list<TClass> Classes);
 TClass GetClass(const String& ClassName);   // nullptr when not registered
 TClass FindClass(const String& ClassName);  // EClassNotFound "Class %s not found"
+// Calls Proc for every registration (aliases included; Name in upper case) in the
+// order of the names; the registry may change while Proc runs.
+void EnumRegisteredClasses(const std::function<void(const String& Name, TClass Cls)>& Proc);
 
 // Global components (forms and data modules), searched by name through the
 // registered procedures; component references to other roots resolve through it.

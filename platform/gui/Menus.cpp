@@ -594,7 +594,7 @@ void TMenu::SetChildOrder(TComponent* Child, Integer Order) { FItems->SetChildOr
 // reaches the tracker first, whoever it was posted to.
 
 namespace {
-constexpr Integer kItemHeight = 20, kLineHeight = 8, kGutter = 24, kArrowWidth = 16, kBorder = 2;
+constexpr Integer kItemHeight = 20, kLineHeight = 8, kGutter = 24, kArrowWidth = 16, kBorder = 2, kBarGap = 6;
 const Char* const kMenuWindowClass = u"ZelMenuWindow";
 
 struct TMenuLevel {
@@ -602,6 +602,7 @@ struct TMenuLevel {
   HWND Wnd = nullptr;
   std::vector<TMenuItem*> Shown;
   std::vector<TRect> Rects;  // client coordinates, one per shown item
+  std::vector<Integer> BarLines;  // x of the lines between columns that mbBarBreak starts
   Integer Selected = -1;
   TRect Screen{};
 };
@@ -688,19 +689,44 @@ void TMenuTracker::Open(TMenuItem* Parent, Integer X, Integer Y, TPopupAlignment
   TMenuLevel L;
   L.Parent = Parent;
   TCanvas* C = MeasureCanvas();
-  Integer Width = 80, Top = kBorder;
+  // An item with Break starts a new column (mbBarBreak with a line before it); each
+  // column is as wide as its widest item.
+  struct TColumn {
+    std::size_t First;
+    Integer Width;
+    Boolean Bar;
+  };
+  std::vector<TColumn> Cols{{0, 80, false}};
+  Integer Top = kBorder, Bottom = kBorder;
   for (Integer I = 0; I < Parent->Count(); ++I) {
     TMenuItem* It = Parent->Items(I);
     if (!It->Visible()) continue;
+    if (It->GetBreak() != mbNone && !L.Shown.empty()) {
+      Cols.push_back({L.Shown.size(), 80, It->GetBreak() == mbBarBreak});
+      Top = kBorder;
+    }
     Integer W = ItemWidth(C, It), H = It->IsLine() ? kLineHeight : kItemHeight;
     if (It->OnMeasureItem) It->OnMeasureItem(It, C, W, H);
-    Width = std::max(Width, W);
+    Cols.back().Width = std::max(Cols.back().Width, W);
     L.Shown.push_back(It);
-    L.Rects.push_back({kBorder, Top, kBorder, Top + H});
+    L.Rects.push_back({0, Top, 0, Top + H});
     Top += H;
+    Bottom = std::max(Bottom, Top);
   }
-  for (TRect& R : L.Rects) R.Right = kBorder + Width;
-  Integer WW = Width + 2 * kBorder, WH = Top + kBorder;
+  Integer Left = kBorder;
+  for (std::size_t K = 0; K < Cols.size(); ++K) {
+    if (Cols[K].Bar) {
+      L.BarLines.push_back(Left + kBarGap / 2);
+      Left += kBarGap;
+    }
+    std::size_t End = K + 1 < Cols.size() ? Cols[K + 1].First : L.Shown.size();
+    for (std::size_t J = Cols[K].First; J < End; ++J) {
+      L.Rects[J].Left = Left;
+      L.Rects[J].Right = Left + Cols[K].Width;
+    }
+    Left += Cols[K].Width;
+  }
+  Integer WW = Left + kBorder, WH = Bottom + kBorder;
   if (Align == paRight) X -= WW;
   if (Align == paCenter) X -= WW / 2;
   // Kept on the screen: flipped left or up where it would leave it.
@@ -927,6 +953,14 @@ void TMenuTracker::Paint(HWND Wnd) {
     C.Pen()->SetColor(clBtnShadow);
     C.Brush()->SetStyle(bsClear);
     C.Rectangle(Client);
+    for (Integer X : Lv->BarLines) {
+      C.Pen()->SetColor(clBtnShadow);
+      C.MoveTo(X, kBorder);
+      C.LineTo(X, Client.Bottom - kBorder);
+      C.Pen()->SetColor(clBtnHighlight);
+      C.MoveTo(X + 1, kBorder);
+      C.LineTo(X + 1, Client.Bottom - kBorder);
+    }
     TCustomImageList* Images = ImagesFor(*Lv);
     for (std::size_t I = 0; I < Lv->Shown.size(); ++I) {
       TMenuItem* It = Lv->Shown[I];

@@ -185,10 +185,9 @@ void TWindowArrange::ExecuteTarget(TObject*) {
 // ---------------------------------------------------------------------------
 // Help, file, dialogs, internet
 
-THelpAction::THelpAction(TComponent* AOwner) : TAction(AOwner) {
-  SetDisableIfNoHandler(true);
-  SetEnabled(false);
-}
+// Enabled keeps its default when made, so a stream that stores Enabled = True (the
+// default, not written) reads back as it was; the first update disables it.
+THelpAction::THelpAction(TComponent* AOwner) : TAction(AOwner) { SetDisableIfNoHandler(true); }
 
 TFileExit::TFileExit(TComponent* AOwner) : TCustomAction(AOwner) { SetCaption(u"E&xit"); }
 void TFileExit::RegisterMembers() {}

@@ -2,6 +2,7 @@
 // radio groups, shortcuts and their texts, shortcut dispatch, and the form stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/backend/headless/Headless.h"
@@ -452,6 +453,48 @@ TEST_F(PopupMenus, AcceleratorsAndTheMouseReachSubMenus) {
   });
   EXPECT_TRUE(Clicks.empty());
   EXPECT_FALSE(Pop->IsOpen());
+}
+
+TEST_F(PopupMenus, BreakStartsAColumnAndOwnerDrawnItemsMeasureAndPaint) {
+  struct Draw : TObject {
+    std::vector<TOwnerDrawState> States;
+    void Measure(TObject*, TCanvas*, Integer&, Integer& H) { H = 40; }
+    void Paint(TObject*, TCanvas* C, TRect R, TOwnerDrawState S) {
+      States.push_back(S);
+      C->Brush()->SetColor(S.Contains(odSelected) ? clRed : clLime);
+      C->FillRect(R);
+    }
+  } D;
+  auto* Cut = static_cast<TMenuItem*>(Form->FindComponent(u"Cut"));
+  auto* Copy = static_cast<TMenuItem*>(Form->FindComponent(u"Copy"));
+  Cut->OnMeasureItem = Bind(&D, &Draw::Measure);
+  Cut->OnAdvancedDrawItem = Bind(&D, &Draw::Paint);
+  Copy->SetBreak(mbBarBreak);
+  auto PixelAt = [](HWND W, Integer X, Integer Y) {
+    ProcessPendingMessages();
+    HDC DC = GetDC(W);
+    COLORREF C = GetPixel(DC, X, Y);
+    ReleaseDC(W, DC);
+    return C;
+  };
+  TRect R{};
+  COLORREF Plain = 0, Hot = 0;
+  RightClick(Box->ClientToScreen({10, 10}), [&](HWND W) {
+    GetWindowRect(W, &R);
+    Plain = PixelAt(W, 10, 20);
+    InjectMouseMove(R.Left + 10, R.Top + 20);  // over Cut
+    Hot = PixelAt(W, 10, 20);
+    // Copy heads the second column, at the top.
+    InjectClick(R.Right - 20, R.Top + 2 + 10);
+  });
+  // Column one: Cut (measured 40 high) and the line; column two: Copy, Paste, Disabled.
+  EXPECT_EQ(R.Bottom - R.Top, 2 + 3 * 20 + 2);
+  EXPECT_GE(R.Right - R.Left, 2 * 80 + 4);
+  EXPECT_EQ(Clicks, std::vector<String>{u"Copy"});
+  EXPECT_EQ(Plain, ColorToRGB(clLime));
+  EXPECT_EQ(Hot, ColorToRGB(clRed)) << "the hovered item is drawn selected";
+  EXPECT_FALSE(D.States.front().Contains(odSelected));
+  EXPECT_TRUE(std::any_of(D.States.begin(), D.States.end(), [](TOwnerDrawState S) { return S.Contains(odSelected); }));
 }
 
 }  // namespace
