@@ -1782,7 +1782,13 @@ void ComCtrls_Initialize() {
   DeclareEnumType<TNodeAttachMode>(u"TNodeAttachMode",
                                    {u"naAdd", u"naAddFirst", u"naAddChild", u"naAddChildFirst", u"naInsert"},
                                    u"ComCtrls");
-  RegisterClasses({TTreeView::StaticClass(), TTabControl::StaticClass(), TTabSheet::StaticClass(), TPageControl::StaticClass(),
+  DeclareEnumType<TViewStyle>(u"TViewStyle", {u"vsIcon", u"vsSmallIcon", u"vsList", u"vsReport"}, u"ComCtrls");
+  DeclareEnumType<TItemChange>(u"TItemChange", {u"ctText", u"ctImage", u"ctState"}, u"ComCtrls");
+  DeclareEnumType<TDisplayCode>(u"TDisplayCode", {u"drBounds", u"drIcon", u"drLabel", u"drSelectBounds"},
+                                u"ComCtrls");
+  DeclareEnumType<TSearchDirection>(u"TSearchDirection", {u"sdLeft", u"sdRight", u"sdAbove", u"sdBelow", u"sdAll"},
+                                    u"ComCtrls");
+  RegisterClasses({TListView::StaticClass(), TTreeView::StaticClass(), TTabControl::StaticClass(), TTabSheet::StaticClass(), TPageControl::StaticClass(),
                    TStatusBar::StaticClass(), TProgressBar::StaticClass(), TTrackBar::StaticClass(),
                    TUpDown::StaticClass(), THeaderControl::StaticClass(), TToolButton::StaticClass(),
                    TToolBar::StaticClass()});

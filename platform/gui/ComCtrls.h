@@ -1,6 +1,6 @@
 // The platform's ComCtrls unit: tab and page controls, status bars, tool bars,
-// progress and track bars, up-down buttons and header controls, all painted by the
-// controls themselves in the platform's look.
+// progress and track bars, up-down buttons, header controls, tree and list views, all
+// painted by the controls themselves in the platform's look.
 //
 // Ownership: tab sheets and tool buttons are children of their page control or tool
 // bar and owned (as components) by the form, so they stream as the form's children;
@@ -834,6 +834,386 @@ class TTreeView : public TCustomTreeView {
   ZEL_DECLARE_CLASS(TTreeView, TCustomTreeView)
   using TCtorArg = TComponent*;
   using TCustomTreeView::TCustomTreeView;
+  static void RegisterMembers();
+};
+
+// ---- List view -------------------------------------------------------------------------
+class TListItem;
+class TListItems;
+class TListColumn;
+class TCustomListView;
+
+enum TViewStyle : Byte { vsIcon, vsSmallIcon, vsList, vsReport };
+enum TItemChange : Byte { ctText, ctImage, ctState };
+enum TDisplayCode : Byte { drBounds, drIcon, drLabel, drSelectBounds };
+enum TSearchDirection : Byte { sdLeft, sdRight, sdAbove, sdBelow, sdAll };
+
+ZEL_EVENT_TYPE(TLVChangeEvent, u"procedure(Sender: TObject; Item: TListItem; Change: TItemChange) of object",
+               void(TObject* Sender, TListItem* Item, TItemChange Change))
+ZEL_EVENT_TYPE(TLVChangingEvent,
+               u"procedure(Sender: TObject; Item: TListItem; Change: TItemChange; var AllowChange: Boolean) of object",
+               void(TObject* Sender, TListItem* Item, TItemChange Change, Boolean& AllowChange))
+ZEL_EVENT_TYPE(TLVSelectItemEvent, u"procedure(Sender: TObject; Item: TListItem; Selected: Boolean) of object",
+               void(TObject* Sender, TListItem* Item, Boolean Selected))
+ZEL_EVENT_TYPE(TLVColumnClickEvent, u"procedure(Sender: TObject; Column: TListColumn) of object",
+               void(TObject* Sender, TListColumn* Column))
+ZEL_EVENT_TYPE(TLVCompareEvent,
+               u"procedure(Sender: TObject; Item1, Item2: TListItem; Data: Integer; var Compare: Integer) of object",
+               void(TObject* Sender, TListItem* Item1, TListItem* Item2, Integer Data, Integer& Compare))
+ZEL_EVENT_TYPE(TLVEditingEvent, u"procedure(Sender: TObject; Item: TListItem; var AllowEdit: Boolean) of object",
+               void(TObject* Sender, TListItem* Item, Boolean& AllowEdit))
+ZEL_EVENT_TYPE(TLVEditedEvent, u"procedure(Sender: TObject; Item: TListItem; var S: string) of object",
+               void(TObject* Sender, TListItem* Item, String& S))
+ZEL_EVENT_TYPE(TLVDeletedEvent, u"procedure(Sender: TObject; Item: TListItem) of object",
+               void(TObject* Sender, TListItem* Item))
+ZEL_EVENT_TYPE(TLVOwnerDataEvent, u"procedure(Sender: TObject; Item: TListItem) of object",
+               void(TObject* Sender, TListItem* Item))
+ZEL_EVENT_TYPE(TLVCustomDrawItemEvent,
+               u"procedure(Sender: TCustomListView; Item: TListItem; const ARect: TRect; var DefaultDraw: Boolean) of object",
+               void(TCustomListView* Sender, TListItem* Item, const TRect& ARect, Boolean& DefaultDraw))
+
+// CustomSort's comparison: negative, zero or positive as Item1 sorts before, with
+// or after Item2.
+using TLVCompare = Integer (*)(TListItem* Item1, TListItem* Item2, NativeInt Data);
+
+// A column of the report view. An AutoSize column takes the client width the other
+// columns leave (shared among the AutoSize columns); MinWidth and MaxWidth bind the
+// width set in code and by the user's dragging (MaxWidth 0: no upper limit).
+class TListColumn : public TCollectionItem {
+  ZEL_DECLARE_CLASS(TListColumn, TCollectionItem)
+  using TCtorArg = TCollection*;
+  explicit TListColumn(TCollection* Collection);
+  static void RegisterMembers();
+  void Assign(TPersistent* Source) override;
+  String GetCaption() const { return FCaption; }
+  void SetCaption(const String& Value);
+  // The stored width; WidthShown is what the view gives the column.
+  Integer GetWidth() const { return FWidth; }
+  void SetWidth(Integer Value);
+  Integer WidthShown();
+  TAlignment GetAlignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  Boolean GetAutoSize() const { return FAutoSize; }
+  void SetAutoSize(Boolean Value);
+  Integer GetMinWidth() const { return FMinWidth; }
+  void SetMinWidth(Integer Value);
+  Integer GetMaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(Integer Value);
+  Integer GetImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  TCustomListView* ListView() const;
+
+ protected:
+  String GetDisplayName() override;
+
+ private:
+  friend class TCustomListView;
+  Integer Clamp(Integer Value) const;
+  String FCaption;
+  Integer FWidth = 50, FMinWidth = 0, FMaxWidth = 0, FImageIndex = -1;
+  TAlignment FAlignment = taLeftJustify;
+  Boolean FAutoSize = false;
+};
+
+class TListColumns : public TCollection {
+  ZEL_DECLARE_CLASS(TListColumns, TCollection)
+  explicit TListColumns(TCustomListView* AOwner);
+  TListColumn* Add() { return static_cast<TListColumn*>(TCollection::Add()); }
+  TListColumn* Items(Integer Index) const { return static_cast<TListColumn*>(TCollection::Items(Index)); }
+  TCustomListView* Owner() const { return FOwner; }
+
+ protected:
+  TPersistent* GetOwner() override;
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  TCustomListView* FOwner;
+};
+
+// An item: owned by its list; Data is the program's, never freed here. The state
+// (selected, focused, checked) lives in the item, so it follows the item through
+// sorting, inserting and deleting.
+class TListItem : public TPersistent {
+  ZEL_DECLARE_CLASS(TListItem, TPersistent)
+  explicit TListItem(TListItems* AOwner);
+  ~TListItem() override;
+  void Assign(TPersistent* Source) override;
+
+  TListItems* Owner() const { return FOwner; }
+  TCustomListView* ListView() const;
+  Integer Index() const;
+  String Caption() const { return FCaption; }
+  void SetCaption(const String& Value);
+  TStrings* SubItems() const { return FSubItems; }
+  void SetSubItems(TStrings* Value) { FSubItems->Assign(Value); }
+  // The image of sub-item Index (-1: none); the list follows the sub-items' count.
+  Integer SubItemImages(Integer Index) const;
+  void SetSubItemImages(Integer Index, Integer Value);
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  Integer StateIndex() const { return FStateIndex; }
+  void SetStateIndex(Integer Value);
+  Integer OverlayIndex() const { return FOverlayIndex; }
+  void SetOverlayIndex(Integer Value) { FOverlayIndex = Value; }
+  void* Data() const { return FData; }
+  void SetData(void* Value) { FData = Value; }
+  Boolean Selected() const { return FSelected; }
+  void SetSelected(Boolean Value);
+  Boolean Focused() const { return FFocused; }
+  void SetFocused(Boolean Value);
+  Boolean Checked() const { return FChecked; }
+  void SetChecked(Boolean Value);
+  void Delete();
+  // Scrolls the view until the item shows (PartialOK: a partly shown item is enough).
+  void MakeVisible(Boolean PartialOK = false);
+  TRect DisplayRect(TDisplayCode Code);
+  // Starts label editing; false when refused or read-only.
+  Boolean EditCaption();
+  void CancelEdit();
+
+ private:
+  friend class TListItems;
+  friend class TCustomListView;
+  void SubItemsChanged(TObject* Sender);
+  void Changed();
+  template <class T>
+  void ChangeField(T& Field, const T& Value, TItemChange What);
+  TListItems* FOwner;
+  String FCaption;
+  TStringList* FSubItems;
+  std::vector<Integer> FSubItemImages;
+  Integer FImageIndex = -1, FStateIndex = -1, FOverlayIndex = -1;
+  void* FData = nullptr;
+  Boolean FSelected = false, FFocused = false, FChecked = false;
+  Integer FVirtualIndex = -1;  // the index an OwnerData view filled this item for
+};
+
+class TListItems : public TPersistent {
+  ZEL_DECLARE_CLASS(TListItems, TPersistent)
+  explicit TListItems(TCustomListView* AOwner);
+  ~TListItems() override;
+  void Assign(TPersistent* Source) override;
+
+  TCustomListView* Owner() const { return FOwner; }
+  // In OwnerData mode the count is set by the program and items are asked of OnData.
+  Integer Count() const;
+  void SetCount(Integer Value);
+  TListItem* Item(Integer Index) const;
+  TListItem* operator[](Integer Index) const { return Item(Index); }
+  TListItem* Add();
+  TListItem* Insert(Integer Index);
+  // Adds Item (a fresh item of this list, or nil for a new one) at Index (-1: the end).
+  TListItem* AddItem(TListItem* Item, Integer Index = -1);
+  Integer IndexOf(TListItem* Value) const;
+  void Delete(Integer Index);
+  void Clear();
+  void BeginUpdate();
+  void EndUpdate();
+  // The items as the stream's "Data" holds them.
+  void ReadData(TStream* Stream);
+  void WriteData(TStream* Stream);
+
+ protected:
+  void DefineProperties(TFiler* Filer) override;
+  TPersistent* GetOwner() override;
+
+ private:
+  friend class TListItem;
+  friend class TCustomListView;
+  void Changed();
+  TCustomListView* FOwner;
+  std::vector<TListItem*> FItems;
+  Integer FUpdateCount = 0;
+};
+
+class TCustomListView : public TCustomControl {
+  ZEL_DECLARE_CLASS(TCustomListView, TCustomControl)
+  explicit TCustomListView(TComponent* AOwner);
+  ~TCustomListView() override;
+
+  TListColumns* GetColumns() const { return FColumns; }
+  void SetColumns(TListColumns* Value) { FColumns->Assign(Value); }
+  TListColumn* Column(Integer Index) const { return FColumns->Items(Index); }
+  TListItems* GetItems() const { return FItems; }
+  void SetItems(TListItems* Value) { FItems->Assign(Value); }
+  TViewStyle GetViewStyle() const { return FViewStyle; }
+  void SetViewStyle(TViewStyle Value);
+  Boolean GetMultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(Boolean Value);
+  Boolean GetReadOnly() const { return FReadOnly; }
+  void SetReadOnly(Boolean Value) { FReadOnly = Value; }
+  Boolean GetRowSelect() const { return FRowSelect; }
+  void SetRowSelect(Boolean Value);
+  Boolean GetGridLines() const { return FGridLines; }
+  void SetGridLines(Boolean Value);
+  Boolean GetHideSelection() const { return FHideSelection; }
+  void SetHideSelection(Boolean Value);
+  Boolean GetCheckboxes() const { return FCheckboxes; }
+  void SetCheckboxes(Boolean Value);
+  Boolean GetShowColumnHeaders() const { return FShowColumnHeaders; }
+  void SetShowColumnHeaders(Boolean Value);
+  Boolean GetColumnClick() const { return FColumnClick; }
+  void SetColumnClick(Boolean Value) { FColumnClick = Value; }
+  Boolean GetOwnerData() const { return FOwnerData; }
+  void SetOwnerData(Boolean Value);
+  TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  TCustomImageList* GetLargeImages() const { return FLargeImages; }
+  void SetLargeImages(TCustomImageList* Value);
+  TCustomImageList* GetSmallImages() const { return FSmallImages; }
+  void SetSmallImages(TCustomImageList* Value);
+  TCustomImageList* GetStateImages() const { return FStateImages; }
+  void SetStateImages(TCustomImageList* Value);
+  TSortType GetSortType() const { return FSortType; }
+  void SetSortType(TSortType Value);
+
+  // The first selected item (nil when none); setting it selects only that item.
+  TListItem* GetSelected();
+  void SetSelected(TListItem* Value);
+  TListItem* GetItemFocused();
+  void SetItemFocused(TListItem* Value);
+  Integer SelCount();
+  void SelectAll();
+  void ClearSelection();
+  // The next item after StartItem (nil: from the first) that is selected; nil at the end.
+  TListItem* GetNextSelected(TListItem* StartItem);
+  TListItem* GetItemAt(Integer X, Integer Y);
+  TListItem* GetTopItem();
+  Integer VisibleRowCount();
+  // Searches captions from StartIndex (Inclusive: that item too), Partial: prefix,
+  // without regard to case; Wrap goes on from the first item.
+  TListItem* FindCaption(Integer StartIndex, const String& Value, Boolean Partial, Boolean Inclusive,
+                         Boolean Wrap);
+  TListItem* FindData(Integer StartIndex, void* Value, Boolean Inclusive, Boolean Wrap);
+  Boolean AlphaSort();
+  // Sorts by SortProc, or by OnCompare when SortProc is nil (by caption without it).
+  Boolean CustomSort(TLVCompare SortProc, NativeInt Data);
+  void Scroll(Integer DX, Integer DY);
+  void Arrange();
+  Boolean IsEditing() const { return FEditor != nullptr; }
+  TCustomEdit* Editor() const { return FEditor; }
+  // Ends label editing: the new text is offered to OnEdited unless Cancel.
+  void EndEditing(Boolean Cancel);
+
+  // Geometry (client coordinates): the header band of the report view and a column's
+  // part of it; a sub-item's cell (Column 0: the caption's) in the report view.
+  TRect HeaderRect();
+  TRect ColumnHeaderRect(Integer Column);
+  TRect SubItemRect(TListItem* Item, Integer Column);
+  Integer RowHeight();
+
+  TLVChangeEvent OnChange;
+  TLVChangingEvent OnChanging;
+  TLVSelectItemEvent OnSelectItem;
+  TLVColumnClickEvent OnColumnClick;
+  TLVCompareEvent OnCompare;
+  TLVEditingEvent OnEditing;
+  TLVEditedEvent OnEdited;
+  TLVDeletedEvent OnDeletion, OnInsert;
+  TLVOwnerDataEvent OnData;
+  TLVCustomDrawItemEvent OnCustomDrawItem;
+
+ protected:
+  friend class TListItem;
+  friend class TListItems;
+  friend class TListColumn;
+  friend class TListColumns;
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DblClick() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(Char& Key) override;
+  void Dispatch(TMessage& Message) override;
+  Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Resize() override;
+  Boolean StartEditing(TListItem* Item);
+  // Change notifications from items: OnChanging may refuse (false).
+  Boolean CanChange(TListItem* Item, TItemChange Change);
+  void Change(TListItem* Item, TItemChange Change);
+  void ItemDeleting(TListItem* Item);
+  void ItemInserted(TListItem* Item);
+  void ItemsChanged();
+  // Sets an item's selected and focused state as one change (refusable); Checked
+  // changes the same way.
+  Boolean SetItemState(Integer Index, Boolean Selected, Boolean Focused);
+  Boolean SetItemChecked(Integer Index, Boolean Checked);
+  // Keeps a sorted list in order after a caption or an insert.
+  void SortIfNeeded();
+
+ private:
+  struct TLayout {
+    TRect View;             // where items show (below the header), client coordinates
+    Integer CellW = 0, CellH = 0;  // one item's cell
+    Integer PerLine = 1;    // cells per row (icon views) or per column (list view)
+    Integer ContentW = 0, ContentH = 0;
+  };
+  TLayout Layout();
+  // The item's cell in client coordinates, scrolled.
+  TRect CellRect(Integer Index);
+  TRect ItemPart(Integer Index, TDisplayCode Code);
+  TRect CheckRect(Integer Index);
+  Integer ItemIndexAt(Integer X, Integer Y);
+  TListItem* ItemAt(Integer Index);
+  // ItemAt without asking OnData again for the index the OwnerData item holds.
+  TListItem* Peek(Integer Index);
+  Integer ItemCount() const;
+  Byte StateOf(Integer Index);  // LVS_* bits below
+  void PaintItem(TCanvas* C, Integer Index, Boolean HasFocus);
+  void PaintHeader(TCanvas* C);
+  void UpdateScrollBars();
+  void ClampScroll();
+  void ScrollTo(Integer X, Integer Y);
+  void EnsureVisible(Integer Index, Boolean PartialOK);
+  // The user's selection steps: moving the focus with the keys or the mouse.
+  void SelectOnly(Integer Index);
+  void SelectRange(Integer From, Integer To, Boolean Keep);
+  void FocusItem(Integer Index);
+  void MoveFocus(Integer Index, TShiftState Shift);
+  Integer HeaderDividerAt(Integer X);
+  Integer HeaderColumnAt(Integer X);
+  void ColumnsChanged();
+  Integer ColumnLeft(Integer Column);
+  Integer ColumnsWidth();
+  void StopEditTimer();
+
+  TListColumns* FColumns;
+  TListItems* FItems;
+  TViewStyle FViewStyle = vsIcon;
+  Boolean FMultiSelect = false, FReadOnly = false, FRowSelect = false, FGridLines = false;
+  Boolean FHideSelection = true, FCheckboxes = false, FShowColumnHeaders = true, FColumnClick = true;
+  Boolean FOwnerData = false;
+  TBorderStyle FBorderStyle = bsSingle;
+  TCustomImageList* FLargeImages = nullptr;
+  TCustomImageList* FSmallImages = nullptr;
+  TCustomImageList* FStateImages = nullptr;
+  TSortType FSortType = stNone;
+  Integer FScrollX = 0, FScrollY = 0;  // pixels
+  Integer FAnchor = -1;                // where Shift ranges start
+  // Header tracking: the column whose right border is dragged, or the one pressed.
+  Integer FResizing = -1, FResizeStartX = 0, FResizeStartWidth = 0, FPressedColumn = -1;
+  Boolean FPressedIn = false;
+  // A press on the focused item's label arms editing of that index; a double click
+  // disarms it.
+  Integer FEditArmed = -1;
+  TListItem* FEditItem = nullptr;
+  TCustomEdit* FEditor = nullptr;
+  TCustomEdit* FRetired = nullptr;  // an ended editor, freed once its own message is done
+  // OwnerData: the item count and the per-index state; one item is filled by OnData.
+  Integer FVirtualCount = 0;
+  std::vector<Byte> FVirtualState;
+  TListItem* FVirtualItem = nullptr;
+  Integer FSorting = 0;
+};
+
+class TListView : public TCustomListView {
+  ZEL_DECLARE_CLASS(TListView, TCustomListView)
+  using TCtorArg = TComponent*;
+  using TCustomListView::TCustomListView;
   static void RegisterMembers();
 };
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/gui/ComCtrls.h"
+#include "platform/rtl/CodePages.h"
 
 namespace comctrls_detail {
 
@@ -18,6 +19,36 @@ void TextIn(TCanvas* C, const String& Text, TRect R, TAlignment A, Boolean Enabl
 Boolean Streaming(TComponent* C);
 // Sets an image list field with the free notification that clears it.
 void SetImageField(TComponent* Self, TCustomImageList*& Field, TCustomImageList* Value);
+
+// The item records of the views' "Data" streams: little-endian 32-bit integers and
+// short strings (a length byte, then that many ANSI bytes).
+inline void WriteInt(TStream* S, Integer V) {
+  Byte B[4] = {Byte(V), Byte(V >> 8), Byte(V >> 16), Byte(V >> 24)};
+  S->WriteBuffer(B, 4);
+}
+inline Integer ReadInt(TStream* S) {
+  Byte B[4];
+  S->ReadBuffer(B, 4);
+  return static_cast<Integer>(static_cast<Cardinal>(B[0]) | static_cast<Cardinal>(B[1]) << 8 |
+                              static_cast<Cardinal>(B[2]) << 16 | static_cast<Cardinal>(B[3]) << 24);
+}
+// The text as a short string holds it: at most 255 bytes, cut at a character boundary.
+inline AnsiString ShortAnsi(const String& Text) {
+  AnsiString T = StringToAnsi(Text);
+  String Txt = Text;
+  while (T.size() > 255 && !Txt.empty()) {
+    Txt.pop_back();
+    T = StringToAnsi(Txt);
+  }
+  return T;
+}
+inline void WriteShortString(TStream* S, const AnsiString& T) {
+  Byte Len = static_cast<Byte>(T.size());
+  S->WriteBuffer(&Len, 1);
+  if (Len) S->WriteBuffer(T.data(), Len);
+}
+// The bytes left in a stream being read.
+inline Int64 BytesLeft(TStream* S) { return S->GetSize() - S->GetPosition(); }
 
 // The in-place label editor of tree and list views: Enter accepts, Escape cancels,
 // leaving accepts. OnEnd frees the edit (later: it is inside its own message).

@@ -369,27 +369,9 @@ void TTreeNodes::DefineProperties(TFiler* Filer) {
 
 namespace {
 
-void WriteInt(TStream* S, Integer V) {
-  Byte B[4] = {Byte(V), Byte(V >> 8), Byte(V >> 16), Byte(V >> 24)};
-  S->WriteBuffer(B, 4);
-}
-
-Integer ReadInt(TStream* S) {
-  Byte B[4];
-  S->ReadBuffer(B, 4);
-  return static_cast<Integer>(static_cast<Cardinal>(B[0]) | static_cast<Cardinal>(B[1]) << 8 |
-                              static_cast<Cardinal>(B[2]) << 16 | static_cast<Cardinal>(B[3]) << 24);
-}
-
 void WriteNode(TStream* S, TTreeNode* N) {
-  // The text field holds at most 255 bytes; longer texts are cut there at a
-  // character boundary (the record has no room for more).
-  AnsiString T = StringToAnsi(N->Text());
-  String Txt = N->Text();
-  while (T.size() > 255 && !Txt.empty()) {
-    Txt.pop_back();
-    T = StringToAnsi(Txt);
-  }
+  // The text field holds at most 255 bytes (the record has no room for more).
+  AnsiString T = ShortAnsi(N->Text());
   WriteInt(S, NodeFixedSize + 1 + static_cast<Integer>(T.size()));
   WriteInt(S, N->ImageIndex());
   WriteInt(S, N->SelectedIndex());
@@ -397,9 +379,7 @@ void WriteNode(TStream* S, TTreeNode* N) {
   WriteInt(S, N->OverlayIndex());
   WriteInt(S, 0);
   WriteInt(S, N->Count());
-  Byte Len = static_cast<Byte>(T.size());
-  S->WriteBuffer(&Len, 1);
-  if (Len) S->WriteBuffer(T.data(), Len);
+  WriteShortString(S, T);
   for (Integer I = 0; I < N->Count(); ++I) WriteNode(S, N->Item(I));
 }
 

@@ -1,0 +1,1584 @@
+// The list view: columns and items, their stream form, the four view styles laid
+// out and painted by the view itself, the header of the report view, the mouse and
+// the keys with single and multiple selection, label editing, sorting and the
+// OwnerData (virtual) mode.
+#include <algorithm>
+
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ComCtrlsInternal.h"
+#include "platform/gui/StdCtrlsInternal.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
+
+ZEL_IMPLEMENT_CLASS(TListColumn, u"ComCtrls")
+ZEL_IMPLEMENT_CLASS(TListColumns, u"ComCtrls")
+ZEL_IMPLEMENT_CLASS(TListItem, u"ComCtrls")
+ZEL_IMPLEMENT_CLASS(TListItems, u"ComCtrls")
+ZEL_IMPLEMENT_CLASS(TCustomListView, u"ComCtrls")
+ZEL_IMPLEMENT_CLASS(TListView, u"ComCtrls")
+
+using namespace comctrls_detail;
+
+namespace {
+
+// An item's state bits (the per-index state of an OwnerData view).
+constexpr Byte StSelected = 1, StFocused = 2, StChecked = 4;
+
+// The fixed part of an item's record in the stream: image, state and overlay
+// indexes, the sub-item count and the 32-bit data slot (always 0: pointers do not
+// stream), then the caption and each sub-item as short strings. After all records
+// come the sub-items' image indexes, item by item.
+constexpr Integer ItemFixedSize = 5 * 4;
+constexpr Integer HeaderSize = 2 * 4;
+
+constexpr UINT_PTR EditTimer = 1;
+constexpr Integer CheckBoxSize = 13;
+constexpr Integer IconCellWidth = 75;
+
+}  // namespace
+
+// ---- TListColumn ---------------------------------------------------------------------------
+TListColumn::TListColumn(TCollection* Collection) : TCollectionItem(Collection) {}
+
+void TListColumn::RegisterMembers() {
+  Published<TListColumn>()
+      .Property(u"Alignment", &TListColumn::GetAlignment, &TListColumn::SetAlignment, Default(taLeftJustify))
+      .Property(u"AutoSize", &TListColumn::GetAutoSize, &TListColumn::SetAutoSize, Default(false))
+      .Property(u"Caption", &TListColumn::GetCaption, &TListColumn::SetCaption)
+      .Property(u"ImageIndex", &TListColumn::GetImageIndex, &TListColumn::SetImageIndex, Default(-1))
+      .Property(u"MaxWidth", &TListColumn::GetMaxWidth, &TListColumn::SetMaxWidth, Default(0))
+      .Property(u"MinWidth", &TListColumn::GetMinWidth, &TListColumn::SetMinWidth, Default(0))
+      .Property(u"Width", &TListColumn::GetWidth, &TListColumn::SetWidth, Default(50));
+}
+
+void TListColumn::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TListColumn*>(Source)) {
+    FCaption = S->FCaption;
+    FMinWidth = S->FMinWidth;
+    FMaxWidth = S->FMaxWidth;
+    FWidth = S->FWidth;
+    FAlignment = S->FAlignment;
+    FAutoSize = S->FAutoSize;
+    FImageIndex = S->FImageIndex;
+    Changed(false);
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+String TListColumn::GetDisplayName() { return FCaption.empty() ? TCollectionItem::GetDisplayName() : FCaption; }
+TCustomListView* TListColumn::ListView() const {
+  auto* C = dynamic_cast<TListColumns*>(Collection());
+  return C ? C->Owner() : nullptr;
+}
+
+Integer TListColumn::Clamp(Integer Value) const {
+  Value = std::max(Value, FMinWidth);
+  if (FMaxWidth > 0) Value = std::min(Value, std::max(FMaxWidth, FMinWidth));
+  return std::max(0, Value);
+}
+
+void TListColumn::SetCaption(const String& Value) {
+  FCaption = Value;
+  Changed(false);
+}
+void TListColumn::SetWidth(Integer Value) {
+  FWidth = Clamp(Value);
+  Changed(false);
+}
+void TListColumn::SetMinWidth(Integer Value) {
+  FMinWidth = std::max(0, Value);
+  SetWidth(FWidth);
+}
+void TListColumn::SetMaxWidth(Integer Value) {
+  FMaxWidth = std::max(0, Value);
+  SetWidth(FWidth);
+}
+void TListColumn::SetAlignment(TAlignment Value) {
+  FAlignment = Value;
+  Changed(false);
+}
+void TListColumn::SetAutoSize(Boolean Value) {
+  FAutoSize = Value;
+  Changed(false);
+}
+void TListColumn::SetImageIndex(Integer Value) {
+  FImageIndex = Value;
+  Changed(false);
+}
+
+Integer TListColumn::WidthShown() {
+  TCustomListView* V = ListView();
+  if (!FAutoSize || !V) return FWidth;
+  Integer Fixed = 0, Autos = 0;
+  TListColumns* Cols = V->GetColumns();
+  for (Integer I = 0; I < Cols->Count(); ++I) {
+    TListColumn* C = Cols->Items(I);
+    if (C->FAutoSize) ++Autos;
+    else Fixed += C->FWidth;
+  }
+  return Clamp((V->ClientWidth() - Fixed) / std::max(1, Autos));
+}
+
+TListColumns::TListColumns(TCustomListView* AOwner) : TCollection(TListColumn::StaticClass()), FOwner(AOwner) {}
+TPersistent* TListColumns::GetOwner() { return FOwner; }
+void TListColumns::Update(TCollectionItem*) {
+  if (FOwner) FOwner->ColumnsChanged();
+}
+
+// ---- TListItem -----------------------------------------------------------------------------
+TListItem::TListItem(TListItems* AOwner) : FOwner(AOwner), FSubItems(new TStringList) {
+  FSubItems->SetOnChange(Bind(this, &TListItem::SubItemsChanged));
+}
+
+TListItem::~TListItem() {
+  if (FVirtualIndex < 0 && FOwner) {
+    auto& V = FOwner->FItems;
+    auto It = std::find(V.begin(), V.end(), this);
+    if (It != V.end()) {
+      if (TCustomListView* L = ListView()) L->ItemDeleting(this);
+      V.erase(std::find(V.begin(), V.end(), this));
+      FOwner->Changed();
+    }
+  }
+  delete FSubItems;
+}
+
+void TListItem::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TListItem*>(Source)) {
+    FCaption = S->FCaption;
+    FImageIndex = S->FImageIndex;
+    FStateIndex = S->FStateIndex;
+    FOverlayIndex = S->FOverlayIndex;
+    FData = S->FData;
+    FChecked = S->FChecked;
+    FSubItems->Assign(S->FSubItems);
+    FSubItemImages = S->FSubItemImages;
+    FOwner->Changed();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+TCustomListView* TListItem::ListView() const { return FOwner ? FOwner->FOwner : nullptr; }
+
+Integer TListItem::Index() const { return FVirtualIndex >= 0 ? FVirtualIndex : FOwner->IndexOf(const_cast<TListItem*>(this)); }
+
+// The OwnerData item is being filled by OnData: nothing to tell the view.
+void TListItem::Changed() {
+  if (FVirtualIndex < 0) FOwner->Changed();
+}
+
+void TListItem::SubItemsChanged(TObject*) {
+  FSubItemImages.resize(static_cast<std::size_t>(FSubItems->Count()), -1);
+  Changed();
+}
+
+Integer TListItem::SubItemImages(Integer Index) const {
+  if (Index < 0 || Index >= FSubItems->Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  return static_cast<std::size_t>(Index) < FSubItemImages.size() ? FSubItemImages[static_cast<std::size_t>(Index)] : -1;
+}
+
+void TListItem::SetSubItemImages(Integer Index, Integer Value) {
+  if (Index < 0 || Index >= FSubItems->Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  FSubItemImages.resize(static_cast<std::size_t>(FSubItems->Count()), -1);
+  FSubItemImages[static_cast<std::size_t>(Index)] = Value;
+  Changed();
+}
+
+// A caption or image change: asked of OnChanging and told to OnChange (the OwnerData
+// item only takes what OnData fills in).
+template <class T>
+void TListItem::ChangeField(T& Field, const T& Value, TItemChange What) {
+  if (Value == Field) return;
+  TCustomListView* L = FVirtualIndex < 0 ? ListView() : nullptr;
+  if (L && !L->CanChange(this, What)) return;
+  Field = Value;
+  if (!L) return;
+  L->Change(this, What);
+  if (What == ctText && (L->FSortType == stText || L->FSortType == stBoth)) L->SortIfNeeded();
+  FOwner->Changed();
+}
+
+void TListItem::SetCaption(const String& Value) { ChangeField(FCaption, Value, ctText); }
+void TListItem::SetImageIndex(Integer Value) { ChangeField(FImageIndex, Value, ctImage); }
+
+void TListItem::SetStateIndex(Integer Value) {
+  FStateIndex = Value;
+  Changed();
+}
+
+void TListItem::SetSelected(Boolean Value) {
+  if (TCustomListView* L = ListView()) {
+    // One selected item at most without MultiSelect.
+    // (Index and state first: an OwnerData item is refilled for other indexes.)
+    Integer Me = Index();
+    if (Value && !L->FMultiSelect)
+      for (Integer I = 0; I < L->ItemCount(); ++I)
+        if (I != Me && (L->StateOf(I) & StSelected)) L->SetItemState(I, false, L->StateOf(I) & StFocused);
+    L->SetItemState(Me, Value, L->StateOf(Me) & StFocused);
+  } else {
+    FSelected = Value;
+  }
+}
+
+void TListItem::SetFocused(Boolean Value) {
+  if (TCustomListView* L = ListView()) {
+    Integer Me = Index();
+    if (Value)
+      for (Integer I = 0; I < L->ItemCount(); ++I)
+        if (I != Me && (L->StateOf(I) & StFocused)) L->SetItemState(I, L->StateOf(I) & StSelected, false);
+    L->SetItemState(Me, L->StateOf(Me) & StSelected, Value);
+  } else {
+    FFocused = Value;
+  }
+}
+
+void TListItem::SetChecked(Boolean Value) {
+  if (TCustomListView* L = ListView()) L->SetItemChecked(Index(), Value);
+  else FChecked = Value;
+}
+
+void TListItem::Delete() {
+  if (FVirtualIndex >= 0) throw EInvalidOperation(u"An item of an OwnerData list view cannot be deleted");
+  delete this;
+}
+
+void TListItem::MakeVisible(Boolean PartialOK) {
+  if (TCustomListView* L = ListView()) L->EnsureVisible(Index(), PartialOK);
+}
+
+TRect TListItem::DisplayRect(TDisplayCode Code) {
+  TCustomListView* L = ListView();
+  return L ? L->ItemPart(Index(), Code) : Rect(0, 0, 0, 0);
+}
+
+Boolean TListItem::EditCaption() {
+  TCustomListView* L = ListView();
+  return L && L->StartEditing(this);
+}
+
+void TListItem::CancelEdit() {
+  TCustomListView* L = ListView();
+  if (L && L->FEditItem == this) L->EndEditing(true);
+}
+
+// ---- TListItems ----------------------------------------------------------------------------
+TListItems::TListItems(TCustomListView* AOwner) : FOwner(AOwner) {}
+
+TListItems::~TListItems() {
+  FUpdateCount = 1;
+  while (!FItems.empty()) delete FItems.back();
+}
+
+TPersistent* TListItems::GetOwner() { return FOwner; }
+
+Integer TListItems::Count() const {
+  if (FOwner && FOwner->FOwnerData) return FOwner->FVirtualCount;
+  return static_cast<Integer>(FItems.size());
+}
+
+void TListItems::SetCount(Integer Value) {
+  if (!FOwner || !FOwner->FOwnerData) throw EInvalidOperation(u"Count can only be set in an OwnerData list view");
+  FOwner->EndEditing(true);
+  FOwner->FVirtualCount = std::max(0, Value);
+  FOwner->FVirtualState.assign(static_cast<std::size_t>(FOwner->FVirtualCount), 0);
+  FOwner->FAnchor = -1;
+  Changed();
+}
+
+TListItem* TListItems::Item(Integer Index) const {
+  if (Index < 0 || Index >= Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  if (FOwner && FOwner->FOwnerData) return FOwner->ItemAt(Index);
+  return FItems[static_cast<std::size_t>(Index)];
+}
+
+Integer TListItems::IndexOf(TListItem* Value) const {
+  auto It = std::find(FItems.begin(), FItems.end(), Value);
+  return It == FItems.end() ? -1 : static_cast<Integer>(It - FItems.begin());
+}
+
+TListItem* TListItems::Add() { return AddItem(nullptr, -1); }
+TListItem* TListItems::Insert(Integer Index) { return AddItem(nullptr, Index); }
+
+TListItem* TListItems::AddItem(TListItem* Item, Integer Index) {
+  if (FOwner && FOwner->FOwnerData) throw EInvalidOperation(u"An OwnerData list view takes no items; set Count");
+  if (Item && (Item->FOwner != this || IndexOf(Item) >= 0))
+    throw EInvalidOperation(u"The item does not belong to this list");
+  if (!Item) Item = new TListItem(this);
+  Integer N = static_cast<Integer>(FItems.size());
+  if (Index < 0 || Index > N) Index = N;
+  FItems.insert(FItems.begin() + Index, Item);
+  if (FOwner) FOwner->ItemInserted(Item);
+  Changed();
+  return Item;
+}
+
+void TListItems::Delete(Integer Index) { Item(Index)->Delete(); }
+
+void TListItems::Clear() {
+  if (FOwner && FOwner->FOwnerData) {
+    SetCount(0);
+    return;
+  }
+  BeginUpdate();
+  while (!FItems.empty()) delete FItems.back();
+  EndUpdate();
+}
+
+void TListItems::BeginUpdate() { ++FUpdateCount; }
+void TListItems::EndUpdate() {
+  if (FUpdateCount > 0 && --FUpdateCount == 0) Changed();
+}
+
+void TListItems::Changed() {
+  if (FUpdateCount == 0 && FOwner) FOwner->ItemsChanged();
+}
+
+void TListItems::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TListItems*>(Source)) {
+    if (S == this) return;
+    BeginUpdate();
+    Clear();
+    for (Integer I = 0; I < S->Count(); ++I) Add()->Assign(S->Item(I));
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TListItems::DefineProperties(TFiler* Filer) {
+  TPersistent::DefineProperties(Filer);
+  Boolean Virtual = FOwner && FOwner->FOwnerData;
+  Filer->DefineBinaryProperty(
+      u"Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); },
+      !Virtual && !FItems.empty());
+}
+
+void TListItems::WriteData(TStream* Stream) {
+  if (FOwner && FOwner->FOwnerData) throw EWriteError(u"The items of an OwnerData list view are not stored");
+  // The header's size counts the whole record, so the texts are converted first.
+  std::vector<std::vector<AnsiString>> Texts;
+  Integer Size = HeaderSize;
+  for (TListItem* It : FItems) {
+    std::vector<AnsiString> T{ShortAnsi(It->FCaption)};
+    for (Integer J = 0; J < It->FSubItems->Count(); ++J) T.push_back(ShortAnsi(It->FSubItems->Strings(J)));
+    Size += ItemFixedSize;
+    for (auto& S : T) Size += 1 + static_cast<Integer>(S.size());
+    Size += 4 * It->FSubItems->Count();
+    Texts.push_back(std::move(T));
+  }
+  WriteInt(Stream, Size);
+  WriteInt(Stream, static_cast<Integer>(FItems.size()));
+  for (std::size_t I = 0; I < FItems.size(); ++I) {
+    TListItem* It = FItems[I];
+    WriteInt(Stream, It->FImageIndex);
+    WriteInt(Stream, It->FStateIndex);
+    WriteInt(Stream, It->FOverlayIndex);
+    WriteInt(Stream, It->FSubItems->Count());
+    WriteInt(Stream, 0);
+    for (auto& S : Texts[I]) WriteShortString(Stream, S);
+  }
+  for (TListItem* It : FItems)
+    for (Integer J = 0; J < It->FSubItems->Count(); ++J) WriteInt(Stream, It->SubItemImages(J));
+}
+
+void TListItems::ReadData(TStream* Stream) {
+  if (FOwner && FOwner->FOwnerData) throw EReadError(u"An OwnerData list view reads no items");
+  BeginUpdate();
+  try {
+    Clear();
+    const Int64 Start = Stream->GetPosition();
+    if (BytesLeft(Stream) < HeaderSize) throw EReadError(u"List view item data is truncated");
+    Integer Size = ReadInt(Stream);
+    Integer Count = ReadInt(Stream);
+    // The size names the whole record: it must be the data there is.
+    if (Size != Stream->GetSize() - Start) throw EReadError(u"Invalid list view item data size");
+    auto Left = [&] { return BytesLeft(Stream); };
+    if (Count < 0 || Count > Left() / (ItemFixedSize + 1)) throw EReadError(u"Invalid list view item count");
+    auto ReadShort = [&] {
+      Byte Len = 0;
+      if (Left() < 1) throw EReadError(u"List view item data is truncated");
+      Stream->ReadBuffer(&Len, 1);
+      if (Left() < Len) throw EReadError(u"List view item data is truncated");
+      AnsiString T(Len, '\0');
+      if (Len) Stream->ReadBuffer(T.data(), Len);
+      return AnsiToString(T);
+    };
+    Integer SubTotal = 0;
+    for (Integer I = 0; I < Count; ++I) {
+      if (Left() < ItemFixedSize + 1) throw EReadError(u"List view item data is truncated");
+      Integer Img = ReadInt(Stream), State = ReadInt(Stream), Overlay = ReadInt(Stream);
+      Integer Subs = ReadInt(Stream);
+      ReadInt(Stream);  // the data slot
+      TListItem* It = Add();
+      It->FCaption = ReadShort();
+      It->FImageIndex = Img;
+      It->FStateIndex = State;
+      It->FOverlayIndex = Overlay;
+      // Each sub-item needs its length byte: a count beyond the data left is malformed.
+      if (Subs < 0 || Subs > Left()) throw EReadError(u"Invalid list view sub-item count");
+      It->FSubItems->BeginUpdate();
+      for (Integer J = 0; J < Subs; ++J) It->FSubItems->Add(ReadShort());
+      It->FSubItems->EndUpdate();
+      SubTotal += Subs;
+    }
+    // The sub-items' images follow; data written without them ends here.
+    Int64 Rest = Left();
+    if (Rest != 0 && Rest != Int64(SubTotal) * 4) throw EReadError(u"Invalid list view sub-item image data");
+    if (Rest != 0)
+      for (TListItem* It : FItems)
+        for (Integer J = 0; J < It->FSubItems->Count(); ++J) It->FSubItemImages[static_cast<std::size_t>(J)] = ReadInt(Stream);
+  } catch (...) {
+    Clear();
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  if (FOwner) FOwner->SortIfNeeded();
+}
+
+// ---- TCustomListView -----------------------------------------------------------------------
+TCustomListView::TCustomListView(TComponent* AOwner) : TCustomControl(AOwner) {
+  FControlStyle = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
+  FTabStop = true;
+  FColor = clWindow;
+  FParentColor = false;
+  FColumns = new TListColumns(this);
+  FItems = new TListItems(this);
+  SetBounds(0, 0, 250, 150);
+}
+
+TCustomListView::~TCustomListView() {
+  delete FEditor;
+  delete FRetired;
+  FEditor = FRetired = nullptr;
+  FEditItem = nullptr;
+  TListItems* Items = FItems;
+  Items->FOwner = nullptr;  // no events from items freed with the view
+  delete FVirtualItem;
+  FVirtualItem = nullptr;
+  delete Items;
+  FItems = nullptr;
+  TListColumns* Cols = FColumns;
+  FColumns = nullptr;
+  delete Cols;
+}
+
+void TListView::RegisterMembers() {
+  Published<TListView> P;
+  P.Property(u"BorderStyle", &TListView::GetBorderStyle, &TListView::SetBorderStyle, Default(bsSingle))
+      .Property(u"Checkboxes", &TListView::GetCheckboxes, &TListView::SetCheckboxes, Default(false))
+      .Property(u"Columns", &TListView::GetColumns, &TListView::SetColumns)
+      .Property(u"ColumnClick", &TListView::GetColumnClick, &TListView::SetColumnClick, Default(true))
+      .Property(u"GridLines", &TListView::GetGridLines, &TListView::SetGridLines, Default(false))
+      .Property(u"HideSelection", &TListView::GetHideSelection, &TListView::SetHideSelection, Default(true))
+      .Property(u"Items", &TListView::GetItems, &TListView::SetItems)
+      .Property(u"LargeImages", &TListView::GetLargeImages, &TListView::SetLargeImages)
+      .Property(u"MultiSelect", &TListView::GetMultiSelect, &TListView::SetMultiSelect, Default(false))
+      .Property(u"OwnerData", &TListView::GetOwnerData, &TListView::SetOwnerData, Default(false))
+      .Property(u"ReadOnly", &TListView::GetReadOnly, &TListView::SetReadOnly, Default(false))
+      .Property(u"RowSelect", &TListView::GetRowSelect, &TListView::SetRowSelect, Default(false))
+      .Property(u"ShowColumnHeaders", &TListView::GetShowColumnHeaders, &TListView::SetShowColumnHeaders,
+                Default(true))
+      .Property(u"SmallImages", &TListView::GetSmallImages, &TListView::SetSmallImages)
+      .Property(u"SortType", &TListView::GetSortType, &TListView::SetSortType, Default(stNone))
+      .Property(u"StateImages", &TListView::GetStateImages, &TListView::SetStateImages)
+      .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true))
+      .Property(u"ViewStyle", &TListView::GetViewStyle, &TListView::SetViewStyle, Default(vsIcon))
+      .Event(u"OnChange", &TListView::OnChange)
+      .Event(u"OnChanging", &TListView::OnChanging)
+      .Event(u"OnColumnClick", &TListView::OnColumnClick)
+      .Event(u"OnCompare", &TListView::OnCompare)
+      .Event(u"OnCustomDrawItem", &TListView::OnCustomDrawItem)
+      .Event(u"OnData", &TListView::OnData)
+      .Event(u"OnDeletion", &TListView::OnDeletion)
+      .Event(u"OnEdited", &TListView::OnEdited)
+      .Event(u"OnEditing", &TListView::OnEditing)
+      .Event(u"OnInsert", &TListView::OnInsert)
+      .Event(u"OnSelectItem", &TListView::OnSelectItem);
+  stdctrls_detail::PublishWinCommon(P);
+}
+
+void TCustomListView::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.Style |= WS_VSCROLL | WS_HSCROLL;
+  if (FBorderStyle == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+  Params.WindowClass.style |= CS_DBLCLKS;
+}
+
+void TCustomListView::CreateWnd() {
+  TCustomControl::CreateWnd();
+  UpdateScrollBars();
+}
+
+// -- properties
+void TCustomListView::SetViewStyle(TViewStyle Value) {
+  if (FViewStyle == Value) return;
+  EndEditing(true);
+  FViewStyle = Value;
+  FScrollX = FScrollY = 0;
+  ItemsChanged();
+}
+void TCustomListView::SetMultiSelect(Boolean Value) {
+  FMultiSelect = Value;
+  if (!Value) {
+    // Only the first selected item stays selected.
+    Boolean Seen = false;
+    for (Integer I = 0; I < ItemCount(); ++I)
+      if (StateOf(I) & StSelected) {
+        if (Seen) SetItemState(I, false, StateOf(I) & StFocused);
+        Seen = true;
+      }
+  }
+}
+void TCustomListView::SetRowSelect(Boolean Value) {
+  FRowSelect = Value;
+  Invalidate();
+}
+void TCustomListView::SetGridLines(Boolean Value) {
+  FGridLines = Value;
+  Invalidate();
+}
+void TCustomListView::SetHideSelection(Boolean Value) {
+  FHideSelection = Value;
+  Invalidate();
+}
+void TCustomListView::SetCheckboxes(Boolean Value) {
+  FCheckboxes = Value;
+  ItemsChanged();
+}
+void TCustomListView::SetShowColumnHeaders(Boolean Value) {
+  FShowColumnHeaders = Value;
+  ItemsChanged();
+}
+void TCustomListView::SetBorderStyle(TBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  if (HandleAllocated()) RecreateWnd();
+}
+void TCustomListView::SetLargeImages(TCustomImageList* Value) {
+  SetImageField(this, FLargeImages, Value);
+  ItemsChanged();
+}
+void TCustomListView::SetSmallImages(TCustomImageList* Value) {
+  SetImageField(this, FSmallImages, Value);
+  ItemsChanged();
+}
+void TCustomListView::SetStateImages(TCustomImageList* Value) {
+  SetImageField(this, FStateImages, Value);
+  ItemsChanged();
+}
+
+void TCustomListView::SetOwnerData(Boolean Value) {
+  if (FOwnerData == Value) return;
+  EndEditing(true);
+  if (Value) {
+    FItems->Clear();
+    FVirtualItem = new TListItem(FItems);
+  } else {
+    delete FVirtualItem;
+    FVirtualItem = nullptr;
+  }
+  FOwnerData = Value;
+  FVirtualCount = 0;
+  FVirtualState.clear();
+  FAnchor = -1;
+  ItemsChanged();
+}
+
+void TCustomListView::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FLargeImages) FLargeImages = nullptr;
+  if (AComponent == FSmallImages) FSmallImages = nullptr;
+  if (AComponent == FStateImages) FStateImages = nullptr;
+  if (!AComponent || (AComponent != this && FItems)) ItemsChanged();
+}
+
+// -- items and their state
+Integer TCustomListView::ItemCount() const { return FItems ? FItems->Count() : 0; }
+
+TListItem* TCustomListView::ItemAt(Integer Index) {
+  if (Index < 0 || Index >= ItemCount()) return nullptr;
+  if (!FOwnerData) return FItems->FItems[static_cast<std::size_t>(Index)];
+  // One item stands for every index: its state from the view, the rest from OnData.
+  TListItem* It = FVirtualItem;
+  Byte S = FVirtualState[static_cast<std::size_t>(Index)];
+  It->FVirtualIndex = Index;
+  It->FCaption.clear();
+  It->FSubItems->BeginUpdate();
+  It->FSubItems->Clear();
+  It->FSubItems->EndUpdate();
+  It->FImageIndex = It->FStateIndex = It->FOverlayIndex = -1;
+  It->FData = nullptr;
+  It->FSelected = S & StSelected;
+  It->FFocused = S & StFocused;
+  It->FChecked = S & StChecked;
+  if (OnData) OnData(this, It);
+  return It;
+}
+
+TListItem* TCustomListView::Peek(Integer Index) {
+  if (FOwnerData && FVirtualItem && FVirtualItem->FVirtualIndex == Index) return FVirtualItem;
+  return ItemAt(Index);
+}
+
+Byte TCustomListView::StateOf(Integer Index) {
+  if (Index < 0 || Index >= ItemCount()) return 0;
+  if (FOwnerData) return FVirtualState[static_cast<std::size_t>(Index)];
+  TListItem* It = FItems->FItems[static_cast<std::size_t>(Index)];
+  return Byte((It->FSelected ? StSelected : 0) | (It->FFocused ? StFocused : 0) | (It->FChecked ? StChecked : 0));
+}
+
+Boolean TCustomListView::CanChange(TListItem* Item, TItemChange Change) {
+  if (!FItems || Streaming(this)) return true;
+  Boolean Allow = true;
+  if (OnChanging) OnChanging(this, Item, Change, Allow);
+  return Allow;
+}
+
+void TCustomListView::Change(TListItem* Item, TItemChange Change) {
+  if (!FItems || Streaming(this)) return;
+  if (OnChange) OnChange(this, Item, Change);
+}
+
+Boolean TCustomListView::SetItemState(Integer Index, Boolean Selected, Boolean Focused) {
+  Byte Old = StateOf(Index);
+  if (Index < 0 || Index >= ItemCount()) return false;
+  if (Boolean(Old & StSelected) == Selected && Boolean(Old & StFocused) == Focused) return true;
+  TListItem* It = ItemAt(Index);
+  if (!CanChange(It, ctState)) return false;
+  It->FSelected = Selected;
+  It->FFocused = Focused;
+  if (FOwnerData)
+    FVirtualState[static_cast<std::size_t>(Index)] =
+        Byte((Old & StChecked) | (Selected ? StSelected : 0) | (Focused ? StFocused : 0));
+  Invalidate();
+  Change(It, ctState);
+  if (Boolean(Old & StSelected) != Selected && OnSelectItem && !Streaming(this)) OnSelectItem(this, It, Selected);
+  return true;
+}
+
+Boolean TCustomListView::SetItemChecked(Integer Index, Boolean Checked) {
+  Byte Old = StateOf(Index);
+  if (Index < 0 || Index >= ItemCount()) return false;
+  if (Boolean(Old & StChecked) == Checked) return true;
+  TListItem* It = ItemAt(Index);
+  if (!CanChange(It, ctState)) return false;
+  It->FChecked = Checked;
+  if (FOwnerData) FVirtualState[static_cast<std::size_t>(Index)] = Byte((Old & ~StChecked) | (Checked ? StChecked : 0));
+  Invalidate();
+  Change(It, ctState);
+  return true;
+}
+
+void TCustomListView::ItemDeleting(TListItem* Item) {
+  if (!FItems) return;
+  if (FEditItem == Item) EndEditing(true);
+  if (FEditArmed >= 0) StopEditTimer();
+  if (OnDeletion) OnDeletion(this, Item);
+  // The focus moves on to the item that takes the deleted one's place.
+  Integer I = FItems->IndexOf(Item);
+  if (Item->FFocused) {
+    TListItem* Next = ItemAt(I + 1 < ItemCount() ? I + 1 : I - 1);
+    if (Next) Next->FFocused = true;
+  }
+  if (FAnchor >= ItemCount() - 1) FAnchor = ItemCount() - 2;
+}
+
+void TCustomListView::ItemInserted(TListItem* Item) {
+  if (OnInsert && !Streaming(this)) OnInsert(this, Item);
+}
+
+void TCustomListView::ItemsChanged() {
+  if (!FItems) return;
+  ClampScroll();
+  UpdateScrollBars();
+  Invalidate();
+}
+
+void TCustomListView::ColumnsChanged() {
+  if (!FColumns || !FItems) return;
+  ItemsChanged();
+}
+
+TListItem* TCustomListView::GetSelected() {
+  for (Integer I = 0; I < ItemCount(); ++I)
+    if (StateOf(I) & StSelected) return ItemAt(I);
+  return nullptr;
+}
+
+void TCustomListView::SetSelected(TListItem* Value) {
+  if (!Value) {
+    ClearSelection();
+    return;
+  }
+  if (Value->FOwner != FItems) return;
+  Integer Index = Value->Index();
+  for (Integer I = 0; I < ItemCount(); ++I)
+    if (I != Index && (StateOf(I) & StSelected)) SetItemState(I, false, StateOf(I) & StFocused);
+  SetItemState(Index, true, StateOf(Index) & StFocused);
+}
+
+TListItem* TCustomListView::GetItemFocused() {
+  for (Integer I = 0; I < ItemCount(); ++I)
+    if (StateOf(I) & StFocused) return ItemAt(I);
+  return nullptr;
+}
+
+void TCustomListView::SetItemFocused(TListItem* Value) {
+  if (Value && Value->FOwner != FItems) return;
+  FocusItem(Value ? Value->Index() : -1);
+}
+
+Integer TCustomListView::SelCount() {
+  Integer N = 0;
+  for (Integer I = 0; I < ItemCount(); ++I) N += (StateOf(I) & StSelected) ? 1 : 0;
+  return N;
+}
+
+void TCustomListView::SelectAll() {
+  if (!FMultiSelect) return;
+  for (Integer I = 0; I < ItemCount(); ++I) SetItemState(I, true, StateOf(I) & StFocused);
+}
+
+void TCustomListView::ClearSelection() {
+  for (Integer I = 0; I < ItemCount(); ++I)
+    if (StateOf(I) & StSelected) SetItemState(I, false, StateOf(I) & StFocused);
+}
+
+TListItem* TCustomListView::GetNextSelected(TListItem* StartItem) {
+  Integer From = StartItem && StartItem->FOwner == FItems ? StartItem->Index() + 1 : 0;
+  for (Integer I = From; I < ItemCount(); ++I)
+    if (StateOf(I) & StSelected) return ItemAt(I);
+  return nullptr;
+}
+
+TListItem* TCustomListView::FindCaption(Integer StartIndex, const String& Value, Boolean Partial, Boolean Inclusive,
+                                        Boolean Wrap) {
+  Integer N = ItemCount();
+  if (N == 0) return nullptr;
+  StartIndex = std::clamp(StartIndex, 0, N - 1);
+  Integer First = Inclusive ? StartIndex : StartIndex + 1;
+  Integer Steps = Wrap ? N : N - First;
+  for (Integer K = 0; K < Steps; ++K) {
+    Integer I = (First + K) % N;
+    TListItem* It = ItemAt(I);
+    const String& C = It->FCaption;
+    Boolean Hit = Partial ? C.size() >= Value.size() && AnsiCompareText(C.substr(0, Value.size()), Value) == 0
+                          : AnsiCompareText(C, Value) == 0;
+    if (Hit) return It;
+  }
+  return nullptr;
+}
+
+TListItem* TCustomListView::FindData(Integer StartIndex, void* Value, Boolean Inclusive, Boolean Wrap) {
+  Integer N = ItemCount();
+  if (N == 0) return nullptr;
+  StartIndex = std::clamp(StartIndex, 0, N - 1);
+  Integer First = Inclusive ? StartIndex : StartIndex + 1;
+  Integer Steps = Wrap ? N : N - First;
+  for (Integer K = 0; K < Steps; ++K) {
+    TListItem* It = ItemAt((First + K) % N);
+    if (It->FData == Value) return It;
+  }
+  return nullptr;
+}
+
+// -- sorting
+void TCustomListView::SetSortType(TSortType Value) {
+  FSortType = Value;
+  SortIfNeeded();
+}
+
+void TCustomListView::SortIfNeeded() {
+  if (FSortType == stNone || FOwnerData || FSorting || Streaming(this) || !FItems) return;
+  if (OnCompare) {
+    CustomSort(nullptr, 0);
+    return;
+  }
+  auto Text = [](TListItem* A, TListItem* B) { return AnsiCompareText(A->FCaption, B->FCaption); };
+  auto Data = [](TListItem* A, TListItem* B) {
+    auto X = reinterpret_cast<NativeInt>(A->FData), Y = reinterpret_cast<NativeInt>(B->FData);
+    return X < Y ? -1 : X > Y ? 1 : 0;
+  };
+  TSortType How = FSortType;
+  if (FEditArmed >= 0) StopEditTimer();  // the armed index would name another item
+  ++FSorting;
+  std::stable_sort(FItems->FItems.begin(), FItems->FItems.end(), [&](TListItem* A, TListItem* B) {
+    Integer R = How == stData ? Data(A, B) : Text(A, B);
+    if (R == 0 && How == stBoth) R = Data(A, B);
+    return R < 0;
+  });
+  --FSorting;
+  ItemsChanged();
+}
+
+Boolean TCustomListView::AlphaSort() {
+  if (FOwnerData) return false;
+  return CustomSort(nullptr, 0);
+}
+
+Boolean TCustomListView::CustomSort(TLVCompare SortProc, NativeInt Data) {
+  if (FOwnerData) return false;
+  if (FEditArmed >= 0) StopEditTimer();
+  ++FSorting;
+  try {
+    // A copy is sorted: a handler that changes the list cannot break the sort.
+    std::vector<TListItem*> V = FItems->FItems;
+    std::stable_sort(V.begin(), V.end(), [&](TListItem* A, TListItem* B) {
+      Integer R = 0;
+      if (SortProc) R = SortProc(A, B, Data);
+      else if (OnCompare) OnCompare(this, A, B, static_cast<Integer>(Data), R);
+      else R = AnsiCompareText(A->FCaption, B->FCaption);
+      return R < 0;
+    });
+    if (V.size() == FItems->FItems.size() && std::is_permutation(V.begin(), V.end(), FItems->FItems.begin()))
+      FItems->FItems = std::move(V);
+  } catch (...) {
+    --FSorting;
+    throw;
+  }
+  --FSorting;
+  ItemsChanged();
+  return true;
+}
+
+// -- geometry
+Integer TCustomListView::RowHeight() {
+  Integer H = MeasureText(FFont, u"").cy + 2;
+  if (FSmallImages) H = std::max(H, FSmallImages->GetHeight() + 1);
+  if (FStateImages) H = std::max(H, FStateImages->GetHeight() + 1);
+  if (FCheckboxes) H = std::max(H, CheckBoxSize + 3);
+  return H;
+}
+
+TRect TCustomListView::HeaderRect() {
+  if (FViewStyle != vsReport || !FShowColumnHeaders) return Rect(0, 0, 0, 0);
+  return Rect(0, 0, ClientWidth(), MeasureText(FFont, u"").cy + 6);
+}
+
+Integer TCustomListView::ColumnLeft(Integer Column) {
+  Integer X = 0;
+  for (Integer I = 0; I < Column && I < FColumns->Count(); ++I) X += FColumns->Items(I)->WidthShown();
+  return X;
+}
+
+Integer TCustomListView::ColumnsWidth() { return ColumnLeft(FColumns->Count()); }
+
+TRect TCustomListView::ColumnHeaderRect(Integer Column) {
+  TRect H = HeaderRect();
+  if (Column < 0 || Column >= FColumns->Count() || H.Bottom == 0) return Rect(0, 0, 0, 0);
+  Integer L = ColumnLeft(Column) - FScrollX;
+  return Rect(L, 0, L + FColumns->Items(Column)->WidthShown(), H.Bottom);
+}
+
+TCustomListView::TLayout TCustomListView::Layout() {
+  TLayout L;
+  L.View = ClientRect();
+  Integer N = ItemCount();
+  Integer RH = RowHeight();
+  // The widest label of the small-icon and list views (a fixed width in OwnerData:
+  // measuring would ask OnData for every item).
+  auto LabelCellWidth = [&] {
+    Integer W = 0;
+    if (FOwnerData) W = 120;
+    else
+      for (TListItem* It : FItems->FItems) W = std::max(W, MeasureTextWidth(FFont, It->FCaption));
+    W = std::min(W, 300) + 8;
+    if (FSmallImages) W += FSmallImages->GetWidth() + 2;
+    if (FCheckboxes) W += CheckBoxSize + 3;
+    else if (FStateImages) W += FStateImages->GetWidth();
+    return std::max(W, 40);
+  };
+  switch (FViewStyle) {
+    case vsReport:
+      L.View.Top = HeaderRect().Bottom;
+      L.CellW = ColumnsWidth();
+      L.CellH = RH;
+      L.ContentW = L.CellW;
+      L.ContentH = N * RH;
+      break;
+    case vsList:
+      L.CellW = LabelCellWidth();
+      L.CellH = RH;
+      L.PerLine = std::max(1, L.View.Height() / RH);
+      L.ContentW = (N + L.PerLine - 1) / L.PerLine * L.CellW;
+      L.ContentH = L.View.Height();
+      break;
+    case vsSmallIcon:
+      L.CellW = LabelCellWidth();
+      L.CellH = RH;
+      L.PerLine = std::max(1, L.View.Width() / L.CellW);
+      L.ContentW = L.View.Width();
+      L.ContentH = (N + L.PerLine - 1) / L.PerLine * RH;
+      break;
+    case vsIcon: {
+      Integer IW = FLargeImages ? FLargeImages->GetWidth() : 32, IH = FLargeImages ? FLargeImages->GetHeight() : 32;
+      L.CellW = std::max(IconCellWidth, IW + 16);
+      L.CellH = IH + 6 + 2 * MeasureText(FFont, u"").cy + 6;
+      L.PerLine = std::max(1, L.View.Width() / L.CellW);
+      L.ContentW = L.View.Width();
+      L.ContentH = (N + L.PerLine - 1) / L.PerLine * L.CellH;
+      break;
+    }
+  }
+  return L;
+}
+
+TRect TCustomListView::CellRect(Integer Index) {
+  TLayout L = Layout();
+  Integer X = 0, Y = 0;
+  switch (FViewStyle) {
+    case vsReport: Y = Index * L.CellH; break;
+    case vsList:
+      X = Index / L.PerLine * L.CellW;
+      Y = Index % L.PerLine * L.CellH;
+      break;
+    default:
+      X = Index % L.PerLine * L.CellW;
+      Y = Index / L.PerLine * L.CellH;
+      break;
+  }
+  X += L.View.Left - FScrollX;
+  Y += L.View.Top - FScrollY;
+  return Rect(X, Y, X + L.CellW, Y + L.CellH);
+}
+
+TRect TCustomListView::CheckRect(Integer Index) {
+  if (!FCheckboxes) return Rect(0, 0, 0, 0);
+  TRect C = CellRect(Index);
+  Integer Top = FViewStyle == vsIcon ? C.Top + 4 : C.Top + (C.Height() - CheckBoxSize) / 2;
+  Integer Left = FViewStyle == vsIcon ? C.Left + 2 : C.Left + 2;
+  return Rect(Left, Top, Left + CheckBoxSize, Top + CheckBoxSize);
+}
+
+TRect TCustomListView::ItemPart(Integer Index, TDisplayCode Code) {
+  if (Index < 0 || Index >= ItemCount()) return Rect(0, 0, 0, 0);
+  TRect C = CellRect(Index);
+  if (Code == drBounds) return C;
+  TListItem* It = Peek(Index);
+  String Caption = It->FCaption;
+  TRect Icon, Label;
+  if (FViewStyle == vsIcon) {
+    Integer IW = FLargeImages ? FLargeImages->GetWidth() : 32, IH = FLargeImages ? FLargeImages->GetHeight() : 32;
+    Integer IX = C.Left + (C.Width() - IW) / 2;
+    Icon = Rect(IX, C.Top + 2, IX + IW, C.Top + 2 + IH);
+    Integer TH = MeasureText(FFont, u"").cy;
+    Integer TW = MeasureTextWidth(FFont, Caption) + 6;
+    // A caption too long for one line takes two lines of the cell's width.
+    Integer Lines = TW > C.Width() - 2 ? 2 : 1;
+    TW = std::min(TW, C.Width() - 2);
+    Integer LX = C.Left + (C.Width() - TW) / 2;
+    Label = Rect(LX, Icon.Bottom + 2, LX + TW, Icon.Bottom + 2 + Lines * TH + 2);
+  } else {
+    Integer X = C.Left + 2;
+    if (FCheckboxes) X += CheckBoxSize + 3;
+    else if (FStateImages) X += FStateImages->GetWidth();
+    Integer IW = FSmallImages ? FSmallImages->GetWidth() : 0;
+    Icon = Rect(X, C.Top, X + IW, C.Bottom);
+    if (FSmallImages) Icon = Rect(X, C.Top + (C.Height() - FSmallImages->GetHeight()) / 2, X + IW,
+                                  C.Top + (C.Height() - FSmallImages->GetHeight()) / 2 + FSmallImages->GetHeight());
+    X += IW + (IW ? 2 : 0);
+    Integer Right = FViewStyle == vsReport ? C.Left + (FColumns->Count() ? FColumns->Items(0)->WidthShown() : 0)
+                                           : std::min<Integer>(C.Right, X + MeasureTextWidth(FFont, Caption) + 6);
+    Label = Rect(X, C.Top, std::max(X, Right), C.Bottom);
+  }
+  switch (Code) {
+    case drIcon: return Icon;
+    case drLabel: return Label;
+    default: {
+      if (FRowSelect && FViewStyle == vsReport) return C;
+      TRect U;
+      UnionRect(&U, &Icon, &Label);
+      return U;
+    }
+  }
+}
+
+TRect TCustomListView::SubItemRect(TListItem* Item, Integer Column) {
+  if (!Item || Item->FOwner != FItems || FViewStyle != vsReport || Column < 0 || Column >= FColumns->Count())
+    return Rect(0, 0, 0, 0);
+  Integer Index = Item->Index();
+  if (Column == 0) return ItemPart(Index, drLabel);
+  TRect C = CellRect(Index);
+  Integer L = C.Left + ColumnLeft(Column);
+  return Rect(L, C.Top, L + FColumns->Items(Column)->WidthShown(), C.Bottom);
+}
+
+Integer TCustomListView::ItemIndexAt(Integer X, Integer Y) {
+  TLayout L = Layout();
+  TPoint P{X, Y};
+  if (!PtInRect(&L.View, P) || L.CellW <= 0 || L.CellH <= 0) return -1;
+  Integer CX = X - L.View.Left + FScrollX, CY = Y - L.View.Top + FScrollY;
+  if (CX < 0 || CY < 0) return -1;
+  Integer Col = CX / L.CellW, Row = CY / L.CellH, Index;
+  switch (FViewStyle) {
+    case vsReport: Index = CX < L.CellW ? Row : -1; break;
+    case vsList: Index = Row < L.PerLine ? Col * L.PerLine + Row : -1; break;
+    default: Index = Col < L.PerLine ? Row * L.PerLine + Col : -1; break;
+  }
+  if (Index < 0 || Index >= ItemCount()) return -1;
+  // On the item's parts only (the whole row with RowSelect, column 0 in the report view).
+  TRect Hit = ItemPart(Index, drSelectBounds);
+  if (FViewStyle == vsReport && !FRowSelect) Hit.Left = CellRect(Index).Left;
+  TRect Check = CheckRect(Index);
+  UnionRect(&Hit, &Hit, &Check);
+  return PtInRect(&Hit, P) ? Index : -1;
+}
+
+TListItem* TCustomListView::GetItemAt(Integer X, Integer Y) { return ItemAt(ItemIndexAt(X, Y)); }
+
+TListItem* TCustomListView::GetTopItem() {
+  if (FViewStyle != vsReport && FViewStyle != vsList) return nullptr;
+  TLayout L = Layout();
+  Integer I = FViewStyle == vsReport ? FScrollY / std::max(1, L.CellH) : FScrollX / std::max(1, L.CellW) * L.PerLine;
+  return ItemAt(I);
+}
+
+Integer TCustomListView::VisibleRowCount() {
+  TLayout L = Layout();
+  if (FViewStyle == vsList) return L.PerLine;
+  return std::max(1, L.View.Height() / std::max(1, L.CellH));
+}
+
+// -- scrolling
+void TCustomListView::ClampScroll() {
+  TLayout L = Layout();
+  FScrollX = std::clamp(FScrollX, 0, std::max(0, L.ContentW - L.View.Width()));
+  FScrollY = std::clamp(FScrollY, 0, std::max(0, L.ContentH - L.View.Height()));
+  // The report view scrolls by rows, the list view by columns.
+  if (FViewStyle == vsReport && L.CellH > 0) {
+    Integer Rows = (FScrollY + L.CellH - 1) / L.CellH;
+    FScrollY = std::min(Rows * L.CellH, std::max(0, L.ContentH - L.View.Height() + L.CellH - 1) / L.CellH * L.CellH);
+  }
+  if (FViewStyle == vsList && L.CellW > 0) FScrollX = (FScrollX + L.CellW - 1) / L.CellW * L.CellW;
+}
+
+void TCustomListView::UpdateScrollBars() {
+  if (!HandleAllocated() || !FItems) return;
+  // A scroll bar that comes or goes changes the client size and so the layout: two
+  // rounds settle it.
+  for (int Round = 0; Round < 2; ++Round) {
+    TLayout L = Layout();
+    SCROLLINFO SI{};
+    SI.cbSize = sizeof(SI);
+    SI.fMask = SIF_ALL;
+    SI.nMin = 0;
+    SI.nMax = std::max(0, L.ContentW - 1);
+    SI.nPage = static_cast<UINT>(std::max(0, L.View.Width()));
+    SI.nPos = FScrollX;
+    SetScrollInfo(Handle(), SB_HORZ, &SI, TRUE);
+    SI.nMax = std::max(0, L.ContentH - 1);
+    SI.nPage = static_cast<UINT>(std::max(0, L.View.Height()));
+    SI.nPos = FScrollY;
+    SetScrollInfo(Handle(), SB_VERT, &SI, TRUE);
+    ClampScroll();
+  }
+}
+
+void TCustomListView::ScrollTo(Integer X, Integer Y) {
+  FScrollX = X;
+  FScrollY = Y;
+  ClampScroll();
+  UpdateScrollBars();
+  if (FEditor) EndEditing(false);
+  Invalidate();
+}
+
+void TCustomListView::Scroll(Integer DX, Integer DY) { ScrollTo(FScrollX + DX, FScrollY + DY); }
+
+void TCustomListView::Arrange() { ItemsChanged(); }
+
+void TCustomListView::EnsureVisible(Integer Index, Boolean PartialOK) {
+  if (Index < 0 || Index >= ItemCount()) return;
+  TLayout L = Layout();
+  TRect C = CellRect(Index);
+  Integer X = FScrollX, Y = FScrollY;
+  auto Fit = [PartialOK](Integer& Scroll, Integer Lo, Integer Hi, Integer ViewLo, Integer ViewHi) {
+    if (PartialOK && Hi > ViewLo && Lo < ViewHi) return;
+    if (Lo < ViewLo) Scroll -= ViewLo - Lo;
+    else if (Hi > ViewHi) Scroll += std::min(Hi - ViewHi, Lo - ViewLo);
+  };
+  if (FViewStyle == vsReport) {
+    Fit(Y, C.Top, C.Bottom, L.View.Top, L.View.Bottom);
+  } else {
+    Fit(X, C.Left, C.Right, L.View.Left, L.View.Right);
+    Fit(Y, C.Top, C.Bottom, L.View.Top, L.View.Bottom);
+  }
+  if (X != FScrollX || Y != FScrollY) ScrollTo(X, Y);
+}
+
+void TCustomListView::Resize() {
+  TCustomControl::Resize();
+  ItemsChanged();
+}
+
+Boolean TCustomListView::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  TLayout L = Layout();
+  Integer Lines = WheelDelta * 3 / static_cast<Integer>(WHEEL_DELTA);
+  if (FViewStyle == vsList) Scroll(-(WheelDelta > 0 ? 1 : -1) * L.CellW, 0);
+  else Scroll(0, -Lines * (FViewStyle == vsIcon ? L.CellH / 3 : L.CellH));
+  return true;
+}
+
+// -- painting
+void TCustomListView::PaintHeader(TCanvas* C) {
+  TRect H = HeaderRect();
+  if (H.Bottom == 0) return;
+  C->Brush()->SetColor(clBtnFace);
+  C->Brush()->SetStyle(bsSolid);
+  C->FillRect(H);
+  Integer X = -FScrollX;
+  for (Integer I = 0; I < FColumns->Count(); ++I) {
+    TListColumn* Col = FColumns->Items(I);
+    TRect R = Rect(X, 0, X + Col->WidthShown(), H.Bottom);
+    Boolean Down = I == FPressedColumn && FPressedIn;
+    Edge(C, R, Down ? EDGE_SUNKEN : EDGE_RAISED);
+    TRect T = R;
+    InflateRect(&T, -6, 0);
+    if (Down) OffsetRect(&T, 1, 1);
+    C->Font()->SetColor(clBtnText);
+    TextIn(C, Col->GetCaption(), T, Col->GetAlignment(), FEnabled);
+    X = R.Right;
+  }
+  if (X < H.Right) Edge(C, Rect(X, 0, H.Right + 2, H.Bottom), EDGE_RAISED);
+}
+
+void TCustomListView::PaintItem(TCanvas* C, Integer Index, Boolean HasFocus) {
+  TListItem* It = ItemAt(Index);
+  TRect Cell = CellRect(Index);
+  if (OnCustomDrawItem) {
+    Boolean Default = true;
+    C->Font()->Assign(FFont);
+    C->Brush()->SetColor(FColor);
+    OnCustomDrawItem(this, It, Cell, Default);
+    if (!Default) return;
+    It = Peek(Index);
+  }
+  Byte St = StateOf(Index);
+  Boolean Sel = (St & StSelected) && (HasFocus || !FHideSelection);
+  TRect Icon = ItemPart(Index, drIcon), Label = ItemPart(Index, drLabel);
+  TRect SelRect = FRowSelect && FViewStyle == vsReport ? Cell : Label;
+  if (FViewStyle == vsReport && !FRowSelect) {
+    // The highlight covers the caption's text, not the whole first column.
+    SelRect.Right = std::min<Integer>(Label.Right, Label.Left + MeasureTextWidth(FFont, It->FCaption) + 6);
+  }
+  // Check box or state image.
+  if (FCheckboxes) {
+    TRect B = CheckRect(Index);
+    DrawFrameControl(C->GetHandle(), &B, DFC_BUTTON, DFCS_BUTTONCHECK | ((St & StChecked) ? DFCS_CHECKED : 0));
+  } else if (FStateImages && It->FStateIndex >= 0) {
+    Integer SX = FViewStyle == vsIcon ? Cell.Left + 2 : Cell.Left + 2;
+    Integer SY = FViewStyle == vsIcon ? Icon.Bottom - FStateImages->GetHeight()
+                                      : Cell.Top + (Cell.Height() - FStateImages->GetHeight()) / 2;
+    FStateImages->Draw(C, SX, SY, It->FStateIndex, FEnabled);
+  }
+  TCustomImageList* Images = FViewStyle == vsIcon ? FLargeImages : FSmallImages;
+  if (Images && It->FImageIndex >= 0) Images->Draw(C, Icon.Left, Icon.Top, It->FImageIndex, FEnabled);
+  if (Sel) {
+    C->Brush()->SetColor(HasFocus ? clHighlight : clBtnFace);
+    C->Brush()->SetStyle(bsSolid);
+    C->FillRect(SelRect);
+  }
+  C->Font()->Assign(FFont);
+  TColor TextColor = Sel && HasFocus ? clHighlightText : FFont->GetColor();
+  C->Font()->SetColor(TextColor);
+  if (FViewStyle == vsIcon) {
+    TRect T = Label;
+    InflateRect(&T, -3, -1);
+    C->Brush()->SetStyle(bsClear);
+    if (!FEnabled) C->Font()->SetColor(clGrayText);
+    UINT F = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
+    if (Label.Height() <= MeasureText(FFont, u"").cy + 2) F |= DT_SINGLELINE;
+    DrawText(C->GetHandle(), It->FCaption, &T, F);
+  } else {
+    TRect T = Label;
+    T.Left += 2;
+    T.Right -= 2;
+    TAlignment A = FViewStyle == vsReport && FColumns->Count() ? FColumns->Items(0)->GetAlignment() : taLeftJustify;
+    TextIn(C, It->FCaption, T, A, FEnabled);
+  }
+  if (FViewStyle == vsReport) {
+    for (Integer Col = 1; Col < FColumns->Count(); ++Col) {
+      TRect R = SubItemRect(It, Col);
+      if (R.Left >= ClientWidth() || Col - 1 >= It->FSubItems->Count()) continue;
+      TRect T = R;
+      InflateRect(&T, -6, 0);
+      Integer Img = It->SubItemImages(Col - 1);
+      if (FSmallImages && Img >= 0) {
+        FSmallImages->Draw(C, T.Left, R.Top + (R.Height() - FSmallImages->GetHeight()) / 2, Img, FEnabled);
+        T.Left += FSmallImages->GetWidth() + 2;
+      }
+      C->Font()->SetColor(Sel && HasFocus && FRowSelect ? clHighlightText : FFont->GetColor());
+      TextIn(C, It->FSubItems->Strings(Col - 1), T, FColumns->Items(Col)->GetAlignment(), FEnabled);
+    }
+  }
+  if ((St & StFocused) && HasFocus) {
+    C->Font()->SetColor(clWindowText);
+    C->Brush()->SetColor(FColor);
+    C->DrawFocusRect(SelRect);
+  }
+}
+
+void TCustomListView::Paint() {
+  TCanvas* C = Canvas();
+  C->Brush()->SetColor(FColor);
+  C->Brush()->SetStyle(bsSolid);
+  C->FillRect(ClientRect());
+  C->Font()->Assign(FFont);
+  TLayout L = Layout();
+  Boolean HasFocus = Focused() || (FEditor && FEditor->Focused());
+  // Only the items whose cells meet the view are asked for (OwnerData asks OnData).
+  Integer N = ItemCount();
+  Integer First = 0, Last = N - 1;
+  if (FViewStyle == vsReport && L.CellH > 0) {
+    First = FScrollY / L.CellH;
+    Last = std::min(N - 1, (FScrollY + L.View.Height()) / L.CellH);
+  } else if (FViewStyle == vsList && L.CellW > 0) {
+    First = FScrollX / L.CellW * L.PerLine;
+    Last = std::min(N - 1, ((FScrollX + L.View.Width()) / L.CellW + 1) * L.PerLine - 1);
+  } else if (L.CellH > 0) {
+    First = FScrollY / L.CellH * L.PerLine;
+    Last = std::min(N - 1, ((FScrollY + L.View.Height()) / L.CellH + 1) * L.PerLine - 1);
+  }
+  int Saved = SaveDC(C->GetHandle());
+  IntersectClipRect(C->GetHandle(), L.View.Left, L.View.Top, L.View.Right, L.View.Bottom);
+  for (Integer I = First; I <= Last; ++I) PaintItem(C, I, HasFocus);
+  if (FGridLines && FViewStyle == vsReport) {
+    C->Pen()->SetColor(clBtnFace);
+    C->Pen()->SetStyle(psSolid);
+    Integer Right = std::min(ClientWidth(), ColumnsWidth() - FScrollX);
+    for (Integer Y = L.View.Top - FScrollY % std::max(1, L.CellH) + L.CellH - 1; Y < L.View.Bottom; Y += L.CellH) {
+      C->MoveTo(0, Y);
+      C->LineTo(Right, Y);
+    }
+    for (Integer Col = 0; Col < FColumns->Count(); ++Col) {
+      Integer X = ColumnLeft(Col + 1) - FScrollX - 1;
+      C->MoveTo(X, L.View.Top);
+      C->LineTo(X, L.View.Bottom);
+    }
+  }
+  RestoreDC(C->GetHandle(), Saved);
+  PaintHeader(C);
+}
+
+// -- the header of the report view
+Integer TCustomListView::HeaderColumnAt(Integer X) {
+  for (Integer I = 0; I < FColumns->Count(); ++I) {
+    TRect R = ColumnHeaderRect(I);
+    if (X >= R.Left && X < R.Right) return I;
+  }
+  return -1;
+}
+
+Integer TCustomListView::HeaderDividerAt(Integer X) {
+  // From the right: of borders on top of each other (zero widths) the last column's
+  // is the one the user can widen again.
+  for (Integer I = FColumns->Count() - 1; I >= 0; --I)
+    if (std::abs(X - ColumnHeaderRect(I).Right) <= 3) return I;
+  return -1;
+}
+
+// -- the user's selection steps
+void TCustomListView::FocusItem(Integer Index) {
+  for (Integer I = 0; I < ItemCount(); ++I)
+    if (I != Index && (StateOf(I) & StFocused)) SetItemState(I, StateOf(I) & StSelected, false);
+  if (Index >= 0) SetItemState(Index, StateOf(Index) & StSelected, true);
+}
+
+void TCustomListView::SelectOnly(Integer Index) {
+  // The old selection goes first, then the new item takes selection and focus.
+  // A refused step ends the user's action there.
+  for (Integer I = 0; I < ItemCount(); ++I)
+    if (I != Index && (StateOf(I) & (StSelected | StFocused)) && !SetItemState(I, false, false)) return;
+  if (Index >= 0) SetItemState(Index, true, true);
+  FAnchor = Index;
+}
+
+void TCustomListView::SelectRange(Integer From, Integer To, Boolean Keep) {
+  if (From < 0) From = To;
+  Integer Lo = std::min(From, To), Hi = std::max(From, To);
+  for (Integer I = 0; I < ItemCount(); ++I) {
+    Boolean In = I >= Lo && I <= Hi;
+    Byte S = StateOf(I);
+    if (In && !(S & StSelected)) SetItemState(I, true, S & StFocused);
+    else if (!In && !Keep && (S & StSelected)) SetItemState(I, false, S & StFocused);
+  }
+  FocusItem(To);
+}
+
+void TCustomListView::MoveFocus(Integer Index, TShiftState Shift) {
+  Integer N = ItemCount();
+  if (N == 0) return;
+  Index = std::clamp(Index, 0, N - 1);
+  if (FMultiSelect && Shift.Contains(ssShift)) SelectRange(FAnchor, Index, Shift.Contains(ssCtrl));
+  else if (FMultiSelect && Shift.Contains(ssCtrl)) FocusItem(Index);
+  else SelectOnly(Index);
+  EnsureVisible(Index, false);
+}
+
+// -- mouse
+void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  Boolean WasFocused = Focused();
+  if (CanFocus() && !FEditor) SetFocus();
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || Shift.Contains(ssDouble)) return;
+  StopEditTimer();
+  TRect H = HeaderRect();
+  TPoint P{X, Y};
+  if (PtInRect(&H, P)) {
+    Integer D = HeaderDividerAt(X);
+    if (D >= 0) {
+      FResizing = D;
+      FResizeStartX = X;
+      FResizeStartWidth = FColumns->Items(D)->WidthShown();
+      return;
+    }
+    FPressedColumn = FColumnClick ? HeaderColumnAt(X) : -1;
+    FPressedIn = FPressedColumn >= 0;
+    Invalidate();
+    return;
+  }
+  Integer I = ItemIndexAt(X, Y);
+  if (I < 0) {
+    if (!Shift.Contains(ssCtrl)) ClearSelection();
+    return;
+  }
+  TRect Check = CheckRect(I);
+  if (FCheckboxes && PtInRect(&Check, P)) {
+    SetItemChecked(I, !(StateOf(I) & StChecked));
+    return;
+  }
+  Byte St = StateOf(I);
+  if (FMultiSelect && Shift.Contains(ssCtrl)) {
+    SetItemState(I, !(St & StSelected), St & StFocused);
+    FocusItem(I);
+    FAnchor = I;
+  } else if (FMultiSelect && Shift.Contains(ssShift)) {
+    SelectRange(FAnchor, I, false);
+  } else {
+    TRect Label = ItemPart(I, drLabel);
+    // A press on the label of the one selected, focused item arms editing; it starts
+    // after the double-click time unless a double click comes first.
+    if (WasFocused && !FReadOnly && (St & StSelected) && (St & StFocused) && SelCount() == 1 && PtInRect(&Label, P))
+      FEditArmed = I;
+    SelectOnly(I);
+  }
+  EnsureVisible(I, true);
+}
+
+void TCustomListView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (FResizing >= 0) {
+    TListColumn* Col = FColumns->Items(FResizing);
+    Col->FAutoSize = false;  // the user's width replaces the automatic one
+    Col->SetWidth(FResizeStartWidth + X - FResizeStartX);
+    return;
+  }
+  if (FPressedColumn >= 0) {
+    TRect R = ColumnHeaderRect(FPressedColumn);
+    TPoint P{X, Y};
+    Boolean In = PtInRect(&R, P);
+    if (In != FPressedIn) {
+      FPressedIn = In;
+      Invalidate();
+    }
+    return;
+  }
+  TRect H = HeaderRect();
+  TPoint P{X, Y};
+  SetCursor(PtInRect(&H, P) && HeaderDividerAt(X) >= 0 ? crHSplit : crDefault);
+}
+
+void TCustomListView::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (Button == mbLeft) {
+    if (FResizing >= 0) {
+      FColumns->Items(FResizing)->SetWidth(FResizeStartWidth + X - FResizeStartX);
+      FResizing = -1;
+    } else if (FPressedColumn >= 0) {
+      Integer C = FPressedColumn;
+      Boolean In = FPressedIn;
+      FPressedColumn = -1;
+      FPressedIn = false;
+      Invalidate();
+      if (In && OnColumnClick) OnColumnClick(this, FColumns->Items(C));
+    } else if (FEditArmed >= 0 && HandleAllocated()) {
+      SetTimer(Handle(), EditTimer, GetDoubleClickTime(), nullptr);
+    }
+  }
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TCustomListView::StopEditTimer() {
+  FEditArmed = -1;
+  if (HandleAllocated()) KillTimer(Handle(), EditTimer);
+}
+
+void TCustomListView::DblClick() {
+  StopEditTimer();
+  TCustomControl::DblClick();
+}
+
+// -- keys
+void TCustomListView::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  Integer N = ItemCount();
+  if (N == 0 || Key == 0) return;
+  TListItem* F = GetItemFocused();
+  Integer I = F ? F->Index() : -1;
+  TLayout L = Layout();
+  Integer Per = L.PerLine;
+  Integer Page = FViewStyle == vsReport ? std::max(1, VisibleRowCount() - 1)
+                 : FViewStyle == vsList ? 1
+                                        : Per * std::max(1, L.View.Height() / std::max(1, L.CellH));
+  Integer To = -2;
+  switch (Key) {
+    case VK_UP: To = I < 0 ? 0 : FViewStyle == vsIcon || FViewStyle == vsSmallIcon ? I - Per : I - 1; break;
+    case VK_DOWN: To = I < 0 ? 0 : FViewStyle == vsIcon || FViewStyle == vsSmallIcon ? I + Per : I + 1; break;
+    case VK_LEFT:
+      if (FViewStyle == vsReport) Scroll(-10, 0);
+      else To = I < 0 ? 0 : FViewStyle == vsList ? I - Per : I - 1;
+      break;
+    case VK_RIGHT:
+      if (FViewStyle == vsReport) Scroll(10, 0);
+      else To = I < 0 ? 0 : FViewStyle == vsList ? I + Per : I + 1;
+      break;
+    case VK_HOME: To = 0; break;
+    case VK_END: To = N - 1; break;
+    case VK_PRIOR: To = I - (FViewStyle == vsList ? Per : Page); break;
+    case VK_NEXT: To = I + (FViewStyle == vsList ? Per : Page); break;
+    case VK_SPACE:
+      if (I >= 0) {
+        if (FCheckboxes) SetItemChecked(I, !(StateOf(I) & StChecked));
+        else if (FMultiSelect && Shift.Contains(ssCtrl)) SetItemState(I, !(StateOf(I) & StSelected), true);
+        else SetItemState(I, true, true);
+        FAnchor = I;
+      }
+      break;
+    case VK_F2:
+      if (F) StartEditing(F);
+      break;
+    default: return;
+  }
+  // A step past either end stays on the item at that end.
+  if (To != -2) {
+    if (I >= 0 && (To < 0 || To >= N) && Key != VK_PRIOR && Key != VK_NEXT) To = I;
+    MoveFocus(To, Shift);
+  }
+  Key = 0;
+}
+
+void TCustomListView::KeyPress(Char& Key) {
+  TCustomControl::KeyPress(Key);
+  // Typing a letter moves to the next item whose caption starts with it.
+  if (Key < u' ' || Key == u' ' || ItemCount() == 0) return;
+  TListItem* F = GetItemFocused();
+  TListItem* Hit = FindCaption(F ? F->Index() : 0, String(1, Key), true, F == nullptr, true);
+  if (Hit) MoveFocus(Hit->Index(), {});
+}
+
+void TCustomListView::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: Invalidate(); break;
+    case WM_TIMER:
+      if (Message.WParam == EditTimer) {
+        Integer I = FEditArmed;
+        StopEditTimer();
+        if (I >= 0 && I < ItemCount()) StartEditing(ItemAt(I));
+        return;
+      }
+      break;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (Message.LParam == 0) {
+        Boolean Vert = Message.Msg == WM_VSCROLL;
+        TLayout L = Layout();
+        Integer Line = Vert ? L.CellH : FViewStyle == vsList ? L.CellW : 10;
+        Integer PageSize = Vert ? L.View.Height() : L.View.Width();
+        Integer Pos = Vert ? FScrollY : FScrollX;
+        SCROLLINFO SI{};
+        SI.cbSize = sizeof(SI);
+        SI.fMask = SIF_ALL;
+        GetScrollInfo(Handle(), Vert ? SB_VERT : SB_HORZ, &SI);
+        switch (LOWORD(Message.WParam)) {
+          case SB_LINEUP: Pos -= Line; break;
+          case SB_LINEDOWN: Pos += Line; break;
+          case SB_PAGEUP: Pos -= std::max(Line, PageSize - Line); break;
+          case SB_PAGEDOWN: Pos += std::max(Line, PageSize - Line); break;
+          case SB_THUMBTRACK:
+          case SB_THUMBPOSITION: Pos = SI.nTrackPos; break;
+          case SB_TOP: Pos = 0; break;
+          case SB_BOTTOM: Pos = Vert ? L.ContentH : L.ContentW; break;
+          default: break;
+        }
+        if (Vert) ScrollTo(FScrollX, Pos);
+        else ScrollTo(Pos, FScrollY);
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case CM_FONTCHANGED:
+      TCustomControl::Dispatch(Message);
+      ItemsChanged();
+      return;
+    case CM_RELEASE:
+      delete FRetired;
+      FRetired = nullptr;
+      return;
+    default: break;
+  }
+  TCustomControl::Dispatch(Message);
+}
+
+// -- label editing
+Boolean TCustomListView::StartEditing(TListItem* Item) {
+  if (FReadOnly || !Item || Item->FOwner != FItems || FEditor || !HandleAllocated()) return false;
+  Boolean Allow = true;
+  if (OnEditing) OnEditing(this, Item, Allow);
+  if (!Allow) return false;
+  Integer Index = Item->Index();
+  EnsureVisible(Index, false);
+  Item = ItemAt(Index);
+  TRect T = ItemPart(Index, drLabel);
+  auto* E = new TInPlaceEdit([this](Boolean Cancel) { EndEditing(Cancel); });
+  E->SetParent(this);
+  Integer W = FViewStyle == vsReport ? T.Width() : std::max<Integer>(T.Width() + 20, 60);
+  E->SetBounds(T.Left, T.Top, std::max<Integer>(W, 20), std::max<Integer>(T.Height(), RowHeight()));
+  E->SetText(Item->FCaption);
+  FEditor = E;
+  FEditItem = FOwnerData ? nullptr : Item;
+  FEditArmed = -1;
+  // In OwnerData mode the one shared item is refilled for other indexes while the
+  // edit is open: the index is kept in its stead.
+  E->SetTag(Index);
+  E->SetFocus();
+  E->SelectAll();
+  return true;
+}
+
+void TCustomListView::EndEditing(Boolean Cancel) {
+  if (!FEditor) return;
+  TCustomEdit* E = FEditor;
+  TListItem* It = FEditItem;
+  Integer Index = static_cast<Integer>(E->Tag());
+  FEditor = nullptr;
+  FEditItem = nullptr;
+  String S = E->GetText();
+  if ((Focused() || E->Focused()) && CanFocus()) SetFocus();
+  // The edit is freed after its message returns: it may be ending from its own keys.
+  E->Hide();
+  delete FRetired;
+  FRetired = E;
+  if (HandleAllocated()) PostMessageW(Handle(), CM_RELEASE, 0, 0);
+  if (Cancel || !FItems) return;
+  if (FOwnerData) It = ItemAt(Index);
+  if (!It) return;
+  if (OnEdited) OnEdited(this, It, S);
+  if (!FOwnerData) It->SetCaption(S);
+  Invalidate();
+}

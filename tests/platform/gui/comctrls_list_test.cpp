@@ -1,0 +1,541 @@
+// The list view: injected user actions in the report view (selection with Ctrl and
+// Shift, keys, the header, label editing), the four view styles painted and hit,
+// sorting and searching, the items' stream form with its checked reading, and the
+// OwnerData mode.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/backend/headless/Headless.h"
+#include "platform/classes/Classes.h"
+#include "platform/gui/ComCtrls.h"
+#include "tests/platform/gui/ControlGallery.h"
+
+namespace {
+
+class TListLog : public TObject {
+ public:
+  std::vector<String> Log;
+  Boolean Allow = true;
+  String Rename;
+  void Change(TObject*, TListItem* I, TItemChange C) {
+    if (C != ctState) Log.push_back(u"change " + I->Caption() + (C == ctText ? u" text" : u" image"));
+  }
+  void Changing(TObject*, TListItem* I, TItemChange C, Boolean& A) {
+    if (C == ctState && !Allow) Log.push_back(u"refused " + I->Caption());
+    A = Allow;
+  }
+  void SelectItem(TObject*, TListItem* I, Boolean S) { Log.push_back((S ? u"select " : u"unselect ") + I->Caption()); }
+  void ColumnClick(TObject*, TListColumn* C) { Log.push_back(u"column " + C->GetCaption()); }
+  void DblClick(TObject*) { Log.push_back(u"dblclick"); }
+  void Editing(TObject*, TListItem* I, Boolean& A) {
+    Log.push_back(u"editing " + I->Caption());
+    A = Allow;
+  }
+  void Edited(TObject*, TListItem* I, String& S) {
+    Log.push_back(u"edited " + I->Caption() + u"->" + S);
+    if (!Rename.empty()) S = Rename;
+  }
+  void Data(TObject*, TListItem* I) {
+    ++DataCalls;
+    I->SetCaption(u"Row " + IntToStr(I->Index()));
+    I->SubItems()->Add(IntToStr(I->Index() * 10));
+  }
+  void Compare(TObject*, TListItem* A, TListItem* B, Integer, Integer& R) {
+    R = StrToInt(B->SubItems()->Strings(0)) - StrToInt(A->SubItems()->Strings(0));
+  }
+  String Take() {
+    String R;
+    for (auto& S : Log) R += (R.empty() ? u"" : u"; ") + S;
+    Log.clear();
+    return R;
+  }
+  Integer DataCalls = 0;
+};
+
+TImageList* ColourImages(TComponent* Owner, Integer Size, std::initializer_list<TColor> Colours) {
+  auto* L = new TImageList(Owner);
+  L->SetWidth(Size);
+  L->SetHeight(Size);
+  for (TColor C : Colours) {
+    TBitmap B;
+    B.SetWidth(Size);
+    B.SetHeight(Size);
+    B.Canvas()->Brush()->SetColor(C);
+    B.Canvas()->FillRect(Rect(0, 0, Size, Size));
+    L->AddMasked(&B, clFuchsia);
+  }
+  return L;
+}
+
+class ListTest : public GalleryTest {
+ protected:
+  TListView* List = nullptr;
+  TListLog Ev;
+
+  void SetUp() override {
+    GalleryTest::SetUp();
+    List = Place<TListView>(u"List", 10, 10, 400, 200);
+    List->SetViewStyle(vsReport);
+    for (auto [Caption, W] : {std::pair{u"Name", 100}, {u"Size", 60}, {u"Type", 80}}) {
+      TListColumn* C = List->GetColumns()->Add();
+      C->SetCaption(Caption);
+      C->SetWidth(W);
+    }
+    List->GetColumns()->Items(1)->SetAlignment(taRightJustify);
+    const char16_t* Names[] = {u"Apple", u"Banana", u"Cherry", u"Date", u"Elder"};
+    for (int I = 0; I < 5; ++I) {
+      TListItem* It = List->GetItems()->Add();
+      It->SetCaption(Names[I]);
+      It->SubItems()->Add(IntToStr((5 - I) * 10));
+      It->SubItems()->Add(I % 2 ? u"Berry" : u"Fruit");
+    }
+    List->OnChange = Bind(&Ev, &TListLog::Change);
+    List->OnChanging = Bind(&Ev, &TListLog::Changing);
+    List->OnSelectItem = Bind(&Ev, &TListLog::SelectItem);
+    List->OnColumnClick = Bind(&Ev, &TListLog::ColumnClick);
+    List->OnDblClick = Bind(&Ev, &TListLog::DblClick);
+    List->OnEditing = Bind(&Ev, &TListLog::Editing);
+    List->OnEdited = Bind(&Ev, &TListLog::Edited);
+    ProcessPendingMessages();
+  }
+  void TearDown() override {
+    InjectMouseMove(0, 0);
+    GalleryTest::TearDown();
+  }
+  TListItem* It(Integer I) { return List->GetItems()->Item(I); }
+  TPoint LabelOf(TListView* L, Integer I) {
+    TRect R = L->GetItems()->Item(I)->DisplayRect(drLabel);
+    return Point(R.Left + 6, (R.Top + R.Bottom) / 2);
+  }
+  void ClickItem(Integer I) {
+    TPoint P = LabelOf(List, I);
+    Click(List, P.X, P.Y);
+  }
+  void WithKey(Word Modifier, const std::function<void()>& Act) {
+    InjectKeyDown(Modifier);
+    Act();
+    InjectKeyUp(Modifier);
+  }
+  static String Selection(TListView* L) {
+    String S;
+    for (TListItem* I = L->GetNextSelected(nullptr); I; I = L->GetNextSelected(I))
+      S += (S.empty() ? u"" : u",") + I->Caption();
+    return S.empty() ? String(u"-") : S;
+  }
+};
+
+}  // namespace
+
+TEST_F(ListTest, UserActionsSelectScrollEditAndDriveTheHeader) {
+  List->SetMultiSelect(true);
+  struct Case {
+    const char* What;
+    std::function<void()> Act;
+    String Selected, Focused, Events;
+  };
+  TRect H = List->ColumnHeaderRect(0);
+  Case Cases[] = {
+      {"a click selects", [&] { ClickItem(1); }, u"Banana", u"Banana", u"select Banana"},
+      {"Ctrl-click adds", [&] { WithKey(VK_CONTROL, [&] { ClickItem(3); }); }, u"Banana,Date", u"Date",
+       u"select Date"},
+      {"Ctrl-click on a selected item takes it out", [&] { WithKey(VK_CONTROL, [&] { ClickItem(1); }); }, u"Date",
+       u"Banana", u"unselect Banana"},
+      {"Shift-click selects from the anchor", [&] { WithKey(VK_SHIFT, [&] { ClickItem(4); }); }, u"Banana,Cherry,Date,Elder",
+       u"Elder", u"select Banana; select Cherry; select Elder"},
+      {"a plain click selects only that item", [&] { ClickItem(2); }, u"Cherry", u"Cherry",
+       u"unselect Banana; unselect Date; unselect Elder"},
+      {"Down moves the selection", [&] { InjectKey(VK_DOWN); }, u"Date", u"Date", u"unselect Cherry; select Date"},
+      {"Shift+Up extends it", [&] { WithKey(VK_SHIFT, [&] { InjectKey(VK_UP); InjectKey(VK_UP); }); },
+       u"Banana,Cherry,Date", u"Banana", u"select Cherry; select Banana"},
+      {"Ctrl+Down moves the focus alone, Ctrl+Space toggles", [&] {
+         WithKey(VK_CONTROL, [&] { InjectKey(VK_END); InjectKey(VK_SPACE); });
+       }, u"Banana,Cherry,Date,Elder", u"Elder", u"select Elder"},
+      {"Home", [&] { InjectKey(VK_HOME); }, u"Apple", u"Apple",
+       u"unselect Banana; unselect Cherry; unselect Date; unselect Elder; select Apple"},
+      {"Up at the top stays", [&] { InjectKey(VK_UP); }, u"Apple", u"Apple", u""},
+      {"End, then PgUp goes back a page", [&] { InjectKey(VK_END); InjectKey(VK_PRIOR); }, u"Apple", u"Apple",
+       u"unselect Apple; select Elder; unselect Elder; select Apple"},
+      {"a double click", [&] {
+         TPoint P = LabelOf(List, 2);
+         InjectDoubleClick(List->ClientToScreen(P).X, List->ClientToScreen(P).Y);
+       }, u"Cherry", u"Cherry", u"unselect Apple; select Cherry; dblclick"},
+      {"a click on the header selects nothing and fires the column", [&] {
+         TRect S = List->ColumnHeaderRect(1);
+         Click(List, (S.Left + S.Right) / 2, (S.Top + S.Bottom) / 2);
+       }, u"Cherry", u"Cherry", u"column Size"},
+      {"dragging a column border resizes it", [&] {
+         Drag(List, Point(H.Right, H.Bottom / 2), Point(H.Right + 30, H.Bottom / 2));
+         EXPECT_EQ(List->Column(0)->GetWidth(), 130);
+         EXPECT_EQ(List->ColumnHeaderRect(1).Left, 130) << "the next column moves";
+       }, u"Cherry", u"Cherry", u""},
+      {"a press on the header released outside it is no click", [&] {
+         TRect S = List->ColumnHeaderRect(2);
+         Drag(List, Point(S.Left + 10, S.Bottom / 2), Point(S.Left + 10, S.Bottom + 60));
+       }, u"Cherry", u"Cherry", u""},
+      {"a refused change keeps the selection", [&] {
+         Ev.Allow = false;
+         ClickItem(0);
+         Ev.Allow = true;
+       }, u"Cherry", u"Cherry", u"refused Cherry"},
+      {"F2, typing and Enter rename the item", [&] {
+         InjectKey(VK_F2);
+         ASSERT_TRUE(List->IsEditing());
+         InjectText(u"Coconut");
+         InjectKey(VK_RETURN);
+       }, u"Coconut", u"Coconut", u"editing Cherry; edited Cherry->Coconut; change Coconut text"},
+      {"F2 and Escape cancel", [&] {
+         InjectKey(VK_F2);
+         InjectText(u"Lost");
+         InjectKey(VK_ESCAPE);
+       }, u"Coconut", u"Coconut", u"editing Coconut"},
+      {"a click on the selected label edits after the double-click time", [&] {
+         ClickItem(2);
+         EXPECT_FALSE(List->IsEditing());
+         AdvanceClock(GetDoubleClickTime() + 10);
+         ProcessPendingMessages();
+         ASSERT_TRUE(List->IsEditing());
+         InjectText(u"Cranberry");
+         InjectKey(VK_RETURN);
+       }, u"Cranberry", u"Cranberry", u"editing Coconut; edited Coconut->Cranberry; change Cranberry text"},
+      {"ReadOnly refuses editing", [&] {
+         List->SetReadOnly(true);
+         InjectKey(VK_F2);
+         List->SetReadOnly(false);
+       }, u"Cranberry", u"Cranberry", u""},
+      {"a click below the items clears the selection", [&] { Click(List, 50, 180); }, u"-", u"Cranberry",
+       u"unselect Cranberry"},
+      {"typing a letter goes to the next item starting with it", [&] { InjectText(u"e"); }, u"Elder", u"Elder",
+       u"select Elder"},
+  };
+  List->SetFocus();
+  for (Case& C : Cases) {
+    AdvanceClock(1000);
+    Ev.Log.clear();
+    C.Act();
+    ProcessPendingMessages();
+    EXPECT_EQ(Selection(List), C.Selected) << C.What;
+    TListItem* F = List->GetItemFocused();
+    EXPECT_EQ(F ? F->Caption() : String(u"-"), C.Focused) << C.What;
+    EXPECT_EQ(Ev.Take(), C.Events) << C.What;
+    EXPECT_FALSE(List->IsEditing()) << C.What;
+  }
+  EXPECT_TRUE(List->Focused()) << "ending an edit gives the focus back to the view";
+  EXPECT_EQ(List->SelCount(), 1);
+}
+
+TEST_F(ListTest, SingleSelectionCheckboxesAndAutoSizedColumns) {
+  List->SetFocus();
+  WithKey(VK_CONTROL, [&] { ClickItem(1); ClickItem(3); });
+  EXPECT_EQ(Selection(List), u"Date") << "Ctrl does not add without MultiSelect";
+  WithKey(VK_SHIFT, [&] { InjectKey(VK_UP); });
+  EXPECT_EQ(Selection(List), u"Cherry");
+  It(0)->SetSelected(true);
+  EXPECT_EQ(Selection(List), u"Apple") << "selecting in code keeps one selected item too";
+
+  List->SetCheckboxes(true);
+  TRect Box = It(4)->DisplayRect(drBounds);
+  Click(List, Box.Left + 8, (Box.Top + Box.Bottom) / 2);
+  EXPECT_TRUE(It(4)->Checked());
+  EXPECT_EQ(Selection(List), u"Apple") << "the check box does not move the selection";
+  InjectKey(VK_SPACE);
+  EXPECT_TRUE(It(2)->Checked()) << "Space checks the focused item";
+  InjectKey(VK_SPACE);
+  EXPECT_FALSE(It(2)->Checked());
+
+  TListColumn* Last = List->Column(2);
+  Last->SetAutoSize(true);
+  EXPECT_EQ(Last->WidthShown(), List->ClientWidth() - 160) << "an AutoSize column takes the width left";
+  Last->SetMaxWidth(90);
+  EXPECT_EQ(Last->WidthShown(), 90);
+  List->Column(0)->SetMinWidth(40);
+  List->Column(0)->SetWidth(5);
+  EXPECT_EQ(List->Column(0)->GetWidth(), 40);
+  TRect H = List->ColumnHeaderRect(0);
+  Drag(List, Point(H.Right, H.Bottom / 2), Point(H.Left + 2, H.Bottom / 2));
+  EXPECT_EQ(List->Column(0)->GetWidth(), 40) << "dragging stops at MinWidth";
+}
+
+TEST_F(ListTest, EveryViewStyleLaysOutHitsAndNavigates) {
+  for (int I = 5; I < 23; ++I) List->GetItems()->Add()->SetCaption(u"Item " + IntToStr(I));
+  List->SetSmallImages(ColourImages(Form, 16, {clRed}));
+  List->SetLargeImages(ColourImages(Form, 32, {clBlue}));
+  struct Case {
+    TViewStyle Style;
+    Word Key;
+    Integer From, To;
+  };
+  // The arrows follow the layout: rows of icons, columns of the list.
+  for (const Case& C : {Case{vsIcon, VK_DOWN, 0, -1}, Case{vsSmallIcon, VK_RIGHT, 0, 1}, Case{vsList, VK_RIGHT, 0, -1},
+                        Case{vsReport, VK_DOWN, 0, 1}}) {
+    SCOPED_TRACE(C.Style);
+    List->SetViewStyle(C.Style);
+    ProcessPendingMessages();
+    for (Integer I : {0, 1, 7, 22}) {
+      It(I)->MakeVisible(false);
+      for (TDisplayCode D : {drIcon, drLabel}) {
+        TRect R = It(I)->DisplayRect(D);
+        ASSERT_FALSE(IsRectEmpty(&R)) << I;
+        EXPECT_EQ(List->GetItemAt((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2), It(I)) << I << " part " << D;
+      }
+    }
+    It(0)->MakeVisible(false);
+    List->SetFocus();
+    List->SetSelected(nullptr);
+    ClickItem(C.From);
+    InjectKey(C.Key);
+    Integer Expect = C.To;
+    if (Expect < 0) {
+      // One row of icons down, one column of the list across.
+      TRect A = It(0)->DisplayRect(drBounds), B = It(1)->DisplayRect(drBounds);
+      Integer Per = C.Style == vsIcon ? List->ClientWidth() / A.Width() : List->ClientHeight() / B.Height();
+      Expect = Per;
+    }
+    EXPECT_EQ(List->GetSelected(), It(Expect));
+    InjectKey(VK_END);
+    TRect R = It(22)->DisplayRect(drBounds);
+    EXPECT_TRUE(R.Top >= 0 && R.Bottom <= List->ClientHeight() && R.Left >= 0 && R.Right <= List->ClientWidth())
+        << "End scrolls the last item into view";
+    InjectKey(VK_HOME);
+    R = It(0)->DisplayRect(drBounds);
+    EXPECT_GE(R.Top, C.Style == vsReport ? List->HeaderRect().Bottom : 0);
+    EXPECT_GE(R.Left, 0);
+  }
+  // Report view: the wheel scrolls by rows, the top item follows.
+  List->SetViewStyle(vsReport);
+  TPoint P = List->ClientToScreen(Point(50, 100));
+  InjectWheel(P.X, P.Y, -120);
+  EXPECT_EQ(List->GetTopItem(), It(3));
+  EXPECT_EQ(List->GetItemAt(20, List->HeaderRect().Bottom + 1), It(3));
+  EXPECT_EQ(List->GetItemAt(List->ColumnHeaderRect(2).Right + 5, List->HeaderRect().Bottom + 1), nullptr)
+      << "right of the columns is no item";
+}
+
+TEST_F(ListTest, ViewStylesPaintToAGallery) {
+  TImageList* Small = ColourImages(Form, 16, {clRed, clGreen});
+  TImageList* Large = ColourImages(Form, 32, {clBlue, clYellow});
+  List->SetSmallImages(Small);
+  List->SetGridLines(true);
+  List->SetRowSelect(true);
+  List->SetHideSelection(false);
+  List->SetBounds(10, 10, 460, 110);
+  It(1)->SetImageIndex(1);
+  It(1)->SetSubItemImages(1, 0);
+  It(2)->SetSelected(true);
+  TListView* Views[3];
+  TViewStyle Styles[] = {vsIcon, vsSmallIcon, vsList};
+  const char16_t* Names[] = {u"Icons", u"SmallIcons", u"ListStyle"};
+  for (int V = 0; V < 3; ++V) {
+    TListView* L = Place<TListView>(Names[V], 10 + V * 155, 130, 150, 150);
+    L->SetViewStyle(Styles[V]);
+    L->SetLargeImages(Large);
+    L->SetSmallImages(Small);
+    L->SetHideSelection(false);
+    L->SetCheckboxes(V == 1);
+    for (int I = 0; I < 7; ++I) {
+      TListItem* It = L->GetItems()->Add();
+      It->SetCaption(I == 0 ? String(u"A rather long caption") : u"Item " + IntToStr(I));
+      It->SetImageIndex(I % 2);
+      It->SetChecked(I == 2);
+    }
+    L->GetItems()->Item(1)->SetSelected(true);
+    Views[V] = L;
+  }
+  List->SetFocus();
+  Form->Repaint();
+  ProcessPendingMessages();
+  ASSERT_TRUE(SaveWindowToPng(Form->Handle(), u"comctrls_list_gallery.png"));
+
+  // Spot checks: each view's icons in their colours, the highlight where selected.
+  TRect Row = It(2)->DisplayRect(drBounds);
+  EXPECT_EQ(Pixel(List, List->ColumnHeaderRect(2).Left + 40, Row.Top + 2), ColorToRGB(clHighlight))
+      << "RowSelect highlights the whole row";
+  TRect I1 = It(1)->DisplayRect(drIcon);
+  EXPECT_EQ(Pixel(List, I1.Left + 8, I1.Top + 8), ColorToRGB(clGreen));
+  TRect S1 = List->SubItemRect(It(1), 2);
+  EXPECT_EQ(Pixel(List, S1.Left + 10, (S1.Top + S1.Bottom) / 2), ColorToRGB(clRed)) << "a sub-item's image";
+  EXPECT_EQ(Pixel(List, 5, List->HeaderRect().Bottom / 2), ColorToRGB(clBtnFace)) << "the header";
+  for (int V = 0; V < 3; ++V) {
+    SCOPED_TRACE(V);
+    TListItem* Sel = Views[V]->GetItems()->Item(1);
+    TRect Ic = Sel->DisplayRect(drIcon), Lb = Sel->DisplayRect(drLabel);
+    EXPECT_EQ(Pixel(Views[V], (Ic.Left + Ic.Right) / 2, (Ic.Top + Ic.Bottom) / 2),
+              ColorToRGB(V == 0 ? clYellow : clGreen));
+    EXPECT_EQ(Pixel(Views[V], Lb.Left + 1, Lb.Top + 1), ColorToRGB(clBtnFace))
+        << "an unfocused view shows its selection grey with HideSelection off";
+  }
+  TRect Box = Views[1]->GetItems()->Item(2)->DisplayRect(drBounds);
+  EXPECT_GT(CountPixels(Views[1], Rect(Box.Left, Box.Top, Box.Left + 16, Box.Bottom), ColorToRGB(clWindowText)), 4)
+      << "the check mark";
+}
+
+TEST_F(ListTest, SortingSearchingAndDeleting) {
+  List->SetSortType(stText);
+  It(0)->SetCaption(u"Zucchini");
+  EXPECT_EQ(It(4)->Caption(), u"Zucchini") << "a sorted view keeps a renamed item in order";
+  TListItem* Avocado = List->GetItems()->Add();
+  Avocado->SubItems()->Add(u"5");
+  Avocado->SubItems()->Add(u"Fruit");
+  Avocado->SetCaption(u"Avocado");
+  EXPECT_EQ(It(0)->Caption(), u"Avocado");
+  List->SetSortType(stNone);
+  List->OnCompare = Bind(&Ev, &TListLog::Compare);
+  ASSERT_TRUE(List->CustomSort(nullptr, 0));
+  EXPECT_EQ(It(0)->SubItems()->Strings(0), u"50") << "OnCompare decides (largest size first)";
+  ASSERT_TRUE(List->CustomSort([](TListItem* A, TListItem* B, NativeInt D) {
+    return static_cast<Integer>(D) * AnsiCompareText(A->SubItems()->Strings(1) + A->Caption(), B->SubItems()->Strings(1) + B->Caption());
+  }, -1));
+  EXPECT_EQ(It(0)->Caption(), u"Zucchini") << "the sort procedure with its data";
+  EXPECT_EQ(It(5)->Caption(), u"Banana");
+  List->OnCompare = {};
+  List->AlphaSort();
+  EXPECT_EQ(It(0)->Caption(), u"Avocado");
+
+  EXPECT_EQ(List->FindCaption(0, u"ban", true, true, false), It(1));
+  EXPECT_EQ(List->FindCaption(0, u"ban", false, true, false), nullptr) << "whole captions without Partial";
+  EXPECT_EQ(List->FindCaption(2, u"a", true, true, false), nullptr);
+  EXPECT_EQ(List->FindCaption(2, u"a", true, true, true), It(0)) << "Wrap goes round";
+  EXPECT_EQ(List->FindCaption(0, u"avocado", false, false, false), nullptr) << "not Inclusive skips the start";
+
+  List->SetFocus();
+  ClickItem(2);
+  TListItem* Next = It(3);
+  It(2)->Delete();
+  EXPECT_EQ(List->GetItems()->Count(), 5);
+  EXPECT_EQ(List->GetItemFocused(), Next) << "the focus moves to the item in the deleted one's place";
+  EXPECT_EQ(List->GetSelected(), nullptr);
+  EXPECT_THROW(List->GetItems()->Item(5), EListError);
+  EXPECT_THROW(It(0)->SubItemImages(2), EListError);
+  List->GetItems()->Clear();
+  EXPECT_EQ(List->GetItemFocused(), nullptr);
+  InjectKey(VK_DOWN);  // nothing to move to
+}
+
+TEST_F(ListTest, ItemsAndColumnsRoundTripThroughTheFormStream) {
+  List->SetSmallImages(nullptr);
+  List->SetMultiSelect(true);
+  List->SetGridLines(true);
+  List->SetShowColumnHeaders(false);
+  List->Column(2)->SetAutoSize(true);
+  List->Column(1)->SetMinWidth(30);
+  It(0)->SetImageIndex(3);
+  It(0)->SetStateIndex(1);
+  It(1)->SetCaption(u"Gr\u00fcn");
+  It(1)->SetSubItemImages(0, 7);
+  It(3)->SubItems()->Clear();
+  std::string Text = FormStreamText(Form);
+  for (const char* Line : {"ViewStyle = vsReport", "MultiSelect = True", "GridLines = True",
+                           "ShowColumnHeaders = False", "Caption = 'Size'", "Alignment = taRightJustify",
+                           "AutoSize = True", "MinWidth = 30", "Items.Data = {"})
+    EXPECT_NE(Text.find(Line), std::string::npos) << Line << "\n" << Text;
+
+  auto* Copy = TCustomForm::CreateNew(nullptr);
+  ReadFormStreamText(Text, Copy);
+  auto* L = dynamic_cast<TListView*>(Copy->FindComponent(u"List"));
+  ASSERT_NE(L, nullptr);
+  ASSERT_EQ(L->GetColumns()->Count(), 3);
+  EXPECT_EQ(L->Column(1)->GetAlignment(), taRightJustify);
+  EXPECT_TRUE(L->Column(2)->GetAutoSize());
+  ASSERT_EQ(L->GetItems()->Count(), 5);
+  TListItem* A = L->GetItems()->Item(0);
+  EXPECT_EQ(A->Caption(), u"Apple");
+  EXPECT_EQ(A->ImageIndex(), 3);
+  EXPECT_EQ(A->StateIndex(), 1);
+  EXPECT_EQ(A->SubItems()->CommaText(), u"50,Fruit");
+  TListItem* G = L->GetItems()->Item(1);
+  EXPECT_EQ(G->Caption(), u"Gr\u00fcn");
+  EXPECT_EQ(G->SubItemImages(0), 7);
+  EXPECT_EQ(G->SubItemImages(1), -1);
+  EXPECT_EQ(L->GetItems()->Item(3)->SubItems()->Count(), 0);
+  auto DataOf = [](const std::string& T) {
+    auto A = T.find("Items.Data = {");
+    return A == std::string::npos ? std::string() : T.substr(A, T.find('}', A) - A);
+  };
+  EXPECT_EQ(DataOf(FormStreamText(Copy)), DataOf(Text)) << "a second trip writes the same items";
+  delete Copy;
+}
+
+TEST_F(ListTest, MalformedItemDataIsAReadError) {
+  // The layout: size and count, then per item four integers, the data slot, the
+  // caption and the sub-items as short strings; the sub-items' images last.
+  TMemoryStream Good;
+  List->GetItems()->WriteData(&Good);
+  const Byte* B = static_cast<const Byte*>(Good.Memory());
+  EXPECT_EQ(B[0] | B[1] << 8, Good.GetSize());
+  EXPECT_EQ(B[4], 5);
+  EXPECT_EQ(B[8 + 12], 2) << "Apple's sub-item count";
+  EXPECT_EQ(B[8 + 20], 5);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(B + 8 + 21), 5), "Apple");
+  std::vector<Byte> Bytes(B, B + Good.GetSize());
+  auto Patched = [&](std::size_t At, std::vector<Byte> With) {
+    auto V = Bytes;
+    for (std::size_t K = 0; K < With.size(); ++K) V.at(At + K) = With[K];
+    return V;
+  };
+  auto Truncated = [&](std::size_t N) {
+    auto V = Bytes;
+    V.resize(N);
+    V[0] = Byte(N);  // the size agrees: the records themselves are cut
+    V[1] = Byte(N >> 8);
+    return V;
+  };
+  struct Case {
+    const char* What;
+    std::vector<Byte> Data;
+  } Cases[] = {
+      {"empty", {}},
+      {"a header cut short", {8, 0, 0}},
+      {"a size that is not the data's", Patched(0, {0xFF, 0xFF, 0, 0})},
+      {"a count beyond the data", Patched(4, {0xFF, 0xFF, 0xFF, 0x7F})},
+      {"a negative count", Patched(4, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"a sub-item count beyond the data", Patched(8 + 12, {0xFF, 0xFF, 0xFF, 0x7F})},
+      {"a caption length beyond the data", Truncated(8 + 21 + 3)},
+      {"a record cut in its integers", Truncated(8 + 10)},
+      {"sub-item images cut short", Truncated(Bytes.size() - 2)},
+  };
+  for (const Case& C : Cases) {
+    TMemoryStream M;
+    if (!C.Data.empty()) M.WriteBuffer(C.Data.data(), static_cast<Integer>(C.Data.size()));
+    M.SetPosition(0);
+    TListView V(nullptr);
+    V.GetItems()->Add()->SetCaption(u"old");
+    EXPECT_THROW(V.GetItems()->ReadData(&M), EReadError) << C.What;
+    EXPECT_EQ(V.GetItems()->Count(), 0) << C.What;
+  }
+  // Through a form: the reader's error, not a crash.
+  std::string Text = FormStreamText(Form);
+  auto At = Text.find("Items.Data = {");
+  ASSERT_NE(At, std::string::npos);
+  Text.replace(Text.find_first_of("0123456789ABCDEF", Text.find('{', At)), 8, "FFFF0000");
+  auto* Copy = TCustomForm::CreateNew(nullptr);
+  EXPECT_THROW(ReadFormStreamText(Text, Copy), EReadError);
+  delete Copy;
+}
+
+TEST_F(ListTest, OwnerDataAsksOnlyForTheItemsShown) {
+  List->OnData = Bind(&Ev, &TListLog::Data);
+  List->SetMultiSelect(true);
+  List->SetOwnerData(true);
+  EXPECT_EQ(List->GetItems()->Count(), 0);
+  EXPECT_THROW(List->GetItems()->Add(), EInvalidOperation);
+  List->GetItems()->SetCount(100000);
+  Form->Repaint();
+  ProcessPendingMessages();
+  EXPECT_GT(Ev.DataCalls, 0);
+  EXPECT_LT(Ev.DataCalls, 40) << "painting asks for the rows shown";
+  EXPECT_EQ(List->GetItems()->Item(1234)->Caption(), u"Row 1234");
+  List->SetFocus();
+  ClickItem(2);
+  EXPECT_EQ(List->GetSelected()->Index(), 2);
+  WithKey(VK_SHIFT, [&] { InjectKey(VK_NEXT); });
+  EXPECT_GT(List->SelCount(), 3);
+  InjectKey(VK_END);
+  EXPECT_EQ(List->GetItemFocused()->Index(), 99999);
+  EXPECT_EQ(List->GetTopItem()->Index() + List->VisibleRowCount(), 100000) << "End scrolls to the last rows";
+  Ev.Log.clear();
+  InjectKey(VK_F2);
+  ASSERT_TRUE(List->IsEditing());
+  InjectText(u"x");
+  InjectKey(VK_RETURN);
+  EXPECT_EQ(Ev.Take(), u"editing Row 99999; edited Row 99999->x") << "the program stores an OwnerData caption";
+}
