@@ -1180,6 +1180,8 @@ class TCustomListView : public TCustomControl {
   Integer ColumnLeft(Integer Column);
   Integer ColumnsWidth();
   void StopEditTimer();
+  TRect BandRect();
+  void TrackBand(Integer X, Integer Y);
 
   TListColumns* FColumns;
   TListItems* FItems;
@@ -1206,6 +1208,12 @@ class TCustomListView : public TCustomControl {
   // OwnerData: the item count and the per-index state; one item is filled by OnData.
   Integer FVirtualCount = 0;
   std::vector<Byte> FVirtualState;
+  // A rubber band drawn from an empty place (MultiSelect): its corners in content
+  // coordinates (unscrolled), and the selection it started from (Ctrl keeps it).
+  Boolean FBanding = false;
+  TPoint FBandFrom{}, FBandTo{};
+  std::vector<Byte> FBandKept;
+  Boolean FUpdatingBars = false;
   TListItem* FVirtualItem = nullptr;
   Integer FSorting = 0;
 };

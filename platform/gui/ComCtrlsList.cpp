@@ -450,9 +450,12 @@ TCustomListView::TCustomListView(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomListView::~TCustomListView() {
-  delete FEditor;
-  delete FRetired;
+  // Fields first: an edit that loses the focus as it goes ends the edit again.
+  TCustomEdit* E = FEditor;
+  TCustomEdit* R = FRetired;
   FEditor = FRetired = nullptr;
+  delete E;
+  delete R;
   FEditItem = nullptr;
   TListItems* Items = FItems;
   Items->FOwner = nullptr;  // no events from items freed with the view
@@ -1057,7 +1060,9 @@ void TCustomListView::ClampScroll() {
 }
 
 void TCustomListView::UpdateScrollBars() {
-  if (!HandleAllocated() || !FItems) return;
+  // Showing a bar resizes the client, which comes back here: the outer call settles it.
+  if (!HandleAllocated() || !FItems || FUpdatingBars) return;
+  FUpdatingBars = true;
   // A scroll bar that comes or goes changes the client size and so the layout: two
   // rounds settle it.
   for (int Round = 0; Round < 2; ++Round) {
@@ -1076,6 +1081,7 @@ void TCustomListView::UpdateScrollBars() {
     SetScrollInfo(Handle(), SB_VERT, &SI, TRUE);
     ClampScroll();
   }
+  FUpdatingBars = false;
 }
 
 void TCustomListView::ScrollTo(Integer X, Integer Y) {
@@ -1261,6 +1267,11 @@ void TCustomListView::Paint() {
       C->LineTo(X, L.View.Bottom);
     }
   }
+  if (FBanding) {
+    C->Font()->SetColor(clWindowText);
+    C->Brush()->SetColor(FColor);
+    C->DrawFocusRect(BandRect());
+  }
   RestoreDC(C->GetHandle(), Saved);
   PaintHeader(C);
 }
@@ -1345,6 +1356,13 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   Integer I = ItemIndexAt(X, Y);
   if (I < 0) {
     if (!Shift.Contains(ssCtrl)) ClearSelection();
+    TRect View = Layout().View;
+    if (FMultiSelect && PtInRect(&View, P)) {
+      FBanding = true;
+      FBandFrom = FBandTo = Point(X + FScrollX, Y + FScrollY);
+      FBandKept.assign(static_cast<std::size_t>(ItemCount()), 0);
+      for (Integer K = 0; K < ItemCount(); ++K) FBandKept[static_cast<std::size_t>(K)] = StateOf(K) & StSelected;
+    }
     return;
   }
   TRect Check = CheckRect(I);
@@ -1370,8 +1388,33 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   EnsureVisible(I, true);
 }
 
+// The band in client coordinates.
+TRect TCustomListView::BandRect() {
+  TRect R = Rect(std::min(FBandFrom.X, FBandTo.X), std::min(FBandFrom.Y, FBandTo.Y),
+                 std::max(FBandFrom.X, FBandTo.X), std::max(FBandFrom.Y, FBandTo.Y));
+  OffsetRect(&R, -FScrollX, -FScrollY);
+  return R;
+}
+
+// Items the band touches are selected, the others go back to what they were.
+void TCustomListView::TrackBand(Integer X, Integer Y) {
+  FBandTo = Point(X + FScrollX, Y + FScrollY);
+  TRect B = BandRect();
+  for (Integer I = 0; I < ItemCount() && static_cast<std::size_t>(I) < FBandKept.size(); ++I) {
+    TRect R = ItemPart(I, drSelectBounds), X2;
+    Boolean Want = IntersectRect(&X2, &R, &B) || FBandKept[static_cast<std::size_t>(I)];
+    Byte S = StateOf(I);
+    if (Boolean(S & StSelected) != Want) SetItemState(I, Want, S & StFocused);
+  }
+  Invalidate();
+}
+
 void TCustomListView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseMove(Shift, X, Y);
+  if (FBanding) {
+    TrackBand(X, Y);
+    return;
+  }
   if (FResizing >= 0) {
     TListColumn* Col = FColumns->Items(FResizing);
     Col->FAutoSize = false;  // the user's width replaces the automatic one
@@ -1395,7 +1438,12 @@ void TCustomListView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 
 void TCustomListView::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (Button == mbLeft) {
-    if (FResizing >= 0) {
+    if (FBanding) {
+      TrackBand(X, Y);
+      FBanding = false;
+      FBandKept.clear();
+      Invalidate();
+    } else if (FResizing >= 0) {
       FColumns->Items(FResizing)->SetWidth(FResizeStartWidth + X - FResizeStartX);
       FResizing = -1;
     } else if (FPressedColumn >= 0) {
@@ -1485,6 +1533,11 @@ void TCustomListView::Dispatch(TMessage& Message) {
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Invalidate(); break;
+    case WM_CANCELMODE:
+      FBanding = false;
+      FResizing = FPressedColumn = -1;
+      Invalidate();
+      break;
     case WM_TIMER:
       if (Message.WParam == EditTimer) {
         Integer I = FEditArmed;

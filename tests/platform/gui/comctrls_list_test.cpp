@@ -539,3 +539,56 @@ TEST_F(ListTest, OwnerDataAsksOnlyForTheItemsShown) {
   InjectKey(VK_RETURN);
   EXPECT_EQ(Ev.Take(), u"editing Row 99999; edited Row 99999->x") << "the program stores an OwnerData caption";
 }
+
+TEST_F(ListTest, RubberBandCustomDrawAndEditingEndsWithTheItem) {
+  List->SetViewStyle(vsIcon);
+  List->SetMultiSelect(true);
+  List->SetFocus();
+  // Icons in a row: a band from below the row's start to the middle of the third icon.
+  TRect A = It(0)->DisplayRect(drIcon), C = It(2)->DisplayRect(drIcon);
+  TRect Cell = It(0)->DisplayRect(drBounds);
+  ASSERT_EQ(C.Top, A.Top) << "the first three icons share a row";
+  Drag(List, Point(A.Left - 10, Cell.Bottom + 20), Point((C.Left + C.Right) / 2, C.Top + 4));
+  EXPECT_EQ(Selection(List), u"Apple,Banana,Cherry");
+  WithKey(VK_CONTROL, [&] {
+    TRect E = It(4)->DisplayRect(drIcon);
+    Drag(List, Point(E.Right + 8, Cell.Bottom + 20), Point(E.Right - 4, E.Bottom - 4));
+  });
+  EXPECT_EQ(Selection(List), u"Apple,Banana,Cherry,Elder") << "Ctrl keeps what was selected";
+  Drag(List, Point(A.Left - 10, Cell.Bottom + 20), Point(A.Left - 5, Cell.Bottom + 30));
+  EXPECT_EQ(Selection(List), u"-") << "a band that meets nothing clears the selection";
+
+  // A handler that draws an item itself: the default drawing is left out.
+  struct TDrawer : TObject {
+    void Draw(TCustomListView* V, TListItem* I, const TRect& R, Boolean& Default) {
+      if (I->Index() != 1) return;
+      V->Canvas()->Brush()->SetColor(clLime);
+      V->Canvas()->FillRect(R);
+      Default = false;
+    }
+  } Drawer;
+  List->SetViewStyle(vsReport);
+  List->OnCustomDrawItem = Bind(&Drawer, &TDrawer::Draw);
+  TRect B = It(1)->DisplayRect(drLabel);
+  EXPECT_EQ(Pixel(List, B.Left + 4, (B.Top + B.Bottom) / 2), ColorToRGB(clLime));
+  EXPECT_EQ(CountPixels(List, B, ColorToRGB(clWindowText)), 0) << "no caption over the handler's drawing";
+  List->OnCustomDrawItem = {};
+
+  // Deleting the item being edited ends the edit without a rename; freeing the
+  // view while it edits is safe.
+  Ev.Log.clear();
+  ClickItem(3);
+  InjectKey(VK_F2);
+  ASSERT_TRUE(List->IsEditing());
+  InjectText(u"Gone");
+  It(3)->Delete();
+  EXPECT_FALSE(List->IsEditing());
+  EXPECT_EQ(Ev.Take(), u"select Date; editing Date");
+  EXPECT_EQ(List->FindCaption(0, u"Gone", false, true, true), nullptr);
+  ClickItem(0);
+  InjectKey(VK_F2);
+  ASSERT_TRUE(List->IsEditing());
+  delete List;
+  List = nullptr;
+  ProcessPendingMessages();
+}
