@@ -580,11 +580,16 @@ class TCustomListBox : public TWinControl {
  protected:
   friend class TListBoxStrings;
   friend class TCustomComboBox;
+  // One item; the check state, enabled flag and header flag are a check list
+  // box's (kept here so that they travel with the item when it is sorted or moved).
   struct TItem {
     String Text;
     TObject* Object = nullptr;
     Boolean Selected = false;
     Integer Height = 0;
+    TCheckBoxState State = cbUnchecked;
+    Boolean Enabled = true;
+    Boolean Header = false;
   };
   void CreateParams(TCreateParams& Params) override;
   void PaintWindow(HDC DC) override;

@@ -34,6 +34,27 @@ void PublishWinCommon(Published<T>& P) {
       .Event(u"OnContextPopup", &TControl::OnContextPopup);
 }
 
+// The published members of a list box (TListBox and the list boxes of other units).
+template <class T>
+void PublishListBox(Published<T>& P) {
+  P.Property(u"BorderStyle", &TCustomListBox::GetBorderStyle, &TCustomListBox::SetBorderStyle, Default(bsSingle))
+      .Property(u"Color", &TControl::GetColor, &TControl::SetColor, TypeInfoOf(u"TColor"), Default(clWindow))
+      .Property(u"Columns", &TCustomListBox::GetColumns, &TCustomListBox::SetColumns, Default(0))
+      .Property(u"ExtendedSelect", &TCustomListBox::GetExtendedSelect, &TCustomListBox::SetExtendedSelect, Default(true))
+      .Property(u"IntegralHeight", &TCustomListBox::GetIntegralHeight, &TCustomListBox::SetIntegralHeight, Default(false))
+      .Property(u"ItemHeight", &TCustomListBox::ItemHeightValue, &TCustomListBox::SetItemHeight, Default(16))
+      .Property(u"MultiSelect", &TCustomListBox::GetMultiSelect, &TCustomListBox::SetMultiSelect, Default(false))
+      .Property(u"Sorted", &TCustomListBox::GetSorted, &TCustomListBox::SetSorted, Default(false))
+      .Property(u"Style", &TCustomListBox::GetStyle, &TCustomListBox::SetStyle, Default(lbStandard))
+      .Property(u"Items", &TCustomListBox::GetItems, &TCustomListBox::SetItems)
+      .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true))
+      .Property(u"TabWidth", &TCustomListBox::GetTabWidth, &TCustomListBox::SetTabWidth, Default(0))
+      .Event(u"OnData", &TCustomListBox::OnData)
+      .Event(u"OnDrawItem", &TCustomListBox::OnDrawItem)
+      .Event(u"OnMeasureItem", &TCustomListBox::OnMeasureItem);
+  PublishWinCommon(P);
+}
+
 // Draws Text in R with DrawText flags, grey and embossed when Enabled is false.
 void DrawControlText(TCanvas* Canvas, const String& Text, TRect R, UINT Flags, Boolean Enabled);
 // A canvas for measuring text outside a paint, with Font selected (shared; valid

@@ -218,7 +218,8 @@ void TListBoxStrings::Move(Integer CurIndex, Integer NewIndex) {
   auto Item = D[static_cast<std::size_t>(CurIndex)];
   FListBox->DeleteItem(CurIndex);
   FListBox->InsertItem(NewIndex, Item.Text, Item.Object);
-  D[static_cast<std::size_t>(NewIndex)].Selected = Item.Selected;
+  Item.Height = 0;
+  D[static_cast<std::size_t>(NewIndex)] = Item;
   if (WasFocus) FListBox->FItemIndex = NewIndex;
 }
 Integer TListBoxStrings::IndexOf(const String& S) {
@@ -251,22 +252,7 @@ TCustomListBox::~TCustomListBox() {
 void TCustomListBox::RegisterMembers() {}
 void TListBox::RegisterMembers() {
   Published<TListBox> P;
-  P.Property(u"BorderStyle", &TCustomListBox::GetBorderStyle, &TCustomListBox::SetBorderStyle, Default(bsSingle))
-      .Property(u"Color", &TControl::GetColor, &TControl::SetColor, TypeInfoOf(u"TColor"), Default(clWindow))
-      .Property(u"Columns", &TCustomListBox::GetColumns, &TCustomListBox::SetColumns, Default(0))
-      .Property(u"ExtendedSelect", &TCustomListBox::GetExtendedSelect, &TCustomListBox::SetExtendedSelect, Default(true))
-      .Property(u"IntegralHeight", &TCustomListBox::GetIntegralHeight, &TCustomListBox::SetIntegralHeight, Default(false))
-      .Property(u"ItemHeight", &TCustomListBox::ItemHeightValue, &TCustomListBox::SetItemHeight, Default(16))
-      .Property(u"MultiSelect", &TCustomListBox::GetMultiSelect, &TCustomListBox::SetMultiSelect, Default(false))
-      .Property(u"Sorted", &TCustomListBox::GetSorted, &TCustomListBox::SetSorted, Default(false))
-      .Property(u"Style", &TCustomListBox::GetStyle, &TCustomListBox::SetStyle, Default(lbStandard))
-      .Property(u"Items", &TCustomListBox::GetItems, &TCustomListBox::SetItems)
-      .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true))
-      .Property(u"TabWidth", &TCustomListBox::GetTabWidth, &TCustomListBox::SetTabWidth, Default(0))
-      .Event(u"OnData", &TCustomListBox::OnData)
-      .Event(u"OnDrawItem", &TCustomListBox::OnDrawItem)
-      .Event(u"OnMeasureItem", &TCustomListBox::OnMeasureItem);
-  PublishWinCommon(P);
+  PublishListBox(P);
 }
 
 void TCustomListBox::CreateParams(TCreateParams& Params) {
