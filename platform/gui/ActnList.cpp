@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
+#include "platform/rtl/TypInfo.h"
 
 ZEL_IMPLEMENT_CLASS(TBasicActionLink, u"Classes")
 ZEL_IMPLEMENT_CLASS(TBasicAction, u"Classes")
@@ -14,6 +16,7 @@ ZEL_IMPLEMENT_CLASS(TAction, u"ActnList")
 ZEL_IMPLEMENT_CLASS(TCustomActionList, u"ActnList")
 ZEL_IMPLEMENT_CLASS(TActionList, u"ActnList")
 ZEL_IMPLEMENT_CLASS(TActionLink, u"ActnList")
+ZEL_IMPLEMENT_CLASS(TControlActionLink, u"ActnList")
 
 namespace {
 TActionDispatchProc GExecuteDispatch = nullptr;
@@ -598,6 +601,88 @@ void TActionLink::Refresh() {
   if (IsGroupIndexLinked()) SetGroupIndex(A->GetGroupIndex());
   if (IsOnExecuteLinked()) SetOnExecute(A->OnExecute);
 }
+
+// ---------------------------------------------------------------------------
+// TControlActionLink
+
+namespace {
+// The client's published ordinal property of that name (nullptr when it has none).
+PPropInfo OrdPropOf(TObject* Client, const Char* Name) {
+  PPropInfo P = Client ? GetPropInfo(Client, Name, {tkInteger, tkEnumeration}) : nullptr;
+  return P && P->IsReadable() && P->IsWritable() ? P : nullptr;
+}
+Boolean OrdLinked(TObject* Client, const Char* Name, Int64 Value) {
+  PPropInfo P = OrdPropOf(Client, Name);
+  return P && GetOrdProp(Client, P) == Value;
+}
+void SetOrd(TObject* Client, const Char* Name, Int64 Value) {
+  if (PPropInfo P = OrdPropOf(Client, Name)) SetOrdProp(Client, P, Value);
+}
+}  // namespace
+
+TControlActionLink::TControlActionLink(TObject* AClient) : TActionLink(AClient) { AssignClient(AClient); }
+
+void TControlActionLink::AssignClient(TObject* AClient) { FClient = dynamic_cast<TControl*>(AClient); }
+
+void TControlActionLink::SetAction(TBasicAction* Value) {
+  if (Value == FAction) return;
+  TActionLink::SetAction(Value);
+  if (!Value || !FClient) return;
+  TCustomAction* A = CustomAction();
+  if (!A || FClient->ComponentState().Contains(csLoading)) return;
+  SetCaption(A->Caption());
+  SetChecked(A->Checked());
+  SetEnabled(A->Enabled());
+  SetHelpContext(A->GetHelpContext());
+  SetHint(A->Hint());
+  SetImageIndex(A->ImageIndex());
+  SetVisible(A->Visible());
+  SetGroupIndex(A->GetGroupIndex());
+}
+
+Boolean TControlActionLink::IsCaptionLinked() {
+  return TActionLink::IsCaptionLinked() && FClient && FClient->Caption() == CustomAction()->Caption();
+}
+Boolean TControlActionLink::IsCheckedLinked() {
+  return TActionLink::IsCheckedLinked() && OrdLinked(FClient, u"Checked", CustomAction()->Checked());
+}
+Boolean TControlActionLink::IsEnabledLinked() {
+  return TActionLink::IsEnabledLinked() && FClient && FClient->Enabled() == CustomAction()->Enabled();
+}
+Boolean TControlActionLink::IsHelpContextLinked() {
+  return TActionLink::IsHelpContextLinked() && OrdLinked(FClient, u"HelpContext", CustomAction()->GetHelpContext());
+}
+Boolean TControlActionLink::IsHintLinked() {
+  return TActionLink::IsHintLinked() && FClient && FClient->Hint() == CustomAction()->Hint();
+}
+Boolean TControlActionLink::IsImageIndexLinked() {
+  return TActionLink::IsImageIndexLinked() && OrdLinked(FClient, u"ImageIndex", CustomAction()->ImageIndex());
+}
+Boolean TControlActionLink::IsVisibleLinked() {
+  return TActionLink::IsVisibleLinked() && FClient && FClient->Visible() == CustomAction()->Visible();
+}
+Boolean TControlActionLink::IsGroupIndexLinked() {
+  return TActionLink::IsGroupIndexLinked() && OrdLinked(FClient, u"GroupIndex", CustomAction()->GetGroupIndex());
+}
+// The control's OnClick stays its own: its click runs the action through the link.
+Boolean TControlActionLink::IsOnExecuteLinked() { return false; }
+
+void TControlActionLink::SetCaption(const String& Value) {
+  if (FClient) FClient->SetCaption(Value);
+}
+void TControlActionLink::SetChecked(Boolean Value) { SetOrd(FClient, u"Checked", Value); }
+void TControlActionLink::SetEnabled(Boolean Value) {
+  if (FClient) FClient->SetEnabled(Value);
+}
+void TControlActionLink::SetHelpContext(THelpContext Value) { SetOrd(FClient, u"HelpContext", Value); }
+void TControlActionLink::SetHint(const String& Value) {
+  if (FClient) FClient->SetHint(Value);
+}
+void TControlActionLink::SetImageIndex(Integer Value) { SetOrd(FClient, u"ImageIndex", Value); }
+void TControlActionLink::SetVisible(Boolean Value) {
+  if (FClient) FClient->SetVisible(Value);
+}
+void TControlActionLink::SetGroupIndex(Integer Value) { SetOrd(FClient, u"GroupIndex", Value); }
 
 // ---------------------------------------------------------------------------
 // Registration

@@ -279,6 +279,45 @@ class TActionLink : public TBasicActionLink {
   TCustomAction* CustomAction() const;
 };
 
+class TControl;
+
+// The link of a control to its action. Caption, Enabled, Hint and Visible go to
+// the control; Checked, HelpContext, ImageIndex and GroupIndex to its published
+// properties of those names where it has them (a check box's Checked, a speed
+// button's GroupIndex). A property stays linked while the control still shows the
+// action's value. The control's OnClick is left alone: a click runs the control's
+// own OnClick when it has one, else the action through Execute(Control).
+class TControlActionLink : public TActionLink {
+  ZEL_DECLARE_CLASS(TControlActionLink, TActionLink)
+  explicit TControlActionLink(TObject* AClient);
+  // Links the action; the control takes its state unless it is being loaded (then
+  // the values it stored stay).
+  void SetAction(TBasicAction* Value) override;
+  Boolean IsCaptionLinked() override;
+  Boolean IsCheckedLinked() override;
+  Boolean IsEnabledLinked() override;
+  Boolean IsHelpContextLinked() override;
+  Boolean IsHintLinked() override;
+  Boolean IsImageIndexLinked() override;
+  Boolean IsShortCutLinked() override { return false; }
+  Boolean IsVisibleLinked() override;
+  Boolean IsGroupIndexLinked() override;
+  Boolean IsOnExecuteLinked() override;
+  TControl* Client() const { return FClient; }
+
+ protected:
+  void AssignClient(TObject* AClient) override;
+  void SetCaption(const String& Value) override;
+  void SetChecked(Boolean Value) override;
+  void SetEnabled(Boolean Value) override;
+  void SetHelpContext(THelpContext Value) override;
+  void SetHint(const String& Value) override;
+  void SetImageIndex(Integer Value) override;
+  void SetVisible(Boolean Value) override;
+  void SetGroupIndex(Integer Value) override;
+  TControl* FClient = nullptr;
+};
+
 // ---------------------------------------------------------------------------
 // Dispatch to the application and the focused control.
 

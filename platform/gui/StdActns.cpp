@@ -1,6 +1,7 @@
 #include "platform/gui/StdActns.h"
 
 #include "platform/gui/Forms.h"
+#include "platform/rtl/TypInfo.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/ShellAPI.h"
 
@@ -78,8 +79,11 @@ Integer TEditAction::SelLength(TWinControl* C) {
   return End > Start ? static_cast<Integer>(End - Start) : 0;
 }
 
+// The ES_READONLY style, or a published ReadOnly of controls that keep it themselves.
 Boolean TEditAction::ReadOnly(TWinControl* C) {
-  return C->HandleAllocated() && (GetWindowLongPtrW(C->Handle(), GWL_STYLE) & ES_READONLY) != 0;
+  if (C->HandleAllocated() && (GetWindowLongPtrW(C->Handle(), GWL_STYLE) & ES_READONLY) != 0) return true;
+  PPropInfo P = GetPropInfo(C, u"ReadOnly", {tkEnumeration});
+  return P && P->IsReadable() && GetOrdProp(C, P) != 0;
 }
 
 void TEditCut::ExecuteTarget(TObject* Target) { static_cast<TWinControl*>(Target)->Perform(WM_CUT, 0, 0); }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "platform/backend/headless/Headless.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdActns.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/win/Clipboard.h"
 #include "tests/platform/gui/FormStreamText.h"
 
@@ -371,6 +373,120 @@ TEST_F(Actions, EditActionsWorkOnTheFocusedEditLikeControl) {
   ProcessPendingMessages();
   Free(Other);
   EXPECT_EQ(Copy->GetControl(), nullptr);
+}
+
+TEST_F(Actions, AButtonACheckBoxAndAMenuItemFollowOneActionAndEditActionsWorkOnAnEdit) {
+  auto* Btn = new TButton(Form);
+  Btn->SetParent(Form);
+  Btn->SetBounds(200, 10, 80, 25);
+  auto* Check = new TCheckBox(Form);
+  Check->SetParent(Form);
+  Check->SetBounds(200, 40, 120, 20);
+  TControlActionLink BL(Btn), CL(Check);
+  Bold->SetHint(u"Bold text");
+  BL.SetAction(Bold);
+  CL.SetAction(Bold);
+  BoldItem->SetAction(Bold);
+  EXPECT_EQ(Btn->Caption(), u"&Bold");
+  EXPECT_EQ(Btn->Hint(), u"Bold text");
+  EXPECT_EQ(Check->Caption(), u"&Bold");
+  Bold->SetCaption(u"&Heavy");
+  Bold->SetChecked(true);
+  EXPECT_EQ(Btn->Caption(), u"&Heavy");
+  EXPECT_EQ(BoldItem->Caption(), u"&Heavy");
+  EXPECT_TRUE(Check->GetChecked() && BoldItem->Checked());
+  L.EnableBold = false;
+  RunIdle();
+  EXPECT_FALSE(Btn->Enabled() || Check->Enabled() || BoldItem->Enabled()) << "updated at idle";
+  L.EnableBold = true;
+  RunIdle();
+  EXPECT_TRUE(Btn->Enabled() && Check->Enabled() && BoldItem->Enabled());
+  Check->SetCaption(u"Mine");
+  Bold->SetCaption(u"&Bold");
+  EXPECT_EQ(Check->Caption(), u"Mine") << "a control given its own caption keeps it";
+  EXPECT_EQ(Btn->Caption(), u"&Bold");
+  EXPECT_TRUE(BL.Execute(Btn));
+  EXPECT_EQ(L.LastComponent, Btn);
+
+  // The edit actions on a real edit with the focus.
+  auto* Ed = new TEdit(Form);
+  Ed->SetParent(Form);
+  Ed->SetBounds(200, 70, 120, 21);
+  Ed->SetText(u"hello");
+  auto* Cut = new TEditCut(Form);
+  auto* Paste = new TEditPaste(Form);
+  auto* Undo = new TEditUndo(Form);
+  auto* All = new TEditSelectAll(Form);
+  for (TCustomAction* A : std::initializer_list<TCustomAction*>{Cut, Paste, Undo, All}) A->SetActionList(List);
+  SetClipText(u"");
+  Ed->SetFocus();
+  Ed->Perform(EM_SETSEL, 5, 5);
+  RunIdle();
+  EXPECT_FALSE(Cut->Enabled() || Paste->Enabled() || Undo->Enabled());
+  EXPECT_TRUE(All->Execute());
+  RunIdle();
+  EXPECT_TRUE(Cut->Enabled());
+  EXPECT_TRUE(Cut->Execute());
+  EXPECT_EQ(Ed->Text(), u"");
+  EXPECT_EQ(ClipText(), u"hello");
+  RunIdle();
+  EXPECT_TRUE(Paste->Enabled() && Undo->Enabled());
+  EXPECT_TRUE(Paste->Execute());
+  EXPECT_TRUE(Paste->Execute());
+  EXPECT_EQ(Ed->Text(), u"hellohello");
+  EXPECT_TRUE(Undo->Execute());
+  EXPECT_EQ(Ed->Text(), u"hello");
+  EXPECT_TRUE(Other->Text.empty()) << "only the focused control was touched";
+  Ed->SetReadOnly(true);
+  RunIdle();
+  EXPECT_FALSE(Paste->Enabled() || Cut->Enabled()) << "nothing changes a read-only edit";
+}
+
+TEST_F(Actions, WindowActionsArrangeTheVisibleForms) {
+  std::vector<TForm*> Forms{Form};
+  for (Integer I = 0; I < 2; ++I) {
+    auto* F = new TForm(nullptr, 0);
+    F->SetBounds(300 + 10 * I, 200, 200, 150);
+    F->Show();
+    Forms.push_back(F);
+  }
+  ProcessPendingMessages();
+  auto Run = [&](TCustomAction* A) {
+    A->SetActionList(List);
+    Form->SetFocus();
+    EXPECT_TRUE(A->Execute()) << StringToUtf8(A->ClassName());
+    ProcessPendingMessages();
+  };
+  Run(new TWindowCascade(Form));
+  std::set<std::pair<Integer, Integer>> Corners;
+  for (TForm* F : Forms) Corners.insert({F->Left(), F->Top()});
+  EXPECT_EQ(Corners, (std::set<std::pair<Integer, Integer>>{{0, 0}, {24, 24}, {48, 48}})) << "stepped";
+  Run(new TWindowTileVertical(Form));
+  const Integer SW = Screen->Width();
+  std::set<Integer> Lefts;
+  for (TForm* F : Forms) {
+    Lefts.insert(F->Left());
+    EXPECT_EQ(F->Width(), SW / 3);
+    EXPECT_EQ(F->Top(), 0);
+  }
+  EXPECT_EQ(Lefts, (std::set<Integer>{0, SW / 3, 2 * SW / 3})) << "side by side";
+  Run(new TWindowTileHorizontal(Form));
+  std::set<Integer> Tops;
+  for (TForm* F : Forms) {
+    Tops.insert(F->Top());
+    EXPECT_EQ(F->Width(), Screen->Width());
+  }
+  EXPECT_EQ(Tops.size(), 3u) << "one above the other";
+  Run(new TWindowMinimizeAll(Form));
+  for (TForm* F : Forms) EXPECT_EQ(F->WindowState(), wsMinimized);
+  auto* Arrange = new TWindowArrange(Form);
+  Arrange->SetActionList(List);
+  Arrange->SetForm(Form);
+  EXPECT_TRUE(Arrange->Execute());
+  std::set<Integer> Row;
+  for (TForm* F : Forms) Row.insert(F->Left());
+  EXPECT_EQ(Row.size(), 3u) << "minimised forms in a row";
+  for (std::size_t I = 1; I < Forms.size(); ++I) Free(Forms[I]);
 }
 
 TEST_F(Actions, StandardActionsAreRegisteredByCategory) {
