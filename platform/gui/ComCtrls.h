@@ -872,6 +872,11 @@ ZEL_EVENT_TYPE(TLVCustomDrawItemEvent,
                u"procedure(Sender: TCustomListView; Item: TListItem; const ARect: TRect; var DefaultDraw: Boolean) of object",
                void(TCustomListView* Sender, TListItem* Item, const TRect& ARect, Boolean& DefaultDraw))
 
+// Widths a column may be given to fit its texts: the widest item text, or that and
+// the caption.
+constexpr Integer ColumnTextWidth = -1;
+constexpr Integer ColumnHeaderWidth = -2;
+
 // CustomSort's comparison: negative, zero or positive as Item1 sorts before, with
 // or after Item2.
 using TLVCompare = Integer (*)(TListItem* Item1, TListItem* Item2, NativeInt Data);
@@ -1179,6 +1184,7 @@ class TCustomListView : public TCustomControl {
   void ColumnsChanged();
   Integer ColumnLeft(Integer Column);
   Integer ColumnsWidth();
+  Integer ColumnFitWidth(Integer Column, Boolean WithCaption);
   void StopEditTimer();
   TRect BandRect();
   void TrackBand(Integer X, Integer Y);
@@ -1203,6 +1209,7 @@ class TCustomListView : public TCustomControl {
   // disarms it.
   Integer FEditArmed = -1;
   TListItem* FEditItem = nullptr;
+  Integer FEditIndex = -1;
   TCustomEdit* FEditor = nullptr;
   TCustomEdit* FRetired = nullptr;  // an ended editor, freed once its own message is done
   // OwnerData: the item count and the per-index state; one item is filled by OnData.

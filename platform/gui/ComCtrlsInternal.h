@@ -92,4 +92,30 @@ class TInPlaceEdit : public TEdit {
   Boolean FEnding = false;
 };
 
+// Opens an in-place edit over R (client coordinates of View) holding Text, all of it
+// selected and focused; OnEnd as for TInPlaceEdit.
+inline TCustomEdit* OpenInPlaceEdit(TWinControl* View, const TRect& R, const String& Text,
+                                    std::function<void(Boolean Cancel)> OnEnd) {
+  auto* E = new TInPlaceEdit(std::move(OnEnd));
+  E->SetParent(View);
+  E->SetBoundsRect(R);
+  E->SetText(Text);
+  E->SetFocus();
+  E->SelectAll();
+  return E;
+}
+
+// Puts an ended in-place edit away: the focus goes back to View when the edit had
+// it, and the edit is kept in Retired until View's CM_RELEASE frees it (it may be
+// ending from inside its own key message). Answers the edit's text.
+inline String RetireInPlaceEdit(TWinControl* View, TCustomEdit* E, TCustomEdit*& Retired) {
+  String S = E->GetText();
+  if ((View->Focused() || E->Focused()) && View->CanFocus()) View->SetFocus();
+  E->Hide();
+  delete Retired;
+  Retired = E;
+  if (View->HandleAllocated()) PostMessageW(View->Handle(), CM_RELEASE, 0, 0);
+  return S;
+}
+
 }  // namespace comctrls_detail

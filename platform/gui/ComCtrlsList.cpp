@@ -83,6 +83,9 @@ void TListColumn::SetCaption(const String& Value) {
   Changed(false);
 }
 void TListColumn::SetWidth(Integer Value) {
+  TCustomListView* V = ListView();
+  if ((Value == ColumnTextWidth || Value == ColumnHeaderWidth) && V)
+    Value = V->ColumnFitWidth(GetIndex(), Value == ColumnHeaderWidth);
   FWidth = Clamp(Value);
   Changed(false);
 }
@@ -870,6 +873,27 @@ Integer TCustomListView::ColumnLeft(Integer Column) {
 
 Integer TCustomListView::ColumnsWidth() { return ColumnLeft(FColumns->Count()); }
 
+Integer TCustomListView::ColumnFitWidth(Integer Column, Boolean WithCaption) {
+  Integer W = WithCaption ? MeasureTextWidth(FFont, FColumns->Items(Column)->GetCaption()) + 12 : 0;
+  if (FOwnerData || !FItems) return std::max(W, 20);
+  for (TListItem* It : FItems->FItems) {
+    Integer T;
+    if (Column == 0) {
+      T = MeasureTextWidth(FFont, It->FCaption) + 10;
+      if (FSmallImages) T += FSmallImages->GetWidth() + 2;
+      if (FCheckboxes) T += CheckBoxSize + 3;
+      else if (FStateImages) T += FStateImages->GetWidth();
+    } else if (Column - 1 < It->FSubItems->Count()) {
+      T = MeasureTextWidth(FFont, It->FSubItems->Strings(Column - 1)) + 12;
+      if (FSmallImages && It->SubItemImages(Column - 1) >= 0) T += FSmallImages->GetWidth() + 2;
+    } else {
+      continue;
+    }
+    W = std::max(W, T);
+  }
+  return std::max(W, 20);
+}
+
 TRect TCustomListView::ColumnHeaderRect(Integer Column) {
   TRect H = HeaderRect();
   if (Column < 0 || Column >= FColumns->Count() || H.Bottom == 0) return Rect(0, 0, 0, 0);
@@ -1336,10 +1360,17 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   Boolean WasFocused = Focused();
   if (CanFocus() && !FEditor) SetFocus();
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || Shift.Contains(ssDouble)) return;
-  StopEditTimer();
   TRect H = HeaderRect();
   TPoint P{X, Y};
+  // A double click on a column border fits the column to its texts.
+  if (Button == mbLeft && Shift.Contains(ssDouble) && PtInRect(&H, P) && HeaderDividerAt(X) >= 0) {
+    TListColumn* Col = FColumns->Items(HeaderDividerAt(X));
+    Col->FAutoSize = false;
+    Col->SetWidth(ColumnHeaderWidth);
+    return;
+  }
+  if (Button != mbLeft || Shift.Contains(ssDouble)) return;
+  StopEditTimer();
   if (PtInRect(&H, P)) {
     Integer D = HeaderDividerAt(X);
     if (D >= 0) {
@@ -1598,19 +1629,14 @@ Boolean TCustomListView::StartEditing(TListItem* Item) {
   EnsureVisible(Index, false);
   Item = ItemAt(Index);
   TRect T = ItemPart(Index, drLabel);
-  auto* E = new TInPlaceEdit([this](Boolean Cancel) { EndEditing(Cancel); });
-  E->SetParent(this);
   Integer W = FViewStyle == vsReport ? T.Width() : std::max<Integer>(T.Width() + 20, 60);
-  E->SetBounds(T.Left, T.Top, std::max<Integer>(W, 20), std::max<Integer>(T.Height(), RowHeight()));
-  E->SetText(Item->FCaption);
-  FEditor = E;
-  FEditItem = FOwnerData ? nullptr : Item;
+  T = Bounds(T.Left, T.Top, std::max<Integer>(W, 20), std::max<Integer>(T.Height(), RowHeight()));
   FEditArmed = -1;
+  FEditItem = FOwnerData ? nullptr : Item;
   // In OwnerData mode the one shared item is refilled for other indexes while the
   // edit is open: the index is kept in its stead.
-  E->SetTag(Index);
-  E->SetFocus();
-  E->SelectAll();
+  FEditIndex = Index;
+  FEditor = OpenInPlaceEdit(this, T, Item->FCaption, [this](Boolean Cancel) { EndEditing(Cancel); });
   return true;
 }
 
@@ -1618,18 +1644,11 @@ void TCustomListView::EndEditing(Boolean Cancel) {
   if (!FEditor) return;
   TCustomEdit* E = FEditor;
   TListItem* It = FEditItem;
-  Integer Index = static_cast<Integer>(E->Tag());
   FEditor = nullptr;
   FEditItem = nullptr;
-  String S = E->GetText();
-  if ((Focused() || E->Focused()) && CanFocus()) SetFocus();
-  // The edit is freed after its message returns: it may be ending from its own keys.
-  E->Hide();
-  delete FRetired;
-  FRetired = E;
-  if (HandleAllocated()) PostMessageW(Handle(), CM_RELEASE, 0, 0);
+  String S = RetireInPlaceEdit(this, E, FRetired);
   if (Cancel || !FItems) return;
-  if (FOwnerData) It = ItemAt(Index);
+  if (FOwnerData) It = ItemAt(FEditIndex);
   if (!It) return;
   if (OnEdited) OnEdited(this, It, S);
   if (!FOwnerData) It->SetCaption(S);

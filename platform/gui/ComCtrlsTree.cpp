@@ -440,9 +440,12 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomTreeView::~TCustomTreeView() {
-  delete FEditor;
-  delete FRetired;
+  // Fields first: an edit that loses the focus as it goes ends the edit again.
+  TCustomEdit* E = FEditor;
+  TCustomEdit* R = FRetired;
   FEditor = FRetired = nullptr;
+  delete E;
+  delete R;
   TTreeNodes* Items = FItems;
   FItems = nullptr;
   Items->FOwner = nullptr;  // no events from nodes freed with the view
@@ -814,14 +817,9 @@ Boolean TCustomTreeView::StartEditing(TTreeNode* Node) {
   if (!Allow) return false;
   Node->MakeVisible();
   TRect T = Node->DisplayRect(true);
-  auto* E = new TInPlaceEdit([this](Boolean Cancel) { EndEditing(Cancel); });
-  E->SetParent(this);
-  E->SetBounds(T.Left, T.Top, std::max(T.Width() + 20, 60), T.Height());
-  E->SetText(Node->Text());
-  FEditor = E;
   FEditNode = Node;
-  E->SetFocus();
-  E->SelectAll();
+  FEditor = OpenInPlaceEdit(this, Bounds(T.Left, T.Top, std::max(T.Width() + 20, 60), T.Height()), Node->Text(),
+                            [this](Boolean Cancel) { EndEditing(Cancel); });
   return true;
 }
 
@@ -831,15 +829,7 @@ void TCustomTreeView::EndEditing(Boolean Cancel) {
   TTreeNode* N = FEditNode;
   FEditor = nullptr;
   FEditNode = nullptr;
-  String S = E->GetText();
-  if (Focused() || E->Focused()) {
-    if (CanFocus()) SetFocus();
-  }
-  // The edit is freed after its message returns: it may be ending from its own keys.
-  E->Hide();
-  delete FRetired;
-  FRetired = E;
-  PostMessageW(Handle(), CM_RELEASE, 0, 0);
+  String S = RetireInPlaceEdit(this, E, FRetired);
   if (Cancel || !N) return;
   if (OnEdited) OnEdited(this, N, S);
   N->SetText(S);

@@ -254,6 +254,25 @@ TEST_F(ListTest, SingleSelectionCheckboxesAndAutoSizedColumns) {
   TRect H = List->ColumnHeaderRect(0);
   Drag(List, Point(H.Right, H.Bottom / 2), Point(H.Left + 2, H.Bottom / 2));
   EXPECT_EQ(List->Column(0)->GetWidth(), 40) << "dragging stops at MinWidth";
+  // Fitting widths: to the widest text, to the caption too, and by a double click on
+  // the border.
+  It(1)->SubItems()->SetStrings(1, u"A much longer type name");
+  TListColumn* Type = List->Column(2);
+  Type->SetMaxWidth(0);
+  Type->SetAutoSize(false);
+  Type->SetWidth(ColumnTextWidth);
+  Integer Fit = Type->GetWidth();
+  EXPECT_GT(Fit, 100);
+  Type->SetWidth(30);
+  TRect T = List->ColumnHeaderRect(2);
+  TPoint P = List->ClientToScreen(Point(T.Right, T.Bottom / 2));
+  InjectDoubleClick(P.X, P.Y);
+  EXPECT_EQ(Type->GetWidth(), Fit) << "the caption is narrower than the texts";
+  List->Column(1)->SetCaption(u"A caption wider than every size");
+  List->Column(1)->SetWidth(ColumnTextWidth);
+  Integer Sizes = List->Column(1)->GetWidth();
+  List->Column(1)->SetWidth(ColumnHeaderWidth);
+  EXPECT_GT(List->Column(1)->GetWidth(), Sizes);
 }
 
 TEST_F(ListTest, EveryViewStyleLaysOutHitsAndNavigates) {
