@@ -110,6 +110,30 @@ TShiftState KeysToShiftState(WPARAM Keys) {
   return S;
 }
 
+TShiftState KeyDataToShiftState(LPARAM KeyData) {
+  TShiftState S;
+  if (GetKeyState(VK_SHIFT) < 0) S.Include(ssShift);
+  if (GetKeyState(VK_CONTROL) < 0) S.Include(ssCtrl);
+  if (KeyData & 0x20000000) S.Include(ssAlt);  // the context bit of WM_SYSKEYDOWN
+  return S;
+}
+
+void SetImeMode(HWND Wnd, TImeMode Mode) {
+  if (!Wnd || Mode == imDontCare) return;
+  // A disabled window's context is kept aside and given back by any other mode.
+  static const Char* const SavedContext = u"ZelSavedImeContext";
+  if (Mode == imDisable) {
+    if (HIMC Old = ImmAssociateContext(Wnd, nullptr)) SetPropW(Wnd, SavedContext, reinterpret_cast<HANDLE>(Old));
+    return;
+  }
+  if (HANDLE Saved = RemovePropW(Wnd, SavedContext)) ImmAssociateContext(Wnd, reinterpret_cast<HIMC>(Saved));
+  if (Mode != imClose && Mode != imOpen) return;
+  if (HIMC C = ImmGetContext(Wnd)) {
+    ImmSetOpenStatus(C, Mode == imOpen);
+    ImmReleaseContext(Wnd, C);
+  }
+}
+
 // ---- TSizeConstraints ----------------------------------------------------------------
 
 void TSizeConstraints::RegisterMembers() {
@@ -244,7 +268,14 @@ void TControl::RegisterMembers() {
       .Event(u"OnResize", &TControl::OnResize)
       .Event(u"OnDragOver", &TControl::OnDragOver)
       .Event(u"OnDragDrop", &TControl::OnDragDrop)
-      .Event(u"OnEndDrag", &TControl::OnEndDrag);
+      .Event(u"OnEndDrag", &TControl::OnEndDrag)
+      .Property(u"DragCursor", &TControl::GetDragCursor, &TControl::SetDragCursor, TypeInfoOf(u"TCursor"),
+                Default(crDrag))
+      .Property(u"DragKind", &TControl::GetDragKind, &TControl::SetDragKind, Default(dkDrag))
+      .Event(u"OnMouseWheel", &TControl::OnMouseWheel)
+      .Event(u"OnMouseWheelDown", &TControl::OnMouseWheelDown)
+      .Event(u"OnMouseWheelUp", &TControl::OnMouseWheelUp)
+      .Event(u"OnConstrainedResize", &TControl::OnConstrainedResize);
 }
 
 LRESULT TControl::Perform(Cardinal Msg, WPARAM WParam, LPARAM LParam) {
@@ -448,11 +479,18 @@ void TControl::SetParentComponent(TComponent* Value) {
   if (auto* W = dynamic_cast<TWinControl*>(Value)) SetParent(W);
 }
 
+void TControl::ConstrainedResize(Integer& MinWidth, Integer& MinHeight, Integer& MaxWidth, Integer& MaxHeight) {
+  if (OnConstrainedResize) OnConstrainedResize(this, MinWidth, MinHeight, MaxWidth, MaxHeight);
+}
+
 void TControl::ApplyConstraints(Integer& W, Integer& H) {
-  if (FConstraints->MaxWidth() > 0 && W > FConstraints->MaxWidth()) W = FConstraints->MaxWidth();
-  if (FConstraints->MaxHeight() > 0 && H > FConstraints->MaxHeight()) H = FConstraints->MaxHeight();
-  if (W < FConstraints->MinWidth()) W = FConstraints->MinWidth();
-  if (H < FConstraints->MinHeight()) H = FConstraints->MinHeight();
+  Integer MinW = FConstraints->MinWidth(), MinH = FConstraints->MinHeight();
+  Integer MaxW = FConstraints->MaxWidth(), MaxH = FConstraints->MaxHeight();
+  ConstrainedResize(MinW, MinH, MaxW, MaxH);
+  if (MaxW > 0 && W > MaxW) W = MaxW;
+  if (MaxH > 0 && H > MaxH) H = MaxH;
+  if (W < MinW) W = MinW;
+  if (H < MinH) H = MinH;
 }
 
 Boolean TControl::CanResize(Integer&, Integer&) { return true; }
@@ -633,6 +671,17 @@ void TControl::SetBiDiMode(TBiDiMode V) {
 void TControl::SetParentBiDiMode(Boolean V) {
   if (SetParentFlag(FParentBiDiMode, V)) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
 }
+void TWinControl::SetCtl3D(Boolean Value) {
+  if (SetOwnValue(FCtl3D, FParentCtl3D, Value)) Perform(CM_CTL3DCHANGED, 0, 0);
+}
+void TWinControl::SetParentCtl3D(Boolean Value) {
+  if (SetParentFlag(FParentCtl3D, Value)) Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+}
+void TWinControl::SetImeMode(TImeMode V) {
+  if (FImeMode == V) return;
+  FImeMode = V;
+  if (FHandle && GetFocus() == FHandle) ::SetImeMode(FHandle, FImeMode);
+}
 
 void TControl::SetCursor(TCursor Value) {
   if (FCursor == Value) return;
@@ -734,6 +783,18 @@ void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
 Boolean TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
   Boolean Handled = false;
   if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+  if (!Handled && WheelDelta < 0) Handled = DoMouseWheelDown(Shift, MousePos);
+  if (!Handled && WheelDelta > 0) Handled = DoMouseWheelUp(Shift, MousePos);
+  return Handled;
+}
+Boolean TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  Boolean Handled = false;
+  if (OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, Handled);
+  return Handled;
+}
+Boolean TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  Boolean Handled = false;
+  if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, Handled);
   return Handled;
 }
 
@@ -942,7 +1003,12 @@ void TWinControl::RegisterMembers() {
       .Event(u"OnExit", &TWinControl::OnExit)
       .Event(u"OnKeyDown", &TWinControl::OnKeyDown)
       .Event(u"OnKeyPress", &TWinControl::OnKeyPress)
-      .Event(u"OnKeyUp", &TWinControl::OnKeyUp);
+      .Event(u"OnKeyUp", &TWinControl::OnKeyUp)
+      .Property(u"Ctl3D", &TWinControl::GetCtl3D, &TWinControl::SetCtl3D, Stored(&TWinControl::IsCtl3DStored))
+      .Property(u"ParentCtl3D", &TWinControl::GetParentCtl3D, &TWinControl::SetParentCtl3D, Default(true))
+      .Property(u"DoubleBuffered", &TWinControl::GetDoubleBuffered, &TWinControl::SetDoubleBuffered, Default(false))
+      .Property(u"ImeMode", &TWinControl::GetImeMode, &TWinControl::SetImeMode, Default(imDontCare))
+      .Property(u"ImeName", &TWinControl::GetImeName, &TWinControl::SetImeName, TypeInfoOf(u"TImeName"));
 }
 
 TWinControl* TWinControl::CreateParented(HWND ParentWindow) {
@@ -977,6 +1043,8 @@ void TWinControl::InsertControl(TControl* AControl) {
   if (AControl->FParentFont) AControl->ParentFontChanged();
   if (AControl->FParentShowHint) AControl->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
   if (AControl->FParentBiDiMode) AControl->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+  if (auto* W = dynamic_cast<TWinControl*>(AControl); W && W->FParentCtl3D)
+    W->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
   TRect C = GetClientRect();
   AControl->FAnchorRules = {C.Width() - AControl->FLeft - AControl->FWidth,
                             C.Height() - AControl->FTop - AControl->FHeight};
@@ -1347,6 +1415,12 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_PAINT: PaintHandler(Message); return;
     case WM_ERASEBKGND: {
       HDC DC = reinterpret_cast<HDC>(Message.WParam);
+      // Double-buffered windows erase only into their bitmap (LParam names it too),
+      // so the window never shows the bare background between erase and paint.
+      if (FDoubleBuffered && Message.LParam != static_cast<LPARAM>(Message.WParam)) {
+        Message.Result = 1;
+        return;
+      }
       TRect R = GetClientRect();
       FBrush->SetColor(FColor);
       FillRect(DC, &R, FBrush->GetHandle());
@@ -1371,6 +1445,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       DefaultHandler(Message);
       return;
     case WM_SETFOCUS:
+      if (FImeMode != imDontCare) ::SetImeMode(FHandle, FImeMode);
       DoEnter();
       DefaultHandler(Message);
       return;
@@ -1454,6 +1529,16 @@ void TWinControl::Dispatch(TMessage& Message) {
       return;
     case CM_SHOWHINTCHANGED: NotifyControls(CM_PARENTSHOWHINTCHANGED); return;
     case CM_BIDIMODECHANGED: NotifyControls(CM_PARENTBIDIMODECHANGED); return;
+    case CM_CTL3DCHANGED:
+      NotifyControls(CM_PARENTCTL3DCHANGED);
+      Invalidate();
+      return;
+    case CM_PARENTCTL3DCHANGED:
+      if (FParentCtl3D && FParent && FCtl3D != FParent->FCtl3D) {
+        FCtl3D = FParent->FCtl3D;
+        Perform(CM_CTL3DCHANGED, 0, 0);
+      }
+      return;
     case CM_ENABLEDCHANGED:
       if (!FEnabled && FParent) {
         if (TCustomForm* F = GetParentForm()) F->DefocusControl(this, false);
@@ -1841,6 +1926,33 @@ void TWinControl::PaintWindow(HDC DC) {
 void TWinControl::PaintHandler(TMessage& Message) {
   HDC DC = reinterpret_cast<HDC>(Message.WParam);
   PAINTSTRUCT PS;
+  if (!DC && FDoubleBuffered && !FControlState.Contains(csCustomPaint)) {
+    // Into a bitmap of the client area (only the invalid part is drawn), then one copy.
+    DC = BeginPaint(FHandle, &PS);
+    TRect C = GetClientRect(), P = PS.rcPaint;
+    HDC Mem = CreateCompatibleDC(DC);
+    HBITMAP Bmp = CreateCompatibleBitmap(DC, std::max(1, C.Width()), std::max(1, C.Height()));
+    HGDIOBJ OldBmp = SelectObject(Mem, Bmp);
+    IntersectClipRect(Mem, P.Left, P.Top, P.Right, P.Bottom);
+    try {
+      Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Mem), reinterpret_cast<LPARAM>(Mem));
+      TMessage Inner = MakeMessage(WM_PAINT, reinterpret_cast<WPARAM>(Mem), 0);
+      PaintHandler(Inner);
+      BitBlt(DC, P.Left, P.Top, P.Width(), P.Height(), Mem, P.Left, P.Top, SRCCOPY);
+    } catch (...) {
+      SelectObject(Mem, OldBmp);
+      DeleteObject(Bmp);
+      DeleteDC(Mem);
+      EndPaint(FHandle, &PS);
+      throw;
+    }
+    SelectObject(Mem, OldBmp);
+    DeleteObject(Bmp);
+    DeleteDC(Mem);
+    EndPaint(FHandle, &PS);
+    Message.Result = 0;
+    return;
+  }
   if (!DC) DC = BeginPaint(FHandle, &PS);
   try {
     int Saved = SaveDC(DC);
@@ -1963,11 +2075,12 @@ void THintWindow::CreateParams(TCreateParams& Params) {
 
 TRect THintWindow::CalcHintRect(Integer MaxWidth, const String& AHint) {
   TRect R = Rect(0, 0, MaxWidth, 0);
-  HDC DC = GetDC(nullptr);
+  // Measuring only: a memory DC, not a snapshot of the screen.
+  HDC DC = CreateCompatibleDC(nullptr);
   HGDIOBJ Old = SelectObject(DC, FFont->GetHandle());
   DrawTextW(DC, AHint.c_str(), -1, &R, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
   SelectObject(DC, Old);
-  ReleaseDC(nullptr, DC);
+  DeleteDC(DC);
   // Room for the border and a margin on each side.
   R.Right += 6;
   R.Bottom += 2;
@@ -2025,6 +2138,12 @@ void Controls_Initialize() {
                                        u"Classes"));
   DeclareEnumType<TDragState>(u"TDragState", {u"dsDragEnter", u"dsDragLeave", u"dsDragMove"}, u"Controls");
   DeclareEnumType<TDragMode>(u"TDragMode", {u"dmManual", u"dmAutomatic"}, u"Controls");
+  DeclareEnumType<TDragKind>(u"TDragKind", {u"dkDrag", u"dkDock"}, u"Controls");
+  DeclareEnumType<TImeMode>(u"TImeMode",
+                            {u"imDisable", u"imClose", u"imOpen", u"imDontCare", u"imSAlpha", u"imAlpha", u"imHira",
+                             u"imSKata", u"imKata", u"imChinese", u"imSHanguel", u"imHanguel"},
+                            u"Controls");
+  DeclareStringType(u"TImeName", tkLString);
   DeclareEnumType<TBiDiMode>(u"TBiDiMode",
                              {u"bdLeftToRight", u"bdRightToLeft", u"bdRightToLeftNoAlign", u"bdRightToLeftReadingOnly"},
                              u"Controls");

@@ -34,6 +34,10 @@ enum TDragMode : Byte { dmManual, dmAutomatic };
 enum TDragState : Byte { dsDragEnter, dsDragLeave, dsDragMove };
 enum TDragKind : Byte { dkDrag, dkDock };
 enum TBiDiMode : Byte { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+// How the input method is set when a control takes the focus.
+enum TImeMode : Byte { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
+                       imChinese, imSHanguel, imHanguel };
+using TImeName = String;
 
 enum TControlStyleItem : Byte {
   csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption, csOpaque,
@@ -65,6 +69,11 @@ constexpr TModalResult mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = I
 // message's MK_ flags.
 TShiftState KeyboardStateToShiftState();
 TShiftState KeysToShiftState(WPARAM Keys);
+// The shift state of a key message's LParam (bit 29: Alt) and the keys held now.
+TShiftState KeyDataToShiftState(LPARAM KeyData);
+// Applies an input-method mode to a window: imDisable detaches its input context,
+// imClose and imOpen close or open it, the others leave it as it is.
+void SetImeMode(HWND Wnd, TImeMode Mode);
 
 ZEL_EVENT_TYPE(TMouseEvent,
                u"procedure(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer) of object",
@@ -79,6 +88,12 @@ ZEL_EVENT_TYPE(TMouseWheelEvent,
                u"procedure(Sender: TObject; Shift: TShiftState; WheelDelta: Integer; MousePos: TPoint; var "
                u"Handled: Boolean) of object",
                void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, Boolean& Handled))
+ZEL_EVENT_TYPE(TMouseWheelUpDownEvent,
+               u"procedure(Sender: TObject; Shift: TShiftState; MousePos: TPoint; var Handled: Boolean) of object",
+               void(TObject* Sender, TShiftState Shift, TPoint MousePos, Boolean& Handled))
+ZEL_EVENT_TYPE(TConstrainedResizeEvent,
+               u"procedure(Sender: TObject; var MinWidth, MinHeight, MaxWidth, MaxHeight: Integer) of object",
+               void(TObject* Sender, Integer& MinWidth, Integer& MinHeight, Integer& MaxWidth, Integer& MaxHeight))
 ZEL_EVENT_TYPE(TDragOverEvent,
                u"procedure(Sender, Source: TObject; X, Y: Integer; State: TDragState; var Accept: Boolean) of object",
                void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept))
@@ -265,6 +280,14 @@ class TControl : public TComponent {
   void SetPopupMenu(TComponent* Value);
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode V) { FDragMode = V; }
+  TDragMode GetDragMode() const { return FDragMode; }
+  // The cursor shown while a drag of this control is over a target that accepts it.
+  TCursor DragCursor() const { return FDragCursor; }
+  TCursor GetDragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor V) { FDragCursor = V; }
+  TDragKind DragKind() const { return FDragKind; }
+  TDragKind GetDragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind V) { FDragKind = V; }
   // Manual docking: the control moves into NewDockSite (a form becomes a child
   // window there) and takes ControlSide as its alignment (alNone keeps its own).
   void ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
@@ -288,6 +311,10 @@ class TControl : public TComponent {
   TMouseMoveEvent OnMouseMove;
   TNotifyEvent OnMouseEnter, OnMouseLeave;
   TMouseWheelEvent OnMouseWheel;
+  // After OnMouseWheel left the wheel unhandled: by the direction of the turn.
+  TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
+  // Asked with the constraints' limits each time the size is constrained; may change them.
+  TConstrainedResizeEvent OnConstrainedResize;
   TDragOverEvent OnDragOver;
   TDragDropEvent OnDragDrop;
   TEndDragEvent OnEndDrag;
@@ -324,6 +351,9 @@ class TControl : public TComponent {
   virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos);
+  virtual Boolean DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
+  virtual Boolean DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+  virtual void ConstrainedResize(Integer& MinWidth, Integer& MinHeight, Integer& MaxWidth, Integer& MaxHeight);
   virtual void Resize();
   virtual Boolean CanResize(Integer& NewWidth, Integer& NewHeight);
   virtual Boolean CanAutoSize(Integer& NewWidth, Integer& NewHeight);
@@ -371,6 +401,8 @@ class TControl : public TComponent {
   TCursor FCursor = crDefault;
   TComponent* FPopupMenu = nullptr;
   TDragMode FDragMode = dmManual;
+  TCursor FDragCursor = crDrag;
+  TDragKind FDragKind = dkDrag;
   Boolean FIsControl = false;
   Boolean FMouseInControl = false;
   Integer FUpdatingFont = 0;
@@ -467,6 +499,25 @@ class TWinControl : public TControl {
   void SetParent(TWinControl* AParent) override;
   // The brush the window erases with (the control's colour).
   TBrush* Brush() const { return FBrush; }
+  // Three-dimensional look of the border, taken from the parent while ParentCtl3D.
+  Boolean Ctl3D() const { return FCtl3D; }
+  Boolean GetCtl3D() const { return FCtl3D; }
+  void SetCtl3D(Boolean Value);
+  Boolean ParentCtl3D() const { return FParentCtl3D; }
+  Boolean GetParentCtl3D() const { return FParentCtl3D; }
+  void SetParentCtl3D(Boolean Value);
+  // Ctl3D is written to form data only when it is the control's own.
+  Boolean IsCtl3DStored() const { return !FParentCtl3D; }
+  // Painting goes to a bitmap first and is copied to the window in one step.
+  Boolean DoubleBuffered() const { return FDoubleBuffered; }
+  Boolean GetDoubleBuffered() const { return FDoubleBuffered; }
+  void SetDoubleBuffered(Boolean V) { FDoubleBuffered = V; }
+  TImeMode ImeMode() const { return FImeMode; }
+  TImeMode GetImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode V);
+  TImeName ImeName() const { return FImeName; }
+  TImeName GetImeName() const { return FImeName; }
+  void SetImeName(const TImeName& V) { FImeName = V; }
   Boolean DockSite() const { return FDockSite; }
   Boolean GetDockSite() const { return FDockSite; }
   void SetDockSite(Boolean V) { FDockSite = V; }
@@ -519,6 +570,9 @@ class TWinControl : public TControl {
   Integer FAlignLevel = 0;
   Boolean FTabStop = false;
   Boolean FDockSite = false;
+  Boolean FCtl3D = true, FParentCtl3D = true, FDoubleBuffered = false;
+  TImeMode FImeMode = imDontCare;
+  TImeName FImeName;
   std::vector<TControl*> FDockClients;
   TBrush* FBrush = nullptr;
   std::vector<TControl*> AllChildren() const;
@@ -588,7 +642,12 @@ class TBaseDragControlObject : public TDragObject {
   ZEL_DECLARE_CLASS(TBaseDragControlObject, TDragObject)
   explicit TBaseDragControlObject(TControl* AControl) : Control(AControl) {}
   TControl* Control;
+  // The control's DragCursor over a target that accepts, crNoDrop elsewhere.
+  TCursor GetDragCursor(Boolean Accepted, Integer X, Integer Y) override;
 };
+inline TCursor TBaseDragControlObject::GetDragCursor(Boolean Accepted, Integer, Integer) {
+  return Accepted ? (Control ? Control->DragCursor() : crDrag) : crNoDrop;
+}
 class TDragControlObject : public TBaseDragControlObject {
   ZEL_DECLARE_CLASS(TDragControlObject, TBaseDragControlObject)
   using TBaseDragControlObject::TBaseDragControlObject;

@@ -1038,12 +1038,7 @@ void TScreen::SetCursor(TCursor V) {
   ::SetCursor(CursorHandle(V == crDefault ? crArrow : V));
 }
 
-Integer TScreen::PixelsPerInch() const {
-  HDC DC = GetDC(nullptr);
-  int R = GetDeviceCaps(DC, LOGPIXELSY);
-  ReleaseDC(nullptr, DC);
-  return R;
-}
+Integer TScreen::PixelsPerInch() const { return ScreenPixelsPerInch(); }
 
 // ---- TDataModule ------------------------------------------------------------------------
 

@@ -91,12 +91,6 @@ const TIdentName CharsetNames[] = {
 bool CharsetToIdent(Integer Charset, String& Ident) { return ValueToIdent(CharsetNames, Charset, Ident); }
 bool IdentToCharset(const String& Ident, Integer& Charset) { return IdentToValue(CharsetNames, Ident, Charset); }
 
-Integer ScreenPixelsPerInch() {
-  HDC DC = GetDC(nullptr);
-  Integer Ppi = DC ? GetDeviceCaps(DC, LOGPIXELSY) : 96;
-  if (DC) ReleaseDC(nullptr, DC);
-  return Ppi > 0 ? Ppi : 96;
-}
 
 // Direct access to a bitmap's pixels; nullptr for no bitmap.
 struct TPixelView {
@@ -372,6 +366,15 @@ TGraphicClass FindGraphicClassName(const String& Name) {
 }
 
 }  // namespace
+
+Integer ScreenPixelsPerInch() {
+  // A memory DC answers with the screen's resolution; a screen DC would first
+  // take a snapshot of every window, and every font asks this.
+  HDC DC = CreateCompatibleDC(nullptr);
+  Integer Ppi = DC ? GetDeviceCaps(DC, LOGPIXELSY) : 96;
+  if (DC) DeleteDC(DC);
+  return Ppi > 0 ? Ppi : 96;
+}
 
 // ---------------------------------------------------------------------------
 // Colours

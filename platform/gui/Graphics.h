@@ -95,6 +95,8 @@ constexpr TColor clDefault = 0x20000000;
 // An RGB colour for any TColor: system colours become the system's current colour;
 // palette-relative values lose their flag byte.
 LongInt ColorToRGB(TColor Color);
+// The screen's resolution in pixels per inch (LOGPIXELSY).
+Integer ScreenPixelsPerInch();
 // "clRed" for the named colours; else "$00BBGGRR" (8 hex digits, as the platform).
 String ColorToString(TColor Color);
 // A name ("clRed", case-insensitive) or a number in Pascal notation ("$FF", "255");

@@ -680,6 +680,7 @@ int SaveDC(HDC DC) {
   TDC* D = FindDC(DC);
   if (!D) return 0;
   D->Saved.push_back(D->S);
+  D->SavedClips.push_back({D->ClipValid, D->ClipW, D->ClipH, D->Target.get(), D->Effective});
   return static_cast<int>(D->Saved.size());
 }
 
@@ -699,6 +700,17 @@ BOOL RestoreDC(HDC DC, int Level) {
     D->Visible = TRegionData::FromRect(Rect(0, 0, D->Target->Width, D->Target->Height));
   }
   D->InvalidateClip();
+  if (static_cast<std::size_t>(Idx) < D->SavedClips.size()) {
+    TDC::TSavedClip& C = D->SavedClips[static_cast<std::size_t>(Idx)];
+    // The saved cache holds while it was made for the same surface (same size).
+    if (C.Valid && C.For == D->Target.get()) {
+      D->ClipValid = true;
+      D->ClipW = C.W;
+      D->ClipH = C.H;
+      D->Effective = std::move(C.Effective);
+    }
+  }
+  D->SavedClips.resize(std::min(D->SavedClips.size(), static_cast<std::size_t>(Idx)));
   return TRUE;
 }
 

@@ -82,6 +82,15 @@ struct TDC {
   bool ClipValid = false;
   int ClipW = -1, ClipH = -1;  // surface size the cached clip was made for
   TRegionData Effective;
+  // The cache as it was at each SaveDC, so that RestoreDC need not rebuild it
+  // (painting saves and restores around every graphic control).
+  struct TSavedClip {
+    bool Valid;
+    int W, H;
+    const TPixels* For;
+    TRegionData Effective;
+  };
+  std::vector<TSavedClip> SavedClips;
   TRect Dirty;          // touched area, target coordinates
 
   const TRegionData& EffClip();
@@ -98,6 +107,40 @@ struct TDC {
 };
 
 TDC* FindDC(HDC H);
+
+// Around a clip that a call narrows for itself and puts back (its caller restores
+// the DC state): the cached effective clip comes back with it instead of being
+// rebuilt. Without Active it leaves the cache alone.
+class TClipKeeper {
+ public:
+  TClipKeeper(TDC& D, bool Active) : FD(D), FActive(Active) {
+    if (!Active) return;
+    FValid = D.ClipValid;
+    FW = D.ClipW;
+    FH = D.ClipH;
+    FFor = D.Target.get();
+    if (FValid) FEffective = D.Effective;
+  }
+  ~TClipKeeper() {
+    if (!FActive) return;
+    FD.InvalidateClip();
+    if (FValid && FFor == FD.Target.get()) {
+      FD.ClipValid = true;
+      FD.ClipW = FW;
+      FD.ClipH = FH;
+      FD.Effective = std::move(FEffective);
+    }
+  }
+  TClipKeeper(const TClipKeeper&) = delete;
+  TClipKeeper& operator=(const TClipKeeper&) = delete;
+
+ private:
+  TDC& FD;
+  bool FActive, FValid = false;
+  int FW = -1, FH = -1;
+  const TPixels* FFor = nullptr;
+  TRegionData FEffective;
+};
 
 // Pixel operations in target coordinates (clipped).
 std::uint32_t Rop2Pixel(int Rop, std::uint32_t Pen, std::uint32_t Dst);

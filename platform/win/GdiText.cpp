@@ -526,6 +526,7 @@ BOOL ExtTextOutW(HDC DC, int X, int Y, UINT Opt, const TRect* R, const Char* T, 
   }
   if (!T || N == 0) return TRUE;
   TDCState Saved = D->S;
+  TClipKeeper Keep(*D, (Opt & ETO_CLIPPED) && R);
   if ((Opt & ETO_CLIPPED) && R) {
     IntersectClipRect(DC, R->Left, R->Top, R->Right, R->Bottom);
   }
@@ -533,7 +534,6 @@ BOOL ExtTextOutW(HDC DC, int X, int Y, UINT Opt, const TRect* R, const Char* T, 
   if (Opt & ETO_OPAQUE) D->S.BkMode = TRANSPARENT;
   DrawTextRun(*D, X, Y, T, static_cast<int>(N), Dx);
   D->S = Saved;
-  D->InvalidateClip();
   return TRUE;
 }
 
@@ -751,6 +751,7 @@ int DrawTextExW(HDC DC, const Char* Text, int Count, TRect* R, UINT Fmt, DRAWTEX
     else if (Fmt & DT_BOTTOM) Y = Box.Bottom - LineH;
   }
   TDCState Saved = D->S;
+  TClipKeeper Keep(*D, !(Fmt & DT_NOCLIP));
   if (!(Fmt & DT_NOCLIP)) IntersectClipRect(DC, R->Left, R->Top, R->Right, R->Bottom);
   D->S.TextAlign = TA_LEFT | TA_TOP;
   for (const TLine& L : Lines) {
@@ -770,7 +771,6 @@ int DrawTextExW(HDC DC, const Char* Text, int Count, TRect* R, UINT Fmt, DRAWTEX
     Y += LineH;
   }
   D->S = Saved;
-  D->InvalidateClip();
   return TotalH;
 }
 

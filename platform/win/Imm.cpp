@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "platform/win/Windows.h"
 
@@ -20,11 +21,30 @@ TImeContext& Ctx() {
   return C;
 }
 const HIMC kDefaultImc = HandleFromId<HIMC>(0xD1);
+// Windows whose context was changed from the default (nullptr: the input method is
+// off for the window). Window ids are never reused, so stale entries are harmless.
+std::map<std::uintptr_t, HIMC>& Associations() {
+  static std::map<std::uintptr_t, HIMC> M;
+  return M;
+}
+HIMC ContextOf(HWND Wnd) {
+  auto& M = Associations();
+  auto It = M.find(HandleId(Wnd));
+  return It == M.end() ? kDefaultImc : It->second;
+}
 }  // namespace
 
-HIMC ImmGetContext(HWND Wnd) { return IsWindow(Wnd) ? kDefaultImc : nullptr; }
+HIMC ImmGetContext(HWND Wnd) { return IsWindow(Wnd) ? ContextOf(Wnd) : nullptr; }
 BOOL ImmReleaseContext(HWND, HIMC) { return TRUE; }
-HIMC ImmAssociateContext(HWND, HIMC) { return kDefaultImc; }
+HIMC ImmAssociateContext(HWND Wnd, HIMC Imc) {
+  if (!IsWindow(Wnd)) return nullptr;
+  HIMC Old = ContextOf(Wnd);
+  if (Imc == kDefaultImc)
+    Associations().erase(HandleId(Wnd));
+  else
+    Associations()[HandleId(Wnd)] = Imc;
+  return Old;
+}
 HIMC ImmCreateContext() { return kDefaultImc; }
 BOOL ImmDestroyContext(HIMC) { return TRUE; }
 BOOL ImmSetCompositionWindow(HIMC Imc, const COMPOSITIONFORM* F) {
@@ -71,6 +91,12 @@ BOOL ImmIsIME(HKL) { return TRUE; }
 void ImmDeliverBackendEvent(const TBackendEvent& E) {
   HWND Target = GetFocus();
   if (!Target) return;
+  if (!ContextOf(Target)) {
+    // The input method is off for this window: no composition, committed text is typed.
+    if (E.Kind == TBackendEventKind::ImeCommit)
+      for (Char Ch : E.Text) PostMessageW(Target, WM_CHAR, Ch, 1);
+    return;
+  }
   auto& C = Ctx();
   auto Start = [&] {
     if (!C.Composing) {

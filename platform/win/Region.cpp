@@ -1,5 +1,6 @@
 // Region arithmetic on y-x banded rectangle lists, and the pixel buffer.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/win/WinInternal.h"
@@ -106,6 +107,144 @@ TSpans CombineSpans(const TSpans& A, const TSpans& B, int Mode) {
   return Out;
 }
 
+
+// Any rectangle lists (they may overlap or come in any order): band by band over
+// every rectangle edge. Quadratic; only for lists that are not banded.
+TRegionData CombineAnyRects(const TRegionData& A, const TRegionData& B, int Mode) {
+  std::vector<int> Ys;
+  for (const TRect& R : A.Rects) Ys.insert(Ys.end(), {R.Top, R.Bottom});
+  for (const TRect& R : B.Rects) Ys.insert(Ys.end(), {R.Top, R.Bottom});
+  std::sort(Ys.begin(), Ys.end());
+  Ys.erase(std::unique(Ys.begin(), Ys.end()), Ys.end());
+  TRegionData Out;
+  TSpans Prev;
+  std::size_t PrevStart = 0;
+  int PrevBottom = 0;
+  for (std::size_t I = 0; I + 1 < Ys.size(); ++I) {
+    int Y0 = Ys[I], Y1 = Ys[I + 1];
+    TSpans S = CombineSpans(BandSpans(A, Y0, Y1), BandSpans(B, Y0, Y1), Mode);
+    if (!S.empty() && S == Prev && PrevBottom == Y0) {
+      for (std::size_t K = PrevStart; K < Out.Rects.size(); ++K) Out.Rects[K].Bottom = Y1;
+      PrevBottom = Y1;
+      continue;
+    }
+    PrevStart = Out.Rects.size();
+    for (auto& P : S) Out.Rects.push_back(Rect(P.first, Y0, P.second, Y1));
+    Prev = S;
+    PrevBottom = Y1;
+  }
+  return Out;
+}
+
+
+// Rectangles sorted into y-x bands: each band's rectangles share top and bottom, lie
+// left to right without touching, and the bands follow each other downwards. Every
+// region this file makes is banded; one given as a plain rectangle list may not be.
+bool IsBanded(const TRegionData& D) {
+  for (std::size_t I = 0; I < D.Rects.size(); ++I) {
+    const TRect& R = D.Rects[I];
+    if (R.Right <= R.Left || R.Bottom <= R.Top) return false;
+    if (I == 0) continue;
+    const TRect& P = D.Rects[I - 1];
+    bool SameBand = P.Top == R.Top && P.Bottom == R.Bottom;
+    if (SameBand ? P.Right >= R.Left : R.Top < P.Bottom) return false;
+  }
+  return true;
+}
+
+// Walks a banded region's bands from top to bottom.
+struct TBandCursor {
+  const std::vector<TRect>& Rects;
+  std::size_t Start = 0, End = 0;  // the current band: Rects[Start, End)
+  explicit TBandCursor(const std::vector<TRect>& R) : Rects(R) { Load(); }
+  void Load() {
+    End = Start;
+    while (End < Rects.size() && Rects[End].Top == Rects[Start].Top) ++End;
+  }
+  // Moves past the bands that end at or above Y.
+  void SkipTo(int Y) {
+    while (Start < Rects.size() && Rects[Start].Bottom <= Y) {
+      Start = End;
+      Load();
+    }
+  }
+  // The band's x intervals when it covers [Y0, Y1), else none.
+  void Spans(int Y0, int Y1, TSpans& Out) const {
+    Out.clear();
+    if (Start >= Rects.size() || Rects[Start].Top > Y0 || Rects[Start].Bottom < Y1) return;
+    for (std::size_t I = Start; I < End; ++I) Out.emplace_back(Rects[I].Left, Rects[I].Right);
+  }
+};
+
+// A and B sorted and disjoint: the operation's intervals, left to right, in one pass.
+void CombineSortedSpans(const TSpans& A, const TSpans& B, int Mode, TSpans& Out) {
+  Out.clear();
+  std::size_t IA = 0, IB = 0;
+  int X = std::min(A.empty() ? INT32_MAX : A[0].first, B.empty() ? INT32_MAX : B[0].first);
+  while (IA < A.size() || IB < B.size()) {
+    while (IA < A.size() && A[IA].second <= X) ++IA;
+    while (IB < B.size() && B[IB].second <= X) ++IB;
+    if (IA >= A.size() && IB >= B.size()) break;
+    bool InA = IA < A.size() && A[IA].first <= X, InB = IB < B.size() && B[IB].first <= X;
+    // The next x where either side changes.
+    int Next = INT32_MAX;
+    if (IA < A.size()) Next = std::min(Next, InA ? A[IA].second : A[IA].first);
+    if (IB < B.size()) Next = std::min(Next, InB ? B[IB].second : B[IB].first);
+    bool On = Mode == 1 ? (InA && InB) : Mode == 2 ? (InA || InB) : Mode == 3 ? (InA != InB) : (InA && !InB);
+    if (On) {
+      if (!Out.empty() && Out.back().second == X)
+        Out.back().second = Next;
+      else
+        Out.emplace_back(X, Next);
+    }
+    X = Next;
+  }
+}
+
+// The band sweep over two banded regions: linear in their sizes.
+TRegionData CombineBanded(const TRegionData& A, const TRegionData& B, int Mode) {
+  std::vector<int> Ys;
+  Ys.reserve(2 * (A.Rects.size() + B.Rects.size()));
+  auto AddYs = [&Ys](const TRegionData& D) {
+    int LastTop = INT32_MIN;
+    for (const TRect& R : D.Rects)
+      if (R.Top != LastTop) {
+        Ys.push_back(R.Top);
+        Ys.push_back(R.Bottom);
+        LastTop = R.Top;
+      }
+  };
+  AddYs(A);
+  AddYs(B);
+  std::sort(Ys.begin(), Ys.end());
+  Ys.erase(std::unique(Ys.begin(), Ys.end()), Ys.end());
+  TRegionData Out;
+  TBandCursor CA(A.Rects), CB(B.Rects);
+  TSpans SA, SB, S, Prev;
+  std::size_t PrevStart = 0;
+  int PrevBottom = 0;
+  for (std::size_t I = 0; I + 1 < Ys.size(); ++I) {
+    int Y0 = Ys[I], Y1 = Ys[I + 1];
+    CA.SkipTo(Y0);
+    CB.SkipTo(Y0);
+    CA.Spans(Y0, Y1, SA);
+    CB.Spans(Y0, Y1, SB);
+    CombineSortedSpans(SA, SB, Mode, S);
+    if (S.empty()) continue;
+    if (S == Prev && PrevBottom == Y0) {
+      // Same spans as the band above: extend those rectangles down.
+      for (std::size_t K = PrevStart; K < Out.Rects.size(); ++K) Out.Rects[K].Bottom = Y1;
+      PrevBottom = Y1;
+      continue;
+    }
+    PrevStart = Out.Rects.size();
+    for (auto& P : S) Out.Rects.push_back(Rect(P.first, Y0, P.second, Y1));
+    std::swap(Prev, S);
+    PrevBottom = Y1;
+  }
+  return Out;
+}
+
 }  // namespace
 
 TRegionData CombineRegions(const TRegionData& A, const TRegionData& B, int Mode) {
@@ -120,31 +259,17 @@ TRegionData CombineRegions(const TRegionData& A, const TRegionData& B, int Mode)
     return TRegionData::FromRect(Rect(std::max(P.Left, Q.Left), std::max(P.Top, Q.Top), std::min(P.Right, Q.Right),
                                       std::min(P.Bottom, Q.Bottom)));
   }
-  if (Mode == 4 && !B.Intersects(A.Bounds())) return A;
-  std::vector<int> Ys;
-  for (const TRect& R : A.Rects) Ys.insert(Ys.end(), {R.Top, R.Bottom});
-  for (const TRect& R : B.Rects) Ys.insert(Ys.end(), {R.Top, R.Bottom});
-  std::sort(Ys.begin(), Ys.end());
-  Ys.erase(std::unique(Ys.begin(), Ys.end()), Ys.end());
-  TRegionData Out;
-  TSpans Prev;
-  std::size_t PrevStart = 0;
-  int PrevBottom = 0;
-  for (std::size_t I = 0; I + 1 < Ys.size(); ++I) {
-    int Y0 = Ys[I], Y1 = Ys[I + 1];
-    TSpans S = CombineSpans(BandSpans(A, Y0, Y1), BandSpans(B, Y0, Y1), Mode);
-    if (!S.empty() && S == Prev && PrevBottom == Y0) {
-      // Same spans as the band above: extend those rectangles down.
-      for (std::size_t K = PrevStart; K < Out.Rects.size(); ++K) Out.Rects[K].Bottom = Y1;
-      PrevBottom = Y1;
-      continue;
-    }
-    PrevStart = Out.Rects.size();
-    for (auto& P : S) Out.Rects.push_back(Rect(P.first, Y0, P.second, Y1));
-    Prev = S;
-    PrevBottom = Y1;
+  if (Mode == 1) {
+    // A rectangle that holds the whole of the other region leaves it as it is.
+    auto Holds = [](const TRect& Q, const TRect& Bd) {
+      return Q.Left <= Bd.Left && Q.Top <= Bd.Top && Q.Right >= Bd.Right && Q.Bottom >= Bd.Bottom;
+    };
+    if (B.Rects.size() == 1 && Holds(B.Rects[0], A.Bounds())) return A;
+    if (A.Rects.size() == 1 && Holds(A.Rects[0], B.Bounds())) return B;
   }
-  return Out;
+  if (Mode == 4 && !B.Intersects(A.Bounds())) return A;
+  if (IsBanded(A) && IsBanded(B)) return CombineBanded(A, B, Mode);
+  return CombineAnyRects(A, B, Mode);
 }
 
 TRegionData RegionFromSpans(int Top, const std::vector<std::pair<int, int>>& Spans) {

@@ -2,6 +2,7 @@
 
 #include "platform/backend/headless/Headless.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/platform/gui/ControlGallery.h"
 #include "tests/platform/gui/GuiTestControls.h"
 
 namespace {
@@ -194,6 +195,7 @@ TEST_F(ControlsTest, DragAndDropBetweenControls) {
   Shape->SetParent(Form);
   Shape->SetBounds(10, 10, 40, 40);
   Shape->SetDragMode(dmAutomatic);
+  Shape->SetDragCursor(crHandPoint);
   int Clicks = 0;
   Shape->OnClick = OnNotify([&](TObject*) { ++Clicks; });
   Form->Show();
@@ -211,6 +213,8 @@ TEST_F(ControlsTest, DragAndDropBetweenControls) {
   InjectMouseMove(From.X + 20, From.Y);
   InjectMouseMove(To.X, To.Y);
   InjectMouseMove(To.X + 1, To.Y);
+  // Over a target that accepts, the cursor is the source's DragCursor.
+  EXPECT_EQ(GetCursor(), CursorHandle(crHandPoint));
   InjectMouseUp(To.X + 1, To.Y);
   ASSERT_GE(Target->States.size(), 2u);
   EXPECT_EQ(Target->States[0], dsDragEnter);
@@ -267,6 +271,187 @@ TEST_F(ControlsTest, PublishedPropertiesReachTheControl) {
   EXPECT_NE(GetPropInfo(Panel, u"OnKeyPress"), nullptr);
   EXPECT_NE(GetPropInfo(Panel, u"Constraints"), nullptr);
   EXPECT_EQ(GetPropInfo(Panel, u"NoSuchProperty"), nullptr);
+}
+
+// Handlers of the wheel's direction events and of OnConstrainedResize.
+class TExtraSink : public TObject {
+ public:
+  std::vector<std::string> Log;
+  Integer MaxWidth = 0;
+  Boolean HandleWheel = false;
+  void WheelDown(TObject*, TShiftState, TPoint, Boolean& Handled) {
+    Log.push_back("down");
+    Handled = true;
+  }
+  void WheelUp(TObject*, TShiftState, TPoint, Boolean& Handled) {
+    Log.push_back("up");
+    Handled = true;
+  }
+  void Wheel(TObject*, TShiftState, Integer, TPoint, Boolean& Handled) {
+    Log.push_back("wheel");
+    Handled = HandleWheel;
+  }
+  void Constrain(TObject*, Integer& MinW, Integer&, Integer& MaxW, Integer&) {
+    Log.push_back("min " + std::to_string(MinW));
+    MaxW = MaxWidth;
+  }
+};
+
+TEST_F(ControlsTest, WheelDirectionEventsFollowAnUnhandledWheel) {
+  auto* Edit = new TTestEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetBounds(10, 10, 100, 24);
+  Form->Show();
+  ProcessPendingMessages();
+  Edit->SetFocus();
+  TExtraSink Sink;
+  Edit->OnMouseWheel = Bind(&Sink, &TExtraSink::Wheel);
+  Edit->OnMouseWheelDown = Bind(&Sink, &TExtraSink::WheelDown);
+  Edit->OnMouseWheelUp = Bind(&Sink, &TExtraSink::WheelUp);
+  TPoint P = CenterOnScreen(Edit);
+  InjectWheel(P.X, P.Y, -120);
+  InjectWheel(P.X, P.Y, 240);
+  EXPECT_EQ(Sink.Log, (std::vector<std::string>{"wheel", "down", "wheel", "up"}));
+  // Handled by OnMouseWheel: the direction events are not asked.
+  Sink.Log.clear();
+  Sink.HandleWheel = true;
+  InjectWheel(P.X, P.Y, -120);
+  EXPECT_EQ(Sink.Log, (std::vector<std::string>{"wheel"}));
+}
+
+TEST_F(ControlsTest, ConstrainedResizeMayNarrowTheLimits) {
+  auto* Panel = new TTestPanel(Form);
+  Panel->SetParent(Form);
+  Panel->Constraints()->SetMinWidth(40);
+  TExtraSink Sink;
+  Sink.MaxWidth = 150;
+  Panel->OnConstrainedResize = Bind(&Sink, &TExtraSink::Constrain);
+  Panel->SetWidth(300);
+  EXPECT_EQ(Panel->Width(), 150);
+  Panel->SetWidth(10);
+  EXPECT_EQ(Panel->Width(), 40);
+  ASSERT_FALSE(Sink.Log.empty());
+  EXPECT_EQ(Sink.Log.front(), "min 40");
+  // No limit from the handler (0): the constraints alone.
+  Sink.MaxWidth = 0;
+  Panel->SetWidth(300);
+  EXPECT_EQ(Panel->Width(), 300);
+}
+
+TEST_F(ControlsTest, Ctl3DFollowsTheParentAndIsStoredOnlyWhenOwn) {
+  auto* Outer = new TTestPanel(Form);
+  Outer->SetName(u"Outer");
+  Outer->SetParent(Form);
+  auto* Inner = new TTestPanel(Form);
+  Inner->SetName(u"Inner");
+  Inner->SetParent(Outer);
+  EXPECT_TRUE(Inner->Ctl3D());
+  Form->SetCtl3D(false);
+  EXPECT_FALSE(Outer->Ctl3D());
+  EXPECT_FALSE(Inner->Ctl3D());
+  Inner->SetCtl3D(true);
+  EXPECT_FALSE(Inner->ParentCtl3D());
+  Form->SetCtl3D(true);
+  Form->SetCtl3D(false);
+  EXPECT_TRUE(Inner->Ctl3D());
+  EXPECT_FALSE(Outer->Ctl3D());
+  // A control that joins a parent takes the parent's value.
+  auto* Late = new TTestPanel(Form);
+  Late->SetParent(Outer);
+  EXPECT_FALSE(Late->Ctl3D());
+  std::string Text = FormStreamText(Form);
+  std::size_t InnerAt = Text.find("object Inner");
+  ASSERT_NE(InnerAt, std::string::npos);
+  EXPECT_NE(Text.find("Ctl3D = True", InnerAt), std::string::npos);
+  EXPECT_NE(Text.find("ParentCtl3D = False", InnerAt), std::string::npos);
+  EXPECT_EQ(Text.substr(Text.find("object Outer"), InnerAt - Text.find("object Outer")).find("Ctl3D"),
+            std::string::npos);
+}
+
+// A panel that notes what kind of DC its Paint draws on.
+class TBufferedPanel : public TTestPanel {
+ public:
+  using TTestPanel::TTestPanel;
+  DWORD PaintedOn = 0;
+
+ protected:
+  void Paint() override {
+    PaintedOn = GetObjectType(reinterpret_cast<HGDIOBJ>(Canvas()->GetHandle()));
+    TTestPanel::Paint();
+    Canvas()->Pen()->SetColor(clBlack);
+    Canvas()->MoveTo(0, 0);
+    Canvas()->LineTo(Width(), Height());
+  }
+};
+
+TEST_F(ControlsTest, DoubleBufferedPaintsIntoABitmapWithTheSamePixels) {
+  TBufferedPanel* Panels[2];
+  for (int I = 0; I < 2; ++I) {
+    Panels[I] = new TBufferedPanel(Form);
+    Panels[I]->SetParent(Form);
+    Panels[I]->SetBounds(10 + I * 120, 10, 100, 60);
+    Panels[I]->SetColor(clYellow);
+  }
+  Panels[1]->SetDoubleBuffered(true);
+  Form->Show();
+  Form->Repaint();
+  ProcessPendingMessages();
+  EXPECT_EQ(Panels[0]->PaintedOn, static_cast<DWORD>(OBJ_DC));
+  EXPECT_EQ(Panels[1]->PaintedOn, static_cast<DWORD>(OBJ_MEMDC));
+  HDC A = GetDC(Panels[0]->Handle()), B = GetDC(Panels[1]->Handle());
+  int Diff = 0;
+  for (int Y = 0; Y < 60; Y += 3)
+    for (int X = 0; X < 100; X += 3) Diff += GetPixel(A, X, Y) != GetPixel(B, X, Y);
+  EXPECT_EQ(GetPixel(B, 50, 5), static_cast<COLORREF>(0x00FFFF));
+  EXPECT_EQ(GetPixel(B, 30, 18), static_cast<COLORREF>(0));
+  ReleaseDC(Panels[0]->Handle(), A);
+  ReleaseDC(Panels[1]->Handle(), B);
+  EXPECT_EQ(Diff, 0);
+  // Only the invalid part is drawn and copied.
+  HDC D = GetDC(Panels[1]->Handle());
+  TRect Dot = Rect(0, 0, 100, 60);
+  HBRUSH Red = CreateSolidBrush(0x0000FF);
+  FillRect(D, &Dot, Red);
+  DeleteObject(Red);
+  ReleaseDC(Panels[1]->Handle(), D);
+  TRect Part = Rect(0, 0, 10, 10);
+  InvalidateRect(Panels[1]->Handle(), &Part, TRUE);
+  UpdateWindow(Panels[1]->Handle());
+  D = GetDC(Panels[1]->Handle());
+  EXPECT_EQ(GetPixel(D, 8, 2), static_cast<COLORREF>(0x00FFFF));
+  EXPECT_EQ(GetPixel(D, 50, 40), static_cast<COLORREF>(0x0000FF));
+  ReleaseDC(Panels[1]->Handle(), D);
+}
+
+TEST_F(ControlsTest, ImeModeAppliesWhenTheControlTakesTheFocus) {
+  auto* Edit = new TTestEdit(Form);
+  Edit->SetParent(Form);
+  auto* Other = new TTestEdit(Form);
+  Other->SetParent(Form);
+  Other->SetTop(40);
+  Form->Show();
+  ProcessPendingMessages();
+  Edit->SetImeMode(imOpen);
+  Edit->SetFocus();
+  HIMC C = ImmGetContext(Edit->Handle());
+  ASSERT_NE(C, nullptr);
+  EXPECT_TRUE(ImmGetOpenStatus(C));
+  ImmReleaseContext(Edit->Handle(), C);
+  // Disabled: no context while focused; another mode gives it back.
+  Other->SetImeMode(imDisable);
+  Other->SetFocus();
+  EXPECT_EQ(ImmGetContext(Other->Handle()), nullptr);
+  // Without an input method, committed text arrives as typed characters, and no
+  // composition reaches the control.
+  InjectImeComposition(u"\u306b", 1);
+  InjectImeCommit(u"\u65e5");
+  EXPECT_EQ(Other->Typed, u"\u65e5");
+  Other->SetImeMode(imClose);
+  C = ImmGetContext(Other->Handle());
+  ASSERT_NE(C, nullptr);
+  EXPECT_FALSE(ImmGetOpenStatus(C));
+  ImmReleaseContext(Other->Handle(), C);
+  EXPECT_EQ(KeyDataToShiftState(0x20000000), TShiftState{ssAlt});
 }
 
 }  // namespace

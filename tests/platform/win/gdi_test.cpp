@@ -157,6 +157,53 @@ TEST(Gdi, RegionArithmetic) {
   for (HRGN R : {A, B, D, E}) DeleteObject(R);
 }
 
+// Many-rectangle regions (unions of scattered rectangles, a polygon) combined by
+// every operation agree with the operation applied point by point.
+TEST(Gdi, ComplexRegionsCombinePointByPoint) {
+  unsigned Seed = 12345;
+  auto Next = [&Seed](int N) {
+    Seed = Seed * 1103515245u + 12345u;
+    return static_cast<int>((Seed >> 16) % static_cast<unsigned>(N));
+  };
+  auto Scatter = [&](int Count) {
+    HRGN R = CreateRectRgn(0, 0, 0, 0);
+    for (int I = 0; I < Count; ++I) {
+      int X = Next(50), Y = Next(50);
+      HRGN Q = CreateRectRgn(X, Y, X + 1 + Next(15), Y + 1 + Next(15));
+      CombineRgn(R, R, Q, RGN_OR);
+      DeleteObject(Q);
+    }
+    return R;
+  };
+  TPoint Star[] = {{30, 0}, {38, 60}, {0, 20}, {60, 20}, {22, 60}};
+  HRGN Shapes[] = {Scatter(30), Scatter(30), CreatePolygonRgn(Star, 5, ALTERNATE), CreateRectRgn(10, 10, 40, 40)};
+  const int Modes[] = {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF};
+  HRGN D = CreateRectRgn(0, 0, 0, 0);
+  int Wrong = 0, Inside = 0;
+  for (HRGN A : Shapes)
+    for (HRGN B : Shapes)
+      for (int Mode : Modes) {
+        CombineRgn(D, A, B, Mode);
+        for (int Y = -1; Y < 66; ++Y)
+          for (int X = -1; X < 66; ++X) {
+            bool InA = PtInRegion(A, X, Y), InB = PtInRegion(B, X, Y);
+            bool Want = Mode == RGN_AND ? InA && InB : Mode == RGN_OR ? InA || InB : Mode == RGN_XOR ? InA != InB
+                                                                                                   : InA && !InB;
+            Wrong += PtInRegion(D, X, Y) != Want;
+            Inside += Want;
+          }
+      }
+  EXPECT_EQ(Wrong, 0);
+  EXPECT_GT(Inside, 10000);
+  // A region equals itself rebuilt in another order.
+  HRGN E = CreateRectRgn(0, 0, 0, 0), F = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(E, Shapes[0], Shapes[1], RGN_OR);
+  CombineRgn(F, Shapes[1], Shapes[0], RGN_OR);
+  EXPECT_TRUE(EqualRgn(E, F));
+  for (HRGN R : Shapes) DeleteObject(R);
+  for (HRGN R : {D, E, F}) DeleteObject(R);
+}
+
 TEST(Gdi, TransparentAlphaAndMonochromeBlits) {
   Canvas Src(4, 1, RGB(255, 0, 255)), Dst(4, 1, RGB(0, 0, 255));
   SetPixel(Src.DC, 1, 0, RGB(0, 255, 0));
