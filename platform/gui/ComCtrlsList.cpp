@@ -34,6 +34,12 @@ constexpr Integer HeaderSize = 2 * 4;
 constexpr UINT_PTR EditTimer = 1;
 constexpr Integer CheckBoxSize = 13;
 constexpr Integer IconCellWidth = 75;
+// OwnerData counts stop here: the per-index state is a byte each.
+constexpr Integer MaxVirtualCount = 10000000;
+
+// Pixel extents are kept well inside Integer (a huge list of tall items is cut off
+// there rather than overflowing).
+Integer Extent(Int64 V) { return static_cast<Integer>(std::clamp<Int64>(V, -(Int64(1) << 30), Int64(1) << 30)); }
 
 }  // namespace
 
@@ -283,6 +289,8 @@ Integer TListItems::Count() const {
 
 void TListItems::SetCount(Integer Value) {
   if (!FOwner || !FOwner->FOwnerData) throw EInvalidOperation(u"Count can only be set in an OwnerData list view");
+  if (Value > MaxVirtualCount)
+    throw EInvalidOperation(u"An OwnerData list view holds at most " + IntToStr(MaxVirtualCount) + u" items");
   FOwner->EndEditing(true);
   FOwner->FVirtualCount = std::max(0, Value);
   FOwner->FVirtualState.assign(static_cast<std::size_t>(FOwner->FVirtualCount), 0);
@@ -925,13 +933,13 @@ TCustomListView::TLayout TCustomListView::Layout() {
       L.CellW = ColumnsWidth();
       L.CellH = RH;
       L.ContentW = L.CellW;
-      L.ContentH = N * RH;
+      L.ContentH = Extent(Int64(N) * RH);
       break;
     case vsList:
       L.CellW = LabelCellWidth();
       L.CellH = RH;
       L.PerLine = std::max(1, L.View.Height() / RH);
-      L.ContentW = (N + L.PerLine - 1) / L.PerLine * L.CellW;
+      L.ContentW = Extent((Int64(N) + L.PerLine - 1) / L.PerLine * L.CellW);
       L.ContentH = L.View.Height();
       break;
     case vsSmallIcon:
@@ -939,7 +947,7 @@ TCustomListView::TLayout TCustomListView::Layout() {
       L.CellH = RH;
       L.PerLine = std::max(1, L.View.Width() / L.CellW);
       L.ContentW = L.View.Width();
-      L.ContentH = (N + L.PerLine - 1) / L.PerLine * RH;
+      L.ContentH = Extent((Int64(N) + L.PerLine - 1) / L.PerLine * RH);
       break;
     case vsIcon: {
       Integer IW = FLargeImages ? FLargeImages->GetWidth() : 32, IH = FLargeImages ? FLargeImages->GetHeight() : 32;
@@ -947,7 +955,7 @@ TCustomListView::TLayout TCustomListView::Layout() {
       L.CellH = IH + 6 + 2 * MeasureText(FFont, u"").cy + 6;
       L.PerLine = std::max(1, L.View.Width() / L.CellW);
       L.ContentW = L.View.Width();
-      L.ContentH = (N + L.PerLine - 1) / L.PerLine * L.CellH;
+      L.ContentH = Extent((Int64(N) + L.PerLine - 1) / L.PerLine * L.CellH);
       break;
     }
   }
@@ -956,21 +964,20 @@ TCustomListView::TLayout TCustomListView::Layout() {
 
 TRect TCustomListView::CellRect(Integer Index) {
   TLayout L = Layout();
-  Integer X = 0, Y = 0;
+  Int64 X = 0, Y = 0;
   switch (FViewStyle) {
-    case vsReport: Y = Index * L.CellH; break;
+    case vsReport: Y = Int64(Index) * L.CellH; break;
     case vsList:
-      X = Index / L.PerLine * L.CellW;
-      Y = Index % L.PerLine * L.CellH;
+      X = Int64(Index / L.PerLine) * L.CellW;
+      Y = Int64(Index % L.PerLine) * L.CellH;
       break;
     default:
-      X = Index % L.PerLine * L.CellW;
-      Y = Index / L.PerLine * L.CellH;
+      X = Int64(Index % L.PerLine) * L.CellW;
+      Y = Int64(Index / L.PerLine) * L.CellH;
       break;
   }
-  X += L.View.Left - FScrollX;
-  Y += L.View.Top - FScrollY;
-  return Rect(X, Y, X + L.CellW, Y + L.CellH);
+  Integer CX = Extent(X + L.View.Left - FScrollX), CY = Extent(Y + L.View.Top - FScrollY);
+  return Rect(CX, CY, CX + L.CellW, CY + L.CellH);
 }
 
 TRect TCustomListView::CheckRect(Integer Index) {

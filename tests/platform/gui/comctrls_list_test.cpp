@@ -537,6 +537,7 @@ TEST_F(ListTest, OwnerDataAsksOnlyForTheItemsShown) {
   List->SetOwnerData(true);
   EXPECT_EQ(List->GetItems()->Count(), 0);
   EXPECT_THROW(List->GetItems()->Add(), EInvalidOperation);
+  EXPECT_THROW(List->GetItems()->SetCount(2000000000), EInvalidOperation) << "no two-gigabyte state";
   List->GetItems()->SetCount(100000);
   Form->Repaint();
   ProcessPendingMessages();
