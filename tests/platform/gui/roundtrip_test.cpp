@@ -172,12 +172,37 @@ std::string PropText(TObject* Obj, PPropInfo P) {
   }
 }
 
-// Simple, stored property values of a component, by property name.
+// The sub-objects a component streams as dotted properties (Font.Name,
+// Constraints.MaxWidth): published, readable persistent objects that are neither
+// components nor lists of their own (collections and strings stream as data).
+std::vector<std::pair<std::string, TObject*>> SubObjects(TObject* Obj) {
+  std::vector<std::pair<std::string, TObject*>> R;
+  for (PPropInfo P : GetPropList(Obj, {tkClass})) {
+    if (!P->IsReadable() || !IsStoredProp(Obj, P)) continue;
+    TObject* O = GetObjectProp(Obj, P);
+    if (Is<TPersistent>(O) && !Is<TComponent>(O) && !Is<TCollection>(O) && !Is<TStrings>(O))
+      R.emplace_back(Utf8(P->Name) + ".", O);
+  }
+  return R;
+}
+
+// Calls Fn(object, property, dotted name) for each writable simple property of Obj
+// and of its sub-objects, leaving out the known failures of Cls.
+void ForEachSimpleProperty(TObject* Obj, TClass Cls, const std::function<void(TObject*, PPropInfo, const std::string&)>& Fn,
+                           const std::string& Prefix = "") {
+  for (PPropInfo P : GetPropList(Obj, SimpleKinds))
+    if (P->IsReadable() && P->IsWritable() && P->Name != u"Name" && !SkipProperty(Cls, S(Prefix) + P->Name))
+      Fn(Obj, P, Prefix + Utf8(P->Name));
+  if (Prefix.empty())
+    for (const auto& [Name, Sub] : SubObjects(Obj)) ForEachSimpleProperty(Sub, Cls, Fn, Name);
+}
+
+// Simple, stored property values of a component and its sub-objects, by name.
 std::map<std::string, std::string> Snapshot(TObject* Obj) {
   std::map<std::string, std::string> R;
-  for (PPropInfo P : GetPropList(Obj, SimpleKinds))
-    if (P->IsReadable() && IsStoredProp(Obj, P) && !SkipProperty(Obj->ClassType(), P->Name))
-      R[Utf8(P->Name)] = PropText(Obj, P);
+  ForEachSimpleProperty(Obj, Obj->ClassType(), [&](TObject* O, PPropInfo P, const std::string& Name) {
+    if (IsStoredProp(O, P)) R[Name] = PropText(O, P);
+  });
   return R;
 }
 
@@ -250,14 +275,13 @@ std::string RoundTrip(TClass Cls) {
     C->SetParentComponent(Parent);
   else if (auto* Ctl = dynamic_cast<TControl*>(C); Ctl && Form)
     Ctl->SetParent(Form);
-  for (PPropInfo P : GetPropList(C, SimpleKinds)) {
-    if (!P->IsWritable() || !P->IsReadable() || P->Name == u"Name" || SkipProperty(Cls, P->Name)) continue;
+  ForEachSimpleProperty(C, Cls, [](TObject* O, PPropInfo P, const std::string&) {
     try {
-      ChangeProperty(C, P);
+      ChangeProperty(O, P);
     } catch (const Exception&) {
       // The setter refused the value: the property keeps the one it had.
     }
-  }
+  });
   const auto Before = Snapshot(C);
   const std::string Text = StreamText(Root.get());
 
