@@ -294,6 +294,49 @@ void ShowMessagePos(const String& Msg, Integer X, Integer Y) { MessageDlgPos(Msg
 void ShowMessage(const String& Msg) { ShowMessagePos(Msg, -1, -1); }
 void ShowMessageFmt(const String& Msg, const std::vector<TVarRec>& Params) { ShowMessage(Format(Msg, Params)); }
 
+namespace {
+
+int MessageBoxAsDialog(HWND, const String& Text, const String& Caption, UINT Type) {
+  TMsgDlgButtons Buttons;
+  switch (Type & MB_TYPEMASK) {
+    case MB_OKCANCEL: Buttons = mbOKCancel; break;
+    case MB_ABORTRETRYIGNORE: Buttons = mbAbortRetryIgnore; break;
+    case MB_YESNOCANCEL: Buttons = mbYesNoCancel; break;
+    case MB_YESNO: Buttons = {mbYes, mbNo}; break;
+    case MB_RETRYCANCEL: Buttons = {mbRetry, mbCancel}; break;
+    default: Buttons = {mbOK}; break;
+  }
+  TMsgDlgType DlgType = mtCustom;
+  switch (Type & MB_ICONMASK) {
+    case MB_ICONERROR: DlgType = mtError; break;
+    case MB_ICONQUESTION: DlgType = mtConfirmation; break;
+    case MB_ICONWARNING: DlgType = mtWarning; break;
+    case MB_ICONINFORMATION: DlgType = mtInformation; break;
+    default: break;
+  }
+  std::unique_ptr<TForm> F(CreateMessageDialog(Text, DlgType, Buttons));
+  F->SetCaption(Caption);
+  // MB_DEFBUTTONn: the n-th button (of those there are) is the default one.
+  const Integer Want = static_cast<Integer>((Type & MB_DEFMASK) >> 8);
+  std::vector<TButton*> List;
+  for (Integer I = 0; I < F->ControlCount(); ++I)
+    if (auto* B = dynamic_cast<TButton*>(F->Controls(I))) List.push_back(B);
+  if (Want > 0 && Want < static_cast<Integer>(List.size())) {
+    for (TButton* B : List) B->SetDefault(false);
+    List[static_cast<std::size_t>(Want)]->SetDefault(true);
+    F->SetActiveControl(List[static_cast<std::size_t>(Want)]);
+  }
+  // The modal results are the box's answer ids (mrYes is IDYES, ...).
+  const TModalResult R = F->ShowModal();
+  return R == mrNone ? IDCANCEL : R;
+}
+
+}  // namespace
+
+void UseMessageDialogsForMessageBoxes(Boolean Use) {
+  SetMessageBoxHandler(Use ? TMessageBoxHandler(&MessageBoxAsDialog) : TMessageBoxHandler());
+}
+
 Boolean InputQuery(const String& ACaption, const String& APrompt, String& Value) {
   std::unique_ptr<TForm> F(NewDialogForm(ACaption, 300, 96));
   F->SetName(u"InputQueryDialog");

@@ -62,6 +62,11 @@ void ShowMessagePos(const String& Msg, Integer X, Integer Y);
 Boolean InputQuery(const String& ACaption, const String& APrompt, String& Value);
 // The typed text after OK, ADefault after Cancel.
 String InputBox(const String& ACaption, const String& APrompt, const String& ADefault);
+// Makes MessageBoxW (and so Application->MessageBox) show a message dialog of this
+// unit, with the box's caption, text, buttons, icon and default button; false
+// gives the win layer's default back (headless: the recorded boxes). The program
+// turns it on where a display shows the dialogs.
+void UseMessageDialogsForMessageBoxes(Boolean Use);
 // The caption a dialog of the type gets ("Warning", "Error", ...; the application
 // title for mtCustom) and the caption and modal result of a button.
 String MsgDlgCaption(TMsgDlgType DlgType);

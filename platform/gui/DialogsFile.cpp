@@ -168,7 +168,7 @@ class TFileDialogForm : public TForm {
   TComboBox* FolderCombo;
   TButton* UpButton;
   TFileListBox* FileList;
-  TEdit* NameEdit;
+  TCustomEdit* NameEdit;  // an edit, or a combo box of HistoryList (fsComboBox)
   TComboBox* TypeCombo;
   TButton* OkButton;
   TCheckBox* ReadOnlyCheck = nullptr;
@@ -219,7 +219,13 @@ TFileDialogForm::TFileDialogForm(TOpenDialog* Dialog) : TForm(nullptr, 0), Dlg(D
   FileList->OnDblClick = Bind(this, &TFileDialogForm::ListDblClick);
   FileList->OnKeyDown = Bind(this, &TFileDialogForm::ListKeyDown);
 
-  NameEdit = Add<TEdit>(this, u"FileNameEdit", 100, 252, 300, 21);
+  if (Dlg->FFileEditStyle == fsComboBox) {
+    auto* Combo = Add<TComboBox>(this, u"FileNameEdit", 100, 252, 300, 21);
+    Combo->GetItems()->Assign(Dlg->FHistoryList);
+    NameEdit = Combo;
+  } else {
+    NameEdit = Add<TEdit>(this, u"FileNameEdit", 100, 252, 300, 21);
+  }
   AddLabel(this, u"File &name:", 8, 255, NameEdit);
   OkButton = AddButton(this, u"OKButton", Save ? u"&Save" : u"&Open", 416, 250);
   OkButton->SetDefault(true);

@@ -372,7 +372,18 @@ class TColorDialogForm : public TForm {
       Dlg->FCustomColors->SetValue(CustomColorName(I), IntToHex(ColorToRGB(Custom->Colors[I]), 6));
     SetModalResult(mrOk);
   }
+  void SetFullOpen(Boolean Full) {
+    SetClientWidth(Full ? 380 : 208);
+    for (TControl* C : MixingControls) C->SetVisible(Full);
+    DefineButton->SetEnabled(!Full && !Dlg->FOptions.Contains(cdPreventFullOpen));
+  }
+  void DefineClick(TObject*) {
+    SetFullOpen(true);
+    Channel[0]->SetFocus();
+  }
   Integer NextCustom = 0;
+  TButton* DefineButton;
+  std::vector<TControl*> MixingControls;
 };
 
 TColorDialogForm::TColorDialogForm(TColorDialog* Dialog) : TForm(nullptr, 0), Dlg(Dialog) {
@@ -380,8 +391,7 @@ TColorDialogForm::TColorDialogForm(TColorDialog* Dialog) : TForm(nullptr, 0), Dl
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetCaption(u"Color");
-  SetClientWidth(380);
-  SetClientHeight(258);
+  SetClientHeight(283);
   Basic = new TColorCellGrid(this, 8);
   Basic->SetName(u"BasicColors");
   Basic->SetBounds(8, 24, 8 * TColorCellGrid::CellW, 6 * TColorCellGrid::CellH);
@@ -400,24 +410,34 @@ TColorDialogForm::TColorDialogForm(TColorDialog* Dialog) : TForm(nullptr, 0), Dl
     if (!S.empty() && TryStrToInt(u"$" + S, Parsed) && Parsed >= 0 && Parsed <= 0xFFFFFF) V = Parsed;
     Custom->Colors.push_back(static_cast<TColor>(V));
   }
+  // The right part (mixing by red, green and blue) shows when the dialog is fully
+  // open: from the start with cdFullOpen, else after "Define Custom Colors".
   Preview = Add<TPanel>(this, u"ColorPreview", 212, 24, 160, 56);
   Preview->SetBevelOuter(bvLowered);
   Preview->SetCaption(String());
   Preview->SetParentBackground(false);
+  std::vector<TControl*> Mixing{Preview};
   const char16_t* Names[3] = {u"&Red:", u"&Green:", u"Bl&ue:"};
   const char16_t* EditNames[3] = {u"RedEdit", u"GreenEdit", u"BlueEdit"};
   for (Integer I = 0; I < 3; ++I) {
     Channel[I] = Add<TEdit>(this, EditNames[I], 272, 92 + I * 28, 50, 21);
-    AddLabel(this, Names[I], 212, 95 + I * 28, Channel[I]);
+    Mixing.push_back(AddLabel(this, Names[I], 212, 95 + I * 28, Channel[I]));
+    Mixing.push_back(Channel[I]);
     Channel[I]->OnChange = Bind(this, &TColorDialogForm::ChannelChange);
   }
   TButton* AddCustom = AddButton(this, u"AddCustomButton", u"&Add to Custom Colors", 212, 176, mrNone, 160);
   AddCustom->OnClick = Bind(this, &TColorDialogForm::AddCustomClick);
-  TButton* Ok = AddButton(this, u"OKButton", u"OK", 216, 224);
+  Mixing.push_back(AddCustom);
+  DefineButton = AddButton(this, u"DefineButton", u"&Define Custom Colors >>", 8, 216, mrNone, 192);
+  DefineButton->OnClick = Bind(this, &TColorDialogForm::DefineClick);
+  DefineButton->SetEnabled(!Dlg->FOptions.Contains(cdPreventFullOpen));
+  MixingControls = Mixing;
+  TButton* Ok = AddButton(this, u"OKButton", u"OK", 8, 250);
   Ok->SetDefault(true);
   Ok->OnClick = Bind(this, &TColorDialogForm::OkClick);
-  TButton* Cancel = AddButton(this, u"CancelButton", u"Cancel", 297, 224, mrCancel);
+  TButton* Cancel = AddButton(this, u"CancelButton", u"Cancel", 89, 250, mrCancel);
   Cancel->SetCancel(true);
+  SetFullOpen(Dlg->FOptions.Contains(cdFullOpen));
   Basic->OnChange = Bind(this, &TColorDialogForm::BasicChange);
   Custom->OnChange = Bind(this, &TColorDialogForm::CustomChange);
   // The dialog's colour is chosen in the grid when it is a basic one.

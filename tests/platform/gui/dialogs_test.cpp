@@ -136,6 +136,23 @@ TEST_F(Dialogs, EnterGivesTheDefaultButtonAndEscapeTheCancelOne) {
   }
 }
 
+TEST_F(Dialogs, MessageBoxesCanShowAsMessageDialogs) {
+  UseMessageDialogsForMessageBoxes(true);
+  String Seen;
+  Answer({{u"MessageDialog", [&](TCustomForm* F) {
+             Seen = F->Caption() + u"|" + ButtonsOf(F) + u"|" + (F->FindComponent(u"Image") ? u"icon" : u"none");
+             Press(VK_RETURN);
+           }}});
+  EXPECT_EQ(Application->MessageBox(u"Overwrite?", u"Saving", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(Seen, u"Saving|&Yes,&No*,Cancel^|icon");
+  EXPECT_EQ(MessageBoxW(nullptr, u"Plain", u"Note", MB_OK), IDOK);
+  EXPECT_EQ(Seen, u"Note|OK*^|none");
+  UseMessageDialogsForMessageBoxes(false);
+  ClearHeadlessMessageBoxes();
+  EXPECT_EQ(MessageBoxW(nullptr, u"Recorded", u"Note", MB_OK), IDOK);
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
+}
+
 TEST_F(Dialogs, ShowMessageIsCustomWithTheTitleAndPosIsKept) {
   Application->SetTitle(u"Dialog Test");
   TRect Bounds;
@@ -309,10 +326,14 @@ TEST_F(FileDialogs, OpenRefusesAMissingFileAndCancelLeavesTheName) {
   D.SetInitialDir(Root);
   D.SetFileName(u"previous.txt");
   D.SetOptions({ofNoChangeDir, ofFileMustExist});
+  D.SetFileEditStyle(fsComboBox);
+  D.GetHistoryList()->Add(Root + u"/b.txt");
   String Warning;
   Answer({{u"OpenDialog", [&](TCustomForm* F) {
-             EXPECT_EQ(Child<TEdit>(F, u"FileNameEdit")->Text(), u"previous.txt");
-             TypeInto(Child<TEdit>(F, u"FileNameEdit"), u"missing.txt");
+             auto* Name = Child<TComboBox>(F, u"FileNameEdit");
+             EXPECT_EQ(Name->Text(), u"previous.txt");
+             EXPECT_EQ(Name->GetItems()->Count(), 1);
+             TypeInto(Name, u"missing.txt");
              Press(VK_RETURN);
              EXPECT_TRUE(F->Visible()) << "the dialog stays open after the warning";
              Press(VK_ESCAPE);
@@ -529,9 +550,16 @@ TEST_F(Dialogs, ColorDialogPicksABasicCellAndKeepsCustomColours) {
   TColorDialog D(nullptr);
   D.GetCustomColors()->Add(u"ColorB=00FF00");
   Answer({{u"ColorDialog", [&](TCustomForm* F) {
+             auto* Red = Child<TEdit>(F, u"RedEdit");
+             EXPECT_FALSE(Red->Visible());
+             const Integer Narrow = F->ClientWidth();
+             ClickCentre(Child<TButton>(F, u"DefineButton"));
+             EXPECT_TRUE(Red->Visible());
+             EXPECT_GT(F->ClientWidth(), Narrow);
+             EXPECT_FALSE(Child<TButton>(F, u"DefineButton")->Enabled());
              auto* Grid = Child<TControl>(F, u"BasicColors");
              Click(Grid, 24 * 0 + 12, 20 * 1 + 10);  // row 2, column 1: pure red
-             EXPECT_EQ(Child<TEdit>(F, u"RedEdit")->Text(), u"255");
+             EXPECT_EQ(Red->Text(), u"255");
              Press(VK_RIGHT);  // yellow
              EXPECT_EQ(Child<TEdit>(F, u"GreenEdit")->Text(), u"255");
              Press(VK_LEFT);
