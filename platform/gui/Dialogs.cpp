@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/gui/DialogsInternal.h"
+#include "platform/gui/StdCtrlsInternal.h"
 #include "platform/rtl/TypInfo.h"
 
 ZEL_IMPLEMENT_CLASS(TCommonDialog, u"Dialogs")
@@ -116,6 +117,33 @@ TRect MeasureWrapped(TFont* Font, const String& Text, Integer MaxW) {
   return Rect(0, 0, W + 4, Lines * LineH);
 }
 
+// The message dialog's form: Ctrl+C copies the caption, the text and the buttons
+// as plain text, framed by dashed lines.
+class TMessageForm : public TForm {
+ public:
+  TMessageForm() : TForm(nullptr, 0) {
+    SetKeyPreview(true);
+    OnKeyDown = Bind(this, &TMessageForm::CopyKey);
+  }
+  void CopyKey(TObject*, Word& Key, TShiftState Shift) {
+    if (Key != u'C' || !Shift.Contains(ssCtrl)) return;
+    const String Line = u"---------------------------\r\n";
+    String Buttons, Text;
+    for (Integer I = 0; I < ControlCount(); ++I) {
+      if (auto* B = dynamic_cast<TButton*>(Controls(I))) {
+        String C = B->Caption();
+        C.erase(std::remove(C.begin(), C.end(), u'&'), C.end());
+        Buttons += C + u"   ";
+      } else if (auto* L = dynamic_cast<TLabel*>(Controls(I))) {
+        Text = L->Caption();
+      }
+    }
+    stdctrls_detail::SetClipboardText(Line + Caption() + u"\r\n" + Line + Text + u"\r\n" + Line + Buttons + u"\r\n" +
+                                      Line);
+    Key = 0;
+  }
+};
+
 }  // namespace
 
 String MsgDlgCaption(TMsgDlgType DlgType) {
@@ -215,7 +243,10 @@ void PaintMsgDlgIcon(TBitmap* Bitmap, TMsgDlgType DlgType) {
 
 TForm* CreateMessageDialog(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {
   if (Buttons.Empty()) Buttons = TMsgDlgButtons{mbOK};
-  std::unique_ptr<TForm> F(NewDialogForm(MsgDlgCaption(DlgType), 100, 100));
+  std::unique_ptr<TForm> F(new TMessageForm());
+  F->SetBorderStyle(bsDialog);
+  F->SetPosition(poScreenCenter);
+  F->SetCaption(MsgDlgCaption(DlgType));
   F->SetName(u"MessageDialog");
   // The text is wrapped at blanks into at most half the screen's width.
   const Integer MaxW = std::max(200, (Screen ? Screen->Width() : 800) / 2);
@@ -338,14 +369,18 @@ void UseMessageDialogsForMessageBoxes(Boolean Use) {
 }
 
 Boolean InputQuery(const String& ACaption, const String& APrompt, String& Value) {
+  // As wide as the prompt needs, within the screen.
+  const Integer ScreenW = Screen ? Screen->Width() : 800;
   std::unique_ptr<TForm> F(NewDialogForm(ACaption, 300, 96));
+  const Integer W = std::clamp(MeasureWrapped(F->Font(), APrompt, ScreenW).Width() + 16, 300, std::max(300, ScreenW - 40));
+  F->SetClientWidth(W);
   F->SetName(u"InputQueryDialog");
-  auto* Edit = Add<TEdit>(F.get(), u"Edit", 8, 28, 284, 21);
+  auto* Edit = Add<TEdit>(F.get(), u"Edit", 8, 28, W - 16, 21);
   TLabel* Prompt = AddLabel(F.get(), APrompt, 8, 8, Edit);
   Prompt->SetName(u"Prompt");
   Edit->SetText(Value);
   Edit->SelectAll();
-  AddOkCancel(F.get(), 292, 62);
+  AddOkCancel(F.get(), W - 8, 62);
   F->SetActiveControl(Edit);
   if (F->ShowModal() != mrOk) return false;
   Value = Edit->Text();

@@ -286,6 +286,14 @@ std::vector<String> TFileDialogForm::CurrentMasks() const {
 void TFileDialogForm::Navigate(const String& Folder) {
   String F = ExpandFileName(Folder);
   if (F.size() > 1) F = ExcludeTrailingPathDelimiter(F);
+  if (!DirectoryExists(F)) {
+    // Gone since it was listed (or never there): stay, or start at the root.
+    if (!Dlg->FFolder.empty()) {
+      MessageDlg(Format(u"%s\nThe folder does not exist.", {TVarRec(F)}), mtWarning, {mbOK}, 0);
+      return;
+    }
+    F.assign(1, PathDelim);
+  }
   const Boolean Changed = F != Dlg->FFolder;
   Dlg->FFolder = F;
   // The chain of folders from the root down to this one.

@@ -18,6 +18,7 @@
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/gui/GuiTestControls.h"
+#include "platform/win/Clipboard.h"
 
 namespace {
 
@@ -136,6 +137,46 @@ TEST_F(Dialogs, EnterGivesTheDefaultButtonAndEscapeTheCancelOne) {
   }
 }
 
+TEST_F(Dialogs, LongTextWrapsWithinHalfTheScreenAndCtrlCCopiesTheDialog) {
+  String Words;
+  for (Integer I = 0; I < 60; ++I) Words += u"word" + IntToStr(I) + u" ";
+  struct Case {
+    String Text;
+    Integer MinLines;
+  } Cases[] = {{u"Error in line 3\r\nPosition: 3", 2}, {Words, 3}, {u"", 1}};
+  for (const Case& C : Cases) {
+    TRect Label;
+    Integer LineH = 0;
+    Answer({{u"MessageDialog", [&](TCustomForm* F) {
+               auto* L = Child<TLabel>(F, u"Message");
+               Label = L->BoundsRect();
+               TBitmap Measure;
+               Measure.SetSize(1, 1);
+               Measure.Canvas()->SetFont(L->Font());
+               LineH = Measure.Canvas()->TextHeight(u"Wg");
+               EXPECT_LE(F->Width(), Screen->Width());
+               Press(VK_RETURN);
+             }}});
+    MessageDlg(C.Text, mtError, {mbOK}, 0);
+    EXPECT_LE(Label.Width(), Screen->Width() / 2 + 4);
+    EXPECT_GE(Label.Height(), C.MinLines * LineH) << StringToUtf8(C.Text);
+  }
+  Answer({{u"MessageDialog", [&](TCustomForm*) {
+             InjectKeyDown(VK_CONTROL);
+             Press('C');
+             InjectKeyUp(VK_CONTROL);
+             Press(VK_ESCAPE);
+           }}});
+  EXPECT_EQ(MessageDlg(u"Copy me", mtInformation, mbOKCancel, 0), mrCancel);
+  OpenClipboard(nullptr);
+  auto G = static_cast<HGLOBAL>(GetClipboardData(CF_UNICODETEXT));
+  String Copied = G ? String(static_cast<const Char*>(GlobalLock(G))) : String();
+  if (G) GlobalUnlock(G);
+  CloseClipboard();
+  const String Line = u"---------------------------\r\n";
+  EXPECT_EQ(Copied, Line + u"Information\r\n" + Line + u"Copy me\r\n" + Line + u"OK   Cancel   \r\n" + Line);
+}
+
 TEST_F(Dialogs, MessageBoxesCanShowAsMessageDialogs) {
   UseMessageDialogsForMessageBoxes(true);
   String Seen;
@@ -201,7 +242,15 @@ TEST_F(Dialogs, InputQueryReturnsTheTypedTextAndCancelKeepsTheValue) {
              Press(VK_ESCAPE);
            }}});
   Value = u"Kept";
-  EXPECT_FALSE(InputQuery(u"Rename", u"Name:", Value));
+  const String LongPrompt(120, u'x');
+  Integer EditW = 0;
+  Answer({{u"InputQueryDialog", [&](TCustomForm* F) {
+             EditW = Child<TEdit>(F, u"Edit")->Width();
+             InjectText(u"discarded");
+             Press(VK_ESCAPE);
+           }}});
+  EXPECT_FALSE(InputQuery(u"Rename", LongPrompt, Value));
+  EXPECT_GT(EditW, 500) << "the dialog widens for a long prompt";
   EXPECT_EQ(Value, u"Kept");
   EXPECT_EQ(InputBox(u"Rename", u"Name:", u"Default"), u"Default");
 }
@@ -321,14 +370,14 @@ TEST_F(FileDialogs, OpenListsFiltersNavigatesAndReturnsTheTypedFile) {
   EXPECT_EQ(D.DialogForm(), nullptr);
 }
 
-TEST_F(FileDialogs, OpenRefusesAMissingFileAndCancelLeavesTheName) {
+TEST_F(FileDialogs, OpenRefusesAMissingFileOrFolderAndCancelLeavesTheName) {
   TOpenDialog D(nullptr);
   D.SetInitialDir(Root);
   D.SetFileName(u"previous.txt");
   D.SetOptions({ofNoChangeDir, ofFileMustExist});
   D.SetFileEditStyle(fsComboBox);
   D.GetHistoryList()->Add(Root + u"/b.txt");
-  String Warning;
+  std::vector<String> Warnings;
   Answer({{u"OpenDialog", [&](TCustomForm* F) {
              auto* Name = Child<TComboBox>(F, u"FileNameEdit");
              EXPECT_EQ(Name->Text(), u"previous.txt");
@@ -336,14 +385,20 @@ TEST_F(FileDialogs, OpenRefusesAMissingFileAndCancelLeavesTheName) {
              TypeInto(Name, u"missing.txt");
              Press(VK_RETURN);
              EXPECT_TRUE(F->Visible()) << "the dialog stays open after the warning";
+             EXPECT_EQ(Warnings.back(), Root + u"/missing.txt\nFile not found.\nCheck the file name and try again.");
+             // A listed folder removed meanwhile: a warning, and the dialog stays where it is.
+             std::filesystem::remove_all(Dir + "/beta");
+             ClickItem(F, 1, true);
+             EXPECT_EQ(Warnings.back(), Root + u"/beta\nThe folder does not exist.");
+             EXPECT_EQ(D.CurrentFolder(), Root);
              Press(VK_ESCAPE);
            }},
           {u"MessageDialog", [&](TCustomForm* F) {
-             Warning = Child<TLabel>(F, u"Message")->Caption();
+             Warnings.push_back(Child<TLabel>(F, u"Message")->Caption());
              Press(VK_RETURN);
            }}});
   EXPECT_FALSE(D.Execute());
-  EXPECT_EQ(Warning, Root + u"/missing.txt\nFile not found.\nCheck the file name and try again.");
+  EXPECT_EQ(Warnings.size(), 2u);
   EXPECT_EQ(D.GetFileName(), u"previous.txt");
 }
 
