@@ -16,6 +16,7 @@ ZEL_IMPLEMENT_CLASS(THintWindow, u"Controls")
 ZEL_IMPLEMENT_CLASS(TDragObject, u"Controls")
 ZEL_IMPLEMENT_CLASS(TBaseDragControlObject, u"Controls")
 ZEL_IMPLEMENT_CLASS(TDragControlObject, u"Controls")
+ZEL_IMPLEMENT_CLASS(TDragDockObject, u"Controls")
 
 namespace {
 // The window property that ties a window to its control.
@@ -59,7 +60,21 @@ struct TDragInfo {
   Integer Threshold = 0;
   Boolean Started = false;  // false while waiting for the threshold
   Boolean OwnsObject = false;  // the object was made here, not by OnStartDrag
+  Boolean Dock = false;        // DragKind dkDock: the targets are dock sites
 };
+
+// The dock site under a screen point for Source: the nearest enclosing windowed
+// control with DockSite set that is neither Source nor inside it.
+TWinControl* DockSiteAt(const TPoint& Pos, TControl* Source) {
+  TControl* C = FindDragTarget(Pos, false);
+  auto* SourceWin = dynamic_cast<TWinControl*>(Source);
+  for (TWinControl* W = dynamic_cast<TWinControl*>(C) ? static_cast<TWinControl*>(C) : (C ? C->Parent() : nullptr); W;
+       W = W->Parent()) {
+    if (W == Source || (SourceWin && SourceWin->ContainsControl(W))) return nullptr;
+    if (W->DockSite()) return W;
+  }
+  return nullptr;
+}
 TDragInfo& Drag() {
   static TDragInfo S;
   return S;
@@ -275,7 +290,9 @@ void TControl::RegisterMembers() {
       .Event(u"OnMouseWheel", &TControl::OnMouseWheel)
       .Event(u"OnMouseWheelDown", &TControl::OnMouseWheelDown)
       .Event(u"OnMouseWheelUp", &TControl::OnMouseWheelUp)
-      .Event(u"OnConstrainedResize", &TControl::OnConstrainedResize);
+      .Event(u"OnConstrainedResize", &TControl::OnConstrainedResize)
+      .Event(u"OnStartDock", &TControl::OnStartDock)
+      .Event(u"OnEndDock", &TControl::OnEndDock);
 }
 
 LRESULT TControl::Perform(Cardinal Msg, WPARAM WParam, LPARAM LParam) {
@@ -848,6 +865,27 @@ void TControl::DoStartDrag(TDragObject*& DragObject) {
 void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
   if (OnEndDrag) OnEndDrag(this, Target, X, Y);
 }
+void TControl::DoStartDock(TDragObject*& DragObject) {
+  if (!OnStartDock) return;
+  auto* D = dynamic_cast<TDragDockObject*>(DragObject);
+  OnStartDock(this, D);
+  DragObject = D;
+}
+void TControl::DoEndDock(TObject* Target, Integer X, Integer Y) {
+  if (OnEndDock) OnEndDock(this, Target, X, Y);
+}
+
+void TWinControl::DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept) {
+  // The control would take the site's client area.
+  TPoint TL = ClientToScreen({0, 0});
+  TRect C = GetClientRect();
+  Source->DockRect = Rect(TL.X, TL.Y, TL.X + C.Width(), TL.Y + C.Height());
+  if (OnDockOver) OnDockOver(this, Source, X, Y, State, Accept);
+}
+void TWinControl::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
+  if (Source->Control) Source->Control->ManualDock(this, Source->DropOnControl, Source->DropAlign);
+  if (OnDockDrop) OnDockDrop(this, Source, X, Y);
+}
 
 void TControl::BeginDrag(Boolean Immediate, Integer Threshold) {
   auto& S = Drag();
@@ -858,11 +896,15 @@ void TControl::BeginDrag(Boolean Immediate, Integer Threshold) {
   S.Threshold = Threshold;
   S.Started = Immediate;
   S.Object = nullptr;
-  DoStartDrag(S.Object);
+  S.Dock = FDragKind == dkDock;
+  if (S.Dock)
+    DoStartDock(S.Object);
+  else
+    DoStartDrag(S.Object);
   // The drag's object is ours when the handler supplied none; a supplied one stays the
   // handler's.
   S.OwnsObject = !S.Object;
-  if (!S.Object) S.Object = new TDragControlObject(this);
+  if (!S.Object) S.Object = S.Dock ? static_cast<TDragObject*>(new TDragDockObject(this)) : new TDragControlObject(this);
   S.Object->DragPos = S.StartPos;
   if (auto* W = dynamic_cast<TWinControl*>(this))
     SetCapture(W->Handle());
@@ -929,6 +971,30 @@ void DragTo(const TPoint& Pos) {
     S.Started = true;
   }
   S.Object->DragPos = Pos;
+  if (S.Dock) {
+    auto* D = static_cast<TDragDockObject*>(S.Object);
+    TWinControl* Site = DockSiteAt(Pos, S.Control);
+    if (S.Target && S.Target != Site) {
+      TPoint P = S.Target->ScreenToClient(Pos);
+      Boolean A = false;
+      static_cast<TWinControl*>(S.Target)->DockOver(D, P.X, P.Y, dsDragLeave, A);
+    }
+    Boolean Accept = false;
+    if (Site) {
+      TPoint P = Site->ScreenToClient(Pos);
+      Accept = true;
+      Site->DockOver(D, P.X, P.Y, Site == S.Target ? dsDragMove : dsDragEnter, Accept);
+    }
+    if (!Accept) {
+      // Floating: the control's own size at the mouse.
+      D->DockRect = Rect(Pos.X, Pos.Y, Pos.X + S.Control->Width(), Pos.Y + S.Control->Height());
+    }
+    D->Floating = !Accept;
+    S.Target = Site;
+    D->DragTarget = Accept ? Site : nullptr;
+    SetCursor(CursorHandle(D->GetDragCursor(Accept, Pos.X, Pos.Y)));
+    return;
+  }
   TControl* T = FindDragTarget(Pos, false);
   if (T != S.Target && S.Target) {
     TPoint P = S.Target->ScreenToClient(Pos);
@@ -952,9 +1018,26 @@ void FinishDrag(Boolean Drop, const TPoint& Pos) {
   TDragObject* Obj = S.Object;
   TControl* Target = S.Started ? Obj->DragTarget : nullptr;
   Boolean Owns = S.OwnsObject;
+  Boolean Dock = S.Dock, Started = S.Started;
   S = TDragInfo{};
   if (TWinControl::CaptureControl() == Source) TWinControl::CaptureControl() = nullptr;
   ReleaseCapture();
+  if (Dock) {
+    auto* D = static_cast<TDragDockObject*>(Obj);
+    auto* Site = static_cast<TWinControl*>(Target);
+    TPoint P = Site ? Site->ScreenToClient(Pos) : Pos;
+    if (Drop && Site) {
+      D->Dropped = true;
+      Site->DockDrop(D, P.X, P.Y);
+    } else if (Drop && Started && dynamic_cast<TCustomForm*>(Source)) {
+      // Dropped where no site takes it: a form floats as a window of its own.
+      Source->ManualFloat(D->DockRect);
+    }
+    D->Finished(Drop ? Site : nullptr, P.X, P.Y, Drop && Site);
+    Source->DoEndDock(Drop ? Site : nullptr, P.X, P.Y);
+    if (Owns) delete Obj;
+    return;
+  }
   Integer X = 0, Y = 0;
   Boolean Accepted = Drop && Target;
   if (Accepted) {
@@ -1008,7 +1091,10 @@ void TWinControl::RegisterMembers() {
       .Property(u"ParentCtl3D", &TWinControl::GetParentCtl3D, &TWinControl::SetParentCtl3D, Default(true))
       .Property(u"DoubleBuffered", &TWinControl::GetDoubleBuffered, &TWinControl::SetDoubleBuffered, Default(false))
       .Property(u"ImeMode", &TWinControl::GetImeMode, &TWinControl::SetImeMode, Default(imDontCare))
-      .Property(u"ImeName", &TWinControl::GetImeName, &TWinControl::SetImeName, TypeInfoOf(u"TImeName"));
+      .Property(u"ImeName", &TWinControl::GetImeName, &TWinControl::SetImeName, TypeInfoOf(u"TImeName"))
+      .Property(u"DockSite", &TWinControl::GetDockSite, &TWinControl::SetDockSite, Default(false))
+      .Event(u"OnDockOver", &TWinControl::OnDockOver)
+      .Event(u"OnDockDrop", &TWinControl::OnDockDrop);
 }
 
 TWinControl* TWinControl::CreateParented(HWND ParentWindow) {

@@ -21,6 +21,7 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 class TDragObject;
+class TDragDockObject;
 struct IDesignerHook;
 
 enum TAlign : Byte { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
@@ -103,6 +104,15 @@ ZEL_EVENT_TYPE(TEndDragEvent, u"procedure(Sender, Target: TObject; X, Y: Integer
                void(TObject* Sender, TObject* Target, Integer X, Integer Y))
 ZEL_EVENT_TYPE(TStartDragEvent, u"procedure(Sender: TObject; var DragObject: TDragObject) of object",
                void(TObject* Sender, TDragObject*& DragObject))
+
+ZEL_EVENT_TYPE(TStartDockEvent, u"procedure(Sender: TObject; var DragObject: TDragDockObject) of object",
+               void(TObject* Sender, TDragDockObject*& DragObject))
+ZEL_EVENT_TYPE(TDockOverEvent,
+               u"procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer; State: TDragState; var Accept: "
+               u"Boolean) of object",
+               void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept))
+ZEL_EVENT_TYPE(TDockDropEvent, u"procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer) of object",
+               void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y))
 
 // What a control needs of a popup menu; the menus unit's TPopupMenu implements it.
 struct IPopupMenuHost : public virtual IInterface {
@@ -319,6 +329,10 @@ class TControl : public TComponent {
   TDragDropEvent OnDragDrop;
   TEndDragEvent OnEndDrag;
   TStartDragEvent OnStartDrag;
+  // A drag with DragKind dkDock: when it starts, and when it ended (Target is the
+  // dock site it went into, nullptr when it floated or was cancelled).
+  TStartDockEvent OnStartDock;
+  TEndDragEvent OnEndDock;
   TNotifyEvent OnContextPopup;
 
   virtual void Click();
@@ -341,6 +355,8 @@ class TControl : public TComponent {
   virtual void DragDrop(TObject* Source, Integer X, Integer Y);
   virtual void DoStartDrag(TDragObject*& DragObject);
   virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+  virtual void DoStartDock(TDragObject*& DragObject);
+  virtual void DoEndDock(TObject* Target, Integer X, Integer Y);
 
  protected:
   friend class TWinControl;
@@ -523,6 +539,12 @@ class TWinControl : public TControl {
   void SetDockSite(Boolean V) { FDockSite = V; }
   Integer DockClientCount() const { return static_cast<Integer>(FDockClients.size()); }
   TControl* DockClients(Integer Index) const { return FDockClients.at(static_cast<std::size_t>(Index)); }
+  // A dock drag over this site (Accept starts true; OnDockOver may refuse) and its
+  // drop, which docks the control with the object's DropAlign, then OnDockDrop.
+  virtual void DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept);
+  virtual void DockDrop(TDragDockObject* Source, Integer X, Integer Y);
+  TDockOverEvent OnDockOver;
+  TDockDropEvent OnDockDrop;
   // Paints the window: the control's own PaintWindow, then its graphic children;
   // into the DC in the message's WParam when there is one (the designer paints so),
   // else between BeginPaint and EndPaint.
@@ -651,6 +673,17 @@ inline TCursor TBaseDragControlObject::GetDragCursor(Boolean Accepted, Integer, 
 class TDragControlObject : public TBaseDragControlObject {
   ZEL_DECLARE_CLASS(TDragControlObject, TBaseDragControlObject)
   using TBaseDragControlObject::TBaseDragControlObject;
+};
+// The object of a dock drag: where the control would go (screen coordinates) and how.
+class TDragDockObject : public TBaseDragControlObject {
+  ZEL_DECLARE_CLASS(TDragDockObject, TBaseDragControlObject)
+  using TBaseDragControlObject::TBaseDragControlObject;
+  TRect DockRect;
+  TAlign DropAlign = alClient;
+  TControl* DropOnControl = nullptr;
+  // True while no site accepts: a drop then floats the control (forms only).
+  Boolean Floating = true;
+  TCursor GetDragCursor(Boolean, Integer, Integer) override { return crDefault; }
 };
 
 // The control of the drag in progress (nullptr when none) and its object.

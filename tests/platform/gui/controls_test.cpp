@@ -454,4 +454,80 @@ TEST_F(ControlsTest, ImeModeAppliesWhenTheControlTakesTheFocus) {
   EXPECT_EQ(KeyDataToShiftState(0x20000000), TShiftState{ssAlt});
 }
 
+// Handlers of a dock drag: the states a site saw, where the control ended.
+class TDockSink : public TObject {
+ public:
+  std::vector<TDragState> States;
+  Boolean Refuse = false;
+  Integer Starts = 0, Drops = 0;
+  TObject* EndedIn = reinterpret_cast<TObject*>(1);
+  void StartDock(TObject*, TDragDockObject*&) { ++Starts; }
+  void DockOver(TObject*, TDragDockObject* Source, Integer, Integer, TDragState State, Boolean& Accept) {
+    States.push_back(State);
+    EXPECT_GT(Source->DockRect.Width(), 0);
+    if (Refuse) Accept = false;
+  }
+  void DockDrop(TObject*, TDragDockObject*, Integer, Integer) { ++Drops; }
+  void EndDock(TObject*, TObject* Target, Integer, Integer) { EndedIn = Target; }
+};
+
+TEST_F(ControlsTest, DockDragMovesAControlIntoAnotherSite) {
+  TTestPanel* Sites[2];
+  for (int I = 0; I < 2; ++I) {
+    Sites[I] = new TTestPanel(Form);
+    Sites[I]->SetParent(Form);
+    Sites[I]->SetBounds(10 + I * 190, 10, 170, 200);
+    Sites[I]->SetDockSite(true);
+  }
+  auto* Tool = new TTestPanel(Form);
+  Tool->SetParent(Sites[0]);
+  Tool->SetBounds(10, 10, 60, 40);
+  Tool->SetDragKind(dkDock);
+  Tool->SetDragMode(dmAutomatic);
+  TDockSink Sink;
+  Tool->OnStartDock = Bind(&Sink, &TDockSink::StartDock);
+  Tool->OnEndDock = Bind(&Sink, &TDockSink::EndDock);
+  Sites[1]->OnDockOver = Bind(&Sink, &TDockSink::DockOver);
+  Sites[1]->OnDockDrop = Bind(&Sink, &TDockSink::DockDrop);
+  Form->Show();
+  ProcessPendingMessages();
+  auto DragTo = [&](TControl* Onto) {
+    TPoint From = CenterOnScreen(Tool), To = CenterOnScreen(Onto);
+    InjectMouseMove(From.X, From.Y);
+    InjectMouseDown(From.X, From.Y);
+    InjectMouseMove(From.X + 20, From.Y);
+    InjectMouseMove(To.X, To.Y);
+    InjectMouseMove(To.X + 1, To.Y);
+    InjectMouseUp(To.X + 1, To.Y);
+    AdvanceClock(GetDoubleClickTime() + 1);
+  };
+  // Refused by the site: the control stays where it was.
+  Sink.Refuse = true;
+  DragTo(Sites[1]);
+  EXPECT_EQ(Sink.Starts, 1);
+  EXPECT_EQ(Tool->Parent(), Sites[0]);
+  EXPECT_EQ(Sink.EndedIn, nullptr);
+  EXPECT_EQ(Sink.Drops, 0);
+  ASSERT_GE(Sink.States.size(), 2u);
+  EXPECT_EQ(Sink.States[0], dsDragEnter);
+  EXPECT_EQ(Sink.States[1], dsDragMove);
+  // Accepted: docked with the drop alignment, listed among the site's clients.
+  Sink.Refuse = false;
+  DragTo(Sites[1]);
+  EXPECT_EQ(Tool->Parent(), Sites[1]);
+  EXPECT_EQ(Tool->HostDockSite(), Sites[1]);
+  EXPECT_EQ(Tool->Align(), alClient);
+  EXPECT_EQ(Tool->Width(), Sites[1]->ClientWidth());
+  ASSERT_EQ(Sites[1]->DockClientCount(), 1);
+  EXPECT_EQ(Sites[1]->DockClients(0), Tool);
+  EXPECT_EQ(Sink.Drops, 1);
+  EXPECT_EQ(Sink.EndedIn, Sites[1]);
+  EXPECT_EQ(DragControl(), nullptr);
+  // A plain panel that is no dock site takes nothing.
+  Sites[0]->SetDockSite(false);
+  DragTo(Sites[0]);
+  EXPECT_EQ(Tool->Parent(), Sites[1]);
+  EXPECT_EQ(Sink.EndedIn, nullptr);
+}
+
 }  // namespace
