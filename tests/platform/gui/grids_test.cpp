@@ -1,0 +1,539 @@
+// Draw and string grids: a table of user actions (clicks, range selection, keys
+// that move and scroll, sizing and moving by the headings, the in-place editor) with
+// the state and events they leave, the draw states handed to OnDrawCell, the column
+// and row views of a string grid, bad indices, the form stream and the picture.
+#include "platform/gui/Grids.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "platform/gui/ControlGallery.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+class TGridLog : public TComponent {
+  ZEL_DECLARE_CLASS(TGridLog, TComponent)
+  using TComponent::TComponent;
+  void SelectCell(TObject*, Integer ACol, Integer ARow, Boolean& CanSelect) {
+    CanSelect = ACol != RefusedCol;
+    Log += u"select " + IntToStr(ACol) + u"," + IntToStr(ARow) + (CanSelect ? u"; " : u" refused; ");
+  }
+  void TopLeft(TObject* Sender) {
+    auto* G = static_cast<TCustomGrid*>(Sender);
+    Log += u"top " + IntToStr(G->LeftCol()) + u"," + IntToStr(G->TopRow()) + u"; ";
+  }
+  void ColMoved(TObject*, Integer From, Integer To) {
+    Log += u"colmoved " + IntToStr(From) + u"," + IntToStr(To) + u"; ";
+  }
+  void RowMoved(TObject*, Integer From, Integer To) {
+    Log += u"rowmoved " + IntToStr(From) + u"," + IntToStr(To) + u"; ";
+  }
+  void SetEdit(TObject*, Integer ACol, Integer ARow, const String& Value) {
+    Log += u"set " + IntToStr(ACol) + u"," + IntToStr(ARow) + u"=" + Value + u"; ";
+  }
+  void DrawCell(TObject*, Integer ACol, Integer ARow, TRect, TGridDrawState State) { States[{ACol, ARow}] = State; }
+  // A draw grid's cells: a colour per column, painted over the default background.
+  void PaintCell(TObject* Sender, Integer ACol, Integer ARow, TRect R, TGridDrawState State) {
+    if (State.Contains(gdFixed)) return;
+    TCanvas* C = static_cast<TDrawGrid*>(Sender)->Canvas();
+    const TColor Colours[] = {clRed, clLime, clBlue, clYellow, clFuchsia, clAqua};
+    C->Brush()->SetColor(Colours[(ACol + ARow) % 6]);
+    TRect Inner = R;
+    InflateRect(&Inner, -4, -4);
+    C->FillRect(Inner);
+  }
+  Integer RefusedCol = -1;
+  String Log;
+  std::map<std::pair<Integer, Integer>, TGridDrawState> States;
+};
+ZEL_IMPLEMENT_CLASS(TGridLog, u"grids_test")
+
+COLORREF RGBOf(TColor C) { return static_cast<COLORREF>(ColorToRGB(C)); }
+
+class GridsTest : public GalleryTest {
+ protected:
+  // The client point in the middle of a cell (which must be in view).
+  static TPoint Mid(TCustomGrid* G, Integer ACol, Integer ARow) {
+    TRect R = G->CellRect(ACol, ARow);
+    EXPECT_GT(R.Width(), 0) << ACol << "," << ARow << " is not in view";
+    return Point((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  }
+  static void ClickCell(TCustomGrid* G, Integer ACol, Integer ARow, Boolean Shift = false) {
+    TPoint P = Mid(G, ACol, ARow);
+    if (Shift) InjectKeyDown(VK_SHIFT);
+    Click(G, P.X, P.Y);
+    if (Shift) InjectKeyUp(VK_SHIFT);
+    ProcessPendingMessages();
+  }
+  static void Key(unsigned VK, unsigned Modifier = 0) {
+    if (Modifier) InjectKeyDown(Modifier);
+    InjectKey(VK);
+    if (Modifier) InjectKeyUp(Modifier);
+    ProcessPendingMessages();
+  }
+  static void Type(const char16_t* Text) {
+    InjectText(Text);
+    ProcessPendingMessages();
+  }
+  static String SelText(TCustomGrid* G) {
+    TGridRect S = G->Selection();
+    return IntToStr(S.Left) + u"," + IntToStr(S.Top) + u"-" + IntToStr(S.Right) + u"," + IntToStr(S.Bottom);
+  }
+};
+
+}  // namespace
+
+TEST_F(GridsTest, UserActionsMoveSelectScrollSizeAndEdit) {
+  TGridLog Log(nullptr);
+  // Wide enough for all six columns: only the rows scroll.
+  auto* G = Place<TStringGrid>(u"SG", 10, 10, 440, 220);
+  G->SetColCount(6);
+  G->SetRowCount(40);
+  G->SetOptions(G->GetOptions() + TGridOptions{goColSizing, goRowSizing, goColMoving, goEditing, goTabs});
+  for (Integer C = 0; C < 6; ++C)
+    for (Integer R = 0; R < 40; ++R) G->SetCells(C, R, IntToStr(C) + u":" + IntToStr(R));
+  G->OnSelectCell = Bind(&Log, &TGridLog::SelectCell);
+  G->OnTopLeftChanged = Bind(&Log, &TGridLog::TopLeft);
+  G->OnColumnMoved = Bind(&Log, &TGridLog::ColMoved);
+  G->OnSetEditText = Bind(&Log, &TGridLog::SetEdit);
+  ProcessPendingMessages();
+  const Integer Page = G->VisibleRowCount();
+  ASSERT_GT(Page, 3);
+  ASSERT_LT(Page, 20);
+
+  struct Step {
+    const char* What;
+    std::function<void()> Act;
+    const char16_t* Cell;  // "Col,Row"
+    const char16_t* Sel;
+    Integer TopRow;
+    const char16_t* Events;
+  };
+  const String PgDnRow = IntToStr(3 + Page);
+  Step Steps[] = {
+      {"click a cell", [&] { ClickCell(G, 2, 3); }, u"2,3", u"2,3-2,3", 1, u"select 2,3; "},
+      {"shift-click extends from the anchor", [&] { ClickCell(G, 3, 5, true); }, u"3,5", u"2,3-3,5", 1,
+       u"select 3,5; "},
+      {"an arrow collapses the range", [&] { Key(VK_UP); }, u"3,4", u"3,4-3,4", 1, u"select 3,4; "},
+      {"shift+arrows extend it", [&] { Key(VK_RIGHT, VK_SHIFT); Key(VK_UP, VK_SHIFT); }, u"4,3", u"3,3-4,4", 1,
+       u"select 4,4; select 4,3; "},
+      {"a refused cell keeps the old one",
+       [&] {
+         Log.RefusedCol = 5;
+         ClickCell(G, 5, 2);
+         Key(VK_RIGHT);
+       },
+       u"4,3", u"3,3-4,4", 1, u"select 5,2 refused; select 5,3 refused; "},
+      {"PgDn moves the row and the top row by a page",
+       [&] {
+         Log.RefusedCol = -1;
+         Key(VK_NEXT);
+       },
+       nullptr, nullptr, 1 + Page, nullptr},
+      {"Ctrl+Home goes to the first cell", [&] { Key(VK_HOME, VK_CONTROL); }, u"1,1", u"1,1-1,1", 1, nullptr},
+      {"Ctrl+End goes to the last cell and scrolls", [&] { Key(VK_END, VK_CONTROL); }, u"5,39", u"5,39-5,39",
+       40 - Page, nullptr},
+      {"Home stays in the row", [&] { Key(VK_HOME); }, u"1,39", u"1,39-1,39", 40 - Page, u"select 1,39; "},
+      {"Tab walks the row and wraps", [&] { Key(VK_TAB); Key(VK_END); Key(VK_TAB, VK_SHIFT); Key(VK_TAB); }, u"5,39",
+       u"5,39-5,39", 40 - Page, u"select 2,39; select 5,39; select 4,39; select 5,39; "},
+      {"Shift+Tab at the row start goes to the end of the row above",
+       [&] { Key(VK_HOME); Key(VK_TAB, VK_SHIFT); }, u"5,38", u"5,38-5,38", 40 - Page,
+       u"select 1,39; select 5,38; "},
+  };
+  for (Step& S : Steps) {
+    Log.Log.clear();
+    S.Act();
+    if (S.Cell) {
+      EXPECT_EQ(IntToStr(G->Col()) + u"," + IntToStr(G->Row()), S.Cell) << S.What;
+    }
+    if (S.Sel) {
+      EXPECT_EQ(SelText(G), S.Sel) << S.What;
+    }
+    EXPECT_EQ(G->TopRow(), S.TopRow) << S.What;
+    if (S.Events) {
+      EXPECT_EQ(Log.Log, S.Events) << S.What;
+    }
+  }
+  // PgDn told OnTopLeftChanged once about the new corner.
+  Log.Log.clear();
+  Key(VK_HOME, VK_CONTROL);
+  EXPECT_EQ(Log.Log, u"select 1,1; top 1,1; ");
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Log.Log.clear();
+  Key(VK_NEXT);
+  EXPECT_EQ(Log.Log, u"top 1," + IntToStr(1 + Page) + u"; select 1," + IntToStr(3 + Page) + u"; ");
+  EXPECT_EQ(G->Row(), 3 + Page);
+  Key(VK_PRIOR);
+  EXPECT_EQ(G->TopRow(), 1);
+  EXPECT_EQ(G->Row(), 3);
+
+  // Dragging the line after column 1 in the heading row widens it; the cells on its
+  // right move with it.
+  const TRect H = G->CellRect(1, 0);
+  const Integer Col2Left = G->CellRect(2, 0).Left;
+  Drag(G, Point(H.Right, H.Top + 5), Point(H.Right + 30, H.Top + 5));
+  ProcessPendingMessages();
+  EXPECT_EQ(G->ColWidths(1), 64 + 30);
+  EXPECT_EQ(G->CellRect(2, 0).Left, Col2Left + 30);
+  const TRect RH = G->CellRect(0, 2);
+  Drag(G, Point(RH.Left + 5, RH.Bottom), Point(RH.Left + 5, RH.Bottom - 10));
+  EXPECT_EQ(G->RowHeights(2), 24 - 10);
+  EXPECT_EQ(G->RowHeights(3), 24);
+
+  // Dragging a column heading onto another moves the column with its cells.
+  Log.Log.clear();
+  Drag(G, Mid(G, 2, 0), Mid(G, 3, 0));
+  ProcessPendingMessages();
+  EXPECT_EQ(Log.Log, u"colmoved 2,3; ");
+  EXPECT_EQ(G->Cells(3, 1), u"2:1");
+  EXPECT_EQ(G->Cells(2, 1), u"3:1");
+  EXPECT_EQ(G->Cells(3, 0), u"2:0");
+}
+
+TEST_F(GridsTest, InplaceEditorTypesCommitsAndRestores) {
+  TGridLog Log(nullptr);
+  auto* G = Place<TStringGrid>(u"SG", 10, 10, 330, 220);
+  G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+  G->SetCells(1, 1, u"old");
+  G->SetCells(2, 1, u"two");
+  G->OnSetEditText = Bind(&Log, &TGridLog::SetEdit);
+  ClickCell(G, 1, 1);
+  ASSERT_TRUE(G->Focused());
+
+  struct Step {
+    const char* What;
+    std::function<void()> Act;
+    const char16_t* Cell11;
+    Boolean Editing;
+    const char16_t* Events;
+  } Steps[] = {
+      {"F2 opens the editor on the cell's text", [&] { Key(VK_F2); }, u"old", true, u""},
+      {"typing replaces the selected text, cell by cell", [&] { Type(u"new"); }, u"new", true,
+       u"set 1,1=n; set 1,1=ne; set 1,1=new; "},
+      {"Enter leaves the editor and keeps the text", [&] { Key(VK_RETURN); }, u"new", false, u""},
+      {"F2, typing and Escape restore the old text",
+       [&] {
+         Key(VK_F2);
+         Type(u"xy");
+         Key(VK_ESCAPE);
+       },
+       u"new", false, u"set 1,1=x; set 1,1=xy; set 1,1=new; "},
+      {"a character typed on the grid opens the editor with it", [&] { Type(u"q"); }, u"q", true, u"set 1,1=q; "},
+      {"a move key in the editor ends the edit", [&] { Key(VK_DOWN); }, u"q", false, u""},
+  };
+  for (const Step& S : Steps) {
+    Log.Log.clear();
+    S.Act();
+    EXPECT_EQ(G->Cells(1, 1), S.Cell11) << S.What;
+    EXPECT_EQ(G->GetEditorMode(), S.Editing) << S.What;
+    EXPECT_EQ(Log.Log, S.Events) << S.What;
+    if (S.Editing) {
+      ASSERT_NE(G->InplaceEditor(), nullptr);
+      EXPECT_TRUE(G->InplaceEditor()->Focused()) << S.What;
+      EXPECT_EQ(G->InplaceEditor()->BoundsRect(), G->CellRect(G->Col(), G->Row())) << S.What;
+    }
+  }
+  // Right in the editor at the end of its text moves to the next cell.
+  EXPECT_EQ(G->Col(), 1);
+  EXPECT_EQ(G->Row(), 2);
+  Key(VK_F2);
+  Type(u"ab");
+  Key(VK_RIGHT);
+  EXPECT_EQ(G->Col(), 2);
+  EXPECT_FALSE(G->GetEditorMode());
+  EXPECT_EQ(G->Cells(1, 2), u"ab");
+  EXPECT_TRUE(G->Focused());
+
+  // A draw grid edits through its events only.
+  auto* D = Place<TDrawGrid>(u"DG", 10, 240, 330, 100);
+  D->SetOptions(D->GetOptions() + TGridOptions{goEditing});
+  D->OnSetEditText = Bind(&Log, &TGridLog::SetEdit);
+  ClickCell(D, 2, 2);
+  Log.Log.clear();
+  Key(VK_F2);
+  Type(u"z");
+  Key(VK_RETURN);
+  EXPECT_EQ(Log.Log, u"set 2,2=z; ");
+  // Without goEditing F2 does nothing.
+  D->SetOptions(D->GetOptions() - TGridOptions{goEditing});
+  Key(VK_F2);
+  EXPECT_FALSE(D->GetEditorMode());
+}
+
+TEST_F(GridsTest, OnDrawCellGetsTheCellStates) {
+  TGridLog Log(nullptr);
+  auto* G = Place<TDrawGrid>(u"DG", 10, 10, 330, 160);
+  G->SetColCount(4);
+  G->SetRowCount(4);
+  G->OnDrawCell = Bind(&Log, &TGridLog::DrawCell);
+  auto* Other = Place<TEdit>(u"Other", 10, 200, 100, 21);
+  G->SetSelection(TGridRect{1, 1, 2, 2});
+  G->SetFocus();
+  auto Paint = [&] {
+    Log.States.clear();
+    G->Repaint();
+    ProcessPendingMessages();
+  };
+  const TGridDrawState None, Fixed{gdFixed}, Sel{gdSelected}, Foc{gdFocused}, SelFoc{gdSelected, gdFocused};
+  struct Case {
+    const char* What;
+    std::function<void()> Setup;
+    std::vector<std::tuple<Integer, Integer, TGridDrawState>> Expected;
+  } Cases[] = {
+      {"focused, a range", [] {},
+       {{0, 0, Fixed}, {1, 0, Fixed}, {0, 2, Fixed}, {1, 1, Foc}, {2, 1, Sel}, {2, 2, Sel}, {3, 3, None}}},
+      {"goDrawFocusSelected", [&] { G->SetOptions(G->GetOptions() + TGridOptions{goDrawFocusSelected}); },
+       {{1, 1, SelFoc}, {2, 2, Sel}}},
+      {"goRowSelect selects the whole row", [&] { G->SetOptions(G->GetOptions() + TGridOptions{goRowSelect}); },
+       {{1, 1, SelFoc}, {3, 1, Sel}, {3, 2, None}, {0, 1, Fixed}}},
+      {"without the focus nothing is focused",
+       [&] {
+         G->SetOptions(G->GetOptions() - TGridOptions{goRowSelect, goDrawFocusSelected});
+         Other->SetFocus();
+       },
+       {{1, 1, None}, {2, 2, None}, {1, 2, None}}},
+  };
+  for (const Case& C : Cases) {
+    C.Setup();
+    Paint();
+    EXPECT_EQ(Log.States.size(), 16u) << C.What << ": every cell in view is drawn once";
+    for (const auto& [Col, Row, State] : C.Expected)
+      EXPECT_EQ(Log.States[std::make_pair(Col, Row)].ToMask(), State.ToMask()) << C.What << " at " << Col << "," << Row;
+  }
+  // The painted colours: the range, the rest, the headings.
+  G->SetSelection(TGridRect{1, 1, 2, 2});
+  G->SetFocus();
+  ProcessPendingMessages();
+  EXPECT_EQ(Pixel(G, G->CellRect(2, 2).Left + 5, G->CellRect(2, 2).Top + 5), RGBOf(clHighlight));
+  EXPECT_EQ(Pixel(G, G->CellRect(3, 3).Left + 5, G->CellRect(3, 3).Top + 5), RGBOf(clWindow));
+  EXPECT_EQ(Pixel(G, G->CellRect(0, 2).Left + 5, G->CellRect(0, 2).Top + 5), RGBOf(clBtnFace));
+  // DefaultDrawing off leaves the background to the handler.
+  G->SetFixedColor(clRed);
+  EXPECT_EQ(Pixel(G, G->CellRect(0, 2).Left + 5, G->CellRect(0, 2).Top + 5), RGBOf(clRed));
+  G->SetDefaultDrawing(false);
+  Paint();
+  EXPECT_EQ(Log.States.size(), 16u);
+}
+
+TEST_F(GridsTest, ScrollBarsScrollByCells) {
+  TGridLog Log(nullptr);
+  auto* G = Place<TStringGrid>(u"SG", 10, 10, 330, 220);
+  G->SetColCount(20);
+  G->SetRowCount(100);
+  G->OnTopLeftChanged = Bind(&Log, &TGridLog::TopLeft);
+  ProcessPendingMessages();
+  const Integer Page = G->VisibleRowCount();
+  SCROLLINFO SI;
+  SI.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(G->Handle(), SB_VERT, &SI));
+  EXPECT_EQ(SI.nMax, 98);
+  const Integer MaxTop = 100 - static_cast<Integer>(SI.nPage);
+  struct Case {
+    int Msg;
+    WPARAM Code;
+    Integer Top, Left;
+  } Cases[] = {
+      {WM_VSCROLL, SB_LINEDOWN, 2, 1},         {WM_VSCROLL, SB_PAGEDOWN, 2 + Page, 1},
+      {WM_VSCROLL, SB_BOTTOM, MaxTop, 1},      {WM_VSCROLL, SB_LINEDOWN, MaxTop, 1},
+      {WM_VSCROLL, SB_TOP, 1, 1},              {WM_VSCROLL, SB_LINEUP, 1, 1},
+      {WM_HSCROLL, SB_LINEDOWN, 1, 2},         {WM_HSCROLL, SB_PAGEUP, 1, 1},
+  };
+  for (const Case& C : Cases) {
+    G->Perform(C.Msg, C.Code, 0);
+    EXPECT_EQ(G->TopRow(), C.Top) << C.Msg << " " << C.Code;
+    EXPECT_EQ(G->LeftCol(), C.Left) << C.Msg << " " << C.Code;
+  }
+  // The last row fits wholly at the bottom.
+  G->SetTopRow(1000);
+  EXPECT_EQ(G->TopRow(), MaxTop);
+  EXPECT_LE(G->CellRect(0, 99).Bottom, G->ClientHeight());
+  EXPECT_EQ(G->CellRect(0, MaxTop - 1).Width(), 0) << "rows above the top row are not in view";
+  // The thumb follows and the mouse wheel scrolls.
+  GetScrollInfo(G->Handle(), SB_VERT, &SI);
+  EXPECT_EQ(SI.nPos, MaxTop - 1);
+  G->SetFocus();
+  TPoint P = At(G, 50, 50);
+  InjectMouseMove(P.X, P.Y);
+  InjectWheel(P.X, P.Y, WHEEL_DELTA);
+  ProcessPendingMessages();
+  EXPECT_EQ(G->TopRow(), MaxTop - 3);
+  // Without scroll bars the client area grows, and the keyboard still scrolls.
+  const Integer BarredWidth = G->ClientWidth(), BarredHeight = G->ClientHeight();
+  G->SetScrollBars(ssNone);
+  ProcessPendingMessages();
+  EXPECT_FALSE(GetWindowLongPtr(G->Handle(), GWL_STYLE) & WS_VSCROLL);
+  EXPECT_GT(G->ClientWidth(), BarredWidth);
+  EXPECT_GT(G->ClientHeight(), BarredHeight);
+  G->SetRow(99);
+  EXPECT_EQ(G->TopRow(), 100 - G->VisibleRowCount());
+  // Hit tests and cell rectangles agree; outside the cells there is none.
+  G->SetTopRow(1);
+  const TRect R = G->CellRect(2, 3);
+  Integer C = 0, Rw = 0;
+  G->MouseToCell(R.Left, R.Top, C, Rw);
+  EXPECT_EQ(C, 2);
+  EXPECT_EQ(Rw, 3);
+  G->MouseToCell(R.Right, R.Bottom, C, Rw);  // the grid lines belong to the cell
+  EXPECT_EQ(C, 2);
+  EXPECT_EQ(Rw, 3);
+  G->MouseToCell(-1, 5, C, Rw);
+  EXPECT_EQ(C, -1);
+  G->SetColCount(2);
+  G->MouseToCell(G->ClientWidth() - 1, 5, C, Rw);
+  EXPECT_EQ(C, -1);
+}
+
+TEST_F(GridsTest, StringGridColsRowsAndObjects) {
+  auto* G = Place<TStringGrid>(u"SG", 10, 10, 330, 220);
+  G->SetColCount(3);
+  G->SetRowCount(4);
+  TStringList L;
+  L.SetText(u"a\nb\nc\nd\ne");
+  G->Cols(1)->Assign(&L);
+  EXPECT_EQ(G->Cells(1, 0), u"a");
+  EXPECT_EQ(G->Cells(1, 3), u"d") << "lines past the row count are dropped";
+  EXPECT_EQ(G->Cols(1)->Count(), 4);
+  G->Rows(2)->SetStrings(0, u"r");
+  EXPECT_EQ(G->Cells(0, 2), u"r");
+  EXPECT_EQ(G->Rows(2)->Strings(1), u"c");
+  EXPECT_EQ(G->Rows(2)->Strings(2), u"");
+  TObject Tag;
+  G->Rows(3)->SetObjects(2, &Tag);
+  EXPECT_EQ(G->Objects(2, 3), &Tag);
+  G->Rows(0)->Clear();
+  EXPECT_EQ(G->Cells(1, 0), u"");
+  EXPECT_EQ(G->Rows(0)->Add(u"x"), 0);
+  EXPECT_EQ(G->Rows(0)->Add(u"y"), 1);
+  EXPECT_EQ(G->Cells(1, 0), u"y");
+  // Moving a row takes its cells and objects along.
+  G->MoveRow(3, 1);
+  EXPECT_EQ(G->Objects(2, 1), &Tag);
+  EXPECT_EQ(G->Cells(1, 2), u"b");
+  // Shrinking drops cells; growing again shows them empty.
+  G->SetColCount(2);
+  G->SetColCount(3);
+  EXPECT_EQ(G->Cells(2, 2), u"");
+  EXPECT_EQ(G->Cells(1, 2), u"b");
+
+  // Bad input: EGridError with the grid's own messages, never a crash.
+  struct Bad {
+    const char* What;
+    std::function<void()> Act;
+    const char16_t* Message;
+  } Cases[] = {
+      {"cell column past the end", [&] { G->Cells(3, 0); }, u"Grid index out of range"},
+      {"negative row", [&] { G->SetCells(0, -1, u"x"); }, u"Grid index out of range"},
+      {"objects past the end", [&] { G->SetObjects(0, 4, nullptr); }, u"Grid index out of range"},
+      {"a column view past the end", [&] { G->Cols(3); }, u"Grid index out of range"},
+      {"a view line past the end", [&] { G->Cols(0)->Strings(4); }, u"Grid index out of range"},
+      {"inserting into a view", [&] { G->Cols(0)->Insert(0, u"x"); }, u"Cannot insert or delete rows from grid"},
+      {"deleting from a view", [&] { G->Rows(0)->Delete(0); }, u"Cannot insert or delete rows from grid"},
+      {"adding to a full line", [&] { G->Rows(0)->Add(u"z"); G->Rows(0)->Add(u"z"); },
+       u"Cannot insert or delete rows from grid"},
+      {"fixed columns not below the count", [&] { G->SetFixedCols(3); },
+       u"Fixed column count must be less than column count"},
+      {"fixed rows not below the count", [&] { G->SetFixedRows(4); }, u"Fixed row count must be less than row count"},
+      {"negative fixed rows", [&] { G->SetFixedRows(-1); }, u"Grid index out of range"},
+      {"a width past the end", [&] { G->SetColWidths(3, 10); }, u"Grid index out of range"},
+      {"moving a column past the end", [&] { G->MoveColumn(0, 3); }, u"Grid index out of range"},
+  };
+  for (const Bad& B : Cases) {
+    try {
+      B.Act();
+      ADD_FAILURE() << B.What << ": no error";
+    } catch (const EGridError& E) {
+      EXPECT_EQ(E.Message, B.Message) << B.What;
+    }
+  }
+  // Counts below 1 become 1; fewer than the fixed ones take fixed ones away.
+  G->SetRowCount(0);
+  EXPECT_EQ(G->RowCount(), 1);
+  EXPECT_EQ(G->FixedRows(), 0);
+  EXPECT_EQ(G->Row(), 0);
+  G->SetCells(1, 0, u"still");
+  EXPECT_EQ(G->Cells(1, 0), u"still");
+}
+
+TEST_F(GridsTest, BothGridsRoundTripThroughTheFormStream) {
+  auto* S = Place<TStringGrid>(u"SG", 10, 10, 300, 150);
+  S->SetColCount(7);
+  S->SetRowCount(12);
+  S->SetFixedCols(2);
+  S->SetDefaultRowHeight(18);
+  S->SetColWidths(3, 90);
+  S->SetColWidths(6, 20);
+  S->SetOptions(S->GetOptions() + TGridOptions{goEditing, goTabs});
+  S->SetFixedColor(clAqua);
+  S->SetScrollBars(ssVertical);
+  auto* D = Place<TDrawGrid>(u"DG", 10, 170, 300, 150);
+  D->SetRowCount(3);
+  D->SetFixedRows(0);
+  D->SetGridLineWidth(2);
+  D->SetDefaultDrawing(false);
+  D->SetRowHeights(2, 40);
+  D->SetColWidths(1, 30);
+  D->SetColWidths(1, 64);  // back to the default: nothing customised in the columns
+  ExpectRoundTrip(Form, {"object SG: TStringGrid", "ColCount = 7", "RowCount = 12", "FixedCols = 2",
+                         "DefaultRowHeight = 18", "FixedColor = clAqua", "ScrollBars = ssVertical",
+                         "Options = [goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, "
+                         "goEditing, goTabs]",
+                         "ColWidths = (\n      64\n      64\n      64\n      90\n      64\n      64\n      20)",
+                         "object DG: TDrawGrid", "RowCount = 3", "FixedRows = 0", "GridLineWidth = 2",
+                         "DefaultDrawing = False", "RowHeights = (\n      24\n      24\n      40)"});
+  const std::string Text = FormStreamText(Form);
+  const std::string DText = Text.substr(Text.find("object DG"));
+  EXPECT_EQ(DText.find("ColWidths"), std::string::npos) << "default widths are not written";
+  EXPECT_EQ(Text.substr(0, Text.find("object DG")).find("RowHeights"), std::string::npos);
+
+  // The copy has the sizes back and lays its cells out by them.
+  auto* Copy = new TCustomForm(nullptr, 0);
+  ReadFormStreamText(Text, Copy);
+  auto* CS = dynamic_cast<TStringGrid*>(Copy->FindComponent(u"SG"));
+  auto* CD = dynamic_cast<TDrawGrid*>(Copy->FindComponent(u"DG"));
+  ASSERT_TRUE(CS && CD);
+  EXPECT_EQ(CS->ColWidths(3), 90);
+  EXPECT_EQ(CS->ColWidths(6), 20);
+  EXPECT_EQ(CS->RowHeights(5), 18);
+  EXPECT_EQ(CS->FixedCols(), 2);
+  EXPECT_EQ(CS->Col(), 2) << "the focused cell starts past the fixed columns";
+  EXPECT_TRUE(CS->GetOptions().Contains(goTabs));
+  EXPECT_EQ(CD->RowHeights(2), 40);
+  EXPECT_EQ(CD->GetGridLineWidth(), 2);
+  EXPECT_EQ(CD->CellRect(0, 2).Top, 2 * (24 + 2));
+  delete Copy;
+}
+
+TEST_F(GridsTest, GalleryRendersToPng) {
+  TGridLog Log(nullptr);
+  auto* S = Place<TStringGrid>(u"SG", 10, 10, 300, 180);
+  S->SetColCount(6);
+  S->SetRowCount(20);
+  S->SetColWidths(0, 30);
+  const char16_t* Heads[] = {u"", u"Name", u"Kind", u"Size", u"Date", u"Owner"};
+  for (Integer C = 0; C < 6; ++C) S->SetCells(C, 0, Heads[C]);
+  for (Integer R = 1; R < 20; ++R) {
+    S->SetCells(0, R, IntToStr(R));
+    for (Integer C = 1; C < 6; ++C) S->SetCells(C, R, Heads[C] + IntToStr(R));
+  }
+  S->SetSelection(TGridRect{1, 2, 3, 4});
+  S->SetFocus();
+  auto* D = Place<TDrawGrid>(u"DG", 320, 10, 150, 180);
+  D->SetColCount(4);
+  D->SetRowCount(6);
+  D->SetDefaultColWidth(32);
+  D->SetDefaultRowHeight(28);
+  D->OnDrawCell = Bind(&Log, &TGridLog::PaintCell);
+  auto* R = Place<TStringGrid>(u"RS", 10, 200, 460, 140);
+  R->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goHorzLine, goRowSelect});
+  R->SetFixedCols(0);
+  R->SetRowCount(8);
+  for (Integer I = 1; I < 8; ++I) R->SetCells(0, I, u"Row " + IntToStr(I));
+  R->SetRow(3);
+  ProcessPendingMessages();
+  EXPECT_GT(CountPixels(D, D->CellRect(1, 1), RGBOf(clBlue)), 100) << "OnDrawCell painted the cell";
+  EXPECT_EQ(Pixel(R, R->CellRect(3, 3).Left + 5, R->CellRect(3, 3).Top + 3), RGBOf(clHighlight));
+  ASSERT_TRUE(SaveWindowToPng(Form->Handle(), u"grids_gallery.png"));
+}
