@@ -34,6 +34,15 @@ TLabel* AddLabel(TWinControl* Parent, const String& Caption, Integer L, Integer 
   return Lb;
 }
 
+TLabel* AddFixedLabel(TWinControl* Parent, const String& Name, const String& Caption, Integer L, Integer T, Integer W,
+                      Integer H) {
+  auto* Lb = Add<TLabel>(Parent, Name, L, T, W, H);
+  Lb->SetAutoSize(false);
+  Lb->SetCaption(Caption);
+  Lb->SetBounds(L, T, W, H);
+  return Lb;
+}
+
 TButton* AddButton(TWinControl* Parent, const String& Name, const String& Caption, Integer L, Integer T,
                    TModalResult Result, Integer W, Integer H) {
   auto* B = Add<TButton>(Parent, Name, L, T, W, H);
@@ -270,14 +279,11 @@ TForm* CreateMessageDialog(const String& Msg, TMsgDlgType DlgType, TMsgDlgButton
     PaintMsgDlgIcon(&Icon, DlgType);
     Img->Picture()->Assign(&Icon);
   }
-  auto* Text = Add<TLabel>(F.get(), u"Message", TextLeft, Margin + (ContentH - TextRect.Height()) / 2,
-                           TextRect.Width(), TextRect.Height());
-  // Sized here, not by the label: an auto-sized wrapping label would shrink first.
-  Text->SetAutoSize(false);
+  auto* Text = AddFixedLabel(F.get(), u"Message", String(), TextLeft, Margin + (ContentH - TextRect.Height()) / 2,
+                             TextRect.Width(), TextRect.Height());
   Text->SetShowAccelChar(false);
   Text->SetWordWrap(true);
   Text->SetCaption(Msg);
-  Text->SetBounds(TextLeft, Margin + (ContentH - TextRect.Height()) / 2, TextRect.Width(), TextRect.Height());
 
   const TMsgDlgBtn Default = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbRetry;
   const TMsgDlgBtn Cancel = Buttons.Contains(mbCancel) ? mbCancel : Buttons.Contains(mbNo) ? mbNo : mbOK;

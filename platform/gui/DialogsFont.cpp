@@ -157,11 +157,9 @@ TFontDialogForm::TFontDialogForm(TFontDialog* Dialog) : TForm(nullptr, 0), Dlg(D
   }
   auto* SampleGroup = Add<TGroupBox>(this, u"SampleGroup", 186, 176, 188, 106);
   SampleGroup->SetCaption(u"Sample");
-  Sample = Add<TLabel>(SampleGroup, u"SampleLabel", 8, 18, 172, 80);
-  Sample->SetAutoSize(false);
+  Sample = AddFixedLabel(SampleGroup, u"SampleLabel", u"AaBbYyZz", 8, 18, 172, 80);
   Sample->SetAlignment(taCenter);
   Sample->SetLayout(tlCenter);
-  Sample->SetCaption(u"AaBbYyZz");
 
   TButton* Ok = AddButton(this, u"OKButton", u"OK", 387, 24);
   Ok->SetDefault(true);

@@ -21,6 +21,10 @@ T* Add(TWinControl* Parent, const String& Name, Integer L, Integer T_, Integer W
   return C;
 }
 TLabel* AddLabel(TWinControl* Parent, const String& Caption, Integer L, Integer T, TWinControl* Focus = nullptr);
+// A label of a fixed size (the caption wraps or is aligned inside it); an
+// auto-sized label would shrink to its empty caption first.
+TLabel* AddFixedLabel(TWinControl* Parent, const String& Name, const String& Caption, Integer L, Integer T, Integer W,
+                      Integer H);
 TButton* AddButton(TWinControl* Parent, const String& Name, const String& Caption, Integer L, Integer T,
                    TModalResult Result = mrNone, Integer W = 75, Integer H = 25);
 // The OK (default) and Cancel (cancel) pair, right-aligned ending at Right.

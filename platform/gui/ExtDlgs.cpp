@@ -15,10 +15,8 @@ void TOpenPictureDialog::BuildExtra(TForm* Form, Integer Left, Integer Top, Inte
   auto* Panel = Add<TPanel>(Form, u"PicturePanel", Left, Top, ExtraWidth() - 8, Height);
   Panel->SetBevelOuter(bvLowered);
   Panel->SetCaption(String());
-  FLabel = Add<TLabel>(Panel, u"PictureLabel", 4, 4, ExtraWidth() - 16, 16);
-  FLabel->SetAutoSize(false);
+  FLabel = AddFixedLabel(Panel, u"PictureLabel", u"(None)", 4, 4, ExtraWidth() - 16, 16);
   FLabel->SetAlignment(taCenter);
-  FLabel->SetCaption(u"(None)");
   FImage = Add<TImage>(Panel, u"ImageCtrl", 4, 24, ExtraWidth() - 16, Height - 28);
   FImage->SetCenter(true);
   FImage->SetProportional(true);

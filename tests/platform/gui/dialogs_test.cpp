@@ -472,12 +472,14 @@ TEST_F(FileDialogs, PictureDialogPreviewsTheChosenPicture) {
              Before = D.PreviewLabel()->Caption();
              ClickItem(F, 2);
              After = D.PreviewLabel()->Caption();
+             EXPECT_GT(D.PreviewLabel()->Width(), 100) << "the caption's label keeps its width";
              EXPECT_EQ(D.PreviewImage()->Picture()->Width(), 4);
              Press(VK_RETURN);
            }}});
   ASSERT_TRUE(D.Execute());
   EXPECT_EQ(Before, u"(None)");
   EXPECT_EQ(After, u"4 x 3");
+  EXPECT_EQ(D.GetFiles()->Count(), 1);
   EXPECT_EQ(D.GetFileName(), Root + u"/dot.bmp");
   EXPECT_EQ(D.PreviewImage(), nullptr);
 }
