@@ -334,7 +334,10 @@ void TCustomForm::SetFormStyle(TFormStyle V) {
 }
 void TCustomForm::SetWindowState(TWindowState V) {
   if (FWindowState == V) return;
+  const Boolean Minimizing = V == wsMinimized || FWindowState == wsMinimized;
   FWindowState = V;
+  if (Minimizing && Application && Application->Hook && Application->MainForm() == this)
+    Application->Hook->HookWindowState(V == wsMinimized);
   if (FHandle && FVisible)
     ShowWindow(FHandle, V == wsMaximized ? SW_SHOWMAXIMIZED : V == wsMinimized ? SW_SHOWMINIMIZED : SW_RESTORE);
 }
@@ -493,6 +496,9 @@ void TCustomForm::Dispatch(TMessage& Message) {
         SetVisibleState(false);
       }
       return;
+    case WM_ACTIVATEAPP:
+      if (Application && Application->Hook) Application->Hook->HookActivation(Message.WParam != 0);
+      break;
     case WM_CLOSE:
       if (FFormState.Contains(fsModal))
         FModalResult = mrCancel;
@@ -821,6 +827,14 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
   TControl* C = FHintControl;
   if (!C || !IsLiveObject(C) || !C->ShowHint() || C->Hint().empty()) return;
   String Text = GetShortHint(C->Hint());
+  if (Hook) {
+    Boolean CanShow = true;
+    THintInfo Info;
+    Info.HintControl = C;
+    Info.CursorPos = CursorPos;
+    Hook->HookShowHint(Text, CanShow, Info);
+    if (!CanShow) return;
+  }
   if (Text.empty()) return;
   if (!FHintWindow) FHintWindow = new THintWindow(nullptr);
   TRect R = FHintWindow->CalcHintRect(Screen ? Screen->Width() / 3 : 300, Text);
@@ -892,6 +906,7 @@ Boolean TApplication::ProcessMessage(MSG& Msg) {
     return true;
   }
   try {
+    if (Hook && Hook->HookMessage(Msg)) return true;
     if (!IsKeyMsg(Msg)) {
       TranslateMessage(&Msg);
       DispatchMessageW(&Msg);
@@ -935,6 +950,7 @@ void TApplication::HandleMessage() {
         return;
       }
       try {
+        if (Hook && Hook->HookMessage(M)) return;
         if (!IsKeyMsg(M)) {
           TranslateMessage(&M);
           DispatchMessageW(&M);
@@ -952,6 +968,13 @@ void TApplication::Run() {
     if (!FMainForm) break;
     HandleMessage();
   }
+}
+
+void TApplication::Minimize() {
+  if (FMainForm) FMainForm->SetWindowState(wsMinimized);
+}
+void TApplication::Restore() {
+  if (FMainForm) FMainForm->SetWindowState(wsNormal);
 }
 
 void TApplication::Terminate() {

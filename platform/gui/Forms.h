@@ -260,6 +260,25 @@ class TFrame : public TCustomFrame {
 // The form of Control (nullptr when it sits on none).
 TCustomForm* GetParentForm(TControl* Control);
 
+// What a hint about to show looks like; an OnShowHint handler may change it.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  TPoint CursorPos;
+  Integer HintMaxWidth = 0;
+  TColor HintColor = clInfoBk;
+};
+
+// What the application-events unit watches: each queued message before it is
+// dispatched (true when handled there), the application's activation, the main
+// form minimised or restored, and each hint about to show.
+struct IApplicationHook {
+  virtual ~IApplicationHook() = default;
+  virtual Boolean HookMessage(MSG& Msg) = 0;
+  virtual void HookActivation(Boolean Active) = 0;
+  virtual void HookWindowState(Boolean Minimized) = 0;
+  virtual void HookShowHint(String& HintStr, Boolean& CanShow, THintInfo& HintInfo) = 0;
+};
+
 class TApplication : public TComponent {
   ZEL_DECLARE_CLASS(TApplication, TComponent)
   explicit TApplication(TComponent* AOwner);
@@ -283,6 +302,10 @@ class TApplication : public TComponent {
   Boolean ProcessMessage(MSG& Msg);
   void Terminate();
   Boolean Terminated() const { return FTerminated; }
+  // The main form minimised / back to normal.
+  void Minimize();
+  void Restore();
+  IApplicationHook* Hook = nullptr;
   // Shows the exception (a message box; EAbort is silent) or hands it to OnException.
   void HandleException(TObject* Sender);
   void ShowException(Exception* E);
