@@ -1079,6 +1079,10 @@ void RestorePumpStep() {
 
 Boolean IsFormShortCut(TComponent* Form, TShortCut SC) {
   if (!Form || SC == 0) return false;
+  // The popup menus of the focused control and its parents come first.
+  if (auto* F = dynamic_cast<TCustomForm*>(Form))
+    for (TControl* C = F->ActiveControl(); C; C = C->Parent())
+      if (auto* P = dynamic_cast<TPopupMenu*>(C->PopupMenu()); P && P->IsShortCut(SC)) return true;
   for (Integer I = 0; I < Form->ComponentCount(); ++I)
     if (auto* M = dynamic_cast<TMainMenu*>(Form->Components(I)))
       if (M->IsShortCut(SC)) return true;

@@ -356,8 +356,9 @@ TShortCut TextToShortCut(const String& Text);
 String StripHotkey(const String& Text);
 // The character after the first lone "&", or 0.
 Char GetHotkey(const String& Text);
-// The form's key path: the shortcut of an item of a main menu the form owns, then
-// of an action of the form's action lists, runs it; true when one ran.
+// The form's key path: the shortcut of an item of the popup menu of the focused
+// control or one of its parents, then of a main menu the form owns, then of an
+// action of the form's action lists, runs it; true when one ran.
 Boolean IsFormShortCut(TComponent* Form, TShortCut ShortCut);
 
 // The window of the open popup menu's deepest level (nullptr when none is open).

@@ -455,6 +455,29 @@ TEST_F(PopupMenus, AcceleratorsAndTheMouseReachSubMenus) {
   EXPECT_FALSE(Pop->IsOpen());
 }
 
+TEST_F(PopupMenus, ShortcutOfTheFocusedControlsPopupMenuFiresWithoutOpeningIt) {
+  static_cast<TMenuItem*>(Form->FindComponent(u"Plain"))->SetShortCut(TextToShortCut(u"Ctrl+L"));
+  Box->SetFocus();
+  ProcessPendingMessages();
+  ASSERT_EQ(Form->ActiveControl(), Box);
+  Boolean Opened = false;
+  SetModalAnswerHook([&](const TModalRequest&) {
+    Opened = true;
+    return 0;
+  });
+  InjectKeyDown(VK_CONTROL);
+  InjectKey('L');
+  InjectKeyUp(VK_CONTROL);
+  SetModalAnswerHook(nullptr);
+  EXPECT_EQ(Clicks, std::vector<String>{u"Plain"});
+  EXPECT_FALSE(Opened);
+  Box->SetPopupMenu(nullptr);
+  InjectKeyDown(VK_CONTROL);
+  InjectKey('L');
+  InjectKeyUp(VK_CONTROL);
+  EXPECT_EQ(Clicks.size(), 1u) << "only the focused control's menu is asked";
+}
+
 TEST_F(PopupMenus, BreakStartsAColumnAndOwnerDrawnItemsMeasureAndPaint) {
   struct Draw : TObject {
     std::vector<TOwnerDrawState> States;
