@@ -194,9 +194,14 @@ class TCustomEdit : public TWinControl {
   void UpdateCaret();
   void MoveCaret(Integer NewPos, Boolean Extend);
   // Replaces the selection (user edits go through here: MaxLength, CharCase,
-  // undo and OnChange); FromUser applies ReadOnly and MaxLength.
-  void ReplaceSelection(String Value, Boolean FromUser, Boolean CanUndo = true);
+  // undo and OnChange); FromUser applies ReadOnly and MaxLength. A masked edit
+  // fills its positions instead.
+  virtual void ReplaceSelection(String Value, Boolean FromUser, Boolean CanUndo = true);
   void SetTextInternal(const String& Value);
+  // Keeps the text and selection as the one level of undo.
+  void SaveUndo();
+  // The editing control characters (Ctrl+A, C, V, X, Z): true when Key was one.
+  Boolean EditControlKey(Char Key);
   Integer WordStart(Integer Pos) const;
   Integer WordEnd(Integer Pos) const;
   Integer VisibleLines();

@@ -38,20 +38,7 @@ void TCustomEdit::RegisterMembers() {}
 
 void TEdit::RegisterMembers() {
   Published<TEdit> P;
-  P.Property(u"AutoSelect", &TCustomEdit::GetAutoSelect, &TCustomEdit::SetAutoSelect, Default(true))
-      .Property(u"AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize, Default(true))
-      .Property(u"BorderStyle", &TCustomEdit::GetBorderStyle, &TCustomEdit::SetBorderStyle, Default(bsSingle))
-      .Property(u"CharCase", &TCustomEdit::GetCharCase, &TCustomEdit::SetCharCase, Default(ecNormal))
-      .Property(u"Color", &TControl::GetColor, &TControl::SetColor, TypeInfoOf(u"TColor"), Default(clWindow))
-      .Property(u"HideSelection", &TCustomEdit::GetHideSelection, &TCustomEdit::SetHideSelection, Default(true))
-      .Property(u"MaxLength", &TCustomEdit::GetMaxLength, &TCustomEdit::SetMaxLength, Default(0))
-      .Property(u"OEMConvert", &TCustomEdit::GetOEMConvert, &TCustomEdit::SetOEMConvert, Default(false))
-      .Property(u"PasswordChar", &TCustomEdit::GetPasswordChar, &TCustomEdit::SetPasswordChar, Default(0))
-      .Property(u"ReadOnly", &TCustomEdit::GetReadOnly, &TCustomEdit::SetReadOnly, Default(false))
-      .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true))
-      .Property(u"Text", &TControl::Text, &TControl::SetText, TypeInfoOf(u"TCaption"))
-      .Event(u"OnChange", &TCustomEdit::OnChange);
-  PublishWinCommon(P);
+  PublishEdit(P);
 }
 
 void TCustomEdit::CreateParams(TCreateParams& Params) {
@@ -192,6 +179,13 @@ void TCustomEdit::Undo() {
   Change();
 }
 
+void TCustomEdit::SaveUndo() {
+  FUndoText = FEditText;
+  FUndoAnchor = FAnchor;
+  FUndoCaret = FCaret;
+  FCanUndo = true;
+}
+
 void TCustomEdit::ReplaceSelection(String Value, Boolean FromUser, Boolean AllowUndo) {
   if (FromUser && FReadOnly) return;
   if (!IsMultiLine()) {
@@ -210,12 +204,7 @@ void TCustomEdit::ReplaceSelection(String Value, Boolean FromUser, Boolean Allow
     }
   }
   if (Value.empty() && L == 0) return;
-  if (AllowUndo) {
-    FUndoText = FEditText;
-    FUndoAnchor = FAnchor;
-    FUndoCaret = FCaret;
-    FCanUndo = true;
-  }
+  if (AllowUndo) SaveUndo();
   FEditText.replace(static_cast<std::size_t>(S), static_cast<std::size_t>(L), Value);
   FAnchor = FCaret = S + static_cast<Integer>(Value.size());
   FModified = true;
@@ -464,15 +453,25 @@ void TCustomEdit::KeyDown(Word& Key, TShiftState Shift) {
   Key = 0;
 }
 
+Boolean TCustomEdit::EditControlKey(Char Key) {
+  switch (Key) {
+    case 1: SelectAll(); return true;            // Ctrl+A
+    case 3: CopyToClipboard(); return true;      // Ctrl+C
+    case 22: PasteFromClipboard(); return true;  // Ctrl+V
+    case 24: CutToClipboard(); return true;      // Ctrl+X
+    case 26: Undo(); return true;                // Ctrl+Z
+    default: return false;
+  }
+}
+
 void TCustomEdit::KeyPress(Char& Key) {
   TWinControl::KeyPress(Key);
+  if (EditControlKey(Key)) {
+    Key = 0;
+    return;
+  }
   switch (Key) {
     case 0: return;
-    case 1: SelectAll(); break;              // Ctrl+A
-    case 3: CopyToClipboard(); break;        // Ctrl+C
-    case 22: PasteFromClipboard(); break;    // Ctrl+V
-    case 24: CutToClipboard(); break;        // Ctrl+X
-    case 26: Undo(); break;                  // Ctrl+Z
     case 8:                                  // Backspace
       if (FReadOnly) break;
       if (GetSelLength() == 0) {

@@ -34,6 +34,25 @@ void PublishWinCommon(Published<T>& P) {
       .Event(u"OnContextPopup", &TControl::OnContextPopup);
 }
 
+// The published members of a single-line edit (TEdit and the edits of other units).
+template <class T>
+void PublishEdit(Published<T>& P) {
+  P.Property(u"AutoSelect", &TCustomEdit::GetAutoSelect, &TCustomEdit::SetAutoSelect, Default(true))
+      .Property(u"AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize, Default(true))
+      .Property(u"BorderStyle", &TCustomEdit::GetBorderStyle, &TCustomEdit::SetBorderStyle, Default(bsSingle))
+      .Property(u"CharCase", &TCustomEdit::GetCharCase, &TCustomEdit::SetCharCase, Default(ecNormal))
+      .Property(u"Color", &TControl::GetColor, &TControl::SetColor, TypeInfoOf(u"TColor"), Default(clWindow))
+      .Property(u"HideSelection", &TCustomEdit::GetHideSelection, &TCustomEdit::SetHideSelection, Default(true))
+      .Property(u"MaxLength", &TCustomEdit::GetMaxLength, &TCustomEdit::SetMaxLength, Default(0))
+      .Property(u"OEMConvert", &TCustomEdit::GetOEMConvert, &TCustomEdit::SetOEMConvert, Default(false))
+      .Property(u"PasswordChar", &TCustomEdit::GetPasswordChar, &TCustomEdit::SetPasswordChar, Default(0))
+      .Property(u"ReadOnly", &TCustomEdit::GetReadOnly, &TCustomEdit::SetReadOnly, Default(false))
+      .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true))
+      .Property(u"Text", &TControl::Text, &TControl::SetText, TypeInfoOf(u"TCaption"))
+      .Event(u"OnChange", &TCustomEdit::OnChange);
+  PublishWinCommon(P);
+}
+
 // The published members of a list box (TListBox and the list boxes of other units).
 template <class T>
 void PublishListBox(Published<T>& P) {

@@ -1277,10 +1277,7 @@ void TCustomComboBox::KeyPress(Char& Key) {
       if (FCharCase == ecUpperCase) Item = AnsiUpperCase(Item);
       if (FCharCase == ecLowerCase) Item = AnsiLowerCase(Item);
       if (I >= 0 && (FMaxLength == 0 || static_cast<Integer>(Item.size()) <= FMaxLength)) {
-        FUndoText = FEditText;
-        FUndoAnchor = FAnchor;
-        FUndoCaret = FCaret;
-        FCanUndo = true;
+        SaveUndo();
         // The item's own text, with what was typed selected up to the completion.
         FEditText = Item;
         FItemIndex = I;

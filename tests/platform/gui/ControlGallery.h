@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/backend/headless/Headless.h"
@@ -95,6 +96,18 @@ inline void ReadFormStreamText(const std::string& Text, TComponent* Root) {
   ObjectTextToBinary(&In, &Bin);
   Bin.SetPosition(0);
   Bin.ReadComponent(Root);
+}
+
+// Root written as form text and read into a fresh form (freed with the pointer).
+inline std::unique_ptr<TCustomForm> ReadBackForm(TComponent* Root) {
+  std::unique_ptr<TCustomForm> Copy(TCustomForm::CreateNew(nullptr));
+  ReadFormStreamText(FormStreamText(Root), Copy.get());
+  return Copy;
+}
+// The component of Root named Name when it is a T, else nullptr.
+template <class T>
+T* FoundAs(TComponent* Root, const String& Name) {
+  return dynamic_cast<T*>(Root->FindComponent(Name));
 }
 
 // Writes Root and reads the text into a fresh root of the same kind; the published

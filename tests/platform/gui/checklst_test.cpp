@@ -163,15 +163,12 @@ TEST_F(CheckListTest, RendersBoxesAndRoundTrips) {
   List->SetHeaderColor(clRed);
   ExpectRoundTrip(Form, {"object Checks: TCheckListBox", "AllowGrayed = True", "Flat = False",
                          "HeaderColor = clRed", "'Butter'", "object Headers: TCheckListBox"});
-  std::string Text = FormStreamText(Form);
-  TCustomForm* Copy = TCustomForm::CreateNew(nullptr);
-  ReadFormStreamText(Text, Copy);
-  auto* C = dynamic_cast<TCheckListBox*>(Copy->FindComponent(u"Checks"));
+  auto Copy = ReadBackForm(Form);
+  auto* C = FoundAs<TCheckListBox>(Copy.get(), u"Checks");
   ASSERT_NE(C, nullptr);
   EXPECT_EQ(C->GetItems()->Count(), 5);
   EXPECT_TRUE(C->GetAllowGrayed());
   EXPECT_FALSE(C->GetChecked(1)) << "states are not part of the stream";
-  delete Copy;
 }
 
 }  // namespace

@@ -776,25 +776,22 @@ TEST_F(StdGallery, EveryClassRoundTripsThroughAFormStream) {
                          "'Damson'", "Kind = sbVertical", "Position = 30", "Max = 200",
                          "object Static1: TStaticText", "BorderStyle = sbsSunken", "Alignment = taRightJustify"});
   // Reading back gives the same state.
-  std::string Text = FormStreamText(Form);
-  TCustomForm* Copy = TCustomForm::CreateNew(nullptr);
-  ReadFormStreamText(Text, Copy);
-  auto* C = dynamic_cast<TComboBox*>(Copy->FindComponent(u"Combo1"));
+  auto Copy = ReadBackForm(Form);
+  auto* C = FoundAs<TComboBox>(Copy.get(), u"Combo1");
   ASSERT_NE(C, nullptr);
   EXPECT_EQ(C->Text(), u"Banana");
-  auto* M = dynamic_cast<TMemo*>(Copy->FindComponent(u"Memo1"));
+  auto* M = FoundAs<TMemo>(Copy.get(), u"Memo1");
   ASSERT_NE(M, nullptr);
   EXPECT_EQ(M->GetLines()->Count(), 2);
-  auto* L = dynamic_cast<TLabel*>(Copy->FindComponent(u"Label1"));
+  auto* L = FoundAs<TLabel>(Copy.get(), u"Label1");
   ASSERT_NE(L, nullptr);
   EXPECT_EQ(L->GetFocusControl(), Copy->FindComponent(u"Edit1"));
-  auto* E = dynamic_cast<TEdit*>(Copy->FindComponent(u"Edit1"));
+  auto* E = FoundAs<TEdit>(Copy.get(), u"Edit1");
   ASSERT_NE(E, nullptr);
   EXPECT_FALSE(E->GetTabStop());
-  auto* B = dynamic_cast<TScrollBar*>(Copy->FindComponent(u"Bar1"));
+  auto* B = FoundAs<TScrollBar>(Copy.get(), u"Bar1");
   ASSERT_NE(B, nullptr);
   EXPECT_EQ(B->GetPosition(), 30);
-  delete Copy;
 }
 
 }  // namespace
