@@ -20,6 +20,17 @@ const char16_t* const NamedColours[] = {u"Black", u"Maroon", u"Green", u"Olive",
 const char16_t* const StyleNames[] = {u"Regular", u"Italic", u"Bold", u"Bold Italic"};
 const Integer StandardSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
+// Whether the family's characters all have one width (as the font layer reports
+// the face it finds for the name).
+Boolean IsFixedPitch(const String& Family) {
+  TBitmap B;
+  B.SetSize(1, 1);
+  B.Canvas()->Font()->SetName(Family);
+  TEXTMETRICW TM;
+  if (!GetTextMetrics(B.Canvas()->GetHandle(), &TM)) return false;
+  return (TM.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+}
+
 }  // namespace
 
 // ---- Font -------------------------------------------------------------------------------
@@ -102,8 +113,17 @@ TFontDialogForm::TFontDialogForm(TFontDialog* Dialog) : TForm(nullptr, 0), Dlg(D
   AddLabel(this, u"&Font:", 8, 8, NameEdit);
   NameList = Add<TListBox>(this, u"FontNameList", 8, 46, 170, 122);
   NameList->SetSorted(true);
-  if (Screen) NameList->GetItems()->Assign(Screen->Fonts());
-  if (NameList->GetItems()->IndexOf(Font->GetName()) < 0) NameList->GetItems()->Add(Font->GetName());
+  // Every family here is scalable and drawn as outlines, so fdTrueTypeOnly,
+  // fdScalableOnly and fdNoVectorFonts leave the list whole; fdFixedPitchOnly keeps
+  // the fixed-pitch families.
+  if (Screen)
+    for (Integer I = 0; I < Screen->Fonts()->Count(); ++I) {
+      const String Family = Screen->Fonts()->Strings(I);
+      if (!O.Contains(fdFixedPitchOnly) || IsFixedPitch(Family)) NameList->GetItems()->Add(Family);
+    }
+  if (NameList->GetItems()->IndexOf(Font->GetName()) < 0 &&
+      (!O.Contains(fdFixedPitchOnly) || IsFixedPitch(Font->GetName())))
+    NameList->GetItems()->Add(Font->GetName());
   NameList->SetItemIndex(NameList->GetItems()->IndexOf(Font->GetName()));
   NameEdit->SetText(Font->GetName());
   NameEdit->SetEnabled(!O.Contains(fdNoFaceSel));

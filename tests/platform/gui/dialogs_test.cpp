@@ -603,6 +603,39 @@ TEST_F(Dialogs, FontDialogTakesStyleSizeAndEffectsAndRefusesABadSize) {
   EXPECT_EQ(D.GetFont()->GetName(), u"DejaVu Sans");
 }
 
+TEST_F(Dialogs, FontDialogListsOnlyFixedPitchFamiliesWhenAsked) {
+  TFontDialog D(nullptr);
+  D.SetOptions({fdFixedPitchOnly});
+  std::vector<String> Listed;
+  Answer({{u"FontDialog", [&](TCustomForm* F) {
+             TStrings* Names = Child<TListBox>(F, u"FontNameList")->GetItems();
+             for (Integer I = 0; I < Names->Count(); ++I) Listed.push_back(Names->Strings(I));
+             EXPECT_EQ(F->FindComponent(u"EffectsGroup"), nullptr);
+             Press(VK_ESCAPE);
+           }}});
+  EXPECT_FALSE(D.Execute());
+  ASSERT_FALSE(Listed.empty());
+  TBitmap B;
+  B.SetSize(1, 1);
+  for (const String& Family : Listed) {
+    B.Canvas()->Font()->SetName(Family);
+    EXPECT_EQ(B.Canvas()->TextWidth(u"iiii"), B.Canvas()->TextWidth(u"WWWW")) << StringToUtf8(Family);
+  }
+  // The dialog runs once at a time: Execute while it is open is refused.
+  TColorDialog C(nullptr);
+  Boolean Refused = false;
+  C.OnShow = OnNotify([&](TObject*) {
+    try {
+      C.Execute();
+    } catch (const EInvalidOperation&) {
+      Refused = true;
+    }
+  });
+  Answer({{u"ColorDialog", [&](TCustomForm*) { Press(VK_ESCAPE); }}});
+  EXPECT_FALSE(C.Execute());
+  EXPECT_TRUE(Refused);
+}
+
 TEST_F(Dialogs, ColorDialogPicksABasicCellAndKeepsCustomColours) {
   TColorDialog D(nullptr);
   D.GetCustomColors()->Add(u"ColorB=00FF00");
