@@ -9,6 +9,7 @@
 #include "platform/classes/Classes.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "tests/platform/gui/FormStreamText.h"
 
@@ -476,6 +477,51 @@ TEST_F(PopupMenus, ShortcutOfTheFocusedControlsPopupMenuFiresWithoutOpeningIt) {
   InjectKey('L');
   InjectKeyUp(VK_CONTROL);
   EXPECT_EQ(Clicks.size(), 1u) << "only the focused control's menu is asked";
+}
+
+TEST_F(PopupMenus, CheckedRadioAndImageItemsPaintTheirMarksInTheGutter) {
+  auto* Images = new TImageList(Form);
+  Images->SetWidth(16);
+  Images->SetHeight(16);
+  std::unique_ptr<TBitmap> Red(new TBitmap());
+  Red->SetWidth(16);
+  Red->SetHeight(16);
+  Red->Canvas()->Brush()->SetColor(clRed);
+  Red->Canvas()->FillRect(Rect(0, 0, 16, 16));
+  Images->Add(Red.get(), nullptr);
+  Pop->SetImages(Images);
+  auto* Cut = static_cast<TMenuItem*>(Form->FindComponent(u"Cut"));
+  auto* Copy = static_cast<TMenuItem*>(Form->FindComponent(u"Copy"));
+  auto* Paste = static_cast<TMenuItem*>(Form->FindComponent(u"Paste"));
+  Cut->SetChecked(true);
+  Copy->SetRadioItem(true);
+  Copy->SetChecked(true);
+  Paste->SetImageIndex(0);
+  // Item tops: Cut 2, the line 22, Copy 30, Paste 50; the gutter is 24 wide.
+  auto Count = [](HWND W, Integer Top, COLORREF Colour) {
+    HDC DC = GetDC(W);
+    Integer N = 0;
+    for (Integer Y = Top; Y < Top + 20; ++Y)
+      for (Integer X = 2; X < 26; ++X) N += GetPixel(DC, X, Y) == Colour;
+    ReleaseDC(W, DC);
+    return N;
+  };
+  Integer CutMark = 0, CopyMark = 0, PasteRed = 0, OffMark = 0;
+  RightClick(Box->ClientToScreen({10, 10}), [&](HWND W) {
+    ProcessPendingMessages();
+    const COLORREF Text = ColorToRGB(clMenuText);
+    CutMark = Count(W, 2, Text);
+    CopyMark = Count(W, 30, Text);
+    PasteRed = Count(W, 50, ColorToRGB(clRed));
+    OffMark = Count(W, 70, Text);
+    InjectKey(VK_ESCAPE);
+  });
+  EXPECT_GT(CutMark, 8) << "a check mark";
+  EXPECT_GT(CopyMark, 8) << "a radio dot";
+  EXPECT_NE(CutMark, CopyMark) << "the two marks differ";
+  EXPECT_GE(PasteRed, 16 * 16);
+  EXPECT_EQ(OffMark, 0);
+  EXPECT_TRUE(Clicks.empty());
 }
 
 TEST_F(PopupMenus, BreakStartsAColumnAndOwnerDrawnItemsMeasureAndPaint) {
