@@ -557,6 +557,12 @@ Integer TCustomGrid::SizingCellAt(int A, Integer Pixel) {
   return -1;
 }
 
+TGridState TCustomGrid::SizingStateAt(Integer X, Integer Y) {
+  if (FOptions.Contains(goColSizing) && Y >= 0 && Y < FixedExtent(1) && SizingCellAt(0, X) >= 0) return gsColSizing;
+  if (FOptions.Contains(goRowSizing) && X >= 0 && X < FixedExtent(0) && SizingCellAt(1, Y) >= 0) return gsRowSizing;
+  return gsNormal;
+}
+
 void TCustomGrid::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE:
@@ -579,21 +585,21 @@ void TCustomGrid::WndProc(TMessage& Message) {
       UpdateEditorBounds();
       return;
     case WM_SETCURSOR:
-      if (FGridState == gsNormal && LOWORD(Message.LParam) == HTCLIENT &&
-          !ComponentState().Contains(csDesigning)) {
+      if (FGridState == gsNormal && LOWORD(Message.LParam) == HTCLIENT) {
         TPoint P = ScreenToClient(GetCursorPos());
-        TCursor Cur = crDefault;
-        if (FOptions.Contains(goColSizing) && P.Y < FixedExtent(1) && SizingCellAt(0, P.X) >= 0)
-          Cur = crHSplit;
-        else if (FOptions.Contains(goRowSizing) && P.X < FixedExtent(0) && SizingCellAt(1, P.Y) >= 0)
-          Cur = crVSplit;
-        if (Cur != crDefault) {
-          ::SetCursor(CursorHandle(Cur));
+        if (const TGridState S = SizingStateAt(P.X, P.Y); S != gsNormal) {
+          ::SetCursor(CursorHandle(S == gsColSizing ? crHSplit : crVSplit));
           Message.Result = 1;
           return;
         }
       }
       break;
+    case CM_DESIGNHITTEST:
+      // On the design surface the lines between headings still size the cells.
+      Message.Result = FGridState == gsColSizing || FGridState == gsRowSizing ||
+                       SizingStateAt(static_cast<SmallInt>(LOWORD(Message.LParam)),
+                                     static_cast<SmallInt>(HIWORD(Message.LParam))) != gsNormal;
+      return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Invalidate(); break;
     case WM_CANCELMODE:
@@ -721,20 +727,17 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
   const Boolean Designing = ComponentState().Contains(csDesigning);
   const Boolean WasFocused = Focused() || (FInplaceEdit && FInplaceEdit->Focused());
   if (!Designing && CanFocus() && !Focused()) SetFocus();
-  if (Button != mbLeft || Shift.Contains(ssDouble) || Designing) {
+  if (Button != mbLeft || Shift.Contains(ssDouble)) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
     return;
   }
-  Integer I;
-  if (FOptions.Contains(goColSizing) && Y < FixedExtent(1) && (I = SizingCellAt(0, X)) >= 0) {
-    FGridState = gsColSizing;
-    FSizingIndex = I;
-    FSizingOfs = X - (CellStart(0, I) + CellSize(0, I));
-  } else if (FOptions.Contains(goRowSizing) && X < FixedExtent(0) && (I = SizingCellAt(1, Y)) >= 0) {
-    FGridState = gsRowSizing;
-    FSizingIndex = I;
-    FSizingOfs = Y - (CellStart(1, I) + CellSize(1, I));
-  } else if (TGridCoord C = MouseCoord(X, Y); C.X >= 0) {
+  const TGridState Sizing = SizingStateAt(X, Y);
+  if (Sizing != gsNormal) {
+    const int A = Sizing == gsColSizing ? 0 : 1;
+    FGridState = Sizing;
+    FSizingIndex = SizingCellAt(A, A == 0 ? X : Y);
+    FSizingOfs = (A == 0 ? X : Y) - (CellStart(A, FSizingIndex) + CellSize(A, FSizingIndex));
+  } else if (TGridCoord C = MouseCoord(X, Y); C.X >= 0 && !Designing) {
     if (FOptions.Contains(goColMoving) && C.Y < FFixed[1] && C.X >= FFixed[0]) {
       FGridState = gsColMoving;
       FMoveIndex = FMovePos = C.X;
@@ -767,7 +770,8 @@ void TCustomGrid::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   };
   switch (FGridState) {
     case gsSelecting:
-      if (FOptions.Contains(goRangeSelect)) MoveCurrent(Target(0, X), Target(1, Y), false, true);
+      // Without goRangeSelect the focused cell follows the mouse alone.
+      MoveCurrent(Target(0, X), Target(1, Y), false, true);
       break;
     case gsColSizing:
     case gsRowSizing: {
@@ -797,6 +801,11 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Int
   const TGridState State = FGridState;
   FGridState = gsNormal;
   switch (State) {
+    case gsColSizing:
+    case gsRowSizing:
+      // Sizes set on the design surface are the form's: tell the designer.
+      if (IDesignerHook* D = GetDesigner()) D->Modified();
+      break;
     case gsColMoving:
       if (FMovePos != FMoveIndex) MoveColumn(FMoveIndex, FMovePos);
       Invalidate();

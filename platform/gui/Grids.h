@@ -247,6 +247,8 @@ class TCustomGrid : public TCustomControl {
   void UpdateEditorBounds();
   // Is Pixel on the line after a cell of axis A that may be dragged? The cell.
   Integer SizingCellAt(int A, Integer Pixel);
+  // gsColSizing or gsRowSizing when a press at the client point would size a cell.
+  TGridState SizingStateAt(Integer X, Integer Y);
   void DrawGridLines(TCanvas* C, Integer Right, Integer Bottom);
   void ReadSizes(TReader* Reader, int A);
   void WriteSizes(TWriter* Writer, int A);

@@ -193,6 +193,86 @@ TEST_F(GridsTest, UserActionsMoveSelectScrollSizeAndEdit) {
   EXPECT_EQ(G->Cells(3, 0), u"2:0");
 }
 
+TEST_F(GridsTest, DragsSelectScrollAndMoveRows) {
+  TGridLog Log(nullptr);
+  auto* G = Place<TStringGrid>(u"SG", 10, 10, 330, 220);
+  G->SetColCount(10);
+  G->SetRowCount(40);
+  G->SetOptions(G->GetOptions() + TGridOptions{goRowMoving});
+  for (Integer R = 0; R < 40; ++R) G->SetCells(1, R, IntToStr(R));
+  G->OnRowMoved = Bind(&Log, &TGridLog::RowMoved);
+  ProcessPendingMessages();
+  const Integer Page = G->VisibleRowCount();
+  Drag(G, Mid(G, 1, 1), Mid(G, 3, 4));
+  EXPECT_EQ(SelText(G), u"1,1-3,4");
+  EXPECT_EQ(G->Row(), 4);
+  // Past the bottom edge the drag reaches the next hidden row and scrolls to it.
+  const TPoint From = Mid(G, 2, 2);
+  Drag(G, From, Point(From.X, G->ClientHeight() + 10));
+  EXPECT_EQ(G->Row(), 1 + Page);
+  EXPECT_EQ(G->TopRow(), 2);
+  EXPECT_EQ(SelText(G), u"2,2-2," + IntToStr(1 + Page));
+  // Without goRangeSelect a drag only moves the focused cell.
+  G->SetOptions(G->GetOptions() - TGridOptions{goRangeSelect});
+  G->SetTopRow(1);
+  Drag(G, Mid(G, 1, 1), Mid(G, 3, 3));
+  EXPECT_EQ(SelText(G), u"3,3-3,3");
+  // A row heading dragged down moves the row; the cells go with it.
+  Drag(G, Mid(G, 0, 2), Mid(G, 0, 4));
+  EXPECT_EQ(Log.Log, u"rowmoved 2,4; ");
+  EXPECT_EQ(G->Cells(1, 4), u"2");
+  EXPECT_EQ(G->Cells(1, 2), u"3");
+  EXPECT_EQ(G->Cells(1, 3), u"4");
+}
+
+TEST_F(GridsTest, HeadingLinesSizeCellsOnTheDesignSurface) {
+  auto* G = Place<TDrawGrid>(u"DG", 10, 10, 330, 160);
+  G->SetOptions(G->GetOptions() + TGridOptions{goColSizing});
+  G->SetDesigning(true);
+  const TRect H = G->CellRect(1, 0);
+  auto HitTest = [&](Integer X, Integer Y) { return G->Perform(CM_DESIGNHITTEST, 0, MAKELPARAM(X, Y)); };
+  EXPECT_EQ(HitTest(H.Right, 5), 1) << "the line after a heading";
+  EXPECT_EQ(HitTest(H.Right, H.Bottom + 10), 0) << "the same line beside a body cell";
+  EXPECT_EQ(HitTest(H.Left + 20, 5), 0) << "inside a heading";
+  G->SetOptions(G->GetOptions() - TGridOptions{goColSizing});
+  EXPECT_EQ(HitTest(H.Right, 5), 0);
+  // In design state a click on a cell neither selects nor focuses.
+  Drag(G, Mid(G, 3, 3), Mid(G, 3, 3));
+  EXPECT_EQ(G->Col(), 1);
+  EXPECT_FALSE(G->GetEditorMode());
+}
+
+TEST_F(GridsTest, AlwaysShownEditorFollowsTheFocusedCell) {
+  auto* G = Place<TStringGrid>(u"SG", 10, 10, 330, 220);
+  G->SetOptions(G->GetOptions() + TGridOptions{goEditing, goAlwaysShowEditor});
+  G->SetCells(1, 2, u"keep");
+  G->SetFocus();
+  ProcessPendingMessages();
+  ASSERT_TRUE(G->GetEditorMode());
+  Type(u"k");
+  EXPECT_EQ(G->Cells(1, 1), u"k");
+  Key(VK_DOWN);
+  EXPECT_EQ(G->Row(), 2);
+  ASSERT_TRUE(G->GetEditorMode());
+  EXPECT_TRUE(G->InplaceEditor()->Focused());
+  EXPECT_EQ(G->InplaceEditor()->BoundsRect(), G->CellRect(1, 2));
+  EXPECT_EQ(G->InplaceEditor()->GetText(), u"keep");
+  // Escape and Enter keep the editor; Escape still restores the text.
+  Type(u"zz");
+  EXPECT_EQ(G->Cells(1, 2), u"zz");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(G->Cells(1, 2), u"keep");
+  EXPECT_TRUE(G->GetEditorMode());
+  Key(VK_RETURN);
+  EXPECT_TRUE(G->GetEditorMode());
+  // A cell set from code while it is edited shows in the editor.
+  G->SetCells(1, 2, u"code");
+  EXPECT_EQ(G->InplaceEditor()->GetText(), u"code");
+  // goRowSelect leaves no room for an editor.
+  G->SetOptions(G->GetOptions() + TGridOptions{goRowSelect});
+  EXPECT_FALSE(G->GetEditorMode());
+}
+
 TEST_F(GridsTest, InplaceEditorTypesCommitsAndRestores) {
   TGridLog Log(nullptr);
   auto* G = Place<TStringGrid>(u"SG", 10, 10, 330, 220);
@@ -526,7 +606,7 @@ TEST_F(GridsTest, GalleryRendersToPng) {
   D->SetDefaultColWidth(32);
   D->SetDefaultRowHeight(28);
   D->OnDrawCell = Bind(&Log, &TGridLog::PaintCell);
-  auto* R = Place<TStringGrid>(u"RS", 10, 200, 460, 140);
+  auto* R = Place<TStringGrid>(u"RS", 10, 200, 440, 120);
   R->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goHorzLine, goRowSelect});
   R->SetFixedCols(0);
   R->SetRowCount(8);
