@@ -1014,9 +1014,11 @@ class TListItems : public TPersistent {
   void Clear();
   void BeginUpdate();
   void EndUpdate();
-  // The items as the stream's "Data" holds them.
-  void ReadData(TStream* Stream);
-  void WriteData(TStream* Stream);
+  // The items as the stream's "Data" holds them (texts in the ANSI code page), or
+  // with Wide as "ItemData" (the same records with UTF-16 texts, written in its
+  // place when a text has characters outside the code page).
+  void ReadData(TStream* Stream, Boolean Wide = false);
+  void WriteData(TStream* Stream, Boolean Wide = false);
 
  protected:
   void DefineProperties(TFiler* Filer) override;
@@ -1025,6 +1027,7 @@ class TListItems : public TPersistent {
  private:
   friend class TListItem;
   friend class TCustomListView;
+  Boolean NeedsWideText() const;
   void Changed();
   TCustomListView* FOwner;
   std::vector<TListItem*> FItems;

@@ -122,7 +122,9 @@ Integer TListColumn::WidthShown() {
   Integer Fixed = 0, Autos = 0;
   TListColumns* Cols = V->GetColumns();
   for (Integer I = 0; I < Cols->Count(); ++I) {
-    TListColumn* C = Cols->Items(I);
+    // (A column still being made is not one yet: the collection reports it early.)
+    auto* C = dynamic_cast<TListColumn*>(Cols->TCollection::Items(I));
+    if (!C) continue;
     if (C->FAutoSize) ++Autos;
     else Fixed += C->FWidth;
   }
@@ -360,23 +362,63 @@ void TListItems::Assign(TPersistent* Source) {
 
 void TListItems::DefineProperties(TFiler* Filer) {
   TPersistent::DefineProperties(Filer);
-  Boolean Virtual = FOwner && FOwner->FOwnerData;
+  Boolean Stored = !(FOwner && FOwner->FOwnerData) && !FItems.empty();
+  Boolean Wide = Stored && NeedsWideText();
   Filer->DefineBinaryProperty(
-      u"Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); },
-      !Virtual && !FItems.empty());
+      u"Data", [this](TStream* S) { ReadData(S, false); }, [this](TStream* S) { WriteData(S, false); },
+      Stored && !Wide);
+  Filer->DefineBinaryProperty(
+      u"ItemData", [this](TStream* S) { ReadData(S, true); }, [this](TStream* S) { WriteData(S, true); }, Wide);
 }
 
-void TListItems::WriteData(TStream* Stream) {
+Boolean TListItems::NeedsWideText() const {
+  auto Lossy = [](const String& S) {
+    bool L = false;
+    StringToAnsi(S, CP_ACP, &L);
+    return L;
+  };
+  for (TListItem* It : FItems) {
+    if (Lossy(It->FCaption)) return true;
+    for (Integer J = 0; J < It->FSubItems->Count(); ++J)
+      if (Lossy(It->FSubItems->Strings(J))) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A text as the records hold it: a length byte, then that many ANSI bytes or UTF-16
+// units (at most 255 either way).
+std::string EncodeShort(const String& Text, Boolean Wide) {
+  std::string R;
+  if (!Wide) {
+    AnsiString T = ShortAnsi(Text);
+    R.push_back(static_cast<char>(T.size()));
+    R.append(T.begin(), T.end());
+    return R;
+  }
+  String T = Text.substr(0, 255);
+  // Not half a surrogate pair at the cut.
+  if (T.size() == 255 && T.back() >= 0xD800 && T.back() < 0xDC00) T.pop_back();
+  R.push_back(static_cast<char>(T.size()));
+  for (Char C : T) {
+    R.push_back(static_cast<char>(C & 0xFF));
+    R.push_back(static_cast<char>(C >> 8));
+  }
+  return R;
+}
+
+}  // namespace
+
+void TListItems::WriteData(TStream* Stream, Boolean Wide) {
   if (FOwner && FOwner->FOwnerData) throw EWriteError(u"The items of an OwnerData list view are not stored");
   // The header's size counts the whole record, so the texts are converted first.
-  std::vector<std::vector<AnsiString>> Texts;
+  std::vector<std::string> Texts;
   Integer Size = HeaderSize;
   for (TListItem* It : FItems) {
-    std::vector<AnsiString> T{ShortAnsi(It->FCaption)};
-    for (Integer J = 0; J < It->FSubItems->Count(); ++J) T.push_back(ShortAnsi(It->FSubItems->Strings(J)));
-    Size += ItemFixedSize;
-    for (auto& S : T) Size += 1 + static_cast<Integer>(S.size());
-    Size += 4 * It->FSubItems->Count();
+    std::string T = EncodeShort(It->FCaption, Wide);
+    for (Integer J = 0; J < It->FSubItems->Count(); ++J) T += EncodeShort(It->FSubItems->Strings(J), Wide);
+    Size += ItemFixedSize + static_cast<Integer>(T.size()) + 4 * It->FSubItems->Count();
     Texts.push_back(std::move(T));
   }
   WriteInt(Stream, Size);
@@ -388,13 +430,13 @@ void TListItems::WriteData(TStream* Stream) {
     WriteInt(Stream, It->FOverlayIndex);
     WriteInt(Stream, It->FSubItems->Count());
     WriteInt(Stream, 0);
-    for (auto& S : Texts[I]) WriteShortString(Stream, S);
+    Stream->WriteBuffer(Texts[I].data(), static_cast<Integer>(Texts[I].size()));
   }
   for (TListItem* It : FItems)
     for (Integer J = 0; J < It->FSubItems->Count(); ++J) WriteInt(Stream, It->SubItemImages(J));
 }
 
-void TListItems::ReadData(TStream* Stream) {
+void TListItems::ReadData(TStream* Stream, Boolean Wide) {
   if (FOwner && FOwner->FOwnerData) throw EReadError(u"An OwnerData list view reads no items");
   BeginUpdate();
   try {
@@ -407,14 +449,19 @@ void TListItems::ReadData(TStream* Stream) {
     if (Size != Stream->GetSize() - Start) throw EReadError(u"Invalid list view item data size");
     auto Left = [&] { return BytesLeft(Stream); };
     if (Count < 0 || Count > Left() / (ItemFixedSize + 1)) throw EReadError(u"Invalid list view item count");
-    auto ReadShort = [&] {
+    auto ReadShort = [&]() -> String {
       Byte Len = 0;
       if (Left() < 1) throw EReadError(u"List view item data is truncated");
       Stream->ReadBuffer(&Len, 1);
-      if (Left() < Len) throw EReadError(u"List view item data is truncated");
-      AnsiString T(Len, '\0');
-      if (Len) Stream->ReadBuffer(T.data(), Len);
-      return AnsiToString(T);
+      Integer Bytes = Wide ? 2 * Len : Len;
+      if (Left() < Bytes) throw EReadError(u"List view item data is truncated");
+      std::string T(static_cast<std::size_t>(Bytes), '\0');
+      if (Bytes) Stream->ReadBuffer(T.data(), Bytes);
+      if (!Wide) return AnsiToString(AnsiString(T.begin(), T.end()));
+      String W;
+      for (std::size_t K = 0; K < T.size(); K += 2)
+        W.push_back(static_cast<Char>(static_cast<Byte>(T[K]) | static_cast<Byte>(T[K + 1]) << 8));
+      return W;
     };
     Integer SubTotal = 0;
     for (Integer I = 0; I < Count; ++I) {
@@ -875,7 +922,8 @@ TRect TCustomListView::HeaderRect() {
 
 Integer TCustomListView::ColumnLeft(Integer Column) {
   Integer X = 0;
-  for (Integer I = 0; I < Column && I < FColumns->Count(); ++I) X += FColumns->Items(I)->WidthShown();
+  for (Integer I = 0; I < Column && I < FColumns->Count(); ++I)
+    if (auto* C = dynamic_cast<TListColumn*>(FColumns->TCollection::Items(I))) X += C->WidthShown();
   return X;
 }
 

@@ -416,6 +416,16 @@ TEST_F(ListTest, SortingSearchingAndDeleting) {
   EXPECT_EQ(List->FindCaption(2, u"a", true, true, true), It(0)) << "Wrap goes round";
   EXPECT_EQ(List->FindCaption(0, u"avocado", false, false, false), nullptr) << "not Inclusive skips the start";
 
+  // A copy of the items, as an items editor takes them.
+  It(1)->SetSubItemImages(1, 4);
+  It(1)->SetChecked(true);
+  TListView Copy(nullptr);
+  Copy.GetItems()->Assign(List->GetItems());
+  ASSERT_EQ(Copy.GetItems()->Count(), 6);
+  EXPECT_EQ(Copy.GetItems()->Item(1)->SubItems()->CommaText(), It(1)->SubItems()->CommaText());
+  EXPECT_EQ(Copy.GetItems()->Item(1)->SubItemImages(1), 4);
+  EXPECT_TRUE(Copy.GetItems()->Item(1)->Checked());
+
   List->SetFocus();
   ClickItem(2);
   TListItem* Next = It(3);
@@ -472,6 +482,22 @@ TEST_F(ListTest, ItemsAndColumnsRoundTripThroughTheFormStream) {
   };
   EXPECT_EQ(DataOf(FormStreamText(Copy)), DataOf(Text)) << "a second trip writes the same items";
   delete Copy;
+
+  // Text outside the code page goes as ItemData, UTF-16, and comes back whole.
+  It(2)->SetCaption(u"\u6a31\u6843");
+  It(2)->SubItems()->SetStrings(1, u"\U0001F352 Kirsche");
+  Text = FormStreamText(Form);
+  EXPECT_EQ(Text.find("Items.Data"), std::string::npos);
+  EXPECT_NE(Text.find("Items.ItemData = {"), std::string::npos);
+  Copy = TCustomForm::CreateNew(nullptr);
+  ReadFormStreamText(Text, Copy);
+  L = dynamic_cast<TListView*>(Copy->FindComponent(u"List"));
+  ASSERT_NE(L, nullptr);
+  ASSERT_EQ(L->GetItems()->Count(), 5);
+  EXPECT_EQ(L->GetItems()->Item(2)->Caption(), u"\u6a31\u6843");
+  EXPECT_EQ(L->GetItems()->Item(2)->SubItems()->Strings(1), u"\U0001F352 Kirsche");
+  EXPECT_EQ(L->GetItems()->Item(1)->SubItemImages(0), 7);
+  delete Copy;
 }
 
 TEST_F(ListTest, MalformedItemDataIsAReadError) {
@@ -520,6 +546,20 @@ TEST_F(ListTest, MalformedItemDataIsAReadError) {
     V.GetItems()->Add()->SetCaption(u"old");
     EXPECT_THROW(V.GetItems()->ReadData(&M), EReadError) << C.What;
     EXPECT_EQ(V.GetItems()->Count(), 0) << C.What;
+  }
+  // The UTF-16 records: a text cut in its last unit.
+  TMemoryStream Wide;
+  List->GetItems()->WriteData(&Wide, true);
+  std::vector<Byte> W(static_cast<const Byte*>(Wide.Memory()), static_cast<const Byte*>(Wide.Memory()) + Wide.GetSize());
+  W.resize(8 + 21 + 9);  // "Apple" is 10 bytes
+  W[0] = Byte(W.size());
+  W[1] = 0;
+  {
+    TMemoryStream M;
+    M.WriteBuffer(W.data(), static_cast<Integer>(W.size()));
+    M.SetPosition(0);
+    TListView V(nullptr);
+    EXPECT_THROW(V.GetItems()->ReadData(&M, true), EReadError);
   }
   // Through a form: the reader's error, not a crash.
   std::string Text = FormStreamText(Form);
