@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <unistd.h>
 
@@ -437,6 +438,59 @@ TEST_F(FileDialogs, SaveAsksBeforeReplacingAnExistingFile) {
   EXPECT_TRUE(Prompts.empty());
 }
 
+TEST_F(FileDialogs, OptionsDecideWhatANameNeeds) {
+  struct Case {
+    const char* What;
+    Boolean Save;
+    TOpenOptions Options;
+    const char16_t* Typed;
+    const char16_t* Asked;  // the message shown, after the full path ("" for none)
+    Boolean Accepted;       // the message is answered with Enter, then Escape ends a dialog still open
+  } Cases[] = {
+      {"missing folder", false, {ofPathMustExist}, u"nodir/x.txt", u"\nPath does not exist.\nCheck the path and try again.",
+       false},
+      {"save into a missing folder", true, {}, u"nodir/x.txt", u"\nPath does not exist.\nCheck the path and try again.",
+       false},
+      {"create prompt", false, {ofCreatePrompt}, u"fresh.txt", u" does not exist.\nDo you want to create it?", true},
+      {"no prompt", false, {}, u"fresh.txt", u"", true},
+      {"hidden files listed", false, {ofForceShowHidden}, u".hidden.txt", u"", true},
+  };
+  for (const Case& C : Cases) {
+    std::unique_ptr<TOpenDialog> D(C.Save ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
+    D->SetInitialDir(Root);
+    D->SetOptions(C.Options + TOpenOptions{ofNoChangeDir, ofHideReadOnly});
+    String Asked, Listed;
+    Answer({{C.Save ? u"SaveDialog" : u"OpenDialog", [&](TCustomForm* F) {
+               Listed = Items(F);
+               TypeInto(Child<TEdit>(F, u"FileNameEdit"), C.Typed);
+               Press(VK_RETURN);
+               if (F->ModalResult() == mrNone) Press(VK_ESCAPE);
+             }},
+            {u"MessageDialog", [&](TCustomForm* F) {
+               Asked = Child<TLabel>(F, u"Message")->Caption();
+               Press(VK_RETURN);
+             }}});
+    EXPECT_EQ(D->Execute(), C.Accepted) << C.What;
+    EXPECT_EQ(Asked, *C.Asked ? Root + u"/" + C.Typed + C.Asked : String()) << C.What;
+    if (C.Accepted) {
+      EXPECT_EQ(D->GetFileName(), Root + u"/" + C.Typed) << C.What;
+    }
+    EXPECT_EQ(Listed.find(u".hidden") != String::npos, C.Options.Contains(ofForceShowHidden)) << C.What;
+  }
+  // The extension differs from the default one: the option says so afterwards.
+  TSaveDialog S(nullptr);
+  S.SetInitialDir(Root);
+  S.SetDefaultExt(u"txt");
+  S.SetOptions({ofNoChangeDir});
+  Answer({{u"SaveDialog", [&](TCustomForm* F) {
+             TypeInto(Child<TEdit>(F, u"FileNameEdit"), u"unit.pas");
+             Press(VK_RETURN);
+           }}});
+  ASSERT_TRUE(S.Execute());
+  EXPECT_EQ(S.GetFileName(), Root + u"/unit.pas");
+  EXPECT_TRUE(S.GetOptions().Contains(ofExtensionDifferent));
+}
+
 TEST_F(FileDialogs, MultiSelectFillsFiles) {
   TOpenDialog D(nullptr);
   D.SetInitialDir(Root);
@@ -541,6 +595,31 @@ TEST_F(Dialogs, FindDialogFiresOnFindWithTheOptionsSet) {
   EXPECT_EQ(D.DialogForm(), nullptr);
   EXPECT_EQ(Closed, 1);
   EXPECT_FALSE(IsLiveObject(F) && F->Visible());
+}
+
+TEST_F(Dialogs, FindOptionsHideAndDisableTheirControls) {
+  struct Case {
+    TFindOption Option;
+    const char16_t* Control;
+    Boolean Visible, Enabled;
+  } Cases[] = {{frHideMatchCase, u"MatchCaseCheck", false, true}, {frDisableMatchCase, u"MatchCaseCheck", true, false},
+               {frHideWholeWord, u"WholeWordCheck", false, true}, {frDisableWholeWord, u"WholeWordCheck", true, false},
+               {frDisableUpDown, u"DirectionGroup", true, false}, {frWholeWord, u"WholeWordCheck", true, true}};
+  for (const Case& C : Cases) {
+    TFindDialog D(nullptr);
+    D.SetOptions({frDown, C.Option});
+    D.Execute();
+    auto* Ctl = Child<TControl>(D.DialogForm(), C.Control);
+    EXPECT_EQ(Ctl->Visible(), C.Visible) << StringToUtf8(C.Control);
+    EXPECT_EQ(Ctl->Enabled(), C.Enabled) << StringToUtf8(C.Control);
+    if (C.Option == frWholeWord) {
+      EXPECT_TRUE(static_cast<TCheckBox*>(Ctl)->GetChecked());
+    }
+  }
+  TFindDialog D(nullptr);
+  D.SetOptions({frHideUpDown});
+  D.Execute();
+  EXPECT_EQ(D.DialogForm()->FindComponent(u"DirectionGroup"), nullptr);
 }
 
 TEST_F(Dialogs, ReplaceDialogFiresOnReplaceForOneAndForAll) {
