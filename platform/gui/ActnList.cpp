@@ -59,7 +59,12 @@ void UpdateActionsAtIdle() {
   for (TCustomActionList* L : std::vector<TCustomActionList*>(LiveLists())) {
     auto& Live = LiveLists();
     if (std::find(Live.begin(), Live.end(), L) == Live.end()) continue;
-    if (!L->ComponentState().Contains(csDesigning)) L->UpdateActions();
+    if (L->ComponentState().Contains(csDesigning)) continue;
+    // The lists of a form update while the form is shown; others (data modules) always.
+    TCustomForm* F = nullptr;
+    for (TComponent* O = L->Owner(); O && !F; O = O->Owner()) F = dynamic_cast<TCustomForm*>(O);
+    if (F && !F->Visible()) continue;
+    L->UpdateActions();
   }
 }
 

@@ -330,7 +330,8 @@ Boolean DispatchActionToTarget(TBasicAction* Action, Boolean Execute);
 using TActionDispatchProc = Boolean (*)(TBasicAction* Action);
 void SetActionDispatchProcs(TActionDispatchProc Execute, TActionDispatchProc Update);
 // The idle step: every action list that is not being designed updates its
-// actions. The application's idle processing calls it.
+// actions, except those of forms that are not shown. The application's idle
+// processing calls it.
 void UpdateActionsAtIdle();
 
 // ---------------------------------------------------------------------------

@@ -401,6 +401,12 @@ TEST_F(Actions, AButtonACheckBoxAndAMenuItemFollowOneActionAndEditActionsWorkOnA
   L.EnableBold = true;
   RunIdle();
   EXPECT_TRUE(Btn->Enabled() && Check->Enabled() && BoldItem->Enabled());
+  Form->Hide();
+  L.EnableBold = false;
+  UpdateActionsAtIdle();
+  EXPECT_TRUE(Bold->Enabled()) << "the actions of a hidden form are not updated";
+  Form->Show();
+  L.EnableBold = true;
   Check->SetCaption(u"Mine");
   Bold->SetCaption(u"&Bold");
   EXPECT_EQ(Check->Caption(), u"Mine") << "a control given its own caption keeps it";
