@@ -740,6 +740,79 @@ TEST_F(StdGallery, ScrollBarParamsAndLabelAutoSize) {
   EXPECT_EQ(GetAccelChar(u"A && B"), 0);
 }
 
+// Where a label draws its text: inked pixels in each third of its box, across and down.
+TEST_F(StdGallery, LabelAlignmentLayoutAndWrapPlaceTheText) {
+  auto* L = Place<TLabel>(u"Placed", 300, 230, 150, 60);
+  L->SetAutoSize(false);
+  L->SetBounds(300, 230, 150, 60);
+  L->SetCaption(u"Hi");
+  L->SetColor(clWhite);
+  auto Inked = [&](TRect R) { return R.Width() * R.Height() - CountPixels(L, R, ColorToRGB(clWhite)); };
+  auto Thirds = [&](bool Across) {
+    std::vector<bool> Ink;
+    for (int K = 0; K < 3; ++K)
+      Ink.push_back(Across ? Inked(Rect(K * 50, 0, K * 50 + 50, 60)) > 0 : Inked(Rect(0, K * 20, 150, K * 20 + 20)) > 0);
+    return Ink;
+  };
+  struct TPlace {
+    TAlignment A;
+    TTextLayout Lay;
+    std::vector<bool> Across, Down;
+  };
+  const TPlace Cases[] = {
+      {taLeftJustify, tlTop, {true, false, false}, {true, false, false}},
+      {taCenter, tlCenter, {false, true, false}, {false, true, false}},
+      {taRightJustify, tlBottom, {false, false, true}, {false, false, true}},
+  };
+  for (const TPlace& C : Cases) {
+    SCOPED_TRACE(int(C.A) * 10 + int(C.Lay));
+    L->SetAlignment(C.A);
+    L->SetLayout(C.Lay);
+    EXPECT_EQ(Thirds(true), C.Across);
+    EXPECT_EQ(Thirds(false), C.Down);
+  }
+  // A long caption wraps into lines under one another; without wrap it stays on one.
+  L->SetAlignment(taLeftJustify);
+  L->SetLayout(tlTop);
+  L->SetCaption(u"one two three four five six seven");
+  EXPECT_EQ(Thirds(false), (std::vector<bool>{true, false, false}));
+  L->SetWordWrap(true);
+  EXPECT_EQ(Thirds(false), (std::vector<bool>{true, true, false}));
+  // "&&" shows one ampersand; without ShowAccelChar "&" is shown as it is.
+  L->SetWordWrap(false);
+  L->SetCaption(u"&&");
+  Integer One = Inked(Rect(0, 0, 150, 60));
+  L->SetShowAccelChar(false);
+  EXPECT_GT(Inked(Rect(0, 0, 150, 60)), One * 3 / 2) << "two ampersands drawn";
+}
+
+// A list box in automatic drag mode: the press selects the item, the drag carries
+// the list to its target, and the selection does not follow the mouse.
+TEST_F(StdGallery, ListBoxAutomaticDragCarriesTheList) {
+  List->SetDragMode(dmAutomatic);
+  TObject* DroppedFrom = nullptr;
+  struct TDropSink : TObject {
+    TObject** Out = nullptr;
+    void Over(TObject*, TObject*, Integer, Integer, TDragState, Boolean& Accept) { Accept = true; }
+    void Drop(TObject*, TObject* Source, Integer, Integer) {
+      // The source is the drag's object (freed when the drag ends) or the control.
+      auto* D = dynamic_cast<TBaseDragControlObject*>(Source);
+      *Out = D ? D->Control : Source;
+    }
+  };
+  static TDropSink Sink;
+  Sink.Out = &DroppedFrom;
+  Memo->OnDragOver = Bind(&Sink, &TDropSink::Over);
+  Memo->OnDragDrop = Bind(&Sink, &TDropSink::Drop);
+  Drag(List, {10, List->ItemRect(2).Top + 3}, List->ScreenToClient(CenterOnScreen(Memo)));
+  EXPECT_EQ(DroppedFrom, List);
+  EXPECT_EQ(List->GetItemIndex(), 2);
+  EXPECT_EQ(Events["List1.OnClick"], 1);
+  // A press without a drag is an ordinary click.
+  Click(List, 10, List->ItemRect(4).Top + 3);
+  EXPECT_EQ(List->GetItemIndex(), 4);
+}
+
 // ---- streaming -------------------------------------------------------------------------
 TEST_F(StdGallery, EveryClassRoundTripsThroughAFormStream) {
   Label->SetAlignment(taCenter);
