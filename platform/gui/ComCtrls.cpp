@@ -1788,6 +1788,12 @@ void ComCtrls_Initialize() {
                                 u"ComCtrls");
   DeclareEnumType<TSearchDirection>(u"TSearchDirection", {u"sdLeft", u"sdRight", u"sdAbove", u"sdBelow", u"sdAll"},
                                     u"ComCtrls");
+  DeclareSetType<TCustomDrawState>(
+      u"TCustomDrawState",
+      DeclareEnumType<TCustomDrawStateItem>(u"TCustomDrawStateItem",
+                                            {u"cdsSelected", u"cdsGrayed", u"cdsDisabled", u"cdsChecked", u"cdsFocused",
+                                             u"cdsDefault", u"cdsHot", u"cdsMarked", u"cdsIndeterminate"},
+                                            u"ComCtrls"));
   RegisterClasses({TListView::StaticClass(), TTreeView::StaticClass(), TTabControl::StaticClass(), TTabSheet::StaticClass(), TPageControl::StaticClass(),
                    TStatusBar::StaticClass(), TProgressBar::StaticClass(), TTrackBar::StaticClass(),
                    TUpDown::StaticClass(), THeaderControl::StaticClass(), TToolButton::StaticClass(),

@@ -847,6 +847,10 @@ enum TViewStyle : Byte { vsIcon, vsSmallIcon, vsList, vsReport };
 enum TItemChange : Byte { ctText, ctImage, ctState };
 enum TDisplayCode : Byte { drBounds, drIcon, drLabel, drSelectBounds };
 enum TSearchDirection : Byte { sdLeft, sdRight, sdAbove, sdBelow, sdAll };
+enum TCustomDrawStateItem : Byte {
+  cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot, cdsMarked, cdsIndeterminate
+};
+using TCustomDrawState = TSet<TCustomDrawStateItem, 16>;
 
 ZEL_EVENT_TYPE(TLVChangeEvent, u"procedure(Sender: TObject; Item: TListItem; Change: TItemChange) of object",
                void(TObject* Sender, TListItem* Item, TItemChange Change))
@@ -869,8 +873,8 @@ ZEL_EVENT_TYPE(TLVDeletedEvent, u"procedure(Sender: TObject; Item: TListItem) of
 ZEL_EVENT_TYPE(TLVOwnerDataEvent, u"procedure(Sender: TObject; Item: TListItem) of object",
                void(TObject* Sender, TListItem* Item))
 ZEL_EVENT_TYPE(TLVCustomDrawItemEvent,
-               u"procedure(Sender: TCustomListView; Item: TListItem; const ARect: TRect; var DefaultDraw: Boolean) of object",
-               void(TCustomListView* Sender, TListItem* Item, const TRect& ARect, Boolean& DefaultDraw))
+               u"procedure(Sender: TCustomListView; Item: TListItem; State: TCustomDrawState; var DefaultDraw: Boolean) of object",
+               void(TCustomListView* Sender, TListItem* Item, TCustomDrawState State, Boolean& DefaultDraw))
 
 // Widths a column may be given to fit its texts: the widest item text, or that and
 // the caption.

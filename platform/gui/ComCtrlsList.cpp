@@ -1235,15 +1235,22 @@ void TCustomListView::PaintHeader(TCanvas* C) {
 void TCustomListView::PaintItem(TCanvas* C, Integer Index, Boolean HasFocus) {
   TListItem* It = ItemAt(Index);
   TRect Cell = CellRect(Index);
+  Byte St = StateOf(Index);
   if (OnCustomDrawItem) {
+    // The handler draws on the canvas (the item's place: DisplayRect(drBounds)) and
+    // may leave the rest to the view.
+    TCustomDrawState State;
+    if (St & StSelected) State.Include(cdsSelected);
+    if (St & StFocused) State.Include(cdsFocused);
+    if (St & StChecked) State.Include(cdsChecked);
+    if (!FEnabled) State.Include(cdsDisabled);
     Boolean Default = true;
     C->Font()->Assign(FFont);
     C->Brush()->SetColor(FColor);
-    OnCustomDrawItem(this, It, Cell, Default);
+    OnCustomDrawItem(this, It, State, Default);
     if (!Default) return;
     It = Peek(Index);
   }
-  Byte St = StateOf(Index);
   Boolean Sel = (St & StSelected) && (HasFocus || !FHideSelection);
   TRect Icon = ItemPart(Index, drIcon), Label = ItemPart(Index, drLabel);
   TRect SelRect = FRowSelect && FViewStyle == vsReport ? Cell : Label;

@@ -326,6 +326,10 @@ TEST_F(ListTest, EveryViewStyleLaysOutHitsAndNavigates) {
   InjectWheel(P.X, P.Y, -120);
   EXPECT_EQ(List->GetTopItem(), It(3));
   EXPECT_EQ(List->GetItemAt(20, List->HeaderRect().Bottom + 1), It(3));
+  // The scroll bar's down arrow (right of the client area, at its bottom) steps a row.
+  TPoint Arrow = List->ClientToScreen(Point(List->ClientWidth() + 8, List->ClientHeight() - 6));
+  InjectClick(Arrow.X, Arrow.Y);
+  EXPECT_EQ(List->GetTopItem(), It(4));
   EXPECT_EQ(List->GetItemAt(List->ColumnHeaderRect(2).Right + 5, List->HeaderRect().Bottom + 1), nullptr)
       << "right of the columns is no item";
 }
@@ -620,18 +624,23 @@ TEST_F(ListTest, RubberBandCustomDrawAndEditingEndsWithTheItem) {
 
   // A handler that draws an item itself: the default drawing is left out.
   struct TDrawer : TObject {
-    void Draw(TCustomListView* V, TListItem* I, const TRect& R, Boolean& Default) {
+    void Draw(TCustomListView* V, TListItem* I, TCustomDrawState State, Boolean& Default) {
+      if (State.Contains(cdsSelected)) Selected = I->Caption();
       if (I->Index() != 1) return;
       V->Canvas()->Brush()->SetColor(clLime);
-      V->Canvas()->FillRect(R);
+      V->Canvas()->FillRect(I->DisplayRect(drBounds));
       Default = false;
     }
+    String Selected;
   } Drawer;
+  It(3)->SetSelected(true);
   List->SetViewStyle(vsReport);
   List->OnCustomDrawItem = Bind(&Drawer, &TDrawer::Draw);
   TRect B = It(1)->DisplayRect(drLabel);
   EXPECT_EQ(Pixel(List, B.Left + 4, (B.Top + B.Bottom) / 2), ColorToRGB(clLime));
   EXPECT_EQ(CountPixels(List, B, ColorToRGB(clWindowText)), 0) << "no caption over the handler's drawing";
+  EXPECT_EQ(Drawer.Selected, u"Date") << "the handler is told the item's state";
+  It(3)->SetSelected(false);
   List->OnCustomDrawItem = {};
 
   // Deleting the item being edited ends the edit without a rename; freeing the
