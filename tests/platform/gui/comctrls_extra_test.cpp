@@ -1,0 +1,509 @@
+// The hot-key field, the calendars, the animation, the cool bar and the page
+// scroller on one gallery form: injected user actions with the state and events they
+// give, the gallery painted to a PNG, bad values refused, and every class through
+// the form stream.
+#include "platform/gui/ComCtrlsExtra.h"
+
+#include <functional>
+
+#include "platform/gui/ActnList.h"
+#include "platform/gui/ControlGallery.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace {
+
+// Records events as "<sender name>.<event>".
+class TExtraLog : public TObject {
+ public:
+  std::vector<String> Log;
+  void Add(TObject* S, const String& What) {
+    auto* C = dynamic_cast<TComponent*>(S);
+    Log.push_back((C ? C->Name() : String(u"?")) + u"." + What);
+  }
+  void Change(TObject* S) { Add(S, u"Change"); }
+  void Click(TObject* S) { Add(S, u"Click"); }
+  void DropDown(TObject* S) { Add(S, u"DropDown"); }
+  void CloseUp(TObject* S) { Add(S, u"CloseUp"); }
+  void Open(TObject* S) { Add(S, u"Open"); }
+  void Start(TObject* S) { Add(S, u"Start"); }
+  void Stop(TObject* S) { Add(S, u"Stop"); }
+  void Execute(TObject* S) { Add(S, u"Execute"); }
+  void Scroll(TObject* S, TShiftState, Integer, Integer, TPageScrollerOrientation, Integer&) { Add(S, u"Scroll"); }
+  String Take() {
+    String R;
+    for (auto& S : Log) R += (R.empty() ? u"" : u" ") + S;
+    Log.clear();
+    return R;
+  }
+};
+
+String DateText(TDateTime D) { return DateToStr(D); }
+TPoint Center(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
+
+class Extra : public GalleryTest {
+ protected:
+  TExtraLog Ev;
+  THotKey* Hot = nullptr;
+  TDateTimePicker *Picker = nullptr, *TimePick = nullptr;
+  TMonthCalendar* Cal = nullptr;
+  TAnimate* Anim = nullptr;
+  TImageList* Frames = nullptr;
+  TCoolBar* Cool = nullptr;
+  TEdit* CoolEdit = nullptr;
+  TButton* CoolButton = nullptr;
+  TPageScroller* Pager = nullptr;
+  TPanel* PagerPanel = nullptr;
+  TAction* KAction = nullptr;
+
+  void SetUp() override {
+    GalleryTest::SetUp();
+    Form->SetBounds(20, 20, 600, 400);
+    auto* List = new TActionList(Form);
+    KAction = new TAction(Form);
+    KAction->SetName(u"KAction");
+    KAction->SetActionList(List);
+    KAction->SetShortCut(scCtrl | scShift | 'K');
+    KAction->OnExecute = Bind(&Ev, &TExtraLog::Execute);
+
+    Hot = Place<THotKey>(u"Hot", 10, 10, 150, 21);
+    Hot->OnChange = Bind(&Ev, &TExtraLog::Change);
+    Picker = Place<TDateTimePicker>(u"Picker", 10, 40, 186, 21);
+    Picker->SetDateTime(EncodeDate(2026, 3, 15) + EncodeTime(10, 30, 0, 0));
+    Picker->SetMinDate(EncodeDate(2026, 1, 10));
+    Picker->SetMaxDate(EncodeDate(2026, 12, 20));
+    Picker->OnChange = Bind(&Ev, &TExtraLog::Change);
+    Picker->OnDropDown = Bind(&Ev, &TExtraLog::DropDown);
+    Picker->OnCloseUp = Bind(&Ev, &TExtraLog::CloseUp);
+    TimePick = Place<TDateTimePicker>(u"TimePick", 10, 70, 120, 21);
+    TimePick->SetKind(dtkTime);
+    TimePick->SetDateTime(EncodeDate(2026, 3, 15) + EncodeTime(10, 30, 0, 0));
+    TimePick->OnChange = Bind(&Ev, &TExtraLog::Change);
+    Cal = Place<TMonthCalendar>(u"Cal", 300, 10, 0, 0);
+    TSize S = Cal->MinimumSize();
+    Cal->SetBounds(300, 10, S.cx, S.cy);
+    Cal->SetDate(EncodeDate(2026, 3, 15));
+    Cal->OnClick = Bind(&Ev, &TExtraLog::Click);
+
+    Frames = new TImageList(Form);
+    Frames->SetName(u"Frames");
+    for (TColor C : {clRed, clLime, clBlue, clYellow}) {
+      TBitmap B;
+      B.SetSize(16, 16);
+      B.Canvas()->Brush()->SetColor(C);
+      B.Canvas()->FillRect(Rect(0, 0, 16, 16));
+      Frames->Add(&B, nullptr);
+    }
+    Anim = Place<TAnimate>(u"Anim", 10, 110, 40, 40);
+    Anim->OnOpen = Bind(&Ev, &TExtraLog::Open);
+    Anim->OnStart = Bind(&Ev, &TExtraLog::Start);
+    Anim->OnStop = Bind(&Ev, &TExtraLog::Stop);
+    Anim->SetImages(Frames);
+    Anim->SetRepetitions(2);
+
+    Cool = new TCoolBar(Form);
+    Cool->SetName(u"Cool");
+    Cool->SetAlign(alNone);
+    Cool->SetBounds(10, 210, 300, 60);
+    Cool->SetParent(Form);
+    CoolEdit = Place<TEdit>(u"CoolEdit", 0, 0, 100, 21, Cool);
+    CoolButton = Place<TButton>(u"CoolButton", 0, 0, 60, 25, Cool);
+    CoolButton->SetCaption(u"Go");
+    Cool->GetBands()->Items(0)->SetText(u"Address");
+    Cool->GetBands()->Items(0)->SetWidth(150);
+    Cool->GetBands()->Items(1)->SetBreak(false);
+    Cool->OnChange = Bind(&Ev, &TExtraLog::Change);
+
+    Pager = Place<TPageScroller>(u"Pager", 10, 300, 200, 30);
+    PagerPanel = Place<TPanel>(u"PagerPanel", 0, 0, 600, 30, Pager);
+    PagerPanel->SetCaption(u"A panel three times as wide as its scroller");
+    Pager->SetControl(PagerPanel);
+    Pager->OnScroll = Bind(&Ev, &TExtraLog::Scroll);
+    ProcessPendingMessages();
+    Ev.Log.clear();
+  }
+  void TearDown() override {
+    InjectMouseMove(0, 0);
+    GalleryTest::TearDown();
+  }
+  static void Chord(std::initializer_list<unsigned> Mods, unsigned Key) {
+    for (unsigned M : Mods) InjectKeyDown(M);
+    InjectKey(Key);
+    for (unsigned M : Mods) InjectKeyUp(M);
+  }
+  TCoolBand* Band(Integer I) { return Cool->GetBands()->Items(I); }
+};
+
+}  // namespace
+
+TEST_F(Extra, UserActionsChangeStateAndFireEvents) {
+  struct Case {
+    const char* What;
+    std::function<void()> Act;
+    std::function<String()> State;
+    String Expected, Events;
+  };
+  auto HotState = [&] { return Hot->DisplayText() + u" " + IntToStr(Integer(Hot->GetHotKey())); };
+  auto PickerText = [&] { return Picker->DisplayText(); };
+  auto CalState = [&] { return DateText(Cal->GetDate()); };
+  auto PagerState = [&] { return IntToStr(Pager->GetPosition()) + u" " + IntToStr(PagerPanel->Left()); };
+  auto CoolState = [&] {
+    return IntToStr(Cool->RowCount()) + u" rows, " + IntToStr(Band(0)->GetWidth()) +
+           (Band(1)->GetBreak() ? u", break" : u"");
+  };
+  const Case Cases[] = {
+      {"Ctrl+Shift+K is recorded, not run as the form's shortcut",
+       [&] {
+         Hot->SetFocus();
+         Chord({VK_CONTROL, VK_SHIFT}, 'K');
+       },
+       HotState, u"Shift+Ctrl+K 24651", u"Hot.Change"},
+      {"held modifiers show alone and are forgotten on release",
+       [&] {
+         InjectKeyDown(VK_CONTROL);
+         Ev.Log.push_back(Hot->DisplayText());
+         InjectKeyUp(VK_CONTROL);
+       },
+       HotState, u"Shift+Ctrl+K 24651", u"Ctrl+"},
+      {"a key alone is invalid and gets Modifiers (Alt)", [&] { InjectKey('B'); }, HotState, u"Alt+B 32834",
+       u"Hot.Change"},
+      {"Backspace clears the field", [&] { InjectKey(VK_BACK); }, HotState, u"None 0", u"Hot.Change"},
+      {"elsewhere Ctrl+Shift+K runs the form's action",
+       [&] {
+         Picker->SetFocus();
+         Chord({VK_CONTROL, VK_SHIFT}, 'K');
+       },
+       PickerText, u"3/15/2026", u"KAction.Execute"},
+      {"Up steps the focused month field", [&] { InjectKey(VK_UP); }, PickerText, u"4/15/2026", u"Picker.Change"},
+      {"Right moves to the day, Up steps it",
+       [&] {
+         InjectKey(VK_RIGHT);
+         InjectKey(VK_UP);
+       },
+       PickerText, u"4/16/2026", u"Picker.Change"},
+      {"Up on the year clamps to MaxDate",
+       [&] {
+         InjectKey(VK_RIGHT);
+         InjectKey(VK_UP);
+       },
+       PickerText, u"12/20/2026", u"Picker.Change"},
+      {"Down twice on the year stays at MinDate",
+       [&] {
+         InjectKey(VK_DOWN);
+         InjectKey(VK_DOWN);
+       },
+       PickerText, u"1/10/2026", u"Picker.Change"},
+      {"digits typed into the month, then the day",
+       [&] {
+         InjectKey(VK_LEFT);
+         InjectKey(VK_LEFT);
+         InjectText(u"725");
+       },
+       PickerText, u"7/25/2026", u"Picker.Change Picker.Change Picker.Change"},
+      {"F4 drops the calendar, a click on a day picks it",
+       [&] {
+         InjectKey(VK_F4);
+         TMonthCalendar* D = Picker->DropDownCalendar();
+         ASSERT_NE(D, nullptr);
+         EXPECT_EQ(D->GetDate(), EncodeDate(2026, 7, 25));
+         TPoint P = D->ClientToScreen(Center(D->DayRect(EncodeDate(2026, 7, 28))));
+         InjectClick(P.X, P.Y);
+       },
+       [&] { return PickerText() + (Picker->DroppedDown() ? u" open" : u" closed"); }, u"7/28/2026 closed",
+       u"Picker.DropDown Picker.Change Picker.CloseUp"},
+      {"arrows move in the open calendar, Escape leaves the date",
+       [&] {
+         InjectKey(VK_F4);
+         InjectKey(VK_DOWN);
+         Ev.Log.push_back(DateText(Picker->DropDownCalendar()->GetDate()));
+         InjectKey(VK_ESCAPE);
+       },
+       [&] { return PickerText() + (Picker->DroppedDown() ? u" open" : u" closed"); }, u"7/28/2026 closed",
+       u"Picker.DropDown 8/4/2026 Picker.CloseUp"},
+      {"a press outside the open calendar closes it",
+       [&] {
+         InjectKey(VK_F4);
+         Click(Form, 400, 380);
+       },
+       [&] { return PickerText() + (Picker->DroppedDown() ? u" open" : u" closed"); }, u"7/28/2026 closed",
+       u"Picker.DropDown Picker.CloseUp"},
+      {"time picker: Up on the hour, then p on the AM/PM field",
+       [&] {
+         TimePick->SetFocus();
+         InjectKey(VK_UP);
+         for (int I = 0; I < 3; ++I) InjectKey(VK_RIGHT);
+         InjectText(u"p");
+       },
+       [&] { return TimePick->DisplayText(); }, u"11:30:00 PM", u"TimePick.Change TimePick.Change"},
+      {"a click on a day selects it",
+       [&] {
+         TPoint P = Center(Cal->DayRect(EncodeDate(2026, 3, 20)));
+         Click(Cal, P.X, P.Y);
+       },
+       CalState, u"3/20/2026", u"Cal.Click"},
+      {"the next-month button moves the month and the selection",
+       [&] {
+         TPoint P = Center(Cal->NextButtonRect());
+         Click(Cal, P.X, P.Y);
+       },
+       [&] { return CalState() + u" " + IntToStr(Integer(Cal->ViewMonth())); }, u"4/20/2026 4", u"Cal.Click"},
+      {"Right and Down move by a day and a week",
+       [&] {
+         InjectKey(VK_RIGHT);
+         InjectKey(VK_DOWN);
+       },
+       CalState, u"4/28/2026", u"Cal.Click Cal.Click"},
+      {"a click on a grey day of the next month shows that month",
+       [&] {
+         TPoint P = Center(Cal->DayRect(EncodeDate(2026, 5, 2)));
+         Click(Cal, P.X, P.Y);
+       },
+       [&] { return CalState() + u" " + IntToStr(Integer(Cal->ViewMonth())); }, u"5/2/2026 5", u"Cal.Click"},
+      {"the next month stops at MaxDate",
+       [&] {
+         Cal->SetMaxDate(EncodeDate(2026, 5, 10));
+         TPoint P = Center(Cal->NextButtonRect());
+         Click(Cal, P.X, P.Y);
+       },
+       CalState, u"5/10/2026", u"Cal.Click"},
+      {"with MultiSelect, Shift+click extends the range",
+       [&] {
+         Cal->SetMultiSelect(true);
+         TPoint A = Center(Cal->DayRect(EncodeDate(2026, 5, 5))), B = Center(Cal->DayRect(EncodeDate(2026, 5, 8)));
+         Click(Cal, A.X, A.Y);
+         AdvanceClock(1000);
+         InjectKeyDown(VK_SHIFT);
+         Click(Cal, B.X, B.Y);
+         InjectKeyUp(VK_SHIFT);
+       },
+       [&] { return CalState() + u"-" + DateText(Cal->GetEndDate()); }, u"5/5/2026-5/8/2026", u"Cal.Click Cal.Click"},
+      {"the animation advances on the clock and stops after Repetitions",
+       [&] {
+         Anim->SetActive(true);
+         for (std::uint32_t Ms : {100u, 200u, 100u, 1000u}) {
+           AdvanceClock(Ms);
+           Ev.Log.push_back(IntToStr(Anim->CurrentFrame()));
+         }
+       },
+       [&] { return String(Anim->GetActive() ? u"playing " : u"stopped ") + IntToStr(Anim->CurrentFrame()); },
+       u"stopped 4", u"Anim.Start 2 4 1 Anim.Stop 4"},
+      {"StartFrame and StopFrame bound the frames played",
+       [&] {
+         Anim->SetStartFrame(2);
+         Anim->SetStopFrame(3);
+         Anim->SetRepetitions(0);
+         Anim->SetActive(true);
+         for (int I = 0; I < 3; ++I) {
+           AdvanceClock(100);
+           Ev.Log.push_back(IntToStr(Anim->CurrentFrame()));
+         }
+         Anim->SetActive(false);
+       },
+       [&] { return IntToStr(Anim->CurrentFrame()); }, u"3", u"Anim.Start 3 2 3 Anim.Stop"},
+      {"dragging a gripper along the row resizes the band before it",
+       [&] {
+         Integer Y = Band(1)->BandRect().Top + 10;
+         Drag(Cool, Point(Band(1)->BandRect().Left + 2, Y), Point(Band(1)->BandRect().Left - 38, Y));
+       },
+       CoolState, u"1 rows, 110", u"Cool.Change"},
+      {"dragging a gripper below the last row starts a row",
+       [&] {
+         TRect R = Band(1)->BandRect();
+         Drag(Cool, Point(R.Left + 2, R.Top + 10), Point(R.Left + 2, R.Bottom + 25));
+       },
+       CoolState, u"2 rows, 110, break", u"Cool.Change"},
+      {"and dragging it up and along joins the first row again",
+       [&] {
+         TRect R = Band(1)->BandRect();
+         Drag(Cool, Point(R.Left + 4, R.Top + 10), Point(200, Band(0)->BandRect().Top + 10));
+       },
+       CoolState, u"1 rows, 196", u"Cool.Change"},
+      {"a click on the far arrow scrolls a page",
+       [&] {
+         TPoint P = Center(Pager->ButtonRect(sbLast));
+         Click(Pager, P.X, P.Y);
+       },
+       PagerState, u"176 -164", u"Pager.Scroll"},
+      {"holding the arrow repeats on the clock up to the end",
+       [&] {
+         TPoint P = At(Pager, Center(Pager->ButtonRect(sbLast)).X, 15);
+         InjectMouseMove(P.X, P.Y);
+         InjectMouseDown(P.X, P.Y);
+         AdvanceClock(399);
+         Ev.Log.push_back(IntToStr(Pager->GetPosition()));
+         AdvanceClock(300);
+         InjectMouseUp(P.X, P.Y);
+       },
+       [&] { return PagerState() + (Pager->ButtonRect(sbLast).Right == 0 ? u" end" : u""); }, u"412 -400 end",
+       u"Pager.Scroll 352 Pager.Scroll"},
+      {"the near arrow scrolls back",
+       [&] {
+         TPoint P = Center(Pager->ButtonRect(sbFirst));
+         Click(Pager, P.X, P.Y);
+       },
+       PagerState, u"236 -224", u"Pager.Scroll"},
+  };
+  for (const Case& C : Cases) {
+    AdvanceClock(1000);  // apart enough that no two clicks make a double click
+    Ev.Log.clear();
+    C.Act();
+    ProcessPendingMessages();
+    EXPECT_EQ(C.State(), C.Expected) << C.What;
+    EXPECT_EQ(Ev.Take(), C.Events) << C.What;
+  }
+}
+
+TEST_F(Extra, GalleryPaintsToAPng) {
+  auto* Stock = Place<TAnimate>(u"Stock", 10, 135, 10, 10);
+  Stock->SetCommonAVI(aviCopyFiles);
+  Stock->Seek(6);
+  Cal->SetWeekNumbers(true);
+  Cal->SetFocus();
+  Hot->SetHotKey(scCtrl | VK_F5);
+  Pager->SetPosition(100);
+  ASSERT_TRUE(SaveWindowToPng(Form->Handle(), u"comctrls_extra_gallery.png"));
+  EXPECT_EQ(Stock->Width(), 272) << "AutoSize takes the clip's frame size";
+  TRect Sel = Cal->DayRect(Cal->GetDate());
+  EXPECT_EQ(Pixel(Cal, Sel.Left + 1, Sel.Top + 1), ColorToRGB(clHighlight)) << "the selected day";
+  EXPECT_EQ(Pixel(Anim, 8, 8), ColorToRGB(clRed)) << "the first frame of the image list";
+  TRect Grip = Band(1)->GripperRect();
+  EXPECT_EQ(Pixel(Cool, Grip.Left + 2, Grip.Top + 6), ColorToRGB(clBtnHighlight)) << "the gripper's stripe";
+  // The near arrow is a window of its own above the scrolled panel.
+  TControl* Arrow = nullptr;
+  for (Integer I = 0; I < Pager->ControlCount(); ++I)
+    if (Pager->Controls(I)->Visible() && Pager->Controls(I)->BoundsRect() == Pager->ButtonRect(sbFirst))
+      Arrow = Pager->Controls(I);
+  ASSERT_NE(Arrow, nullptr);
+  EXPECT_GT(CountPixels(Arrow, Arrow->ClientRect(), ColorToRGB(clBtnText)), 0) << "the near arrow is drawn";
+  EXPECT_EQ(Hot->DisplayText(), u"Ctrl+F5");
+  Picker->SetFocus();
+  InjectKey(VK_F4);
+  ASSERT_NE(Picker->DropDownCalendar(), nullptr);
+  ASSERT_TRUE(SaveWindowToPng(Picker->DropDownCalendar()->Handle(), u"comctrls_extra_dropdown.png"));
+  InjectKey(VK_ESCAPE);
+}
+
+TEST_F(Extra, StockAnimationsChangeFromFrameToFrame) {
+  auto* Stock = Place<TAnimate>(u"Stock", 100, 110, 10, 10);
+  auto Picture = [&] {
+    Form->Repaint();
+    ProcessPendingMessages();
+    HDC DC = GetDC(Stock->Handle());
+    std::vector<COLORREF> P;
+    for (Integer Y = 0; Y < Stock->Height(); Y += 2)
+      for (Integer X = 0; X < Stock->Width(); X += 2) P.push_back(GetPixel(DC, X, Y));
+    ReleaseDC(Stock->Handle(), DC);
+    return P;
+  };
+  for (TCommonAVI A : {aviFindFolder, aviFindFile, aviFindComputer, aviCopyFiles, aviCopyFile, aviRecycleFile,
+                       aviEmptyRecycle, aviDeleteFile}) {
+    Stock->SetCommonAVI(A);
+    ASSERT_TRUE(Stock->GetOpen());
+    EXPECT_EQ(Stock->FrameCount(), 16);
+    Stock->Seek(1);
+    auto First = Picture();
+    Stock->Seek(9);
+    EXPECT_NE(Picture(), First) << "clip " << int(A);
+  }
+  Stock->SetCommonAVI(aviNone);
+  EXPECT_FALSE(Stock->GetOpen());
+}
+
+TEST_F(Extra, BadValuesAreRefused) {
+  EXPECT_THROW(Picker->SetDate(EncodeDate(2027, 1, 1)), ECommonCalendarError);
+  EXPECT_THROW(Picker->SetMinDate(EncodeDate(2027, 1, 1)), ECommonCalendarError) << "minimum after maximum";
+  EXPECT_EQ(Picker->GetDate(), EncodeDate(2026, 3, 15)) << "nothing changed";
+  Cal->SetMinDate(EncodeDate(2026, 3, 20));
+  EXPECT_EQ(Cal->GetDate(), EncodeDate(2026, 3, 20)) << "a new minimum moves the selection into range";
+  Cal->SetMultiSelect(true);
+  EXPECT_THROW(Cal->SetEndDate(EncodeDate(2026, 6, 1)), ECommonCalendarError) << "longer than MaxSelectRange";
+  try {
+    Anim->SetFileName(u"clip.avi");
+    ADD_FAILURE() << "a file clip needs a decoder";
+  } catch (const EInvalidOperation& E) {
+    EXPECT_EQ(E.Message, u"Cannot open AVI");
+  }
+  EXPECT_FALSE(Anim->GetOpen());
+  Anim->SetImages(Frames);
+  EXPECT_THROW(Anim->Play(3, 9, 1), EInvalidOperation);
+  EXPECT_THROW(Anim->Seek(5), EInvalidOperation);
+  EXPECT_FALSE(Anim->GetActive());
+
+  // A stored clip that cannot be opened, an out-of-range date and a wrong
+  // enumeration name, read from form text.
+  const std::string Text =
+      "object F: TForm\n"
+      "  object A: TAnimate\n    FileName = 'missing.avi'\n    Active = True\n  end\n"
+      "  object C: TMonthCalendar\n    Date = 46000.0\n    MinDate = 46100.0\n  end\n"
+      "end\n";
+  auto* Copy = new TCustomForm(nullptr, 0);
+  ASSERT_NO_THROW(ReadFormStreamText(Text, Copy));
+  auto* A = dynamic_cast<TAnimate*>(Copy->FindComponent(u"A"));
+  ASSERT_NE(A, nullptr);
+  EXPECT_FALSE(A->GetOpen() || A->GetActive()) << "the clip that cannot be read stays closed";
+  auto* C = dynamic_cast<TMonthCalendar*>(Copy->FindComponent(u"C"));
+  ASSERT_NE(C, nullptr);
+  EXPECT_EQ(C->GetDate(), 46100.0) << "the stored date is kept within the stored limits";
+  delete Copy;
+  auto* Bad = new TCustomForm(nullptr, 0);
+  EXPECT_THROW(ReadFormStreamText("object F: TForm\n  object A: TAnimate\n    CommonAVI = aviNoSuch\n  end\nend\n", Bad),
+               EReadError);
+  delete Bad;
+}
+
+TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
+  Hot->SetHotKey(scCtrl | scShift | 'K');
+  Hot->SetInvalidKeys({hcNone});
+  Hot->SetModifiers({hkCtrl, hkAlt});
+  Picker->SetDateFormat(dfLong);
+  Picker->SetShowCheckbox(true);
+  Picker->SetChecked(false);
+  Picker->SetCalAlignment(dtaRight);
+  TimePick->SetDateMode(dmUpDown);
+  Cal->SetMultiSelect(true);
+  Cal->SetEndDate(EncodeDate(2026, 3, 18));
+  Cal->SetWeekNumbers(true);
+  Cal->SetFirstDayOfWeek(dowMonday);
+  Cal->SetMaxSelectRange(7);
+  Anim->SetImages(nullptr);  // the form does not stream its image lists
+  Anim->SetCommonAVI(aviCopyFiles);
+  Anim->SetStopFrame(8);
+  Anim->SetRepetitions(3);
+  Anim->SetCenter(false);
+  Band(0)->SetMinHeight(30);
+  Pager->SetButtonSize(16);
+  Pager->SetPosition(100);
+  Pager->SetAutoScroll(true);
+  ExpectRoundTrip(Form, {"object Hot: THotKey", "HotKey = 24651", "InvalidKeys = [hcNone]",
+                         "Modifiers = [hkCtrl, hkAlt]", "object Picker: TDateTimePicker", "CalAlignment = dtaRight",
+                         "ShowCheckbox = True", "Checked = False", "DateFormat = dfLong", "Kind = dtkTime",
+                         "DateMode = dmUpDown", "object Cal: TMonthCalendar", "FirstDayOfWeek = dowMonday",
+                         "MaxSelectRange = 7", "MultiSelect = True", "WeekNumbers = True", "object Anim: TAnimate",
+                         "Center = False", "CommonAVI = aviCopyFiles", "Open = True", "Repetitions = 3",
+                         "StopFrame = 8", "object Cool: TCoolBar", "Bands = <", "Control = CoolEdit", "MinHeight = 30",
+                         "Text = 'Address'", "Control = CoolButton", "Break = False", "object CoolEdit: TEdit",
+                         "object Pager: TPageScroller", "AutoScroll = True", "ButtonSize = 16", "Control = PagerPanel",
+                         "Position = 100", "object PagerPanel: TPanel"});
+  // The values behind the text: dates, the bands' controls and the scrolled control.
+  auto* Copy = new TCustomForm(nullptr, 0);
+  ReadFormStreamText(FormStreamText(Form), Copy);
+  auto* P = dynamic_cast<TDateTimePicker*>(Copy->FindComponent(u"Picker"));
+  ASSERT_NE(P, nullptr);
+  EXPECT_EQ(P->GetDateTime(), Picker->GetDateTime());
+  EXPECT_EQ(P->GetMinDate(), EncodeDate(2026, 1, 10));
+  EXPECT_EQ(P->GetMaxDate(), EncodeDate(2026, 12, 20));
+  auto* C = dynamic_cast<TMonthCalendar*>(Copy->FindComponent(u"Cal"));
+  EXPECT_EQ(C->GetDate(), EncodeDate(2026, 3, 15));
+  EXPECT_EQ(C->GetEndDate(), EncodeDate(2026, 3, 18));
+  auto* A = dynamic_cast<TAnimate*>(Copy->FindComponent(u"Anim"));
+  EXPECT_TRUE(A->GetOpen());
+  EXPECT_EQ(A->FrameCount(), 16);
+  auto* B = dynamic_cast<TCoolBar*>(Copy->FindComponent(u"Cool"));
+  ASSERT_EQ(B->GetBands()->Count(), 2) << "no extra bands for the controls read";
+  EXPECT_EQ(B->GetBands()->Items(1)->GetControl(), Copy->FindComponent(u"CoolButton"));
+  auto* S = dynamic_cast<TPageScroller*>(Copy->FindComponent(u"Pager"));
+  EXPECT_EQ(S->GetControl(), Copy->FindComponent(u"PagerPanel"));
+  EXPECT_EQ(S->GetControl()->Left(), 16 - 100);
+  delete Copy;
+}
