@@ -16,6 +16,8 @@ ZEL_IMPLEMENT_CLASS(TPanel, u"ExtCtrls")
 ZEL_IMPLEMENT_CLASS(TSplitter, u"ExtCtrls")
 ZEL_IMPLEMENT_CLASS(TCustomRadioGroup, u"ExtCtrls")
 ZEL_IMPLEMENT_CLASS(TRadioGroup, u"ExtCtrls")
+ZEL_IMPLEMENT_CLASS(TCustomControlBar, u"ExtCtrls")
+ZEL_IMPLEMENT_CLASS(TControlBar, u"ExtCtrls")
 
 void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, Integer Width) {
   Canvas->Pen()->SetWidth(1);
@@ -859,6 +861,199 @@ void TCustomRadioGroup::Dispatch(TMessage& Message) {
     ArrangeButtons();
 }
 
+// ---- TCustomControlBar ----------------------------------------------------------
+TCustomControlBar::TCustomControlBar(TComponent* AOwner) : TCustomControl(AOwner) {
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks};
+  SetBounds(0, 0, 100, 50);
+  SetColor(clBtnFace);
+  FParentColor = false;
+  FPicture = new TPicture();
+  FPicture->OnChange = Bind(this, &TCustomControlBar::PictureChanged);
+}
+
+TCustomControlBar::~TCustomControlBar() { delete FPicture; }
+
+void TCustomControlBar::RegisterMembers() {
+  Published<TCustomControlBar>()
+      .Property(u"AutoDrag", &TCustomControlBar::GetAutoDrag, &TCustomControlBar::SetAutoDrag, Default(true))
+      .Property(u"Picture", &TCustomControlBar::GetPicture, &TCustomControlBar::SetPicture)
+      .Property(u"RowSize", &TCustomControlBar::GetRowSize, &TCustomControlBar::SetRowSize, Default(26))
+      .Property(u"RowSnap", &TCustomControlBar::GetRowSnap, &TCustomControlBar::SetRowSnap, Default(true))
+      .Event(u"OnBandDrag", &TCustomControlBar::OnBandDrag)
+      .Event(u"OnBandMove", &TCustomControlBar::OnBandMove);
+}
+
+void TCustomControlBar::SetRowSize(Integer Value) {
+  Value = std::clamp<Integer>(Value, 1, 10000);
+  if (Value == FRowSize) return;
+  // Controls keep their rows: their tops scale with the row height.
+  DisableAlign();
+  for (Integer I = 0; I < ControlCount(); ++I) {
+    TControl* C = Controls(I);
+    Integer Row = RowOf(C);
+    C->SetBounds(C->Left(), Row * Value + (C->Top() - Row * FRowSize), C->Width(), C->Height());
+  }
+  FRowSize = Value;
+  EnableAlign();
+  Realign();
+  Invalidate();
+}
+
+void TCustomControlBar::SetRowSnap(Boolean Value) {
+  if (Value == FRowSnap) return;
+  FRowSnap = Value;
+  Realign();
+}
+
+TRect TCustomControlBar::BandRect(TControl* C) const {
+  return Rect(C->Left() - GrabWidth, C->Top() - BandBorder, C->Left() + C->Width() + BandBorder,
+              C->Top() + C->Height() + BandBorder);
+}
+
+Integer TCustomControlBar::RowOf(TControl* C) const {
+  for (const auto& [Ctl, Row] : FRows)
+    if (Ctl == C) return Row;
+  return std::max<Integer>(0, (C->Top() - BandBorder + FRowSize / 2) / FRowSize);
+}
+
+Integer TCustomControlBar::RowCount() {
+  Integer N = 0;
+  for (const auto& R : FRows) N = std::max(N, R.second + 1);
+  return N;
+}
+
+TControl* TCustomControlBar::BandAtHandle(TPoint P) {
+  for (Integer I = ControlCount() - 1; I >= 0; --I) {
+    TControl* C = Controls(I);
+    if (!C->Visible() && !Designing(this)) continue;
+    TRect R = BandRect(C);
+    if (P.X >= R.Left && P.X < R.Left + GrabWidth && P.Y >= R.Top && P.Y < R.Bottom) return C;
+  }
+  return nullptr;
+}
+
+void TCustomControlBar::AlignControls(TControl* AControl, TRect& Rect) {
+  TCustomControl::AlignControls(AControl, Rect);
+  LayoutBands(AControl);
+}
+
+void TCustomControlBar::LayoutBands(TControl* Moved) {
+  if (FLayingOut) return;
+  FLayingOut = true;
+  struct TBand {
+    TControl* C;
+    Integer Key, Desired, Offset;
+  };
+  std::vector<TBand> Bands;
+  for (Integer I = 0; I < ControlCount(); ++I) {
+    TControl* C = Controls(I);
+    if (!C->Visible() && !Designing(this)) continue;
+    const Integer Top = C->Top() - BandBorder;
+    const Integer Key = std::max<Integer>(0, (Top + FRowSize / 2) / FRowSize);
+    Bands.push_back({C, Key, std::max<Integer>(0, C->Left() - GrabWidth), Top - Key * FRowSize});
+  }
+  // By row, then from left to right; a band just moved goes before one it ties with.
+  std::stable_sort(Bands.begin(), Bands.end(), [&](const TBand& A, const TBand& B) {
+    if (A.Key != B.Key) return A.Key < B.Key;
+    if (A.Desired != B.Desired) return A.Desired < B.Desired;
+    return A.C == Moved && B.C != Moved;
+  });
+  FRows.clear();
+  Integer Row = -1, LastKey = -1, X = 0;
+  for (const TBand& B : Bands) {
+    if (B.Key != LastKey) {
+      ++Row;  // empty rows close up
+      LastKey = B.Key;
+      X = 0;
+    }
+    const Integer Left = std::max(B.Desired, X);
+    const Integer Room = std::max<Integer>(0, FRowSize - B.C->Height() - 2 * BandBorder);
+    const Integer Offset = FRowSnap ? 0 : std::clamp<Integer>(B.Offset, 0, Room);
+    const Integer L = Left + GrabWidth, T = Row * FRowSize + Offset + BandBorder;
+    if (B.C->Left() != L || B.C->Top() != T) B.C->SetBounds(L, T, B.C->Width(), B.C->Height());
+    X = L + B.C->Width() + BandBorder;
+    FRows.push_back({B.C, Row});
+  }
+  FLayingOut = false;
+  Invalidate();
+}
+
+void TCustomControlBar::MoveBand(TControl* C, TPoint P) {
+  TRect R = BandRect(C);
+  TRect New = Rect(std::max<Integer>(0, P.X), std::max<Integer>(0, P.Y), 0, 0);
+  New.Right = New.Left + R.Width();
+  New.Bottom = New.Top + R.Height();
+  if (OnBandMove) OnBandMove(this, C, New);
+  DisableAlign();
+  C->SetBounds(New.Left + GrabWidth, New.Top + BandBorder, C->Width(), C->Height());
+  FRows.clear();
+  EnableAlign();
+  LayoutBands(C);
+}
+
+void TCustomControlBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || !FAutoDrag || Designing(this)) return;
+  TControl* C = BandAtHandle(Point(X, Y));
+  if (!C) return;
+  Boolean Drag = true;
+  if (OnBandDrag) OnBandDrag(this, C, Drag);
+  if (!Drag) return;
+  FDragControl = C;
+  const TRect R = BandRect(C);
+  FDragOffset = Point(X - R.Left, Y - R.Top);
+}
+
+void TCustomControlBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (FDragControl) MoveBand(FDragControl, Point(X - FDragOffset.X, Y - FDragOffset.Y));
+}
+
+void TCustomControlBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (Button == mbLeft && FDragControl) {
+    FDragControl = nullptr;
+    Realign();
+  }
+}
+
+void TCustomControlBar::Dispatch(TMessage& Message) {
+  TCustomControl::Dispatch(Message);
+  if (Message.Msg == CM_CONTROLLISTCHANGE || Message.Msg == CM_CONTROLCHANGE) {
+    FRows.clear();
+    Realign();
+  } else if (Message.Msg == WM_CANCELMODE || Message.Msg == WM_CAPTURECHANGED) {
+    FDragControl = nullptr;
+  } else if (Message.Msg == WM_SIZE || Message.Msg == CM_COLORCHANGED) {
+    Invalidate();
+  }
+}
+
+void TCustomControlBar::Paint() {
+  TCanvas* C = FCanvas;
+  const TRect Client = ClientRect();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Color());
+  C->FillRect(Client);
+  if (TGraphic* G = FPicture->GetGraphic(); G && !G->Empty() && G->Width() > 0 && G->Height() > 0)
+    for (Integer Y = 0; Y < Client.Bottom; Y += G->Height())
+      for (Integer X = 0; X < Client.Right; X += G->Width()) C->Draw(X, Y, G);
+  for (Integer I = 0; I < ControlCount(); ++I) {
+    TControl* Ctl = Controls(I);
+    if (!Ctl->Visible() && !Designing(this)) continue;
+    TRect R = BandRect(Ctl);
+    TRect Inner = R;
+    Frame3D(C, Inner, clBtnHighlight, clBtnShadow, 1);
+    C->Brush()->SetColor(Color());
+    C->FillRect(Rect(Inner.Left, Inner.Top, R.Left + GrabWidth - 1, Inner.Bottom));
+    // The grab handle: two raised ridges.
+    for (Integer K = 0; K < 2; ++K) {
+      TRect G = Rect(R.Left + 3 + K * 3, R.Top + 3, R.Left + 5 + K * 3, R.Bottom - 3);
+      Frame3D(C, G, clBtnHighlight, clBtnShadow, 1);
+    }
+  }
+}
+
 // ---- Unit start-up --------------------------------------------------------------
 void ExtCtrls_Initialize() {
   DeclareEnumType<TShapeType>(
@@ -878,5 +1073,5 @@ void ExtCtrls_Initialize() {
     DeclareEnumType<TAlignment>(u"TAlignment", {u"taLeftJustify", u"taRightJustify", u"taCenter"}, u"Classes");
   RegisterClasses({TShape::StaticClass(), TBevel::StaticClass(), TPaintBox::StaticClass(), TImage::StaticClass(),
                    TTimer::StaticClass(), TPanel::StaticClass(), TSplitter::StaticClass(),
-                   TRadioGroup::StaticClass()});
+                   TRadioGroup::StaticClass(), TControlBar::StaticClass()});
 }

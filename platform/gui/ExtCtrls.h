@@ -290,4 +290,78 @@ class TRadioGroup : public TCustomRadioGroup {
   using TCustomRadioGroup::TCustomRadioGroup;
 };
 
+// ---- TCustomControlBar / TControlBar ----------------------------------------------
+// Each child control is a band: a raised frame with a grab handle on its left,
+// placed in rows RowSize pixels high. Bands in a row keep their order from left to
+// right and never overlap; rows without bands close up. With AutoDrag the user
+// drags a band by its handle to another place in its row or to another row (below
+// the last makes a new row); RowSnap puts a band's control at the top of its row
+// (else it keeps its offset inside the row). The Picture, when set, is tiled
+// behind the bands.
+ZEL_EVENT_TYPE(TBandDragEvent, u"procedure(Sender: TObject; Control: TControl; var Drag: Boolean) of object",
+               void(TObject* Sender, TControl* Control, Boolean& Drag))
+ZEL_EVENT_TYPE(TBandMoveEvent, u"procedure(Sender: TObject; Control: TControl; var ARect: TRect) of object",
+               void(TObject* Sender, TControl* Control, TRect& ARect))
+
+class TCustomControlBar : public TCustomControl {
+  ZEL_DECLARE_CLASS(TCustomControlBar, TCustomControl)
+  using TCtorArg = TComponent*;
+  explicit TCustomControlBar(TComponent* AOwner);
+  ~TCustomControlBar() override;
+  static void RegisterMembers();
+
+  // Band frame around a control: the handle's width on the left, the border elsewhere.
+  static constexpr Integer GrabWidth = 11;
+  static constexpr Integer BandBorder = 2;
+
+  Boolean GetAutoDrag() const { return FAutoDrag; }
+  void SetAutoDrag(Boolean Value) { FAutoDrag = Value; }
+  TPicture* GetPicture() const { return FPicture; }
+  void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+  Integer GetRowSize() const { return FRowSize; }
+  void SetRowSize(Integer Value);
+  Boolean GetRowSnap() const { return FRowSnap; }
+  void SetRowSnap(Boolean Value);
+  // The band of a control (its frame with the handle, in client coordinates) and
+  // the row it sits in; the row count.
+  TRect BandRect(TControl* Control) const;
+  Integer RowOf(TControl* Control) const;
+  Integer RowCount();
+  // The control whose grab handle is at P (client coordinates), nullptr when none.
+  TControl* BandAtHandle(TPoint P);
+  // Moves the band of Control so that its frame starts at P (client coordinates),
+  // as a drag does; OnBandMove may change the rectangle.
+  void MoveBand(TControl* Control, TPoint P);
+  // Whether a band drag is running now.
+  TControl* Dragging() const { return FDragControl; }
+
+  TBandDragEvent OnBandDrag;
+  TBandMoveEvent OnBandMove;
+
+ protected:
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Dispatch(TMessage& Message) override;
+  // Lays the bands out in rows from where their controls are now.
+  void LayoutBands(TControl* Moved = nullptr);
+
+ private:
+  void PictureChanged(TObject*) { Invalidate(); }
+  TPicture* FPicture;
+  Boolean FAutoDrag = true, FRowSnap = true, FLayingOut = false;
+  Integer FRowSize = 26;
+  TControl* FDragControl = nullptr;
+  TPoint FDragOffset;
+  std::vector<std::pair<TControl*, Integer>> FRows;  // controls and their rows, set by the layout
+};
+
+class TControlBar : public TCustomControlBar {
+  ZEL_DECLARE_CLASS(TControlBar, TCustomControlBar)
+  using TCtorArg = TComponent*;
+  using TCustomControlBar::TCustomControlBar;
+};
+
 void ExtCtrls_Initialize();
