@@ -14,6 +14,7 @@
 // with it; a combo box owns its drop-down window.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -564,7 +565,10 @@ class TCustomListBox : public TWinControl {
   Boolean GetExtendedSelect() const { return FExtendedSelect; }
   void SetExtendedSelect(Boolean V) { FExtendedSelect = V; }
   Boolean GetIntegralHeight() const { return FIntegralHeight; }
-  void SetIntegralHeight(Boolean V) { FIntegralHeight = V; }
+  // Whole items only: the height shrinks to the last item that fits in full
+  // (not for variable item heights).
+  void SetIntegralHeight(Boolean Value);
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   Integer GetItemHeight();
   void SetItemHeight(Integer Value);
   // The item height as set (the one owner-drawn items use), for streaming.
@@ -576,7 +580,9 @@ class TCustomListBox : public TWinControl {
   TListBoxStyle GetStyle() const { return FStyle; }
   void SetStyle(TListBoxStyle Value);
   Integer GetTabWidth() const { return FTabWidth; }
-  void SetTabWidth(Integer V) { FTabWidth = V; Invalidate(); }
+  // The distance of the tab stops in dialog units (a quarter of the average
+  // character width); 0 = every eight characters.
+  void SetTabWidth(Integer V) { FTabWidth = std::max<Integer>(0, V); Invalidate(); }
 
   TDrawItemEvent OnDrawItem;
   TMeasureItemEvent OnMeasureItem;
@@ -597,6 +603,7 @@ class TCustomListBox : public TWinControl {
     Boolean Header = false;
   };
   void CreateParams(TCreateParams& Params) override;
+  void Loaded() override;
   void PaintWindow(HDC DC) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;

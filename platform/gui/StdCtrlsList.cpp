@@ -292,6 +292,7 @@ Integer TCustomListBox::GetItemHeight() {
 void TCustomListBox::SetItemHeight(Integer Value) {
   if (Value <= 0) return;
   FItemHeight = Value;
+  if (FIntegralHeight) SetBounds(FLeft, FTop, FWidth, FHeight);
   ItemsChanged();
 }
 void TCustomListBox::MeasureItem(Integer Index, Integer& Height) {
@@ -503,6 +504,27 @@ void TCustomListBox::UpdateScrollBar() {
   }
 }
 
+void TCustomListBox::SetIntegralHeight(Boolean Value) {
+  if (FIntegralHeight == Value) return;
+  FIntegralHeight = Value;
+  SetBounds(FLeft, FTop, FWidth, FHeight);
+}
+
+void TCustomListBox::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  if (FIntegralHeight && FStyle != lbOwnerDrawVariable && !FComponentState.Contains(csLoading) &&
+      !FComponentState.Contains(csReading)) {
+    Integer Frame = FHandle ? FHeight - ClientHeight() : (FBorderStyle == bsSingle ? 4 : 0);
+    Integer H = std::max<Integer>(1, GetItemHeight());
+    AHeight = Frame + std::max<Integer>(1, (AHeight - Frame) / H) * H;
+  }
+  TWinControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TCustomListBox::Loaded() {
+  TWinControl::Loaded();
+  if (FIntegralHeight) SetBounds(FLeft, FTop, FWidth, FHeight);
+}
+
 void TCustomListBox::SetBorderStyle(TBorderStyle Value) {
   if (FBorderStyle == Value) return;
   FBorderStyle = Value;
@@ -549,6 +571,7 @@ void TCustomListBox::SetStyle(TListBoxStyle Value) {
   FStyle = Value;
   if (WasVirtual != IsVirtual()) Clear();
   for (auto& I : FData) I.Height = 0;
+  if (FIntegralHeight) SetBounds(FLeft, FTop, FWidth, FHeight);
   ItemsChanged();
 }
 
@@ -561,7 +584,16 @@ void TCustomListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) 
   }
   C->FillRect(Rect);
   String S = ItemText(Index);
-  if (FTabWidth > 0 || S.find(u'\t') != String::npos) {
+  if (S.find(u'\t') != String::npos && FTabWidth > 0) {
+    // Tab stops every TabWidth dialog units: four to an average character.
+    static const String Sample = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    Integer Avg = C->TextWidth(Sample) / static_cast<Integer>(Sample.size());
+    int Stop = std::max<int>(1, FTabWidth * Avg / 4);
+    Integer Y = Rect.Top + (Rect.Height() - C->TextHeight(S)) / 2;
+    C->Brush()->SetStyle(bsClear);
+    TabbedTextOutW(C->GetHandle(), Rect.Left + 2, Y, S.data(), static_cast<int>(S.size()), 1, &Stop, Rect.Left + 2);
+    C->Brush()->SetStyle(bsSolid);
+  } else if (S.find(u'\t') != String::npos) {
     TRect R = Rect;
     R.Left += 2;
     DrawText(C->GetHandle(), S, &R, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DT_NOPREFIX);
@@ -789,7 +821,9 @@ void TCustomListBox::WndProc(TMessage& Message) {
       break;
     case CM_FONTCHANGED:
       for (auto& I : FData) I.Height = 0;
-      break;
+      TWinControl::WndProc(Message);
+      if (FIntegralHeight) SetBounds(FLeft, FTop, FWidth, FHeight);
+      return;
     default: break;
   }
   TWinControl::WndProc(Message);

@@ -786,6 +786,49 @@ TEST_F(StdGallery, LabelAlignmentLayoutAndWrapPlaceTheText) {
   EXPECT_GT(Inked(Rect(0, 0, 150, 60)), One * 3 / 2) << "two ampersands drawn";
 }
 
+TEST_F(StdGallery, ListBoxIntegralHeightAndTabStops) {
+  List->SetHeight(103);
+  EXPECT_EQ(List->Height(), 103) << "heights are free until IntegralHeight";
+  List->SetIntegralHeight(true);
+  Integer H = List->GetItemHeight();
+  EXPECT_EQ(List->ClientHeight() % H, 0);
+  EXPECT_LE(List->Height(), 103);
+  EXPECT_GT(List->Height(), 103 - H);
+  List->SetStyle(lbOwnerDrawFixed);
+  List->SetItemHeight(30);
+  List->SetHeight(100);
+  EXPECT_EQ(List->ClientHeight(), 90);
+  List->SetStyle(lbOwnerDrawVariable);
+  List->SetHeight(100);
+  EXPECT_EQ(List->Height(), 100) << "variable heights leave the height alone";
+  // Tabs: the default stops every eight characters; TabWidth sets them in quarters
+  // of a character.
+  List->SetStyle(lbStandard);
+  List->GetItems()->Clear();
+  List->GetItems()->Add(u"a\tb");
+  List->SetWidth(300);
+  // Where the "b" starts: the first inked column after the "a".
+  auto TabbedX = [&] {
+    TRect R = List->ItemRect(0);
+    Form->Repaint();
+    ProcessPendingMessages();
+    HDC DC = GetDC(List->Handle());
+    Integer X = -1;
+    for (Integer Col = 12; Col < R.Right - 20 && X < 0; ++Col)
+      for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+        if (GetPixel(DC, Col, Y) != static_cast<COLORREF>(ColorToRGB(clWindow))) X = Col;
+    ReleaseDC(List->Handle(), DC);
+    return X;
+  };
+  Integer Default = TabbedX();
+  ASSERT_GT(Default, 12);
+  List->SetTabWidth(120);  // thirty characters
+  EXPECT_GT(TabbedX(), Default + 60);
+  List->SetTabWidth(8);  // two characters
+  EXPECT_LT(TabbedX(), Default);
+  EXPECT_GT(TabbedX(), 12);
+}
+
 // A list box in automatic drag mode: the press selects the item, the drag carries
 // the list to its target, and the selection does not follow the mouse.
 TEST_F(StdGallery, ListBoxAutomaticDragCarriesTheList) {
