@@ -1,6 +1,7 @@
 #include "platform/gui/Grids.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/gui/StdCtrlsInternal.h"
 #include "platform/rtl/SysUtils.h"
@@ -20,6 +21,11 @@ const String SFixedColTooBig = u"Fixed column count must be less than column cou
 const String SFixedRowTooBig = u"Fixed row count must be less than row count";
 const String SGridIndexOutOfRange = u"Grid index out of range";
 const String SGridLineOp = u"Cannot insert or delete rows from grid";
+const String SGridTooLarge = u"Grid too large for operation";
+
+// Rows and columns a grid may have: a per-cell size list stays within 64 MB and a
+// walk over the headings stays short.
+constexpr Integer MaxGridCount = 1 << 24;
 
 // Pixels either side of a grid line that still grab it for sizing.
 constexpr Integer SizingSlack = 2;
@@ -181,6 +187,7 @@ Boolean TCustomGrid::SizesCustomised(int A) const {
 void TCustomGrid::SetCount(int A, Integer Value) {
   Value = std::max<Integer>(Value, 1);
   if (Value == FCount[A]) return;
+  if (Value > MaxGridCount) throw EGridError(SGridTooLarge);
   HideEditor();
   const Integer OldCols = FCount[0], OldRows = FCount[1];
   if (Value <= FFixed[A]) FFixed[A] = Value - 1;
@@ -1217,9 +1224,7 @@ void TStringGridStrings::SetUpdateState(bool Updating) {
 }
 
 // ---- TStringGrid ----------------------------------------------------------------------------------
-TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {
-  FData.resize(static_cast<std::size_t>(RowCount()));
-}
+TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {}
 
 TStringGrid::~TStringGrid() = default;
 
@@ -1228,13 +1233,15 @@ void TStringGrid::CheckCell(Integer ACol, Integer ARow) const {
 }
 
 TStringGrid::TCellRow* TStringGrid::DataRow(Integer ARow, Boolean Create) {
-  auto& Row = FData[static_cast<std::size_t>(ARow)];
-  if (!Row && Create) Row = std::make_unique<TCellRow>(static_cast<std::size_t>(ColCount()));
-  return Row.get();
+  auto It = FData.find(ARow);
+  if (It != FData.end()) return &It->second;
+  if (!Create) return nullptr;
+  return &FData.emplace(ARow, TCellRow(static_cast<std::size_t>(ColCount()))).first->second;
 }
 
 const TStringGrid::TCellRow* TStringGrid::DataRow(Integer ARow) const {
-  return FData[static_cast<std::size_t>(ARow)].get();
+  auto It = FData.find(ARow);
+  return It == FData.end() ? nullptr : &It->second;
 }
 
 String TStringGrid::Cells(Integer ACol, Integer ARow) const {
@@ -1272,41 +1279,38 @@ void TStringGrid::CellChanged(Integer ACol, Integer ARow) {
     InplaceEditor()->SetTextQuietly(Cells(ACol, ARow));
 }
 
-TStrings* TStringGrid::Cols(Integer Index) {
-  if (Index < 0 || Index >= ColCount()) throw EGridError(SGridIndexOutOfRange);
-  if (FColViews.size() <= static_cast<std::size_t>(Index)) FColViews.resize(static_cast<std::size_t>(Index) + 1);
-  auto& V = FColViews[static_cast<std::size_t>(Index)];
-  if (!V) V = std::make_unique<TStringGridStrings>(this, true, Index);
+TStrings* TStringGrid::LineView(Boolean IsCol, Integer Index) {
+  if (Index < 0 || Index >= (IsCol ? ColCount() : RowCount())) throw EGridError(SGridIndexOutOfRange);
+  // Views live as long as the grid: code may keep one while the grid shrinks (it
+  // then answers EGridError like any index past the end).
+  auto& V = (IsCol ? FColViews : FRowViews)[Index];
+  if (!V) V = std::make_unique<TStringGridStrings>(this, IsCol, Index);
   return V.get();
 }
 
-TStrings* TStringGrid::Rows(Integer Index) {
-  if (Index < 0 || Index >= RowCount()) throw EGridError(SGridIndexOutOfRange);
-  if (FRowViews.size() <= static_cast<std::size_t>(Index)) FRowViews.resize(static_cast<std::size_t>(Index) + 1);
-  auto& V = FRowViews[static_cast<std::size_t>(Index)];
-  if (!V) V = std::make_unique<TStringGridStrings>(this, false, Index);
-  return V.get();
-}
+TStrings* TStringGrid::Cols(Integer Index) { return LineView(true, Index); }
+TStrings* TStringGrid::Rows(Integer Index) { return LineView(false, Index); }
 
-void TStringGrid::SizeChanged(Integer OldColCount, Integer OldRowCount) {
-  (void)OldRowCount;
-  FData.resize(static_cast<std::size_t>(RowCount()));
+void TStringGrid::SizeChanged(Integer OldColCount, Integer) {
+  FData.erase(FData.lower_bound(RowCount()), FData.end());
   if (ColCount() != OldColCount)
-    for (auto& R : FData)
-      if (R) R->resize(static_cast<std::size_t>(ColCount()));
-  // Views of lines that no longer exist go.
-  if (FColViews.size() > static_cast<std::size_t>(ColCount())) FColViews.resize(static_cast<std::size_t>(ColCount()));
-  if (FRowViews.size() > static_cast<std::size_t>(RowCount())) FRowViews.resize(static_cast<std::size_t>(RowCount()));
+    for (auto& R : FData) R.second.resize(static_cast<std::size_t>(ColCount()));
 }
 
 void TStringGrid::ColumnMoved(Integer FromIndex, Integer ToIndex) {
-  for (auto& R : FData)
-    if (R) MoveItem(*R, FromIndex, ToIndex);
+  for (auto& R : FData) MoveItem(R.second, FromIndex, ToIndex);
   TDrawGrid::ColumnMoved(FromIndex, ToIndex);
 }
 
 void TStringGrid::RowMoved(Integer FromIndex, Integer ToIndex) {
-  MoveItem(FData, FromIndex, ToIndex);
+  // Only the rows between the two places change their numbers.
+  std::map<Integer, TCellRow> Moved;
+  auto It = FData.lower_bound(std::min(FromIndex, ToIndex));
+  while (It != FData.end() && It->first <= std::max(FromIndex, ToIndex)) {
+    Moved.emplace(MovedIndex(It->first, FromIndex, ToIndex), std::move(It->second));
+    It = FData.erase(It);
+  }
+  FData.merge(Moved);
   TDrawGrid::RowMoved(FromIndex, ToIndex);
 }
 

@@ -15,6 +15,7 @@
 // the TStrings views of Cols/Rows, never the Objects.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -99,7 +100,8 @@ class TCustomGrid : public TCustomControl {
   Integer RowCount() const { return FCount[1]; }
   Integer GetColCount() const { return FCount[0]; }
   Integer GetRowCount() const { return FCount[1]; }
-  // At least 1; fewer than the fixed ones takes fixed ones away.
+  // At least 1; fewer than the fixed ones takes fixed ones away; EGridError past
+  // 16,777,216.
   void SetColCount(Integer Value);
   void SetRowCount(Integer Value);
   Integer FixedCols() const { return FFixed[0]; }
@@ -379,8 +381,9 @@ class TStringGrid : public TDrawGrid {
   TCellRow* DataRow(Integer ARow, Boolean Create);
   const TCellRow* DataRow(Integer ARow) const;
   void CellChanged(Integer ACol, Integer ARow);
-  std::vector<std::unique_ptr<TCellRow>> FData;  // one entry per row
-  std::vector<std::unique_ptr<TStringGridStrings>> FColViews, FRowViews;
+  TStrings* LineView(Boolean IsCol, Integer Index);
+  std::map<Integer, TCellRow> FData;  // the rows that were ever written, by number
+  std::map<Integer, std::unique_ptr<TStringGridStrings>> FColViews, FRowViews;
   Integer FUpdating = 0;
 };
 

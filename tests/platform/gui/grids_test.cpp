@@ -519,6 +519,13 @@ TEST_F(GridsTest, StringGridColsRowsAndObjects) {
       {"negative fixed rows", [&] { G->SetFixedRows(-1); }, u"Grid index out of range"},
       {"a width past the end", [&] { G->SetColWidths(3, 10); }, u"Grid index out of range"},
       {"moving a column past the end", [&] { G->MoveColumn(0, 3); }, u"Grid index out of range"},
+      {"more rows than a grid holds", [&] { G->SetRowCount(1 << 25); }, u"Grid too large for operation"},
+      {"a view kept while its line went", [&] {
+         TStrings* Last = G->Rows(3);
+         G->SetRowCount(3);
+         Last->Strings(0);
+       },
+       u"Grid index out of range"},
   };
   for (const Bad& B : Cases) {
     try {
@@ -528,6 +535,17 @@ TEST_F(GridsTest, StringGridColsRowsAndObjects) {
       EXPECT_EQ(E.Message, B.Message) << B.What;
     }
   }
+  EXPECT_EQ(G->RowCount(), 3) << "a refused count changes nothing";
+  // Millions of rows cost only the rows written, and moving one renumbers the rest.
+  G->SetRowCount(10000000);
+  G->SetCells(1, 9999999, u"last");
+  G->SetCells(1, 5000000, u"mid");
+  G->MoveRow(9999999, 1);
+  EXPECT_EQ(G->Cells(1, 1), u"last");
+  EXPECT_EQ(G->Cells(1, 5000001), u"mid");
+  EXPECT_EQ(G->Cells(1, 2), u"d") << "the rows in between move down one";
+  G->SetRow(9999999);
+  EXPECT_EQ(G->TopRow(), 10000000 - G->VisibleRowCount());
   // Counts below 1 become 1; fewer than the fixed ones take fixed ones away.
   G->SetRowCount(0);
   EXPECT_EQ(G->RowCount(), 1);
