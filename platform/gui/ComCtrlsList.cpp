@@ -991,7 +991,8 @@ TCustomListView::TLayout TCustomListView::Layout() {
       L.ContentH = L.View.Height();
       break;
     case vsSmallIcon:
-      L.CellW = LabelCellWidth();
+      // Rows never scroll sideways: a label wider than the view ends in an ellipsis.
+      L.CellW = std::max(1, std::min(LabelCellWidth(), L.View.Width()));
       L.CellH = RH;
       L.PerLine = std::max(1, L.View.Width() / L.CellW);
       L.ContentW = L.View.Width();
@@ -1283,9 +1284,24 @@ void TCustomListView::PaintItem(TCanvas* C, Integer Index, Boolean HasFocus) {
     InflateRect(&T, -3, -1);
     C->Brush()->SetStyle(bsClear);
     if (!FEnabled) C->Font()->SetColor(clGrayText);
-    UINT F = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS;
-    if (Label.Height() <= MeasureText(FFont, u"").cy + 2) F |= DT_SINGLELINE;
-    DrawText(C->GetHandle(), It->FCaption, &T, F);
+    // Two lines at most: the words that fit the first, the rest cut with an ellipsis.
+    const String& Text = It->FCaption;
+    Integer TH = MeasureText(FFont, u"").cy;
+    UINT F = DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_TOP;
+    if (Label.Height() <= TH + 2) {
+      DrawText(C->GetHandle(), Text, &T, F);
+    } else {
+      std::size_t Cut = 0;
+      for (std::size_t K = 1; K <= Text.size(); ++K)
+        if ((K == Text.size() || Text[K] == u' ') && MeasureTextWidth(FFont, Text.substr(0, K)) <= T.Width()) Cut = K;
+      if (Cut == 0)  // one long word: as many characters as fit
+        for (Cut = 1; Cut < Text.size() && MeasureTextWidth(FFont, Text.substr(0, Cut + 1)) <= T.Width(); ++Cut) {
+        }
+      std::size_t Rest = Text.find_first_not_of(u' ', Cut);
+      TRect First = Rect(T.Left, T.Top, T.Right, T.Top + TH), Second = Rect(T.Left, T.Top + TH, T.Right, T.Top + 2 * TH);
+      DrawText(C->GetHandle(), Text.substr(0, Cut), &First, F);
+      if (Rest != String::npos) DrawText(C->GetHandle(), Text.substr(Rest), &Second, F);
+    }
   } else {
     TRect T = Label;
     T.Left += 2;

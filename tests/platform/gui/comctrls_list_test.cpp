@@ -342,6 +342,8 @@ TEST_F(ListTest, ViewStylesPaintToAGallery) {
   List->SetRowSelect(true);
   List->SetHideSelection(false);
   List->SetBounds(10, 10, 460, 110);
+  List->SetStateImages(ColourImages(Form, 16, {clPurple}));
+  It(0)->SetStateIndex(0);
   It(1)->SetImageIndex(1);
   It(1)->SetSubItemImages(1, 0);
   It(2)->SetSelected(true);
@@ -387,6 +389,12 @@ TEST_F(ListTest, ViewStylesPaintToAGallery) {
     EXPECT_EQ(Pixel(Views[V], Lb.Left + 1, Lb.Top + 1), ColorToRGB(clBtnFace))
         << "an unfocused view shows its selection grey with HideSelection off";
   }
+  TRect Row0 = It(0)->DisplayRect(drBounds);
+  EXPECT_EQ(Pixel(List, Row0.Left + 8, (Row0.Top + Row0.Bottom) / 2), ColorToRGB(clPurple)) << "the state image";
+  Views[2]->SetHideSelection(true);
+  TRect Hidden = Views[2]->GetItems()->Item(1)->DisplayRect(drLabel);
+  EXPECT_EQ(Pixel(Views[2], Hidden.Left + 1, Hidden.Top + 1), ColorToRGB(clWindow))
+      << "HideSelection hides it while the view has no focus";
   TRect Box = Views[1]->GetItems()->Item(2)->DisplayRect(drBounds);
   EXPECT_GT(CountPixels(Views[1], Rect(Box.Left, Box.Top, Box.Left + 16, Box.Bottom), ColorToRGB(clWindowText)), 4)
       << "the check mark";
