@@ -144,8 +144,9 @@ void ChangeProperty(TObject* Obj, PPropInfo P) {
       SetFloatProp(Obj, P, GetFloatProp(Obj, P) + 1.25L);
       break;
     default:
-      // A quote and characters outside the ANSI code page test the text form too.
-      SetStrProp(Obj, P, u"Zel 'q' \u00FC\u03A9");
+      // A quote, characters outside the ANSI code page and a length past the
+      // 64-character lines of form text test the text form too.
+      SetStrProp(Obj, P, u"Zel 'q' \u00FC\u03A9 " + String(64, u'x'));
       break;
   }
 }
