@@ -650,11 +650,12 @@ void TCustomListView::SetOwnerData(Boolean Value) {
 
 void TCustomListView::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
+  if (Operation != opRemove || !AComponent) return;
+  Boolean Mine = AComponent == FLargeImages || AComponent == FSmallImages || AComponent == FStateImages;
   if (AComponent == FLargeImages) FLargeImages = nullptr;
   if (AComponent == FSmallImages) FSmallImages = nullptr;
   if (AComponent == FStateImages) FStateImages = nullptr;
-  if (!AComponent || (AComponent != this && FItems)) ItemsChanged();
+  if (Mine) ItemsChanged();
 }
 
 // -- items and their state

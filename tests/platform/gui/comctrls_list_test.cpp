@@ -398,6 +398,11 @@ TEST_F(ListTest, ViewStylesPaintToAGallery) {
   TRect Box = Views[1]->GetItems()->Item(2)->DisplayRect(drBounds);
   EXPECT_GT(CountPixels(Views[1], Rect(Box.Left, Box.Top, Box.Left + 16, Box.Bottom), ColorToRGB(clWindowText)), 4)
       << "the check mark";
+  delete Small;
+  EXPECT_EQ(List->GetSmallImages(), nullptr) << "a freed image list is let go";
+  EXPECT_EQ(Views[2]->GetSmallImages(), nullptr);
+  Form->Repaint();
+  ProcessPendingMessages();
 }
 
 TEST_F(ListTest, SortingSearchingAndDeleting) {
