@@ -38,6 +38,8 @@ class TFindDialogForm : public TForm {
     Action = caFree;
     Hide();
     if (Dlg->FForm == this) {
+      // The next Execute opens it where the user left it.
+      Dlg->FPosition = TPoint{Left(), Top()};
       Dlg->FForm = nullptr;
       Dlg->DoClose();
     }

@@ -590,11 +590,16 @@ TEST_F(Dialogs, FindDialogFiresOnFindWithTheOptionsSet) {
   TypeInto(Edit, String());
   Press(VK_BACK);
   EXPECT_FALSE(Child<TButton>(F, u"FindButton")->Enabled());
-  // Escape closes the modeless dialog.
+  // Escape closes the modeless dialog; it opens again where it was left.
+  F->SetBounds(70, 80, F->Width(), F->Height());
   Press(VK_ESCAPE);
   EXPECT_EQ(D.DialogForm(), nullptr);
   EXPECT_EQ(Closed, 1);
   EXPECT_FALSE(IsLiveObject(F) && F->Visible());
+  D.Execute();
+  EXPECT_EQ(D.DialogForm()->Left(), 70);
+  EXPECT_EQ(D.GetTop(), 80);
+  EXPECT_EQ(Child<TEdit>(D.DialogForm(), u"FindEdit")->Text(), u"needle");
 }
 
 TEST_F(Dialogs, FindOptionsHideAndDisableTheirControls) {
