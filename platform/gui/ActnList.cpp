@@ -16,7 +16,8 @@ ZEL_IMPLEMENT_CLASS(TAction, u"ActnList")
 ZEL_IMPLEMENT_CLASS(TCustomActionList, u"ActnList")
 ZEL_IMPLEMENT_CLASS(TActionList, u"ActnList")
 ZEL_IMPLEMENT_CLASS(TActionLink, u"ActnList")
-ZEL_IMPLEMENT_CLASS(TControlActionLink, u"ActnList")
+ZEL_IMPLEMENT_CLASS(TControlActionLink, u"Controls")
+ZEL_IMPLEMENT_CLASS(TWinControlActionLink, u"Controls")
 
 namespace {
 TActionDispatchProc GExecuteDispatch = nullptr;

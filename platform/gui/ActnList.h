@@ -318,6 +318,13 @@ class TControlActionLink : public TActionLink {
   TControl* FClient = nullptr;
 };
 
+// The link of a windowed control: the class the platform names for it; it links
+// what TControlActionLink links.
+class TWinControlActionLink : public TControlActionLink {
+  ZEL_DECLARE_CLASS(TWinControlActionLink, TControlActionLink)
+  using TControlActionLink::TControlActionLink;
+};
+
 // ---------------------------------------------------------------------------
 // Dispatch to the application and the focused control.
 

@@ -382,7 +382,7 @@ TEST_F(Actions, AButtonACheckBoxAndAMenuItemFollowOneActionAndEditActionsWorkOnA
   auto* Check = new TCheckBox(Form);
   Check->SetParent(Form);
   Check->SetBounds(200, 40, 120, 20);
-  TControlActionLink BL(Btn), CL(Check);
+  TWinControlActionLink BL(Btn), CL(Check);
   Bold->SetHint(u"Bold text");
   BL.SetAction(Bold);
   CL.SetAction(Bold);
