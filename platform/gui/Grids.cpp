@@ -467,7 +467,14 @@ void TCustomGrid::FocusCell(Integer ACol, Integer ARow, Boolean MoveAnchor) {
   if (Old != TGridCoord{FCurrent[0], FCurrent[1]}) Click();
 }
 
-void TCustomGrid::InvalidateCell(Integer, Integer) { Invalidate(); }
+void TCustomGrid::InvalidateCell(Integer ACol, Integer ARow) {
+  if (!HandleAllocated()) return;
+  TRect R = CellRect(ACol, ARow);
+  if (R.Width() <= 0 || R.Height() <= 0) return;
+  R.Right += FGridLineWidth;
+  R.Bottom += FGridLineWidth;
+  InvalidateRect(FHandle, &R, FALSE);
+}
 
 // ---- Scroll bars -------------------------------------------------------------------------
 void TCustomGrid::CreateParams(TCreateParams& Params) {

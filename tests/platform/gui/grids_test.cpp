@@ -602,6 +602,38 @@ TEST_F(GridsTest, BothGridsRoundTripThroughTheFormStream) {
   EXPECT_EQ(CD->GetGridLineWidth(), 2);
   EXPECT_EQ(CD->CellRect(0, 2).Top, 2 * (24 + 2));
   delete Copy;
+
+  // Damaged sizes in a stream: extra entries are ignored, bad ones are errors.
+  struct Bad {
+    const char* What;
+    const char* Body;
+    Boolean Fails;
+  } Cases[] = {
+      {"more widths than columns", "ColCount = 2\n ColWidths = (\n 10\n 20\n 30\n 40)", false},
+      {"a negative height", "RowHeights = (\n -5)", false},
+      {"a text among the widths", "ColWidths = (\n 10\n 'wide')", true},
+      {"more columns than a grid holds", "ColCount = 99999999", true},
+      {"fixed rows past the count", "RowCount = 2\n FixedRows = 2", true},
+  };
+  for (const Bad& B : Cases) {
+    const std::string Text = std::string("object F: TForm\n object G: TStringGrid\n ") + B.Body + "\n end\nend\n";
+    auto* Root = new TCustomForm(nullptr, 0);
+    Boolean Failed = false;
+    try {
+      ReadFormStreamText(Text, Root);
+    } catch (const Exception& E) {
+      Failed = true;
+      EXPECT_FALSE(E.Message.empty()) << B.What;
+    }
+    EXPECT_EQ(Failed, B.Fails) << B.What;
+    if (!Failed) {
+      auto* G = dynamic_cast<TStringGrid*>(Root->FindComponent(u"G"));
+      ASSERT_NE(G, nullptr) << B.What;
+      EXPECT_GE(G->RowHeights(0), 0) << B.What;
+      EXPECT_EQ(G->ColWidths(0) + G->ColWidths(1), B.Body[0] == 'C' ? 30 : 128) << B.What;
+    }
+    delete Root;
+  }
 }
 
 TEST_F(GridsTest, GalleryRendersToPng) {
