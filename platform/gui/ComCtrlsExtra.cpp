@@ -96,14 +96,18 @@ String TCustomHotKey::DisplayText() const {
   return T.empty() ? String(u"None") : T;
 }
 
-void TCustomHotKey::Paint() {
-  TCanvas* C = Canvas();
-  TRect R = ClientRect();
+void comctrls_extra_detail::PaintFieldBox(TCanvas* C, TControl* Control) {
+  TRect R = Control->ClientRect();
   C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(FEnabled ? FColor : clBtnFace);
+  C->Brush()->SetColor(Control->Enabled() ? Control->Color() : clBtnFace);
   C->FillRect(R);
   Edge(C, R, EDGE_SUNKEN);
-  C->Font()->Assign(FFont);
+  C->Font()->Assign(Control->Font());
+}
+
+void TCustomHotKey::Paint() {
+  TCanvas* C = Canvas();
+  comctrls_extra_detail::PaintFieldBox(C, this);
   String T = DisplayText();
   TRect Text = Rect(4, 2, FWidth - 2, FHeight - 2);
   TextIn(C, T, Text, taLeftJustify, FEnabled);

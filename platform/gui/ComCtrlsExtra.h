@@ -539,4 +539,9 @@ class TPageScroller : public TCustomControl {
   Boolean FLaying = false;
 };
 
+namespace comctrls_extra_detail {
+// The white, sunken box of an entry field (grey when the control is disabled).
+void PaintFieldBox(TCanvas* C, TControl* Control);
+}  // namespace comctrls_extra_detail
+
 void ComCtrlsExtra_Initialize();

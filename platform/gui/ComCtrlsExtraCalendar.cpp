@@ -735,12 +735,7 @@ void TDateTimePicker::SetFocusedField(Integer Index) {
 void TDateTimePicker::Paint() {
   Layout();
   TCanvas* C = Canvas();
-  TRect R = ClientRect();
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(FEnabled ? FColor : clBtnFace);
-  C->FillRect(R);
-  Edge(C, R, EDGE_SUNKEN);
-  C->Font()->Assign(FFont);
+  comctrls_extra_detail::PaintFieldBox(C, this);
   if (FShowCheckbox) {
     TRect B = CheckboxRect();
     DrawFrameControl(C->GetHandle(), &B, DFC_BUTTON,

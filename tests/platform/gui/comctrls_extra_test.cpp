@@ -169,6 +169,8 @@ TEST_F(Extra, UserActionsChangeStateAndFireEvents) {
       {"a key alone is invalid and gets Modifiers (Alt)", [&] { InjectKey('B'); }, HotState, u"Alt+B 32834",
        u"Hot.Change"},
       {"Backspace clears the field", [&] { InjectKey(VK_BACK); }, HotState, u"None 0", u"Hot.Change"},
+      {"Alt+F4 is a combination here: the form stays open", [&] { Chord({VK_MENU}, VK_F4); },
+       [&] { return HotState() + (Form->Visible() ? u" shown" : u" closed"); }, u"Alt+F4 32883 shown", u"Hot.Change"},
       {"elsewhere Ctrl+Shift+K runs the form's action",
        [&] {
          Picker->SetFocus();
@@ -236,6 +238,16 @@ TEST_F(Extra, UserActionsChangeStateAndFireEvents) {
          InjectText(u"p");
        },
        [&] { return TimePick->DisplayText(); }, u"11:30:00 PM", u"TimePick.Change TimePick.Change"},
+      {"the check box clears the value, a step on a field checks it again",
+       [&] {
+         TimePick->SetShowCheckbox(true);
+         TPoint P = Center(TimePick->CheckboxRect());
+         Click(TimePick, P.X, P.Y);
+         Ev.Log.push_back(TimePick->GetChecked() ? u"checked" : u"unchecked");
+         InjectKey(VK_UP);
+       },
+       [&] { return String(TimePick->GetChecked() ? u"checked " : u"unchecked ") + TimePick->DisplayText(); },
+       u"checked 11:30:00 AM", u"TimePick.Change unchecked TimePick.Change"},
       {"a click on a day selects it",
        [&] {
          TPoint P = Center(Cal->DayRect(EncodeDate(2026, 3, 20)));
@@ -506,4 +518,55 @@ TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
   EXPECT_EQ(S->GetControl(), Copy->FindComponent(u"PagerPanel"));
   EXPECT_EQ(S->GetControl()->Left(), 16 - 100);
   delete Copy;
+}
+
+TEST_F(Extra, VerticalScrollerScrollsWhileTheMouseRestsOnAButton) {
+  auto* V = Place<TPageScroller>(u"V", 420, 220, 40, 120);
+  auto* Tall = Place<TPanel>(u"Tall", 0, 0, 40, 400, V);
+  V->SetOrientation(soVertical);
+  V->SetControl(Tall);
+  V->SetAutoScroll(true);
+  ProcessPendingMessages();
+  EXPECT_EQ(Tall->Top(), 0);
+  EXPECT_EQ(V->MaxPosition(), 400 - 120 + 12);
+  EXPECT_EQ(V->ButtonRect(sbFirst).Bottom, 0) << "nothing to scroll back to";
+  TPoint P = At(V, 20, V->ButtonRect(sbLast).Top + 6);
+  InjectMouseMove(P.X, P.Y);
+  AdvanceClock(100);
+  EXPECT_EQ(V->GetPosition(), 96) << "a page: the view less two buttons";
+  AdvanceClock(100);
+  EXPECT_EQ(V->GetPosition(), 192);
+  InjectMouseMove(P.X - 100, P.Y);
+  AdvanceClock(500);
+  EXPECT_EQ(V->GetPosition(), 192) << "leaving the button stops the scrolling";
+  EXPECT_EQ(Tall->Top(), 12 - 192);
+  EXPECT_EQ(Tall->Width(), 40) << "the control fills the scroller across";
+}
+
+TEST(MonthCalendar, WeekNumbersAndTheFirstDayOfTheWeek) {
+  TMonthCalendar C(nullptr);
+  struct Row {
+    TCalDayOfWeek First;
+    Word Y, M, D;  // the row's first day
+    Integer Week;
+  } Rows[] = {
+      {dowLocaleDefault, 2026, 3, 1, 10},   {dowLocaleDefault, 2026, 12, 27, 1}, {dowLocaleDefault, 2025, 12, 28, 1},
+      {dowMonday, 2025, 12, 29, 1},         {dowMonday, 2026, 12, 28, 53},       {dowMonday, 2020, 12, 28, 53},
+      {dowMonday, 2021, 1, 4, 1},           {dowMonday, 2026, 3, 2, 10},
+  };
+  for (const Row& R : Rows) {
+    C.SetFirstDayOfWeek(R.First);
+    EXPECT_EQ(C.WeekNumberOf(EncodeDate(R.Y, R.M, R.D)), R.Week) << R.Y << "-" << R.M << "-" << R.D;
+  }
+  // March 2026 starts on a Sunday: a Monday-first grid shows February's last week.
+  C.SetDate(EncodeDate(2026, 3, 15));
+  C.SetFirstDayOfWeek(dowMonday);
+  EXPECT_EQ(C.DayAt(C.DayRect(EncodeDate(2026, 2, 23)).Left + 1, C.DayRect(EncodeDate(2026, 2, 23)).Top + 1),
+            EncodeDate(2026, 2, 23));
+  EXPECT_EQ(C.DayRect(EncodeDate(2026, 2, 22)).Right, 0) << "not shown";
+  C.SetFirstDayOfWeek(dowLocaleDefault);
+  EXPECT_EQ(C.DayRect(EncodeDate(2026, 2, 28)).Right, 0) << "a Sunday-first grid starts on the 1st";
+  C.SetMaxDate(EncodeDate(2026, 3, 1));
+  EXPECT_EQ(C.GetDate(), EncodeDate(2026, 3, 1)) << "a new maximum pulls the date back";
+  EXPECT_THROW(C.SetMinDate(EncodeDate(2026, 3, 2)), ECommonCalendarError) << "minimum after maximum";
 }
