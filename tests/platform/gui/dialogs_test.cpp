@@ -489,6 +489,17 @@ TEST_F(FileDialogs, OptionsDecideWhatANameNeeds) {
   ASSERT_TRUE(S.Execute());
   EXPECT_EQ(S.GetFileName(), Root + u"/unit.pas");
   EXPECT_TRUE(S.GetOptions().Contains(ofExtensionDifferent));
+  // Without ofNoChangeDir the current folder becomes the dialog's.
+  const String Cwd = GetCurrentDir();
+  TOpenDialog O(nullptr);
+  O.SetInitialDir(Root + u"/Alpha");
+  Answer({{u"OpenDialog", [&](TCustomForm* F) {
+             TypeInto(Child<TEdit>(F, u"FileNameEdit"), u"inner.txt");
+             Press(VK_RETURN);
+           }}});
+  ASSERT_TRUE(O.Execute());
+  EXPECT_EQ(GetCurrentDir(), Root + u"/Alpha");
+  SetCurrentDir(Cwd);
 }
 
 TEST_F(FileDialogs, MultiSelectFillsFiles) {
