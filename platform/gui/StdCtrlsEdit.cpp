@@ -5,6 +5,7 @@
 
 #include "platform/gui/StdCtrls.h"
 #include "platform/gui/StdCtrlsInternal.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -195,6 +196,8 @@ void TCustomEdit::ReplaceSelection(String Value, Boolean FromUser, Boolean Allow
   }
   if (FCharCase == ecUpperCase) Value = AnsiUpperCase(Value);
   if (FCharCase == ecLowerCase) Value = AnsiLowerCase(Value);
+  // OEMConvert: what the user enters keeps only what the OEM code page can hold.
+  if (FOEMConvert && FromUser) Value = AnsiToString(StringToAnsi(Value, CP_OEMCP), CP_OEMCP);
   Integer S = GetSelStart(), L = GetSelLength();
   if (FMaxLength > 0) {
     Integer Room = FMaxLength - (static_cast<Integer>(FEditText.size()) - L);

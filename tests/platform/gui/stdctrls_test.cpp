@@ -456,6 +456,13 @@ TEST_F(StdGallery, EditLimitsReadOnlyAndCharCase) {
   Edit->SetSelStart(4);
   Type(u"QQ");
   EXPECT_EQ(Edit->Text(), u"axydqq");
+  // OEMConvert: typed text keeps what the OEM code page holds.
+  Edit->SetCharCase(ecNormal);
+  Edit->SetText(String());
+  Edit->SetOEMConvert(true);
+  Type(u"\u00e9\u20ac");
+  EXPECT_EQ(Edit->Text(), u"\u00e9?");
+  Edit->SetOEMConvert(false);
   // A single-line edit takes pasted text up to the first line break.
   Edit->SetCharCase(ecNormal);
   Edit->SetText(String());
