@@ -1,6 +1,7 @@
 #include "platform/gui/Menus.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
@@ -603,6 +604,7 @@ struct TMenuLevel {
   std::vector<TMenuItem*> Shown;
   std::vector<TRect> Rects;  // client coordinates, one per shown item
   std::vector<Integer> BarLines;  // x of the lines between columns that mbBarBreak starts
+  std::vector<Integer> Columns;   // the column of each shown item (Break starts one)
   Integer Selected = -1;
   TRect Screen{};
 };
@@ -630,6 +632,9 @@ class TMenuTracker {
   static Boolean Selectable(TMenuItem* I) { return !I->IsLine(); }
   void Select(std::size_t Level, Integer Index);
   void Move(Integer Delta);
+  // Selects the item of the next (Delta 1) or previous (-1) column nearest to the
+  // selected one's height; false when there is no such column.
+  Boolean MoveColumn(Integer Delta);
   void Activate(std::size_t Level, Integer Index, Boolean ByKey);
   void OpenSub(std::size_t Level, Boolean SelectFirst);
   Boolean HitTest(TPoint P, std::size_t& Level, Integer& Index) const;
@@ -709,6 +714,7 @@ void TMenuTracker::Open(TMenuItem* Parent, Integer X, Integer Y, TPopupAlignment
     if (It->OnMeasureItem) It->OnMeasureItem(It, C, W, H);
     Cols.back().Width = std::max(Cols.back().Width, W);
     L.Shown.push_back(It);
+    L.Columns.push_back(static_cast<Integer>(Cols.size()) - 1);
     L.Rects.push_back({0, Top, 0, Top + H});
     Top += H;
     Bottom = std::max(Bottom, Top);
@@ -776,6 +782,22 @@ void TMenuTracker::Move(Integer Delta) {
   }
 }
 
+Boolean TMenuTracker::MoveColumn(Integer Delta) {
+  std::size_t Level = Levels.size() - 1;
+  TMenuLevel& L = Levels[Level];
+  if (L.Selected < 0) return false;
+  const Integer Want = L.Columns[L.Selected] + Delta;
+  const Integer Y = L.Rects[L.Selected].Top;
+  Integer Best = -1;
+  for (std::size_t I = 0; I < L.Shown.size(); ++I) {
+    if (L.Columns[I] != Want || !Selectable(L.Shown[I])) continue;
+    if (Best < 0 || std::abs(L.Rects[I].Top - Y) < std::abs(L.Rects[Best].Top - Y)) Best = static_cast<Integer>(I);
+  }
+  if (Best < 0) return false;
+  Select(Level, Best);
+  return true;
+}
+
 void TMenuTracker::OpenSub(std::size_t Level, Boolean SelectFirst) {
   TMenuLevel& L = Levels[Level];
   if (L.Selected < 0) return;
@@ -827,16 +849,22 @@ void TMenuTracker::Key(WPARAM VK) {
     case VK_DOWN:
       Move(1);
       break;
+    case VK_HOME:
+    case VK_END:
+      Levels[Top].Selected = -1;
+      Move(VK == VK_HOME ? 1 : -1);
+      break;
     case VK_RIGHT: {
       std::size_t Before = Levels.size();
       OpenSub(Top, true);
-      if (Levels.size() == Before && BarCount > 1) {
+      if (Levels.size() == Before && !MoveColumn(1) && BarCount > 1) {
         NextBar = (BarIndex + 1) % BarCount;
         Done = true;
       }
       break;
     }
     case VK_LEFT:
+      if (MoveColumn(-1)) break;
       if (Top > 0) {
         CloseFrom(Top);
       } else if (BarCount > 1) {

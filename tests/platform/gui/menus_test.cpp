@@ -563,6 +563,26 @@ TEST_F(PopupMenus, BreakStartsAColumnAndOwnerDrawnItemsMeasureAndPaint) {
   EXPECT_EQ(Plain, ColorToRGB(clLime));
   EXPECT_EQ(Hot, ColorToRGB(clRed)) << "the hovered item is drawn selected";
   EXPECT_FALSE(D.States.front().Contains(odSelected));
+
+  // Right and Left move between the columns; Home and End to the ends.
+  Clicks.clear();
+  Cut->OnAdvancedDrawItem = nullptr;
+  Cut->OnMeasureItem = nullptr;
+  RightClick(Box->ClientToScreen({10, 10}), [&](HWND) {
+    InjectKey(VK_DOWN);   // Cut
+    InjectKey(VK_RIGHT);  // Copy, beside it
+    InjectKey(VK_LEFT);   // Cut again
+    InjectKey(VK_RIGHT);
+    InjectKey(VK_RETURN);
+  });
+  EXPECT_EQ(Clicks, std::vector<String>{u"Copy"});
+  Clicks.clear();
+  static_cast<TMenuItem*>(Form->FindComponent(u"Off"))->SetEnabled(true);
+  RightClick(Box->ClientToScreen({10, 10}), [&](HWND) {
+    InjectKey(VK_END);  // Disabled, now enabled
+    InjectKey(VK_RETURN);
+  });
+  EXPECT_EQ(Clicks, std::vector<String>{u"Off"});
   EXPECT_TRUE(std::any_of(D.States.begin(), D.States.end(), [](TOwnerDrawState S) { return S.Contains(odSelected); }));
 }
 
