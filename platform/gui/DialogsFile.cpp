@@ -243,6 +243,11 @@ TFileDialogForm::TFileDialogForm(TOpenDialog* Dialog) : TForm(nullptr, 0), Dlg(D
     ReadOnlyCheck->SetChecked(Dlg->FOptions.Contains(ofReadOnly));
   }
   Dlg->BuildExtra(this, W, 42, 231);
+  // Tab goes down the form: folder, list, name, type, read-only, then the buttons.
+  Integer Order = 0;
+  for (TWinControl* C : std::initializer_list<TWinControl*>{FolderCombo, UpButton, FileList, NameEdit, TypeCombo,
+                                                            ReadOnlyCheck, OkButton, Cancel})
+    if (C) C->SetTabOrder(Order++);
 
   Filters = ParseFileFilter(Dlg->FFilter);
   for (const TFileFilter& F : Filters) TypeCombo->GetItems()->Add(F.Description);

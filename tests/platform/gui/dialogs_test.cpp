@@ -359,6 +359,10 @@ TEST_F(FileDialogs, OpenListsFiltersNavigatesAndReturnsTheTypedFile) {
              Child<TListBox>(F, u"FileList")->SetFocus();
              Press(VK_BACK);
              EXPECT_EQ(D.CurrentFolder(), Root);
+             // Tab from the name goes to the file type.
+             Child<TEdit>(F, u"FileNameEdit")->SetFocus();
+             Press(VK_TAB);
+             EXPECT_TRUE(Child<TComboBox>(F, u"FileTypeCombo")->Focused());
              // A name typed into the edit, accepted with Enter.
              TypeInto(Child<TEdit>(F, u"FileNameEdit"), u"b.txt");
              Press(VK_RETURN);
