@@ -109,6 +109,14 @@ class TComboSimpleList : public TCustomListBox {
     SetParentWindow(Combo->Handle());
   }
   void WndProc(TMessage& Message) override {
+    if (FCombo->ComponentState().Contains(csDesigning) && Message.Msg >= WM_MOUSEFIRST &&
+        Message.Msg <= WM_MOUSELAST) {
+      // On a designed form the list is part of the combo box: its mouse goes to the
+      // combo box (and so to the designer), in the combo box's coordinates.
+      TPoint P = FCombo->ScreenToClient(ClientToScreen({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}));
+      Message.Result = FCombo->Perform(Message.Msg, Message.WParam, PointToLParam(P.X, P.Y));
+      return;
+    }
     switch (Message.Msg) {
       case WM_LBUTTONDOWN:
       case WM_LBUTTONDBLCLK:
@@ -1350,7 +1358,7 @@ void TCustomComboBox::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     if (FStyle == csSimple && !PtInRect(EditRect(), P)) {
       // Below the edit part lies the list (a press that reaches us there was sent
       // to us, not to the list's window): it picks like a press in the list.
-      if (FSimpleList && FSimpleList->HandleAllocated())
+      if (FSimpleList && FSimpleList->HandleAllocated() && !FComponentState.Contains(csDesigning))
         FSimpleList->PickAt(FSimpleList->ScreenToClient(ClientToScreen(P)));
       TWinControl::MouseDown(Button, Shift, X, Y);
       return;

@@ -723,6 +723,15 @@ TEST_F(StdGallery, ComboOwnerDrawSimpleStyleAndSelectEvent) {
   EXPECT_EQ(Combo->Text(), u"Damson");
   EXPECT_EQ(L->GetItemIndex(), 3);
   EXPECT_EQ(L->GetTopIndex(), 3);
+  // On a designed form the list's mouse is the combo box's (and its designer's):
+  // a press there reaches the combo box in its own coordinates and picks nothing.
+  Integer PressY = -1;
+  Combo->OnMouseDown = OnMouse([&](TObject*, TMouseButton, TShiftState, Integer, Integer Y) { PressY = Y; });
+  Form->SetDesigning(true);
+  Click(Combo, 10, LY);
+  Form->SetDesigning(false);
+  EXPECT_EQ(PressY, LY);
+  EXPECT_EQ(Combo->GetItemIndex(), 3);
   Combo->SetStyle(csDropDown);
   EXPECT_EQ(Combo->SimpleList(), nullptr);
 }
