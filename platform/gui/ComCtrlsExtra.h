@@ -170,6 +170,7 @@ class TMonthCalendar : public TCommonCalendar {
   Integer FirstDayIndex() const;  // 0 = Sunday
   TDateTime GridStart() const;
   void Metrics(Integer& CellW, Integer& CellH, Integer& TitleH, TPoint& Origin);
+  TSize CellSize();
 
   TDateTime FDate, FEndDate;
   TDateTime FAnchor = 0;  // the fixed end while the user extends a range
@@ -178,6 +179,8 @@ class TMonthCalendar : public TCommonCalendar {
   TCalDayOfWeek FFirstDayOfWeek = dowLocaleDefault;
   Boolean FWeekNumbers = false, FShowToday = true, FShowTodayCircle = true;
   Word FViewYear = 0, FViewMonth = 0;
+  String FCellFont;  // the font FCell was measured with
+  TSize FCell{};
 };
 
 // The drop-down of a date-time picker: a month calendar in a window of its own.
@@ -241,6 +244,7 @@ class TDateTimePicker : public TCommonCalendar {
   void KeyPress(Char& Key) override;
   void Dispatch(TMessage& Message) override;
   void Resize() override;
+  void Loaded() override;
   void LimitsChanged() override;
   // Steps the focused field by Delta; digits typed into it.
   void StepField(Integer Delta);

@@ -139,11 +139,11 @@ void TMonthCalendar::SetEndDate(TDateTime Value) {
   }
   if (!FMultiSelect) return;
   CheckDate(Value);
-  if (Value < FDate) std::swap(Value, FDate);
-  if (Value - FDate + 1 > FMaxSelectRange)
+  TDateTime Lo = std::min(Value, FDate), Hi = std::max(Value, FDate);
+  if (Hi - Lo + 1 > FMaxSelectRange)
     throw ECommonCalendarError(u"The range is longer than " + IntToStr(FMaxSelectRange) + u" days");
-  FEndDate = Value;
-  FAnchor = FDate;
+  FDate = FAnchor = Lo;
+  FEndDate = Hi;
   Invalidate();
 }
 
@@ -240,20 +240,31 @@ Integer TMonthCalendar::WeekNumberOf(TDateTime RowStart) const {
   return (DayOfYear(Last) - 1 + Jan1Pos) / 7 + 1;
 }
 
+TSize TMonthCalendar::CellSize() {
+  // Measured once per font: every part of the calendar is laid out from the cell.
+  String Key = FFont->GetName() + u"/" + IntToStr(FFont->GetHeight()) + u"/" +
+               IntToStr(Integer(FFont->GetStyle().ToMask()));
+  if (Key != FCellFont) {
+    Integer NameW = MeasureTextWidth(FFont, u"00");
+    for (const String& N : ShortDayNames) NameW = std::max(NameW, MeasureTextWidth(FFont, N));
+    FCell = {std::max(18, NameW + 6), MeasureText(FFont, u"").cy + 3};
+    FCellFont = Key;
+  }
+  return FCell;
+}
+
 void TMonthCalendar::Metrics(Integer& CellW, Integer& CellH, Integer& TitleH, TPoint& Origin) {
-  Integer NameW = MeasureTextWidth(FFont, u"00");
-  for (const String& N : ShortDayNames) NameW = std::max(NameW, MeasureTextWidth(FFont, N));
-  CellW = std::max(18, NameW + 6);
-  CellH = MeasureText(FFont, u"").cy + 3;
+  TSize Cell = CellSize();
+  CellW = Cell.cx;
+  CellH = Cell.cy;
   TitleH = CellH + 8;
   TSize S = MinimumSize();
   Origin = {std::max(0, (FWidth - S.cx) / 2), std::max(0, (FHeight - S.cy) / 2)};
 }
 
 TSize TMonthCalendar::MinimumSize() {
-  Integer NameW = MeasureTextWidth(FFont, u"00");
-  for (const String& N : ShortDayNames) NameW = std::max(NameW, MeasureTextWidth(FFont, N));
-  Integer CellW = std::max(18, NameW + 6), CellH = MeasureText(FFont, u"").cy + 3;
+  TSize Cell = CellSize();
+  Integer CellW = Cell.cx, CellH = Cell.cy;
   Integer W = CellW * (FWeekNumbers ? 8 : 7) + 8;
   Integer H = (CellH + 8) + 2 + CellH + 2 + 6 * CellH + (FShowToday ? CellH + 4 : 0) + 8;
   return {W, H};
@@ -558,6 +569,11 @@ void TDateTimePicker::SetDateTime(TDateTime Value) {
 }
 void TDateTimePicker::SetDate(TDateTime Value) { SetDateTime(ComposeDateTime(DayOf(Value), GetTime())); }
 void TDateTimePicker::SetTime(TDateTime Value) { SetDateTime(ComposeDateTime(GetDate(), TimeOf(Value))); }
+
+void TDateTimePicker::Loaded() {
+  TCommonCalendar::Loaded();
+  LimitsChanged();  // a stored date outside the stored limits comes back within them
+}
 
 void TDateTimePicker::LimitsChanged() {
   TDateTime D = ClampDate(GetDate());

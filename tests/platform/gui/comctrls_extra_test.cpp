@@ -430,6 +430,8 @@ TEST_F(Extra, BadValuesAreRefused) {
   EXPECT_EQ(Cal->GetDate(), EncodeDate(2026, 3, 20)) << "a new minimum moves the selection into range";
   Cal->SetMultiSelect(true);
   EXPECT_THROW(Cal->SetEndDate(EncodeDate(2026, 6, 1)), ECommonCalendarError) << "longer than MaxSelectRange";
+  EXPECT_EQ(Cal->GetDate(), EncodeDate(2026, 3, 20)) << "a refused range changes nothing";
+  EXPECT_EQ(Cal->GetEndDate(), EncodeDate(2026, 3, 20));
   try {
     Anim->SetFileName(u"clip.avi");
     ADD_FAILURE() << "a file clip needs a decoder";
@@ -448,6 +450,7 @@ TEST_F(Extra, BadValuesAreRefused) {
       "object F: TForm\n"
       "  object A: TAnimate\n    FileName = 'missing.avi'\n    Active = True\n  end\n"
       "  object C: TMonthCalendar\n    Date = 46000.0\n    MinDate = 46100.0\n  end\n"
+      "  object P: TDateTimePicker\n    Date = 46300.0\n    Time = 0.5\n    MaxDate = 46200.0\n  end\n"
       "end\n";
   auto* Copy = new TCustomForm(nullptr, 0);
   ASSERT_NO_THROW(ReadFormStreamText(Text, Copy));
@@ -457,6 +460,9 @@ TEST_F(Extra, BadValuesAreRefused) {
   auto* C = dynamic_cast<TMonthCalendar*>(Copy->FindComponent(u"C"));
   ASSERT_NE(C, nullptr);
   EXPECT_EQ(C->GetDate(), 46100.0) << "the stored date is kept within the stored limits";
+  auto* P = dynamic_cast<TDateTimePicker*>(Copy->FindComponent(u"P"));
+  ASSERT_NE(P, nullptr);
+  EXPECT_EQ(P->GetDateTime(), 46200.5) << "the picker's too, with its time";
   delete Copy;
   auto* Bad = new TCustomForm(nullptr, 0);
   EXPECT_THROW(ReadFormStreamText("object F: TForm\n  object A: TAnimate\n    CommonAVI = aviNoSuch\n  end\nend\n", Bad),
