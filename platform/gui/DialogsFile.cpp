@@ -243,6 +243,33 @@ TFileDialogForm::TFileDialogForm(TOpenDialog* Dialog) : TForm(nullptr, 0), Dlg(D
     ReadOnlyCheck->SetChecked(Dlg->FOptions.Contains(ofReadOnly));
   }
   Dlg->BuildExtra(this, W, 42, 231);
+  if (Dlg->FOptions.Contains(ofEnableSizing)) {
+    // Sizeable: the list takes the growth, the fields widen, the buttons keep to the
+    // right and everything below the list to the bottom; never smaller than built.
+    SetBorderStyle(bsSizeable);
+    SetBorderIcons({biSystemMenu});
+    const Integer ListBottom = FileList->Top() + FileList->Height();
+    for (Integer I = 0; I < ControlCount(); ++I) {
+      TControl* C = Controls(I);
+      const Boolean Below = C->Top() >= ListBottom, Right = C->Left() >= 410;
+      TAnchors A{akLeft, akTop};
+      if (C == FileList)
+        A = {akLeft, akTop, akRight, akBottom};
+      else if (C->Left() >= W)
+        A = {akTop, akRight, akBottom};  // what a descendant adds beside the list
+      else if (Right)
+        A = Below ? TAnchors{akRight, akBottom} : TAnchors{akTop, akRight};
+      else if (C == FolderCombo)
+        A = {akLeft, akTop, akRight};
+      else if (C == NameEdit || C == TypeCombo)
+        A = {akLeft, akRight, akBottom};
+      else if (Below)
+        A = {akLeft, akBottom};
+      C->SetAnchors(A);
+    }
+    Constraints()->SetMinWidth(Width());
+    Constraints()->SetMinHeight(Height());
+  }
   // Tab goes down the form: folder, list, name, type, read-only, then the buttons.
   Integer Order = 0;
   for (TWinControl* C : std::initializer_list<TWinControl*>{FolderCombo, UpButton, FileList, NameEdit, TypeCombo,

@@ -363,6 +363,18 @@ TEST_F(FileDialogs, OpenListsFiltersNavigatesAndReturnsTheTypedFile) {
              Child<TEdit>(F, u"FileNameEdit")->SetFocus();
              Press(VK_TAB);
              EXPECT_TRUE(Child<TComboBox>(F, u"FileTypeCombo")->Focused());
+             // The dialog sizes (ofEnableSizing by default): the list takes the growth,
+             // the buttons keep to the right and bottom; it never shrinks below its size.
+             auto* List = Child<TListBox>(F, u"FileList");
+             auto* Ok = Child<TButton>(F, u"OKButton");
+             const TRect L0 = List->BoundsRect(), O0 = Ok->BoundsRect();
+             F->SetBounds(F->Left(), F->Top(), F->Width() + 100, F->Height() + 60);
+             EXPECT_EQ(List->Width(), L0.Width() + 100);
+             EXPECT_EQ(List->Height(), L0.Height() + 60);
+             EXPECT_EQ(Ok->Left(), O0.Left + 100);
+             EXPECT_EQ(Ok->Top(), O0.Top + 60);
+             F->SetBounds(F->Left(), F->Top(), 100, 100);
+             EXPECT_EQ(List->BoundsRect(), L0);
              // A name typed into the edit, accepted with Enter.
              TypeInto(Child<TEdit>(F, u"FileNameEdit"), u"b.txt");
              Press(VK_RETURN);
