@@ -132,15 +132,30 @@ String TEditMaskInfo::EditTextOf(const String& Value, Boolean WithLiterals) cons
     V = String(static_cast<std::size_t>(Inputs) - V.size(), u' ') + V;
   String S = Empty();
   std::size_t K = 0;
-  for (Integer I = 0; I < Count(); ++I) {
+  Integer I = 0;
+  while (I < Count()) {
     if (IsLiteral(I)) {
       // A value with literals has them in their places; a missing one is supplied.
       if (WithLiterals && K < V.size() && V[K] == At(I).Ch) ++K;
+      ++I;
       continue;
     }
-    if (K >= V.size()) break;
-    Char C = V[K++];
-    if (C != u' ' && C != FBlank && Accepts(I, C)) S[static_cast<std::size_t>(I)] = C;
+    // A run of input positions up to the next literal takes the value's characters
+    // up to that literal (with literals in the value) or up to its length; under
+    // '!' a short part goes to the run's right end.
+    Integer J = I;
+    while (J < Count() && !IsLiteral(J)) ++J;
+    Char Stop = J < Count() ? At(J).Ch : Char(0);
+    String Part;
+    while (K < V.size() && static_cast<Integer>(Part.size()) < J - I && !(WithLiterals && Stop && V[K] == Stop))
+      Part += V[K++];
+    Integer From = FLeadingBlanks && WithLiterals ? J - static_cast<Integer>(Part.size()) : I;
+    for (std::size_t N = 0; N < Part.size(); ++N) {
+      Char C = Part[N];
+      Integer Pos = From + static_cast<Integer>(N);
+      if (C != u' ' && C != FBlank && Accepts(Pos, C)) S[static_cast<std::size_t>(Pos)] = C;
+    }
+    I = J;
   }
   return S;
 }

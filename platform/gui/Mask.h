@@ -10,7 +10,8 @@
 //   0 digit, required       9 digit, optional       # digit or sign, optional
 //   : the time separator    / the date separator    _ a space
 //   > upper case from here  < lower case from here  <> no case change from here
-//   ! optional characters of a value are taken as leading blanks
+//   ! a value too short for a group of positions fills the group from the right
+//     (its optional characters become leading blanks)
 //   \ the next character is a literal; any other character is a literal.
 // ';' inside the mask is written "\;".
 //
