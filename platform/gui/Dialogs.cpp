@@ -265,8 +265,16 @@ TForm* CreateMessageDialog(const String& Msg, TMsgDlgType DlgType, TMsgDlgButton
   std::vector<TMsgDlgBtn> List;
   for (Integer B = mbYes; B <= mbHelp; ++B)
     if (Buttons.Contains(static_cast<TMsgDlgBtn>(B))) List.push_back(static_cast<TMsgDlgBtn>(B));
+  // All buttons one width: the standard one, or the widest caption's.
+  Integer BtnW = ButtonW;
+  {
+    TBitmap Measure;
+    Measure.SetSize(1, 1);
+    Measure.Canvas()->SetFont(F->Font());
+    for (TMsgDlgBtn B : List) BtnW = std::max(BtnW, Measure.Canvas()->TextWidth(MsgDlgButtonCaption(B)) + 16);
+  }
   const Integer N = static_cast<Integer>(List.size());
-  const Integer ButtonsW = N * ButtonW + (N - 1) * ButtonGap;
+  const Integer ButtonsW = N * BtnW + (N - 1) * ButtonGap;
   const Integer ContentW = TextLeft + TextRect.Width() + Margin;
   const Integer ClientW = std::max(ContentW, ButtonsW + 2 * Margin);
   const Integer ContentH = std::max(HasIcon ? IconSize : 0, TextRect.Height());
@@ -292,14 +300,14 @@ TForm* CreateMessageDialog(const String& Msg, TMsgDlgType DlgType, TMsgDlgButton
   TButton* First = nullptr;
   TButton* DefaultButton = nullptr;
   for (TMsgDlgBtn B : List) {
-    TButton* Btn = AddButton(F.get(), ButtonNames[B], MsgDlgButtonCaption(B), X, Y, MsgDlgButtonResult(B));
+    TButton* Btn = AddButton(F.get(), ButtonNames[B], MsgDlgButtonCaption(B), X, Y, MsgDlgButtonResult(B), BtnW);
     if (!First) First = Btn;
     if (B == Default) {
       Btn->SetDefault(true);
       DefaultButton = Btn;
     }
     if (B == Cancel) Btn->SetCancel(true);
-    X += ButtonW + ButtonGap;
+    X += BtnW + ButtonGap;
   }
   F->SetActiveControl(DefaultButton ? DefaultButton : First);
   return F.release();

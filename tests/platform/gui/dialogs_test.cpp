@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include <unistd.h>
 
@@ -112,6 +113,16 @@ TEST_F(Dialogs, MessageDlgReturnsWhatTheHookClicksAndShowsCaptionTextButtons) {
                SeenCaption = F->Caption();
                SeenText = Child<TLabel>(F, u"Message")->Caption();
                SeenButtons = ButtonsOf(F);
+               // One width for all, wide enough for the longest caption, none outside the form.
+               std::set<Integer> Widths;
+               for (Integer I = 0; I < F->ControlCount(); ++I)
+                 if (auto* B = dynamic_cast<TButton*>(F->Controls(I))) {
+                   Widths.insert(B->Width());
+                   EXPECT_GE(B->Left(), 0);
+                   EXPECT_LE(B->Left() + B->Width(), F->ClientWidth());
+                 }
+               EXPECT_EQ(Widths.size(), 1u);
+               EXPECT_GE(*Widths.begin(), 75);
                ClickCentre(Child<TButton>(F, C.Click));
              }}});
     EXPECT_EQ(MessageDlg(u"Save the changes to\n\"a & b\"?", C.Type, C.Buttons, 0), C.Expected)
