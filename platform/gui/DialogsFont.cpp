@@ -1,6 +1,7 @@
 // The font, colour, print and printer setup dialogs.
 #include <algorithm>
 
+#include "platform/gui/ComCtrls.h"
 #include "platform/gui/DialogsInternal.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -577,6 +578,12 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialog* Dialog) : TForm(nullptr, 0), Dl
   CopiesEdit = Add<TEdit>(CopiesGroup, u"CopiesEdit", 120, 20, 46, 21);
   AddLabel(CopiesGroup, u"Number of &copies:", 10, 23, CopiesEdit);
   CopiesEdit->SetText(IntToStr(std::max(1, Dlg->FCopies)));
+  auto* Spin = Add<TUpDown>(CopiesGroup, u"CopiesUpDown", 166, 20, 16, 21);
+  Spin->SetMin(1);
+  Spin->SetMax(9999);
+  Spin->SetThousands(false);
+  Spin->SetPosition(static_cast<SmallInt>(std::clamp(Dlg->FCopies, 1, 9999)));
+  Spin->SetAssociate(CopiesEdit);
   Collate = Add<TCheckBox>(CopiesGroup, u"CollateCheck", 10, 56, 100, 17);
   Collate->SetCaption(u"C&ollate");
   Collate->SetChecked(Dlg->FCollate);

@@ -797,6 +797,10 @@ TEST_F(Dialogs, PrintDialogChecksThePageRange) {
              TypeInto(Child<TEdit>(F, u"ToEdit"), u"20");
              Press(VK_RETURN);
              TypeInto(Child<TEdit>(F, u"ToEdit"), u"5");
+             // Copies by the up-down's arrow, then typed.
+             auto* Spin = Child<TControl>(F, u"CopiesUpDown");
+             Click(Spin, Spin->Width() / 2, 3);
+             EXPECT_EQ(Child<TEdit>(F, u"CopiesEdit")->Text(), u"2");
              TypeInto(Child<TEdit>(F, u"CopiesEdit"), u"3");
              Press(VK_RETURN);
            }},
