@@ -187,7 +187,12 @@ class TCustomEdit : public TWinControl {
   void Relayout();
   Integer LineOfChar(Integer Index) const;
   Integer LineHeight();
+  // Where the text goes: the client area less the margins, or the formatting
+  // rectangle set by EM_SETRECT / EM_SETRECTNP.
   virtual TRect TextArea();
+  // How the lines sit in the text area: a memo's Alignment, else the window's
+  // ES_CENTER / ES_RIGHT style.
+  virtual TAlignment TextAlignment();
   // What a stretch of the text looks like on screen (password characters).
   String Shown(Integer Start, Integer End) const;
   Integer TextX(Integer Line, Integer Index);
@@ -227,6 +232,9 @@ class TCustomEdit : public TWinControl {
   Boolean FOEMConvert = false;
   Boolean FSelecting = false;
   Boolean FCreatingCaret = false;
+  Boolean FHasFormatRect = false;
+  TRect FFormatRect{};
+  Integer FLeftMargin = 0, FRightMargin = 0;
   TCanvas* FPaintCanvas;
 };
 class TEdit : public TCustomEdit {
@@ -289,6 +297,7 @@ class TCustomMemo : public TCustomEdit {
   void KeyPress(Char& Key) override;
   Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
   Boolean IsMultiLine() const override { return true; }
+  TAlignment TextAlignment() override { return FAlignment; }
   Boolean WrapsWords() const override { return FWordWrap && FScrollBars != ssHorizontal && FScrollBars != ssBoth; }
   void UpdateScrollBars() override;
   void Change() override;

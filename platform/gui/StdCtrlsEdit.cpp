@@ -19,6 +19,10 @@ ZEL_IMPLEMENT_CLASS(TMemoStrings, u"StdCtrls")
 
 namespace {
 constexpr Integer kMargin = 2;
+// EM_SETMARGINS / EM_GETMARGINS: which margins, and "the font's own" (ours: none).
+constexpr WPARAM kLeftMargin = 0x0001;
+constexpr WPARAM kRightMargin = 0x0002;
+constexpr WORD kUseFontInfo = 0xFFFF;
 bool IsBreak(Char C) { return C == u'\r' || C == u'\n'; }
 bool IsWordChar(Char C) { return !(C == u' ' || C == u'\t' || IsBreak(C)); }
 }  // namespace
@@ -222,10 +226,25 @@ Integer TCustomEdit::LineHeight() { return std::max<Integer>(1, MeasureCanvas(FF
 
 TRect TCustomEdit::TextArea() {
   TRect R = ClientRect();
+  if (FHasFormatRect) {
+    TRect C = R;
+    IntersectRect(&R, &FFormatRect, &C);
+    return R;
+  }
   InflateRect(&R, -kMargin, IsMultiLine() ? 0 : -1);
   if (FBorderStyle != bsSingle) R.Top = std::max<Integer>(R.Top, 0);
+  R.Left += FLeftMargin;
+  R.Right -= FRightMargin;
   if (R.Right < R.Left) R.Right = R.Left;
   return R;
+}
+
+TAlignment TCustomEdit::TextAlignment() {
+  if (!FHandle) return taLeftJustify;
+  auto Style = static_cast<DWORD>(GetWindowLongW(FHandle, GWL_STYLE));
+  if (Style & ES_RIGHT) return taRightJustify;
+  if (Style & ES_CENTER) return taCenter;
+  return taLeftJustify;
 }
 
 String TCustomEdit::Shown(Integer Start, Integer End) const {
@@ -292,9 +311,9 @@ Integer TCustomEdit::TextX(Integer Line, Integer Index) {
   Integer X = C->TextWidth(Shown(L.Start, std::min(Index, L.End)));
   TRect A = TextArea();
   Integer Offset = 0;
-  if (auto* M = dynamic_cast<TCustomMemo*>(this); M && M->GetAlignment() != taLeftJustify) {
+  if (TAlignment Al = TextAlignment(); Al != taLeftJustify) {
     Integer W = C->TextWidth(Shown(L.Start, L.End));
-    Offset = M->GetAlignment() == taRightJustify ? A.Width() - W : (A.Width() - W) / 2;
+    Offset = Al == taRightJustify ? A.Width() - W : (A.Width() - W) / 2;
   }
   return A.Left + Offset + X - FScrollX;
 }
@@ -649,6 +668,30 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
       return;
     }
     case EM_SCROLLCARET: ScrollCaretIntoView(); Invalidate(); return;
+    case EM_GETRECT:
+      if (Message.LParam) *reinterpret_cast<TRect*>(Message.LParam) = TextArea();
+      return;
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+      // A null rectangle goes back to the client area less the margins.
+      FHasFormatRect = Message.LParam != 0;
+      if (FHasFormatRect) FFormatRect = *reinterpret_cast<const TRect*>(Message.LParam);
+      Relayout();
+      ScrollCaretIntoView();
+      if (Message.Msg == EM_SETRECT) Invalidate();
+      return;
+    case EM_SETMARGINS: {
+      auto Margin = [](WORD V) { return V == kUseFontInfo ? Integer(0) : Integer(V); };
+      if (Message.WParam & kLeftMargin) FLeftMargin = Margin(LOWORD(Message.LParam));
+      if (Message.WParam & kRightMargin) FRightMargin = Margin(HIWORD(Message.LParam));
+      Relayout();
+      ScrollCaretIntoView();
+      Invalidate();
+      return;
+    }
+    case EM_GETMARGINS:
+      Message.Result = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(FLeftMargin), static_cast<WORD>(FRightMargin)));
+      return;
     case EM_POSFROMCHAR: {
       TPoint P = PosFromChar(static_cast<Integer>(Message.WParam));
       Message.Result = MAKELONG(static_cast<WORD>(P.X), static_cast<WORD>(P.Y));

@@ -407,6 +407,55 @@ TEST_F(StdGallery, EditMessagesMatchTheirProperties) {
   EXPECT_EQ(Edit->Perform(EM_CANUNDO, 0, 0), 0) << "setting the text empties the undo";
 }
 
+// An edit whose window asks for right-aligned text, as edits with a button inside do.
+class TRightEdit : public TEdit {
+ public:
+  using TEdit::TEdit;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    TEdit::CreateParams(Params);
+    Params.Style |= ES_RIGHT | ES_MULTILINE;
+  }
+};
+
+TEST_F(StdGallery, EditFormattingRectMarginsAndAlignmentStyle) {
+  Edit->SetText(u"abc");
+  TRect R{};
+  Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&R));
+  EXPECT_EQ(Edit->PosFromChar(0).X, R.Left);
+  Edit->Perform(EM_SETMARGINS, 0x3, MAKELONG(30, 40));
+  EXPECT_EQ(Edit->Perform(EM_GETMARGINS, 0, 0), MAKELONG(30, 40));
+  TRect M{};
+  Edit->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&M));
+  EXPECT_EQ(M.Left, R.Left + 30);
+  EXPECT_EQ(M.Right, R.Right - 40);
+  EXPECT_EQ(Edit->PosFromChar(0).X, M.Left);
+  // A formatting rectangle wins over the margins; clicks map into it.
+  TRect F = Rect(50, 2, 100, Edit->ClientHeight() - 2);
+  Edit->Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&F));
+  EXPECT_EQ(Edit->PosFromChar(0).X, 50);
+  Focus(Edit);
+  Click(Edit, 10, 8);
+  EXPECT_EQ(Edit->GetSelStart(), 0) << "a press left of the rectangle is at the text's start";
+  Type(u"long text that does not fit in fifty pixels");
+  auto Inked = [&](TRect Area) { return Area.Width() * Area.Height() - CountPixels(Edit, Area, ColorToRGB(clWindow)); };
+  EXPECT_GT(Inked(F), 20);
+  EXPECT_EQ(Inked(Rect(102, 0, Edit->ClientWidth(), Edit->ClientHeight())), 0) << "nothing drawn right of the rectangle";
+  EXPECT_EQ(Inked(Rect(0, 0, 48, Edit->ClientHeight())), 0) << "nor left of it";
+  // A null rectangle goes back to the margins.
+  Edit->Perform(EM_SETRECT, 0, 0);
+  Edit->SetSelStart(0);
+  EXPECT_EQ(Edit->PosFromChar(0).X, M.Left);
+  // ES_RIGHT in the window's style aligns a single line to the right.
+  auto* Right = Place<TRightEdit>(u"RightEdit", 300, 230, 150, 21);
+  Right->SetText(u"42");
+  TRect A{};
+  Right->Perform(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&A));
+  EXPECT_NEAR(Right->PosFromChar(2).X, A.Right, 1);
+  EXPECT_GT(Right->PosFromChar(0).X, A.Left + 100);
+}
+
 TEST_F(StdGallery, ClipboardCutCopyPasteAndPasswordEdits) {
   Edit->SetText(u"cut me");
   Edit->Perform(EM_SETSEL, 0, 3);
