@@ -123,29 +123,26 @@ String Unquote(const String& S) {
   return S;
 }
 
-// "a b" "c" -> a b, c (names outside quotes split at blanks).
+// "a b" "c" -> a b, c (names outside quotes split at blanks; empty names dropped).
 std::vector<String> SplitNames(const String& Text) {
   std::vector<String> Out;
   String Cur;
-  Boolean Quoted = false, Any = false;
+  Boolean Quoted = false;
+  auto Flush = [&] {
+    if (!Cur.empty()) Out.push_back(Cur);
+    Cur.clear();
+  };
   for (Char C : Text) {
     if (C == u'"') {
-      if (Quoted && (Any || !Cur.empty())) Out.push_back(Cur);
-      if (!Quoted) {
-        if (!Cur.empty()) Out.push_back(Cur);
-      }
-      Cur.clear();
-      Any = false;
+      Flush();
       Quoted = !Quoted;
     } else if (C == u' ' && !Quoted) {
-      if (!Cur.empty()) Out.push_back(Cur);
-      Cur.clear();
+      Flush();
     } else {
       Cur += C;
-      Any = true;
     }
   }
-  if (!Cur.empty()) Out.push_back(Cur);
+  Flush();
   return Out;
 }
 
