@@ -338,6 +338,7 @@ TEST_F(FileDialogs, OpenListsFiltersNavigatesAndReturnsTheTypedFile) {
   TOpenDialog D(nullptr);
   D.SetInitialDir(Root);
   D.SetFilter(u"Text files (*.txt)|*.txt|Pascal (*.pas)|*.pas|All files|*.*");
+  D.SetFilterIndex(0);  // out of range: the first filter
   D.SetOptions(D.GetOptions() + TOpenOptions{ofNoChangeDir, ofFileMustExist});
   std::vector<String> Folders;
   D.OnFolderChange = OnNotify([&](TObject*) { Folders.push_back(D.CurrentFolder()); });
@@ -533,8 +534,11 @@ TEST_F(FileDialogs, MultiSelectFillsFiles) {
   TOpenDialog D(nullptr);
   D.SetInitialDir(Root);
   D.SetOptions({ofNoChangeDir, ofAllowMultiSelect, ofFileMustExist, ofHideReadOnly});
+  D.SetFilterIndex(9);  // no filter at all: every file, whatever the index says
   String Typed;
   Answer({{u"OpenDialog", [&](TCustomForm* F) {
+             EXPECT_EQ(Items(F), u"Alpha,beta,a.TXT,b.txt,c.pas");
+             EXPECT_FALSE(Child<TComboBox>(F, u"FileTypeCombo")->Enabled());
              ClickItem(F, 2);  // a.TXT
              InjectKeyDown(VK_SHIFT);
              ClickItem(F, 3);  // b.txt
