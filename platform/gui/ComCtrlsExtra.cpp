@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gui/ComCtrlsInternal.h"
 #include "platform/gui/Menus.h"
@@ -339,10 +340,13 @@ void TAnimate::SetOpen(Boolean Value) {
 
 void TAnimate::OpenSource() {
   if (!FFileName.empty()) {
-    // Clips from files need a video decoder, which this system does not have.
-    throw EInvalidOperation(u"Cannot open AVI");
-  }
-  if (FImages && FImages->Count() > 0) {
+    auto Clip = std::make_unique<comctrls_extra_detail::TAviClip>();
+    comctrls_extra_detail::LoadAviClip(FFileName, *Clip);
+    FFrameCount = static_cast<Integer>(Clip->Frames.size());
+    FFrameWidth = Clip->Width;
+    FFrameHeight = Clip->Height;
+    FClip = std::move(Clip);
+  } else if (FImages && FImages->Count() > 0) {
     FFrameCount = FImages->Count();
     FFrameWidth = FImages->GetWidth();
     FFrameHeight = FImages->GetHeight();
@@ -363,6 +367,8 @@ void TAnimate::OpenSource() {
 
 void TAnimate::CloseSource() {
   Stop();
+  FClip.reset();
+  FFrameBitmap.reset();
   FOpen = false;
   FFrameCount = FFrameWidth = FFrameHeight = 0;
   FCurrent = 0;
@@ -391,7 +397,7 @@ void TAnimate::SetTransparent(Boolean Value) {
 }
 void TAnimate::SetFrameInterval(Integer Value) {
   FFrameInterval = std::max(1, Value);
-  if (FActive && HandleAllocated()) SetTimer(FHandle, FrameTimer, static_cast<UINT>(FFrameInterval), nullptr);
+  if (FActive && HandleAllocated()) SetTimer(FHandle, FrameTimer, static_cast<UINT>(Interval()), nullptr);
 }
 
 Integer TAnimate::LastFrame() const { return FStopFrame == 0 ? FFrameCount : FStopFrame; }
@@ -440,7 +446,7 @@ void TAnimate::Play(Word FromFrame, Word ToFrame, Integer Count) {
   Boolean WasActive = FActive;
   FActive = true;
   if (HandleAllocated() || FParent || FParentWindow)
-    SetTimer(Handle(), FrameTimer, static_cast<UINT>(FFrameInterval), nullptr);
+    SetTimer(Handle(), FrameTimer, static_cast<UINT>(Interval()), nullptr);
   Invalidate();
   if (!WasActive && OnStart) OnStart(this);
 }
@@ -486,7 +492,7 @@ void TAnimate::Dispatch(TMessage& Message) {
 void TAnimate::CreateWnd() {
   TCustomControl::CreateWnd();
   // A play started before the window existed runs from now on.
-  if (FActive) SetTimer(FHandle, FrameTimer, static_cast<UINT>(FFrameInterval), nullptr);
+  if (FActive) SetTimer(FHandle, FrameTimer, static_cast<UINT>(Interval()), nullptr);
 }
 
 void TAnimate::Paint() {
@@ -507,6 +513,25 @@ void TAnimate::Paint() {
 }
 
 void TAnimate::DrawFrame(TCanvas* C, const TRect& R, Integer Frame) {
+  if (FClip) {
+    if (!FFrameBitmap) FFrameBitmap = std::make_unique<TBitmap>();
+    TBitmap* B = FFrameBitmap.get();
+    B->SetSize(FClip->Width, FClip->Height);
+    const auto& Pixels = FClip->Frames[static_cast<std::size_t>(std::clamp(Frame, 1, FFrameCount) - 1)];
+    for (Integer Y = 0; Y < FClip->Height; ++Y)
+      std::memcpy(B->ScanLine(Y), Pixels.data() + std::size_t(Y) * std::size_t(FClip->Width),
+                  std::size_t(FClip->Width) * 4);
+    // A transparent clip shows the background where its first frame's corner
+    // colour is.
+    B->SetTransparent(FTransparent);
+    if (FTransparent) {
+      std::uint32_t Key = FClip->Frames[0][0];
+      B->SetTransparentMode(tmFixed);
+      B->SetTransparentColor(static_cast<TColor>(RGB((Key >> 16) & 0xFF, (Key >> 8) & 0xFF, Key & 0xFF)));
+    }
+    C->Draw(R.Left, R.Top, B);
+    return;
+  }
   if (FImages && FImages->Count() > 0) {
     FImages->Draw(C, R.Left, R.Top, std::min(Frame, FImages->Count()) - 1);
     return;

@@ -8,12 +8,16 @@
 // the date-time picker's drop-down calendar are internal windows that the control
 // frees itself and that never stream.
 //
-// Animations: there is no video decoder here. TAnimate plays the stock animations
-// (CommonAVI), drawn frame by frame by our own code, or the images of an image list
-// (Images) one frame each. Opening a FileName fails with EInvalidOperation "Cannot
-// open AVI", as the platform's control fails on a clip it cannot read.
+// Animations: TAnimate plays the stock animations (CommonAVI), drawn frame by frame
+// by our own code, the images of an image list (Images) one frame each, or a clip
+// file (FileName) whose video is uncompressed or RLE8, the kinds the platform's
+// control plays. A clip of any other codec, or a malformed file, fails with
+// EInvalidOperation "Cannot open AVI", as the platform's control fails on a clip it
+// cannot read.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/classes/Classes.h"
@@ -25,6 +29,19 @@
 
 class TMonthCalendar;
 class TCoolBar;
+
+namespace comctrls_extra_detail {
+// A clip read from an AVI file: its frames as rows of B, G, R, A bytes from the top.
+struct TAviClip {
+  Integer Width = 0, Height = 0;
+  Integer FrameInterval = 100;  // ms
+  std::vector<std::vector<std::uint32_t>> Frames;
+};
+// Reads a clip from the bytes of a file, or from the file; EInvalidOperation
+// "Cannot open AVI" for anything that is not an uncompressed or RLE8 clip.
+void ReadAviClip(const std::vector<Byte>& Data, TAviClip& Clip);
+void LoadAviClip(const String& FileName, TAviClip& Clip);
+}  // namespace comctrls_extra_detail
 
 // ---- Hot key -----------------------------------------------------------------------------
 enum THKModifier : Byte { hkShift, hkCtrl, hkAlt, hkExt };
@@ -307,7 +324,8 @@ class TAnimate : public TCustomControl {
   void SetTransparent(Boolean Value);
   Boolean GetTimers() const { return FTimers; }
   void SetTimers(Boolean Value) { FTimers = Value; }
-  // Milliseconds per frame.
+  // Milliseconds per frame of the stock and image-list clips (a file clip keeps the
+  // rate it was made with).
   Integer GetFrameInterval() const { return FFrameInterval; }
   void SetFrameInterval(Integer Value);
   Integer FrameCount() const { return FFrameCount; }
@@ -350,6 +368,9 @@ class TAnimate : public TCustomControl {
   Integer FFrameInterval = 100;
   Integer FFrameCount = 0, FFrameWidth = 0, FFrameHeight = 0;
   Integer FCurrent = 0, FPlayFrom = 0, FPlayTo = 0, FPlaysLeft = 0;
+  std::unique_ptr<comctrls_extra_detail::TAviClip> FClip;  // the open file clip
+  std::unique_ptr<TBitmap> FFrameBitmap;                    // its frame being shown
+  Integer Interval() const { return FClip ? FClip->FrameInterval : FFrameInterval; }
 };
 
 // ---- Cool bar ----------------------------------------------------------------------------

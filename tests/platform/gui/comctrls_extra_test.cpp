@@ -4,6 +4,8 @@
 // the form stream.
 #include "platform/gui/ComCtrlsExtra.h"
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include "platform/gui/ActnList.h"
@@ -40,6 +42,67 @@ class TExtraLog : public TObject {
 };
 
 String DateText(TDateTime D) { return DateToStr(D); }
+
+// An AVI file in memory: one video stream of W x H frames with 8 bits a pixel and
+// the palette given, each frame's bytes as given (plain rows from the bottom, or
+// RLE8 when Compression is 1).
+std::vector<Byte> MakeAvi(Integer W, Integer H, Cardinal Compression, const std::vector<TColor>& Palette,
+                          const std::vector<std::vector<Byte>>& Frames, Cardinal MicroSecPerFrame = 50000) {
+  using Bytes = std::vector<Byte>;
+  auto Le = [](Bytes& V, Cardinal X, int N) {
+    for (int I = 0; I < N; ++I) V.push_back(Byte(X >> (8 * I)));
+  };
+  auto Cat = [](Bytes A, const Bytes& B) {
+    A.insert(A.end(), B.begin(), B.end());
+    return A;
+  };
+  auto Chunk = [&](const char* Id, const Bytes& Body) {
+    Bytes V(Id, Id + 4);
+    Le(V, Cardinal(Body.size()), 4);
+    V = Cat(V, Body);
+    if (Body.size() & 1) V.push_back(0);
+    return V;
+  };
+  auto List = [&](const char* Type, const Bytes& Body) { return Chunk("LIST", Cat(Bytes(Type, Type + 4), Body)); };
+  Bytes Avih;
+  for (Cardinal X : {MicroSecPerFrame, 0u, 0u, 0u, Cardinal(Frames.size()), 0u, 1u, 0u, Cardinal(W), Cardinal(H), 0u,
+                     0u, 0u, 0u})
+    Le(Avih, X, 4);
+  Bytes Strh(56, 0);
+  std::memcpy(Strh.data(), "vids", 4);
+  Bytes Strf;
+  Le(Strf, 40, 4);
+  Le(Strf, Cardinal(W), 4);
+  Le(Strf, Cardinal(H), 4);
+  Le(Strf, 1, 2);
+  Le(Strf, 8, 2);
+  Le(Strf, Compression, 4);
+  for (Cardinal X : {0u, 0u, 0u, Cardinal(Palette.size()), 0u}) Le(Strf, X, 4);
+  for (TColor C : Palette) {
+    Strf.push_back(Byte(C >> 16));
+    Strf.push_back(Byte(C >> 8));
+    Strf.push_back(Byte(C));
+    Strf.push_back(0);
+  }
+  Bytes Movi;
+  for (const Bytes& F : Frames) Movi = Cat(Movi, Chunk(Compression ? "00dc" : "00db", F));
+  Bytes Body = Cat(Cat(Bytes{'A', 'V', 'I', ' '},
+                       List("hdrl", Cat(Chunk("avih", Avih), List("strl", Cat(Chunk("strh", Strh), Chunk("strf", Strf)))))),
+                   List("movi", Movi));
+  return Cat(Cat(Bytes{'R', 'I', 'F', 'F'}, [&] {
+               Bytes S;
+               Le(S, Cardinal(Body.size()), 4);
+               return S;
+             }()),
+             Body);
+}
+
+void WriteFile(const char* Name, const std::vector<Byte>& Data) {
+  std::FILE* F = std::fopen(Name, "wb");
+  ASSERT_NE(F, nullptr);
+  std::fwrite(Data.data(), 1, Data.size(), F);
+  std::fclose(F);
+}
 TPoint Center(const TRect& R) { return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; }
 
 class Extra : public GalleryTest {
@@ -575,4 +638,72 @@ TEST(MonthCalendar, WeekNumbersAndTheFirstDayOfTheWeek) {
   C.SetMaxDate(EncodeDate(2026, 3, 1));
   EXPECT_EQ(C.GetDate(), EncodeDate(2026, 3, 1)) << "a new maximum pulls the date back";
   EXPECT_THROW(C.SetMinDate(EncodeDate(2026, 3, 2)), ECommonCalendarError) << "minimum after maximum";
+}
+
+TEST_F(Extra, AviClipsPlayFromFiles) {
+  // Plain frames: red, then green, then blue under green (rows from the bottom).
+  WriteFile("comctrls_extra_plain.avi",
+            MakeAvi(4, 2, 0, {clRed, clLime, clBlue}, {{0, 0, 0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 1, 1, 1, 1},
+                                                        {2, 2, 2, 2, 1, 1, 1, 1}}));
+  auto* Clip = Place<TAnimate>(u"Clip", 300, 250, 10, 10);
+  Clip->SetTransparent(false);
+  Clip->OnStop = Bind(&Ev, &TExtraLog::Stop);
+  Clip->SetFileName(u"comctrls_extra_plain.avi");
+  ASSERT_TRUE(Clip->GetOpen());
+  EXPECT_EQ(Clip->FrameCount(), 3);
+  EXPECT_EQ(Clip->Width(), 4) << "AutoSize: the frame's size";
+  EXPECT_EQ(Pixel(Clip, 1, 1), ColorToRGB(clRed));
+  Clip->SetRepetitions(1);
+  Clip->SetActive(true);
+  AdvanceClock(50);  // the clip's own rate: 50 ms a frame
+  EXPECT_EQ(Pixel(Clip, 1, 0), ColorToRGB(clLime));
+  AdvanceClock(100);
+  EXPECT_FALSE(Clip->GetActive());
+  EXPECT_EQ(Ev.Take(), u"Clip.Stop");
+  EXPECT_EQ(Pixel(Clip, 0, 0), ColorToRGB(clLime)) << "the last frame's top row";
+  EXPECT_EQ(Pixel(Clip, 0, 1), ColorToRGB(clBlue)) << "and its bottom row";
+
+  // RLE8: a red frame, then a delta that paints one blue pixel on the top row and
+  // keeps the rest; transparent, the first frame's corner colour shows the form.
+  WriteFile("comctrls_extra_rle.avi",
+            MakeAvi(4, 2, 1, {clRed, clLime, clBlue}, {{4, 0, 0, 0, 4, 0, 0, 1}, {0, 2, 2, 1, 1, 2, 0, 1}}));
+  Clip->SetTransparent(true);
+  Clip->SetFileName(u"comctrls_extra_rle.avi");
+  Clip->Seek(2);
+  EXPECT_EQ(Pixel(Clip, 2, 0), ColorToRGB(clBlue));
+  EXPECT_EQ(Pixel(Clip, 1, 0), ColorToRGB(Form->Color())) << "kept from the frame before, and see-through";
+  EXPECT_EQ(Pixel(Clip, 2, 1), ColorToRGB(Form->Color()));
+}
+
+TEST(AviClips, MalformedFilesAreRefused) {
+  using namespace comctrls_extra_detail;
+  const std::vector<Byte> Good = MakeAvi(4, 2, 0, {clRed}, {std::vector<Byte>(8, 0)});
+  TAviClip Clip;
+  ASSERT_NO_THROW(ReadAviClip(Good, Clip));
+  EXPECT_EQ(Clip.Frames.size(), 1u);
+  EXPECT_EQ(Clip.FrameInterval, 50);
+  std::vector<Byte> Riffx = Good;
+  Riffx[3] = 'X';
+  struct Case {
+    const char* What;
+    std::vector<Byte> Data;
+  } Cases[] = {
+      {"nothing", {}},
+      {"not RIFF", Riffx},
+      {"cut short", std::vector<Byte>(Good.begin(), Good.begin() + Good.size() / 2)},
+      {"a codec this system lacks", MakeAvi(4, 2, 0x47504A4D /* MJPG */, {clRed}, {std::vector<Byte>(8, 0)})},
+      {"no width", MakeAvi(0, 2, 0, {clRed}, {std::vector<Byte>(8, 0)})},
+      {"too wide", MakeAvi(5000, 1, 0, {clRed}, {std::vector<Byte>(5000, 0)})},
+      {"no frames", MakeAvi(4, 2, 0, {clRed}, {})},
+      {"a frame shorter than its rows", MakeAvi(4, 2, 0, {clRed}, {std::vector<Byte>(3, 0)})},
+      {"an RLE8 run past the chunk", MakeAvi(4, 2, 1, {clRed}, {{0, 9, 1, 2}})},
+  };
+  for (const Case& C : Cases) {
+    try {
+      ReadAviClip(C.Data, Clip);
+      ADD_FAILURE() << C.What << ": read";
+    } catch (const EInvalidOperation& E) {
+      EXPECT_EQ(E.Message, u"Cannot open AVI") << C.What;
+    }
+  }
 }
