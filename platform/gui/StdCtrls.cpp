@@ -21,6 +21,7 @@ ZEL_IMPLEMENT_CLASS(TCheckBox, u"StdCtrls")
 ZEL_IMPLEMENT_CLASS(TRadioButton, u"StdCtrls")
 ZEL_IMPLEMENT_CLASS(TCustomGroupBox, u"StdCtrls")
 ZEL_IMPLEMENT_CLASS(TGroupBox, u"StdCtrls")
+ZEL_IMPLEMENT_CLASS(TCustomStaticText, u"StdCtrls")
 ZEL_IMPLEMENT_CLASS(TStaticText, u"StdCtrls")
 ZEL_IMPLEMENT_CLASS(TScrollBar, u"StdCtrls")
 
@@ -658,58 +659,59 @@ void TCustomGroupBox::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_SETTEXT) Invalidate();
 }
 
-// ---- TStaticText -----------------------------------------------------------------------------
-TStaticText::TStaticText(TComponent* AOwner) : TWinControl(AOwner) {
+// ---- TCustomStaticText -----------------------------------------------------------------------------
+TCustomStaticText::TCustomStaticText(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks, csReplicatable};
   FColor = clBtnFace;
   FAutoSize = true;
   FPaintCanvas = new TCanvas();
   SetBounds(0, 0, 65, 17);
 }
-TStaticText::~TStaticText() { delete FPaintCanvas; }
+TCustomStaticText::~TCustomStaticText() { delete FPaintCanvas; }
 
+void TCustomStaticText::RegisterMembers() {}
 void TStaticText::RegisterMembers() {
   Published<TStaticText> P;
-  P.Property(u"Alignment", &TStaticText::GetAlignment, &TStaticText::SetAlignment, Default(taLeftJustify))
-      .Property(u"AutoSize", &TControl::GetAutoSize, &TStaticText::SetAutoSize, Default(true))
-      .Property(u"BorderStyle", &TStaticText::GetBorderStyle, &TStaticText::SetBorderStyle, Default(sbsNone))
-      .Property(u"FocusControl", &TStaticText::GetFocusControl, &TStaticText::SetFocusControl)
-      .Property(u"ShowAccelChar", &TStaticText::GetShowAccelChar, &TStaticText::SetShowAccelChar, Default(true));
+  P.Property(u"Alignment", &TCustomStaticText::GetAlignment, &TCustomStaticText::SetAlignment, Default(taLeftJustify))
+      .Property(u"AutoSize", &TControl::GetAutoSize, &TCustomStaticText::SetAutoSize, Default(true))
+      .Property(u"BorderStyle", &TCustomStaticText::GetBorderStyle, &TCustomStaticText::SetBorderStyle, Default(sbsNone))
+      .Property(u"FocusControl", &TCustomStaticText::GetFocusControl, &TCustomStaticText::SetFocusControl)
+      .Property(u"ShowAccelChar", &TCustomStaticText::GetShowAccelChar, &TCustomStaticText::SetShowAccelChar, Default(true));
   PublishWinCommon(P);
 }
 
-void TStaticText::SetAlignment(TAlignment Value) {
+void TCustomStaticText::SetAlignment(TAlignment Value) {
   if (FAlignment == Value) return;
   FAlignment = Value;
   Invalidate();
 }
-void TStaticText::SetBorderStyle(TStaticBorderStyle Value) {
+void TCustomStaticText::SetBorderStyle(TStaticBorderStyle Value) {
   if (FBorderStyle == Value) return;
   FBorderStyle = Value;
   AdjustSize();
   Invalidate();
 }
-void TStaticText::SetShowAccelChar(Boolean Value) {
+void TCustomStaticText::SetShowAccelChar(Boolean Value) {
   if (FShowAccelChar == Value) return;
   FShowAccelChar = Value;
   AdjustSize();
   Invalidate();
 }
-void TStaticText::SetFocusControl(TWinControl* Value) {
+void TCustomStaticText::SetFocusControl(TWinControl* Value) {
   if (FFocusControl == Value) return;
   if (FFocusControl) FFocusControl->RemoveFreeNotification(this);
   FFocusControl = Value;
   if (Value) Value->FreeNotification(this);
 }
-void TStaticText::Notification(TComponent* AComponent, TOperation Operation) {
+void TCustomStaticText::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FFocusControl) FFocusControl = nullptr;
 }
-void TStaticText::SetAutoSize(Boolean Value) {
+void TCustomStaticText::SetAutoSize(Boolean Value) {
   TWinControl::SetAutoSize(Value);
   AdjustSize();
 }
-void TStaticText::SetText(const String& Value) {
+void TCustomStaticText::SetText(const String& Value) {
   TWinControl::SetText(Value);
   AdjustSize();
   Invalidate();
@@ -717,7 +719,7 @@ void TStaticText::SetText(const String& Value) {
 
 static Integer StaticBorder(TStaticBorderStyle S) { return S == sbsNone ? 0 : S == sbsSingle ? 1 : 2; }
 
-void TStaticText::AdjustSize() {
+void TCustomStaticText::AdjustSize() {
   if (!FAutoSize || FComponentState.Contains(csLoading) || FComponentState.Contains(csReading)) return;
   TRect R = Rect(0, 0, 0, 0);
   DrawText(MeasureCanvas(FFont)->GetHandle(), Caption().empty() ? String(u" ") : Caption(), &R,
@@ -726,7 +728,7 @@ void TStaticText::AdjustSize() {
   SetBounds(FLeft, FTop, R.Width() + E, R.Height() + E);
 }
 
-void TStaticText::PaintWindow(HDC DC) {
+void TCustomStaticText::PaintWindow(HDC DC) {
   TPaintScope S(FPaintCanvas, DC, FFont);
   TCanvas* C = FPaintCanvas;
   TRect R = ClientRect();
@@ -744,7 +746,7 @@ void TStaticText::PaintWindow(HDC DC) {
   DrawControlText(C, Caption(), R, Align[FAlignment] | DT_SINGLELINE | (FShowAccelChar ? 0 : DT_NOPREFIX), FEnabled);
 }
 
-void TStaticText::Dispatch(TMessage& Message) {
+void TCustomStaticText::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_DIALOGCHAR) {
     FocusByAccel(Message, FFocusControl, FEnabled, FShowAccelChar, Caption());
     return;

@@ -443,11 +443,11 @@ class TGroupBox : public TCustomGroupBox {
   static void RegisterMembers();
 };
 
-class TStaticText : public TWinControl {
-  ZEL_DECLARE_CLASS(TStaticText, TWinControl)
+class TCustomStaticText : public TWinControl {
+  ZEL_DECLARE_CLASS(TCustomStaticText, TWinControl)
   using TCtorArg = TComponent*;
-  explicit TStaticText(TComponent* AOwner);
-  ~TStaticText() override;
+  explicit TCustomStaticText(TComponent* AOwner);
+  ~TCustomStaticText() override;
   static void RegisterMembers();
   void Dispatch(TMessage& Message) override;
   void SetText(const String& Value) override;
@@ -470,6 +470,12 @@ class TStaticText : public TWinControl {
   Boolean FShowAccelChar = true;
   TWinControl* FFocusControl = nullptr;
   TCanvas* FPaintCanvas;
+};
+class TStaticText : public TCustomStaticText {
+  ZEL_DECLARE_CLASS(TStaticText, TCustomStaticText)
+  using TCtorArg = TComponent*;
+  using TCustomStaticText::TCustomStaticText;
+  static void RegisterMembers();
 };
 
 // ---- Scroll bar ------------------------------------------------------------------

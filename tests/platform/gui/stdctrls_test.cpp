@@ -921,6 +921,43 @@ TEST_F(StdGallery, ListBoxAutomaticDragCarriesTheList) {
   EXPECT_EQ(List->GetItemIndex(), 4);
 }
 
+// The registered classes and their ancestors by name, the way a form reader and a
+// script's class table find them.
+TEST(StdClassTree, RegisteredClassesAndTheirAncestors) {
+  const std::vector<std::vector<const char16_t*>> Chains = {
+      {u"TButton", u"TButtonControl", u"TWinControl"},
+      {u"TCheckBox", u"TCustomCheckBox", u"TButtonControl"},
+      {u"TRadioButton", u"TButtonControl"},
+      {u"TEdit", u"TCustomEdit", u"TWinControl"},
+      {u"TMemo", u"TCustomMemo", u"TCustomEdit"},
+      {u"TComboBox", u"TCustomComboBox", u"TCustomEdit"},
+      {u"TListBox", u"TCustomListBox", u"TWinControl"},
+      {u"TGroupBox", u"TCustomGroupBox", u"TCustomControl"},
+      {u"TLabel", u"TCustomLabel", u"TGraphicControl"},
+      {u"TStaticText", u"TCustomStaticText", u"TWinControl"},
+      {u"TScrollBar", u"TWinControl"},
+  };
+  for (const auto& Chain : Chains) {
+    SCOPED_TRACE(StringToUtf8(Chain[0]));
+    TClass C = GetClass(Chain[0]);
+    ASSERT_NE(C, nullptr) << "registered for form reading";
+    for (std::size_t I = 1; I < Chain.size(); ++I) {
+      C = C->Parent;
+      ASSERT_NE(C, nullptr);
+      EXPECT_EQ(String(C->Name), String(Chain[I]));
+    }
+  }
+  // The item lists behind Lines and Items are string lists of their own classes.
+  TMemo M(nullptr);
+  TListBox L(nullptr);
+  TComboBox B(nullptr);
+  EXPECT_EQ(M.GetLines()->ClassName(), u"TMemoStrings");
+  EXPECT_EQ(L.GetItems()->ClassName(), u"TListBoxStrings");
+  EXPECT_EQ(B.GetItems()->ClassName(), u"TComboBoxStrings");
+  EXPECT_EQ(String(B.GetItems()->ClassParent()->Name), u"TCustomComboBoxStrings");
+  EXPECT_TRUE(B.GetItems()->InheritsFrom(TStrings::StaticClass()));
+}
+
 // ---- streaming -------------------------------------------------------------------------
 TEST_F(StdGallery, EveryClassRoundTripsThroughAFormStream) {
   Label->SetAlignment(taCenter);
