@@ -752,6 +752,15 @@ void TCoolBar::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TCoolBar::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_SETCURSOR && LOWORD(Message.LParam) == HTCLIENT) {
+    // Over a gripper the mouse can move the band.
+    TPoint P = ScreenToClient(GetCursorPos());
+    if (FDragBand || GripperAt(P.X, P.Y)) {
+      ::SetCursor(CursorHandle(crSizeAll));
+      Message.Result = 1;
+      return;
+    }
+  }
   if (Message.Msg == CM_CONTROLLISTCHANGE && FBands && !ComponentState().Contains(csDestroying)) {
     auto* C = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(Message.WParam));
     if (C && Message.LParam && !Streaming(this) && !FBands->FindBand(C)) {

@@ -353,6 +353,12 @@ TEST_F(Extra, UserActionsChangeStateAndFireEvents) {
          InjectKeyUp(VK_SHIFT);
        },
        [&] { return CalState() + u"-" + DateText(Cal->GetEndDate()); }, u"5/5/2026-5/8/2026", u"Cal.Click Cal.Click"},
+      {"Shift+Right extends it by a day, up to MaxSelectRange",
+       [&] {
+         Cal->SetMaxSelectRange(5);
+         for (int I = 0; I < 2; ++I) Chord({VK_SHIFT}, VK_RIGHT);
+       },
+       [&] { return CalState() + u"-" + DateText(Cal->GetEndDate()); }, u"5/5/2026-5/9/2026", u"Cal.Click"},
       {"the animation advances on the clock and stops after Repetitions",
        [&] {
          Anim->SetActive(true);
