@@ -369,6 +369,10 @@ TEST_F(StdGallery, RendersToPng) {
   auto* Disabled = Place<TButton>(u"Disabled", 390, 6, 75, 25);
   Disabled->SetCaption(u"Off");
   Disabled->SetEnabled(false);
+  auto* Simple = Place<TComboBox>(u"Simple", 300, 230, 150, 110);
+  Simple->SetStyle(csSimple);
+  for (const char16_t* S : {u"North", u"East", u"South", u"West"}) Simple->GetItems()->Add(S);
+  Simple->SetItemIndex(2);
   Ok->SetFocus();
   Form->Repaint();
   ProcessPendingMessages();
@@ -377,6 +381,11 @@ TEST_F(StdGallery, RendersToPng) {
   EXPECT_EQ(Pixel(Edit, Edit->ClientWidth() - 2, 10), static_cast<COLORREF>(ColorToRGB(clWindow)));
   EXPECT_NE(Pixel(List, 5, List->ItemRect(1).Top + 2), static_cast<COLORREF>(ColorToRGB(clWindow)))
       << "the selected item is highlighted";
+  // The simple combo box shows its list under the edit, its item highlighted.
+  TCustomListBox* SL = Simple->SimpleList();
+  ASSERT_NE(SL, nullptr);
+  EXPECT_EQ(Pixel(SL, SL->ClientWidth() - 3, SL->ItemRect(2).Top + 1), static_cast<COLORREF>(ColorToRGB(clHighlight)));
+  EXPECT_EQ(Pixel(SL, SL->ClientWidth() - 3, SL->ItemRect(1).Top + 1), static_cast<COLORREF>(ColorToRGB(clWindow)));
 }
 
 // ---- the edit engine ----------------------------------------------------------------
