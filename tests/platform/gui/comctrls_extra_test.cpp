@@ -33,6 +33,11 @@ class TExtraLog : public TObject {
   void Stop(TObject* S) { Add(S, u"Stop"); }
   void Execute(TObject* S) { Add(S, u"Execute"); }
   void Scroll(TObject* S, TShiftState, Integer, Integer, TPageScrollerOrientation, Integer&) { Add(S, u"Scroll"); }
+  Cardinal BoldDays = 0;
+  void MonthInfo(TObject* S, Cardinal Month, Cardinal& Bold) {
+    Add(S, u"Month" + IntToStr(Integer(Month)));
+    Bold = BoldDays;
+  }
   String Take() {
     String R;
     for (auto& S : Log) R += (R.empty() ? u"" : u" ") + S;
@@ -712,4 +717,18 @@ TEST(AviClips, MalformedFilesAreRefused) {
       EXPECT_EQ(E.Message, u"Cannot open AVI") << C.What;
     }
   }
+}
+
+TEST_F(Extra, MonthInfoMakesDaysBold) {
+  // Ink in a day's cell: every pixel that is not the calendar's background.
+  auto Ink = [&](Word Day) {
+    TRect R = Cal->DayRect(EncodeDate(2026, 3, Day));
+    return R.Width() * R.Height() - CountPixels(Cal, R, ColorToRGB(clWindow));
+  };
+  const Integer Plain10 = Ink(10), Plain11 = Ink(11);
+  Ev.BoldDays = 1u << 9;  // the 10th
+  Cal->OnGetMonthInfo = Bind(&Ev, &TExtraLog::MonthInfo);
+  EXPECT_GT(Ink(10), Plain10) << "the 10th in bold";
+  EXPECT_EQ(Ink(11), Plain11) << "the 11th as before";
+  EXPECT_EQ(Ev.Log.front(), u"Cal.Month3") << "asked for the month shown";
 }
