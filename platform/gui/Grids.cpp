@@ -260,7 +260,8 @@ void TCustomGrid::SetOptions(TGridOptions Value) {
   if (Value == FOptions) return;
   FOptions = Value;
   if (!FOptions.Contains(goEditing) || FOptions.Contains(goRowSelect)) HideEditor();
-  if (FOptions.Contains(goRowSelect)) FAnchor[1] = FCurrent[1];
+  if (FOptions.Contains(goRowSelect) || !FOptions.Contains(goRangeSelect)) FAnchor[1] = FCurrent[1];
+  if (!FOptions.Contains(goRangeSelect)) FAnchor[0] = FCurrent[0];
   if (FOptions.Contains(goAlwaysShowEditor) && Focused()) ShowEditor();
   Invalidate();
 }
@@ -1136,7 +1137,6 @@ void TDrawGrid::RegisterMembers() {
       .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true))
       .Event(u"OnColumnMoved", &G::OnColumnMoved)
       .Event(u"OnDrawCell", &TCustomDrawGrid::OnDrawCell)
-      .Event(u"OnGetEditMask", &TCustomDrawGrid::OnGetEditMask)
       .Event(u"OnGetEditText", &TCustomDrawGrid::OnGetEditText)
       .Event(u"OnRowMoved", &G::OnRowMoved)
       .Event(u"OnSelectCell", &TCustomDrawGrid::OnSelectCell)

@@ -292,7 +292,7 @@ class TCustomDrawGrid : public TCustomGrid {
 
   TDrawCellEvent OnDrawCell;
   TSelectCellEvent OnSelectCell;
-  TGetEditEvent OnGetEditText, OnGetEditMask;
+  TGetEditEvent OnGetEditText;
   TSetEditEvent OnSetEditText;
 
   String GetEditText(Integer ACol, Integer ARow) override;
