@@ -241,19 +241,7 @@ TCustomAction::~TCustomAction() { delete FSecondaryShortCuts; }
 void TCustomAction::RegisterMembers() {}
 
 void TAction::RegisterMembers() {
-  Published<TAction>()
-      .Property(u"AutoCheck", &TAction::GetAutoCheck, &TAction::SetAutoCheck, Default(false))
-      .Property(u"Caption", &TAction::GetCaption, &TAction::SetCaption)
-      .Property(u"Checked", &TAction::GetChecked, &TAction::SetChecked, Default(false))
-      .Property(u"Enabled", &TAction::GetEnabled, &TAction::SetEnabled, Default(true))
-      .Property(u"GroupIndex", &TAction::GetGroupIndex, &TAction::SetGroupIndex, Default(0))
-      .Property(u"HelpContext", &TAction::GetHelpContext, &TAction::SetHelpContext, TypeInfoOf(u"THelpContext"),
-                Default(0))
-      .Property(u"Hint", &TAction::GetHint, &TAction::SetHint)
-      .Property(u"ImageIndex", &TAction::GetImageIndex, &TAction::SetImageIndex, TypeInfoOf(u"TImageIndex"),
-                Default(-1))
-      .Property(u"ShortCut", &TAction::GetShortCut, &TAction::SetShortCut, TypeInfoOf(u"TShortCut"), Default(0))
-      .Property(u"Visible", &TAction::GetVisible, &TAction::SetVisible, Default(true))
+  PublishActionState(Published<TAction>())
       .Event(u"OnExecute", &TAction::OnExecute, &TAction::SetOnExecute)
       .Event(u"OnUpdate", &TAction::OnUpdate);
 }

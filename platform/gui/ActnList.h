@@ -15,6 +15,7 @@
 
 #include "platform/classes/Classes.h"
 #include "platform/rtl/Events.h"
+#include "platform/rtl/TypInfo.h"
 
 class TBasicAction;
 class TContainedAction;
@@ -181,6 +182,23 @@ class TCustomAction : public TContainedAction {
   TShortCut FShortCut = 0;
   TStrings* FSecondaryShortCuts = nullptr;
 };
+
+// Publishes the state a custom action shows (AutoCheck, Caption, Checked, Enabled,
+// GroupIndex, HelpContext, Hint, ImageIndex, ShortCut, Visible) for T: TAction and
+// the standard actions that derive from TCustomAction.
+template <class T>
+Published<T>& PublishActionState(Published<T>&& P) {
+  return P.Property(u"AutoCheck", &T::GetAutoCheck, &T::SetAutoCheck, Default(false))
+      .Property(u"Caption", &T::GetCaption, &T::SetCaption)
+      .Property(u"Checked", &T::GetChecked, &T::SetChecked, Default(false))
+      .Property(u"Enabled", &T::GetEnabled, &T::SetEnabled, Default(true))
+      .Property(u"GroupIndex", &T::GetGroupIndex, &T::SetGroupIndex, Default(0))
+      .Property(u"HelpContext", &T::GetHelpContext, &T::SetHelpContext, TypeInfoOf(u"THelpContext"), Default(0))
+      .Property(u"Hint", &T::GetHint, &T::SetHint)
+      .Property(u"ImageIndex", &T::GetImageIndex, &T::SetImageIndex, TypeInfoOf(u"TImageIndex"), Default(-1))
+      .Property(u"ShortCut", &T::GetShortCut, &T::SetShortCut, TypeInfoOf(u"TShortCut"), Default(0))
+      .Property(u"Visible", &T::GetVisible, &T::SetVisible, Default(true));
+}
 
 class TAction : public TCustomAction {
   ZEL_DECLARE_CLASS(TAction, TCustomAction)

@@ -1,5 +1,8 @@
 #include "platform/gui/StdActns.h"
 
+#include <algorithm>
+#include <cwctype>
+
 #include "platform/gui/Forms.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/Clipboard.h"
@@ -37,6 +40,7 @@ ZEL_IMPLEMENT_CLASS(TFontEdit, u"StdActns")
 ZEL_IMPLEMENT_CLASS(TOpenPicture, u"StdActns")
 ZEL_IMPLEMENT_CLASS(TSavePicture, u"StdActns")
 ZEL_IMPLEMENT_CLASS(TPrintDlg, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TSearchAction, u"StdActns")
 ZEL_IMPLEMENT_CLASS(TSearchFind, u"StdActns")
 ZEL_IMPLEMENT_CLASS(TSearchReplace, u"StdActns")
 ZEL_IMPLEMENT_CLASS(TSearchFindFirst, u"StdActns")
@@ -61,12 +65,20 @@ void TEditAction::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FControl) FControl = nullptr;
 }
 
-Boolean TEditAction::HandlesTarget(TObject* Target) {
+namespace {
+// The focused edit-like control that Target is, or nullptr: what the edit and
+// search actions work on.
+TWinControl* EditTarget(TObject* Target) {
   auto* C = dynamic_cast<TWinControl*>(Target);
-  if (!C) return false;
-  // A fixed Control is still worked on only while it has the focus.
-  if ((FControl && C != FControl) || !C->Focused()) return false;
-  return (C->Perform(WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0;
+  if (!C || !C->Focused()) return nullptr;
+  return (C->Perform(WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) ? C : nullptr;
+}
+}  // namespace
+
+// A fixed Control is still worked on only while it has the focus.
+Boolean TEditAction::HandlesTarget(TObject* Target) {
+  TWinControl* C = EditTarget(Target);
+  return C && (!FControl || C == FControl);
 }
 
 void TEditAction::UpdateTarget(TObject* Target) {
@@ -194,7 +206,7 @@ void TWindowArrange::ExecuteTarget(TObject*) {
 THelpAction::THelpAction(TComponent* AOwner) : TAction(AOwner) { SetDisableIfNoHandler(true); }
 
 TFileExit::TFileExit(TComponent* AOwner) : TCustomAction(AOwner) { SetCaption(u"E&xit"); }
-void TFileExit::RegisterMembers() {}
+void TFileExit::RegisterMembers() { PublishActionState(Published<TFileExit>()); }
 
 void TFileExit::ExecuteTarget(TObject*) {
   if (!Application) return;
@@ -203,20 +215,203 @@ void TFileExit::ExecuteTarget(TObject*) {
 }
 
 TCommonDialogAction::TCommonDialogAction(TComponent* AOwner) : TCustomAction(AOwner) {}
-void TCommonDialogAction::RegisterMembers() {}
 
-TCommonDialogAction::TDialogRunner& TCommonDialogAction::Runner() {
-  static TDialogRunner R = nullptr;
-  return R;
+void TCommonDialogAction::RegisterMembers() {
+  PublishActionState(Published<TCommonDialogAction>())
+      .Event(u"BeforeExecute", &TCommonDialogAction::BeforeExecute)
+      .Event(u"OnAccept", &TCommonDialogAction::OnAccept)
+      .Event(u"OnCancel", &TCommonDialogAction::OnCancel)
+      .Event(u"OnUpdate", &TCommonDialogAction::OnUpdate);
+}
+
+void TCommonDialogAction::SetDialogComponent(TCommonDialog* D) {
+  FDialog = D;
+  // Named after its class without the T, as the dialog of the action.
+  D->SetName(String(D->ClassName()).substr(1));
+  D->SetSubComponent(true);
 }
 
 void TCommonDialogAction::ExecuteTarget(TObject*) {
   if (BeforeExecute) BeforeExecute(this);
-  Boolean Accepted = Runner() && Runner()(this);
-  if (Accepted) {
+  if (FDialog && FDialog->Execute()) {
+    Accepted();
     if (OnAccept) OnAccept(this);
   } else if (OnCancel) {
     OnCancel(this);
+  }
+}
+
+#define ZEL_DIALOG_ACTION_IMPL(Name, DialogType, Caption)                                     \
+  Name::Name(TComponent* AOwner) : TCommonDialogAction(AOwner) {                              \
+    SetCaption(Caption);                                                                      \
+    SetDialogComponent(new DialogType(this));                                                 \
+  }                                                                                           \
+  void Name::RegisterMembers() { Published<Name>().Property(u"Dialog", &Name::GetDialog); }
+ZEL_DIALOG_ACTION_IMPL(TFileOpen, TOpenDialog, u"&Open...")
+ZEL_DIALOG_ACTION_IMPL(TFileOpenWith, TOpenDialog, u"Open &With...")
+ZEL_DIALOG_ACTION_IMPL(TFileSaveAs, TSaveDialog, u"Save &As...")
+ZEL_DIALOG_ACTION_IMPL(TFilePrintSetup, TPrinterSetupDialog, u"Print Set&up...")
+ZEL_DIALOG_ACTION_IMPL(TFilePageSetup, TPrinterSetupDialog, u"Page Set&up...")
+ZEL_DIALOG_ACTION_IMPL(TColorSelect, TColorDialog, u"Select &Color...")
+ZEL_DIALOG_ACTION_IMPL(TFontEdit, TFontDialog, u"Select &Font...")
+ZEL_DIALOG_ACTION_IMPL(TOpenPicture, TOpenPictureDialog, u"&Open Picture...")
+ZEL_DIALOG_ACTION_IMPL(TSavePicture, TSavePictureDialog, u"&Save Picture...")
+ZEL_DIALOG_ACTION_IMPL(TPrintDlg, TPrintDialog, u"&Print...")
+#undef ZEL_DIALOG_ACTION_IMPL
+
+TFileRun::TFileRun(TComponent* AOwner) : TCustomAction(AOwner) { SetCaption(u"&Run..."); }
+void TFileRun::RegisterMembers() {
+  PublishActionState(Published<TFileRun>()).Property(u"FileName", &TFileRun::GetFileName, &TFileRun::SetFileName);
+}
+void TFileRun::ExecuteTarget(TObject*) {
+  if (!FFileName.empty()) ShellExecuteW(nullptr, u"open", FFileName, u"", u"", SW_SHOWNORMAL);
+}
+
+// ---------------------------------------------------------------------------
+// Search
+
+namespace {
+void GetSel(TWinControl* C, DWORD& Start, DWORD& End) {
+  Start = End = 0;
+  C->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&Start), reinterpret_cast<LPARAM>(&End));
+}
+Boolean IsWordChar(Char C) { return C == u'_' || std::iswalnum(static_cast<wint_t>(C)); }
+// Where What occurs in Text searching from From (forward or backward), -1 when not.
+Integer FindIn(String Text, String What, Integer From, Boolean Down, Boolean MatchCase, Boolean WholeWord) {
+  if (What.empty() || What.size() > Text.size()) return -1;
+  if (!MatchCase) {
+    Text = AnsiUpperCase(Text);
+    What = AnsiUpperCase(What);
+  }
+  const Integer N = static_cast<Integer>(Text.size()), M = static_cast<Integer>(What.size());
+  auto At = [&](Integer P) {
+    if (Text.compare(static_cast<std::size_t>(P), static_cast<std::size_t>(M), What) != 0) return false;
+    return !WholeWord || !((P > 0 && IsWordChar(Text[P - 1])) || (P + M < N && IsWordChar(Text[P + M])));
+  };
+  if (Down) {
+    for (Integer P = std::max(0, From); P + M <= N; ++P)
+      if (At(P)) return P;
+  } else {
+    for (Integer P = std::min(From, N - M); P >= 0; --P)
+      if (At(P)) return P;
+  }
+  return -1;
+}
+}  // namespace
+
+TSearchAction::TSearchAction(TComponent* AOwner) : TCommonDialogAction(AOwner) {}
+
+Boolean TSearchAction::HandlesTarget(TObject* Target) { return EditTarget(Target) != nullptr; }
+void TSearchAction::UpdateTarget(TObject* Target) { SetEnabled(EditTarget(Target) != nullptr); }
+
+void TSearchAction::SetSearchControl(TWinControl* Value) { SetNotifiedReference(this, FTarget, Value); }
+
+void TSearchAction::ExecuteTarget(TObject* Target) {
+  if (TWinControl* C = EditTarget(Target)) SetSearchControl(C);
+  auto* D = static_cast<TFindDialog*>(Dialog());
+  D->OnFind = Bind(this, &TSearchAction::DoFind);
+  TCommonDialogAction::ExecuteTarget(Target);
+}
+
+void TSearchAction::Notification(TComponent* AComponent, TOperation Operation) {
+  TCommonDialogAction::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FTarget) FTarget = nullptr;
+}
+
+void TSearchAction::DoFind(TObject*) {
+  Boolean First = FFromStart;
+  FFromStart = false;
+  Search(First);
+}
+
+Boolean TSearchAction::Search(Boolean FromStart) {
+  auto* D = static_cast<TFindDialog*>(Dialog());
+  if (!FTarget || !D) return false;
+  const TFindOptions O = D->GetOptions();
+  const Boolean Down = O.Contains(frDown);
+  const String Text = FTarget->GetText(), What = D->GetFindText();
+  DWORD Start = 0, End = 0;
+  GetSel(FTarget, Start, End);
+  Integer From = FromStart ? (Down ? 0 : static_cast<Integer>(Text.size()))
+                           : (Down ? static_cast<Integer>(End) : static_cast<Integer>(Start) - 1);
+  Integer P = FindIn(Text, What, From, Down, O.Contains(frMatchCase), O.Contains(frWholeWord));
+  if (P < 0) {
+    MessageBeep(0);
+    return false;
+  }
+  FTarget->Perform(EM_SETSEL, static_cast<WPARAM>(P), static_cast<LPARAM>(P + static_cast<Integer>(What.size())));
+  FTarget->Perform(EM_SCROLLCARET, 0, 0);
+  return true;
+}
+
+TSearchFind::TSearchFind(TComponent* AOwner) : TSearchAction(AOwner) {
+  SetCaption(u"&Find...");
+  SetDialogComponent(new TFindDialog(this));
+}
+void TSearchFind::RegisterMembers() { Published<TSearchFind>().Property(u"Dialog", &TSearchFind::GetDialog); }
+
+TSearchFindFirst::TSearchFindFirst(TComponent* AOwner) : TSearchFind(AOwner) { SetCaption(u"F&ind First"); }
+void TSearchFindFirst::ExecuteTarget(TObject* Target) {
+  FFromStart = true;
+  TSearchFind::ExecuteTarget(Target);
+}
+
+TSearchReplace::TSearchReplace(TComponent* AOwner) : TSearchAction(AOwner) {
+  SetCaption(u"&Replace");
+  SetDialogComponent(new TReplaceDialog(this));
+  GetDialog()->OnReplace = Bind(this, &TSearchReplace::DoReplace);
+}
+void TSearchReplace::RegisterMembers() {
+  Published<TSearchReplace>().Property(u"Dialog", &TSearchReplace::GetDialog);
+}
+
+void TSearchReplace::DoReplace(TObject*) {
+  TWinControl* C = SearchControl();
+  TReplaceDialog* D = GetDialog();
+  if (!C) return;
+  const String What = D->GetFindText(), With = D->GetReplaceText();
+  const Boolean MatchCase = D->GetOptions().Contains(frMatchCase);
+  auto SelectionMatches = [&] {
+    DWORD Start = 0, End = 0;
+    GetSel(C, Start, End);
+    String Sel = C->GetText().substr(Start, End - Start);
+    return End > Start && (MatchCase ? Sel == What : AnsiUpperCase(Sel) == AnsiUpperCase(What));
+  };
+  auto Replace = [&] { C->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(With.c_str())); };
+  if (D->GetOptions().Contains(frReplaceAll)) {
+    C->Perform(EM_SETSEL, 0, 0);
+    // Each replacement leaves the caret after it, so replaced text is not searched again.
+    Boolean First = true;
+    while (Search(First)) {
+      First = false;
+      Replace();
+    }
+    return;
+  }
+  if (SelectionMatches()) Replace();
+  Search(false);
+}
+
+TSearchFindNext::TSearchFindNext(TComponent* AOwner) : TCustomAction(AOwner) { SetCaption(u"Find &Next"); }
+void TSearchFindNext::RegisterMembers() {
+  PublishActionState(Published<TSearchFindNext>())
+      .Property(u"SearchFind", &TSearchFindNext::GetSearchFind, &TSearchFindNext::SetSearchFind)
+      .Event(u"OnUpdate", &TSearchFindNext::OnUpdate);
+}
+void TSearchFindNext::SetSearchFind(TSearchFind* Value) { SetNotifiedReference(this, FSearchFind, Value); }
+void TSearchFindNext::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomAction::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FSearchFind) FSearchFind = nullptr;
+}
+Boolean TSearchFindNext::HandlesTarget(TObject* Target) { return EditTarget(Target) != nullptr; }
+void TSearchFindNext::UpdateTarget(TObject* Target) {
+  SetEnabled(FSearchFind && EditTarget(Target) && !FSearchFind->GetDialog()->GetFindText().empty());
+}
+void TSearchFindNext::ExecuteTarget(TObject* Target) {
+  if (!FSearchFind) return;
+  if (TWinControl* C = EditTarget(Target)) {
+    FSearchFind->SetSearchControl(C);
+    FSearchFind->Search(false);
   }
 }
 

@@ -4,13 +4,16 @@
 // The edit actions work on the focused edit-like control: a windowed control whose
 // WM_GETDLGCODE answer has DLGC_HASSETSEL. They speak only the edit messages
 // (WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR, EM_UNDO, EM_SETSEL; state from EM_GETSEL,
-// EM_CANUNDO, the ES_READONLY style and the clipboard), so any control that answers
-// them takes part. Actions this machine cannot carry out (help, printing set-up,
-// mail) stay disabled.
+// EM_CANUNDO, the ES_READONLY style or a published ReadOnly, and the clipboard), so
+// any control that answers them takes part; the search actions too. The dialog
+// actions own their dialog. Actions this machine cannot carry out (help, download,
+// mail) are disabled by their update.
 #pragma once
 
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/ExtDlgs.h"
 
 // ---- Edit -------------------------------------------------------------------------
 class TEditAction : public TAction {
@@ -115,8 +118,11 @@ class TFileExit : public TCustomAction {
   void ExecuteTarget(TObject* Target) override;
 };
 
-// The actions that run a common dialog. The dialogs unit installs the runner; until
-// then (or when the dialog is cancelled) OnCancel fires, else OnAccept.
+class TCommonDialog;
+
+// The actions that run a common dialog: the action owns its dialog as a
+// sub-component (streamed as Dialog.Filter, Dialog.Options, ...). Executing shows
+// it: BeforeExecute, then OnAccept when the user accepted it, else OnCancel.
 class TCommonDialogAction : public TCustomAction {
   ZEL_DECLARE_CLASS(TCommonDialogAction, TCustomAction)
   explicit TCommonDialogAction(TComponent* AOwner);
@@ -124,36 +130,122 @@ class TCommonDialogAction : public TCustomAction {
   Boolean HandlesTarget(TObject* Target) override { return Target != nullptr; }
   void UpdateTarget(TObject*) override { SetEnabled(true); }
   void ExecuteTarget(TObject* Target) override;
+  TCommonDialog* Dialog() const { return FDialog; }
   TNotifyEvent BeforeExecute;
   TNotifyEvent OnAccept;
   TNotifyEvent OnCancel;
-  // Runs the dialog of Action (its class tells which); true when accepted.
-  using TDialogRunner = Boolean (*)(TCommonDialogAction* Action);
-  static TDialogRunner& Runner();
-  // The file or value chosen by the last accepted run.
-  String FileName;
+
+ protected:
+  // Makes D (owned by the action) the action's dialog.
+  void SetDialogComponent(TCommonDialog* D);
+  // After an accepted dialog, before OnAccept (the search actions search here).
+  virtual void Accepted() {}
+
+ private:
+  TCommonDialog* FDialog = nullptr;
 };
-#define ZEL_DIALOG_ACTION(Name)                                               \
-  class Name : public TCommonDialogAction {                                   \
-    ZEL_DECLARE_CLASS(Name, TCommonDialogAction)                              \
-    explicit Name(TComponent* AOwner) : TCommonDialogAction(AOwner) {}        \
+
+// Name: the action class; DialogType: the class of its dialog.
+#define ZEL_DIALOG_ACTION(Name, DialogType)                               \
+  class Name : public TCommonDialogAction {                               \
+    ZEL_DECLARE_CLASS(Name, TCommonDialogAction)                          \
+    explicit Name(TComponent* AOwner);                                    \
+    static void RegisterMembers();                                        \
+    DialogType* GetDialog() const { return static_cast<DialogType*>(Dialog()); } \
   };
-ZEL_DIALOG_ACTION(TFileOpen)
-ZEL_DIALOG_ACTION(TFileOpenWith)
-ZEL_DIALOG_ACTION(TFileSaveAs)
-ZEL_DIALOG_ACTION(TFilePrintSetup)
-ZEL_DIALOG_ACTION(TFilePageSetup)
-ZEL_DIALOG_ACTION(TFileRun)
-ZEL_DIALOG_ACTION(TColorSelect)
-ZEL_DIALOG_ACTION(TFontEdit)
-ZEL_DIALOG_ACTION(TOpenPicture)
-ZEL_DIALOG_ACTION(TSavePicture)
-ZEL_DIALOG_ACTION(TPrintDlg)
-ZEL_DIALOG_ACTION(TSearchFind)
-ZEL_DIALOG_ACTION(TSearchReplace)
-ZEL_DIALOG_ACTION(TSearchFindFirst)
-ZEL_DIALOG_ACTION(TSearchFindNext)
+ZEL_DIALOG_ACTION(TFileOpen, TOpenDialog)
+ZEL_DIALOG_ACTION(TFileOpenWith, TOpenDialog)
+ZEL_DIALOG_ACTION(TFileSaveAs, TSaveDialog)
+ZEL_DIALOG_ACTION(TFilePrintSetup, TPrinterSetupDialog)
+ZEL_DIALOG_ACTION(TFilePageSetup, TPrinterSetupDialog)
+ZEL_DIALOG_ACTION(TColorSelect, TColorDialog)
+ZEL_DIALOG_ACTION(TFontEdit, TFontDialog)
+ZEL_DIALOG_ACTION(TOpenPicture, TOpenPictureDialog)
+ZEL_DIALOG_ACTION(TSavePicture, TSavePictureDialog)
+ZEL_DIALOG_ACTION(TPrintDlg, TPrintDialog)
 #undef ZEL_DIALOG_ACTION
+
+// Runs FileName with the desktop's opener (the shell's run box has no stand-in).
+class TFileRun : public TCustomAction {
+  ZEL_DECLARE_CLASS(TFileRun, TCustomAction)
+  explicit TFileRun(TComponent* AOwner);
+  static void RegisterMembers();
+  Boolean HandlesTarget(TObject* Target) override { return Target != nullptr; }
+  void UpdateTarget(TObject*) override { SetEnabled(!FFileName.empty()); }
+  void ExecuteTarget(TObject* Target) override;
+  String GetFileName() const { return FFileName; }
+  void SetFileName(const String& Value) { FFileName = Value; }
+
+ private:
+  String FFileName;
+};
+
+// ---- Search ------------------------------------------------------------------------
+// Find and replace in the focused edit-like control (its window text and selection,
+// as the edit actions see them). Find shows the find dialog; each Find Next of the
+// dialog selects the next match, or beeps past the last. FindFirst searches from
+// the start; FindNext repeats the last search of its SearchFind without a dialog.
+class TSearchAction : public TCommonDialogAction {
+  ZEL_DECLARE_CLASS(TSearchAction, TCommonDialogAction)
+  explicit TSearchAction(TComponent* AOwner);
+  Boolean HandlesTarget(TObject* Target) override;
+  void UpdateTarget(TObject* Target) override;
+  // Remembers the focused control and shows the dialog.
+  void ExecuteTarget(TObject* Target) override;
+  TWinControl* SearchControl() const { return FTarget; }
+  void SetSearchControl(TWinControl* Value);
+  // Searches the control for the dialog's text, after its selection (before it when
+  // the dialog searches up) or from the start; true when found (and selected).
+  Boolean Search(Boolean FromStart);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The dialog's Find Next.
+  void DoFind(TObject* Sender);
+  // Whether the next Find Next starts from the top (FindFirst's first search).
+  Boolean FFromStart = false;
+
+ private:
+  TWinControl* FTarget = nullptr;
+};
+class TSearchFind : public TSearchAction {
+  ZEL_DECLARE_CLASS(TSearchFind, TSearchAction)
+  explicit TSearchFind(TComponent* AOwner);
+  static void RegisterMembers();
+  TFindDialog* GetDialog() const { return static_cast<TFindDialog*>(Dialog()); }
+};
+class TSearchFindFirst : public TSearchFind {
+  ZEL_DECLARE_CLASS(TSearchFindFirst, TSearchFind)
+  explicit TSearchFindFirst(TComponent* AOwner);
+  void ExecuteTarget(TObject* Target) override;
+};
+// Replace replaces the selection when it is the text searched for, then finds the
+// next; Replace All replaces every match from the start.
+class TSearchReplace : public TSearchAction {
+  ZEL_DECLARE_CLASS(TSearchReplace, TSearchAction)
+  explicit TSearchReplace(TComponent* AOwner);
+  static void RegisterMembers();
+  TReplaceDialog* GetDialog() const { return static_cast<TReplaceDialog*>(Dialog()); }
+
+ private:
+  void DoReplace(TObject* Sender);
+};
+class TSearchFindNext : public TCustomAction {
+  ZEL_DECLARE_CLASS(TSearchFindNext, TCustomAction)
+  explicit TSearchFindNext(TComponent* AOwner);
+  static void RegisterMembers();
+  Boolean HandlesTarget(TObject* Target) override;
+  void UpdateTarget(TObject* Target) override;
+  void ExecuteTarget(TObject* Target) override;
+  TSearchFind* GetSearchFind() const { return FSearchFind; }
+  void SetSearchFind(TSearchFind* Value);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TSearchFind* FSearchFind = nullptr;
+};
 
 // ---- Internet -----------------------------------------------------------------------
 // Opens URL with the desktop's opener.

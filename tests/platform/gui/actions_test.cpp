@@ -185,6 +185,14 @@ struct Actions : ::testing::Test {
     ProcessPendingMessages();
     SetClipText(u"");
   }
+  // A real edit beside the test controls.
+  TEdit* PlaceEdit(const String& Text) {
+    auto* Ed = new TEdit(Form);
+    Ed->SetParent(Form);
+    Ed->SetBounds(200, 70, 150, 21);
+    Ed->SetText(Text);
+    return Ed;
+  }
   // One turn of the application's loop with an empty queue: the idle step runs,
   // then the wait ends at a timer.
   void RunIdle() {
@@ -415,10 +423,7 @@ TEST_F(Actions, AButtonACheckBoxAndAMenuItemFollowOneActionAndEditActionsWorkOnA
   EXPECT_EQ(L.LastComponent, Btn);
 
   // The edit actions on a real edit with the focus.
-  auto* Ed = new TEdit(Form);
-  Ed->SetParent(Form);
-  Ed->SetBounds(200, 70, 120, 21);
-  Ed->SetText(u"hello");
+  TEdit* Ed = PlaceEdit(u"hello");
   auto* Cut = new TEditCut(Form);
   auto* Paste = new TEditPaste(Form);
   auto* Undo = new TEditUndo(Form);
@@ -446,6 +451,88 @@ TEST_F(Actions, AButtonACheckBoxAndAMenuItemFollowOneActionAndEditActionsWorkOnA
   Ed->SetReadOnly(true);
   RunIdle();
   EXPECT_FALSE(Paste->Enabled() || Cut->Enabled()) << "nothing changes a read-only edit";
+}
+
+TEST_F(Actions, DialogActionsRunTheirDialogAndSearchActionsWorkOnTheFocusedEdit) {
+  struct Events : TObject {
+    std::vector<String> Seen;
+    void Before(TObject*) { Seen.push_back(u"before"); }
+    void Accept(TObject*) { Seen.push_back(u"accept"); }
+    void Cancel(TObject*) { Seen.push_back(u"cancel"); }
+  } E;
+  auto* Colour = new TColorSelect(Form);
+  Colour->SetActionList(List);
+  Colour->BeforeExecute = Bind(&E, &Events::Before);
+  Colour->OnAccept = Bind(&E, &Events::Accept);
+  Colour->OnCancel = Bind(&E, &Events::Cancel);
+  ASSERT_NE(Colour->GetDialog(), nullptr);
+  EXPECT_EQ(Colour->GetDialog()->Owner(), Colour);
+  EXPECT_TRUE(Colour->GetDialog()->ComponentStyle().Contains(csSubComponent));
+  TModalResult Answer = mrOk;
+  std::vector<String> Shown;
+  SetModalAnswerHook([&](const TModalRequest& R) {
+    if (auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)))) {
+      Shown.push_back(F->ClassName());
+      F->SetModalResult(Answer);
+    }
+    return 0;
+  });
+  EXPECT_TRUE(Colour->Execute());
+  Answer = mrCancel;
+  EXPECT_TRUE(Colour->Execute());
+  SetModalAnswerHook(nullptr);
+  EXPECT_EQ(Shown.size(), 2u) << "the dialog's form opened each time";
+  EXPECT_EQ(E.Seen, (std::vector<String>{u"before", u"accept", u"before", u"cancel"}));
+
+  // Find, find next and replace on a real edit with the focus.
+  TEdit* Ed = PlaceEdit(u"one two One two");
+  auto* Find = new TSearchFind(Form);
+  auto* Next = new TSearchFindNext(Form);
+  auto* Repl = new TSearchReplace(Form);
+  for (TCustomAction* A : std::initializer_list<TCustomAction*>{Find, Next, Repl}) A->SetActionList(List);
+  Next->SetSearchFind(Find);
+  Ed->SetFocus();
+  Ed->Perform(EM_SETSEL, 0, 0);
+  RunIdle();
+  EXPECT_TRUE(Find->Enabled());
+  EXPECT_FALSE(Next->Enabled()) << "nothing to find yet";
+  auto Sel = [&] {
+    DWORD S = 0, End = 0;
+    Ed->Perform(EM_GETSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&End));
+    return std::pair<DWORD, DWORD>(S, End);
+  };
+  Find->GetDialog()->SetFindText(u"two");
+  EXPECT_TRUE(Find->Execute());
+  TForm* Box = Find->GetDialog()->DialogForm();
+  ASSERT_NE(Box, nullptr) << "the find dialog stays open";
+  auto PressButton = [](TForm* F, const char16_t* Name) {
+    auto* B = dynamic_cast<TControl*>(F->FindComponent(Name));
+    ASSERT_NE(B, nullptr);
+    TPoint P = B->ClientToScreen(Point(B->Width() / 2, B->Height() / 2));
+    InjectMouseMove(P.X, P.Y);
+    InjectClick(P.X, P.Y);
+  };
+  PressButton(Box, u"FindButton");
+  EXPECT_EQ(Sel(), (std::pair<DWORD, DWORD>(4, 7)));
+  PressButton(Box, u"FindButton");
+  EXPECT_EQ(Sel(), (std::pair<DWORD, DWORD>(12, 15)));
+  Find->GetDialog()->CloseDialog();
+  ProcessPendingMessages();
+  Ed->SetFocus();
+  Ed->Perform(EM_SETSEL, 0, 0);
+  RunIdle();
+  EXPECT_TRUE(Next->Enabled());
+  EXPECT_TRUE(Next->Execute());
+  EXPECT_EQ(Sel(), (std::pair<DWORD, DWORD>(4, 7))) << "find next repeats the search without a dialog";
+
+  Repl->GetDialog()->SetFindText(u"one");
+  Repl->GetDialog()->SetReplaceText(u"1");
+  Ed->Perform(EM_SETSEL, 0, 0);
+  EXPECT_TRUE(Repl->Execute());
+  PressButton(Repl->GetDialog()->DialogForm(), u"ReplaceAllButton");
+  EXPECT_EQ(Ed->Text(), u"1 two 1 two") << "Replace All ignores case unless asked";
+  Repl->GetDialog()->CloseDialog();
+  ProcessPendingMessages();
 }
 
 TEST_F(Actions, WindowActionsArrangeTheVisibleForms) {

@@ -174,14 +174,17 @@ std::string PropText(TObject* Obj, PPropInfo P) {
 }
 
 // The sub-objects a component streams as dotted properties (Font.Name,
-// Constraints.MaxWidth): published, readable persistent objects that are neither
-// components nor lists of their own (collections and strings stream as data).
+// Constraints.MaxWidth, Dialog.Filter): published, readable persistent objects
+// that are not lists of their own (collections and strings stream as data) nor
+// components other than sub-components.
 std::vector<std::pair<std::string, TObject*>> SubObjects(TObject* Obj) {
   std::vector<std::pair<std::string, TObject*>> R;
   for (PPropInfo P : GetPropList(Obj, {tkClass})) {
     if (!P->IsReadable() || !IsStoredProp(Obj, P)) continue;
     TObject* O = GetObjectProp(Obj, P);
-    if (Is<TPersistent>(O) && !Is<TComponent>(O) && !Is<TCollection>(O) && !Is<TStrings>(O))
+    auto* Comp = dynamic_cast<TComponent*>(O);
+    if (Comp && !Comp->ComponentStyle().Contains(csSubComponent)) continue;
+    if (Is<TPersistent>(O) && !Is<TCollection>(O) && !Is<TStrings>(O))
       R.emplace_back(Utf8(P->Name) + ".", O);
   }
   return R;
