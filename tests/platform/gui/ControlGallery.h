@@ -44,6 +44,19 @@ class GalleryTest : public ::testing::Test {
     InjectMouseMove(B.X, B.Y);
     InjectMouseUp(B.X, B.Y);
   }
+  // Typing, a key and the focus, each with the messages it leaves run.
+  static void Type(const String& S) {
+    InjectText(S);
+    ProcessPendingMessages();
+  }
+  static void Key(UINT K) {
+    InjectKey(K);
+    ProcessPendingMessages();
+  }
+  static void Focus(TWinControl* C) {
+    C->SetFocus();
+    ProcessPendingMessages();
+  }
   static void Click(TControl* C, Integer X, Integer Y) {
     TPoint P = At(C, X, Y);
     InjectMouseMove(P.X, P.Y);

@@ -37,10 +37,6 @@ class CheckListTest : public GalleryTest {
     TPoint P = BoxCentre(I);
     Click(List, P.X, P.Y);
   }
-  void Key(UINT K) {
-    InjectKey(K);
-    ProcessPendingMessages();
-  }
   TCheckListBox* List = nullptr;
   int Checks = 0, Clicks = 0;
 };

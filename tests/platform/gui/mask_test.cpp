@@ -73,18 +73,6 @@ class MaskEditTest : public GalleryTest {
     Application->OnException = TExceptionEvent();
     GalleryTest::TearDown();
   }
-  void Focus(TWinControl* C) {
-    C->SetFocus();
-    ProcessPendingMessages();
-  }
-  void Type(const String& S) {
-    InjectText(S);
-    ProcessPendingMessages();
-  }
-  void Key(UINT K) {
-    InjectKey(K);
-    ProcessPendingMessages();
-  }
   TMaskEdit* Phone = nullptr;
   TEdit* Other = nullptr;
   TButton* Cancel = nullptr;

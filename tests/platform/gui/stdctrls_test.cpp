@@ -117,18 +117,6 @@ class StdGallery : public GalleryTest {
   using GalleryTest::Click;
   using GalleryTest::Drag;
   using GalleryTest::Form;
-  void Type(const String& S) {
-    InjectText(S);
-    ProcessPendingMessages();
-  }
-  void Key(UINT K) {
-    InjectKey(K);
-    ProcessPendingMessages();
-  }
-  void Focus(TWinControl* C) {
-    C->SetFocus();
-    ProcessPendingMessages();
-  }
 };
 
 // One row: an injected user action, then the state it must leave and the events
