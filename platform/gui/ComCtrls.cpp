@@ -1786,8 +1786,6 @@ void ComCtrls_Initialize() {
   DeclareEnumType<TItemChange>(u"TItemChange", {u"ctText", u"ctImage", u"ctState"}, u"ComCtrls");
   DeclareEnumType<TDisplayCode>(u"TDisplayCode", {u"drBounds", u"drIcon", u"drLabel", u"drSelectBounds"},
                                 u"ComCtrls");
-  DeclareEnumType<TSearchDirection>(u"TSearchDirection", {u"sdLeft", u"sdRight", u"sdAbove", u"sdBelow", u"sdAll"},
-                                    u"ComCtrls");
   DeclareSetType<TCustomDrawState>(
       u"TCustomDrawState",
       DeclareEnumType<TCustomDrawStateItem>(u"TCustomDrawStateItem",

@@ -846,7 +846,6 @@ class TCustomListView;
 enum TViewStyle : Byte { vsIcon, vsSmallIcon, vsList, vsReport };
 enum TItemChange : Byte { ctText, ctImage, ctState };
 enum TDisplayCode : Byte { drBounds, drIcon, drLabel, drSelectBounds };
-enum TSearchDirection : Byte { sdLeft, sdRight, sdAbove, sdBelow, sdAll };
 enum TCustomDrawStateItem : Byte {
   cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot, cdsMarked, cdsIndeterminate
 };
