@@ -352,6 +352,21 @@ void TCustomMaskEdit::DeleteAt(Integer I) {
 }
 
 void TCustomMaskEdit::KeyDown(Word& Key, TShiftState Shift) {
+  if (IsMasked() && (Key == VK_LEFT || Key == VK_RIGHT) && !Shift.Contains(ssShift) && !Shift.Contains(ssCtrl) &&
+      GetSelLength() == 0) {
+    // The arrows step from one place to type to the next, over the literals.
+    TWinControl::KeyDown(Key, Shift);
+    if (!Key) return;
+    Integer P = FCaret;
+    if (Key == VK_RIGHT && P < FMask.Count()) P = FMask.NextInput(P + 1);
+    if (Key == VK_LEFT && P > 0) {
+      Integer Q = FMask.PriorInput(P - 1);
+      if (Q >= 0) P = Q;
+    }
+    MoveCaret(P, false);
+    Key = 0;
+    return;
+  }
   if (!IsMasked() || (Key != VK_DELETE && Key != VK_ESCAPE) || (Key == VK_DELETE && Shift.Contains(ssShift))) {
     TCustomEdit::KeyDown(Key, Shift);
     return;

@@ -19,8 +19,9 @@
 // place and the blank character where nothing was typed. Text is the value:
 // blanks read as spaces, literals dropped when the mask says so. Typing fills
 // the position at the caret (stepping over literals, refusing what the position
-// does not take), Backspace and Delete empty positions and never remove a
-// literal, and ValidateEdit (run when the focus leaves a changed edit) raises
+// does not take), the arrows step from place to place over the literals,
+// Backspace and Delete empty positions and never remove a literal, Escape in a
+// changed edit goes back to the text it had on entry, and ValidateEdit (run when the focus leaves a changed edit) raises
 // EDBEditError naming the first required position still empty.
 #pragma once
 

@@ -96,6 +96,19 @@ TEST_F(MaskEditTest, TypingFillsPositionsAndSkipsLiterals) {
   EXPECT_TRUE(Phone->GetModified());
   Type(u"9");
   EXPECT_EQ(Phone->Text(), u"(555)123-4567") << "no room after the last position";
+  // The arrows step over the literals.
+  Phone->SetSelStart(3);
+  Key(VK_RIGHT);
+  EXPECT_EQ(Phone->GetSelStart(), 5);
+  Key(VK_LEFT);
+  EXPECT_EQ(Phone->GetSelStart(), 3);
+  Phone->SetSelStart(1);
+  Key(VK_LEFT);
+  EXPECT_EQ(Phone->GetSelStart(), 1) << "nothing to type before the first place";
+  Phone->SetSelStart(12);
+  Key(VK_RIGHT);
+  Key(VK_RIGHT);
+  EXPECT_EQ(Phone->GetSelStart(), 13);
   // Typing over a selection empties it (literals stay) and fills from its start.
   Phone->SetSelStart(1);
   Phone->SetSelLength(7);
