@@ -791,6 +791,9 @@ class TCustomComboBox : public TCustomEdit {
   Integer FItemHeight = 16;
   Boolean FInChange = false;
   Boolean FAutoCompleting = false;
+  // A drop-down list's type-ahead: the letters typed in quick succession.
+  String FSearch;
+  DWORD FSearchTime = 0;
   TComboDropDown* FDropDown = nullptr;
   TComboSimpleList* FSimpleList = nullptr;
   TCanvas* FCanvas;

@@ -22,6 +22,7 @@ ZEL_IMPLEMENT_CLASS(TCustomComboBox, u"StdCtrls")
 ZEL_IMPLEMENT_CLASS(TComboBox, u"StdCtrls")
 
 namespace {
+constexpr DWORD kSearchDelay = 500;  // ms between the letters of one type-ahead search
 [[noreturn]] void BadIndex(Integer Index) {
   throw EListError(Format(u"List index out of bounds (%d)", {Index}));
 }
@@ -1291,8 +1292,24 @@ void TCustomComboBox::KeyPress(Char& Key) {
   if (!HasEdit()) {
     TWinControl::KeyPress(Key);
     if (Key >= 32) {
-      Integer I = FindPrefix(String(1, Key), FItemIndex + 1);
-      if (I >= 0 && I != FItemIndex) {
+      // With AutoComplete, letters typed within half a second of each other search
+      // for their whole prefix; a lone letter steps through the items it starts.
+      DWORD Now = GetTickCount();
+      if (!FAutoComplete || Now - FSearchTime > kSearchDelay) FSearch.clear();
+      FSearchTime = Now;
+      Integer Cur = GetDroppedDown() ? FDropDown->FItemIndex : FItemIndex;
+      Integer I = -1;
+      if (!FSearch.empty() && !(FSearch.size() == 1 && FSearch[0] == Key)) {
+        FSearch += Key;
+        I = FindPrefix(FSearch, std::max<Integer>(Cur, 0));
+      } else {
+        FSearch = String(1, Key);
+      }
+      if (I < 0) {
+        FSearch = String(1, Key);
+        I = FindPrefix(FSearch, Cur + 1);
+      }
+      if (I >= 0 && I != Cur) {
         if (GetDroppedDown()) {
           FDropDown->FItemIndex = I;
           FDropDown->MakeVisible(I);

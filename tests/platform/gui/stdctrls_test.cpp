@@ -700,6 +700,26 @@ TEST_F(StdGallery, ComboStylesKeysAndEscape) {
   ASSERT_TRUE(Combo->GetDroppedDown());
   Click(List, 5, 5);
   EXPECT_FALSE(Combo->GetDroppedDown());
+  // Letters typed in quick succession search for their prefix; after a pause, or
+  // with the same letter again, a letter steps to the next item it starts.
+  Combo->GetItems()->Add(u"Chive");
+  Combo->SetItemIndex(0);
+  AdvanceClock(1000);
+  Type(u"c");
+  EXPECT_EQ(Combo->Text(), u"Cherry");
+  Type(u"hi");
+  EXPECT_EQ(Combo->Text(), u"Chive");
+  AdvanceClock(600);
+  Type(u"c");
+  EXPECT_EQ(Combo->Text(), u"Cherry");
+  Type(u"c");
+  EXPECT_EQ(Combo->Text(), u"Chive");
+  Combo->SetAutoComplete(false);
+  Combo->SetItemIndex(0);
+  Type(u"ch");
+  EXPECT_EQ(Combo->Text(), u"Cherry") << "without AutoComplete each letter stands alone";
+  Combo->GetItems()->Delete(4);
+  Combo->SetItemIndex(3);
   // The wheel steps through the items of a closed combo box.
   TPoint P = CenterOnScreen(Combo);
   InjectMouseMove(P.X, P.Y);
