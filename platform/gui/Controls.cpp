@@ -1,6 +1,7 @@
 #include "platform/gui/Controls.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
@@ -17,6 +18,7 @@ ZEL_IMPLEMENT_CLASS(TDragObject, u"Controls")
 ZEL_IMPLEMENT_CLASS(TBaseDragControlObject, u"Controls")
 ZEL_IMPLEMENT_CLASS(TDragControlObject, u"Controls")
 ZEL_IMPLEMENT_CLASS(TDragDockObject, u"Controls")
+ZEL_IMPLEMENT_CLASS(TMouse, u"Controls")
 
 namespace {
 // The window property that ties a window to its control.
@@ -81,7 +83,64 @@ TDragInfo& Drag() {
 }
 }  // namespace
 
+namespace {
+std::map<TCursor, HCURSOR>& CustomCursors() {
+  static std::map<TCursor, HCURSOR> M;
+  return M;
+}
+const std::pair<TCursor, const Char*> CursorNames[] = {
+    {crDefault, u"crDefault"},   {crNone, u"crNone"},         {crArrow, u"crArrow"},
+    {crCross, u"crCross"},       {crIBeam, u"crIBeam"},       {crSizeNESW, u"crSizeNESW"},
+    {crSizeNS, u"crSizeNS"},     {crSizeNWSE, u"crSizeNWSE"}, {crSizeWE, u"crSizeWE"},
+    {crUpArrow, u"crUpArrow"},   {crHourGlass, u"crHourGlass"}, {crDrag, u"crDrag"},
+    {crNoDrop, u"crNoDrop"},     {crHSplit, u"crHSplit"},     {crVSplit, u"crVSplit"},
+    {crMultiDrag, u"crMultiDrag"}, {crSQLWait, u"crSQLWait"}, {crNo, u"crNo"},
+    {crAppStart, u"crAppStart"}, {crHelp, u"crHelp"},         {crHandPoint, u"crHandPoint"},
+    {crSizeAll, u"crSizeAll"},
+};
+}  // namespace
+
+void SetCursorHandle(TCursor Cursor, HCURSOR Handle) {
+  if (Handle)
+    CustomCursors()[Cursor] = Handle;
+  else
+    CustomCursors().erase(Cursor);
+}
+
+Boolean CursorToIdent(LongInt Cursor, String& Ident) {
+  for (auto& [V, N] : CursorNames)
+    if (V == Cursor) {
+      Ident = N;
+      return true;
+    }
+  return false;
+}
+Boolean IdentToCursor(const String& Ident, LongInt& Cursor) {
+  for (auto& [V, N] : CursorNames)
+    if (SameText(Ident, N)) {
+      Cursor = V;
+      return true;
+    }
+  return false;
+}
+String CursorToString(TCursor Cursor) {
+  String S;
+  return CursorToIdent(Cursor, S) ? S : IntToStr(Cursor);
+}
+TCursor StringToCursor(const String& S) {
+  LongInt V = 0;
+  if (IdentToCursor(S, V)) return static_cast<TCursor>(V);
+  Integer N = StrToInt(S);  // EConvertError for what is neither
+  if (N < -32768 || N > 32767) throw EConvertError(u"'" + S + u"' is not a valid cursor");
+  return static_cast<TCursor>(N);
+}
+void GetCursorValues(const std::function<void(const String&)>& Proc) {
+  for (auto& Entry : CursorNames) Proc(Entry.second);
+}
+
 HCURSOR CursorHandle(TCursor Cursor) {
+  auto Custom = CustomCursors().find(Cursor);
+  if (Custom != CustomCursors().end()) return Custom->second;
   std::uintptr_t Id = IDC_ARROW;
   switch (Cursor) {
     case crCross: Id = IDC_CROSS; break;
@@ -397,7 +456,7 @@ void TControl::DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState S
     if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
     if (FControlStyle.Contains(csClickEvents) && !Shift.Contains(ssDouble)) FControlState.Include(csClicked);
     FControlState.Include(csLButtonDown);
-    if (FDragMode == dmAutomatic && !Shift.Contains(ssDouble)) BeginDrag(false);
+    if (FDragMode == dmAutomatic && !Shift.Contains(ssDouble)) BeginDrag(Mouse && Mouse->DragImmediate, Mouse ? Mouse->DragThreshold : -1);
   }
   if (!FControlStyle.Contains(csNoStdEvents)) MouseDown(Button, Shift, X, Y);
 }
@@ -890,7 +949,7 @@ void TWinControl::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
 void TControl::BeginDrag(Boolean Immediate, Integer Threshold) {
   auto& S = Drag();
   if (S.Control) return;
-  if (Threshold < 0) Threshold = GetSystemMetrics(SM_CXDRAG);
+  if (Threshold < 0) Threshold = Mouse ? Mouse->DragThreshold : 5;
   S.Control = this;
   S.StartPos = GetCursorPos();
   S.Threshold = Threshold;
@@ -934,6 +993,11 @@ void TControl::ManualDock(TWinControl* NewDockSite, TControl*, TAlign ControlSid
   if (FHostDockSite) {
     auto& L = FHostDockSite->FDockClients;
     L.erase(std::remove(L.begin(), L.end(), this), L.end());
+  }
+  // The size it had free is the size it takes when it floats again.
+  if (NewDockSite && !FHostDockSite) {
+    FUndockWidth = FWidth;
+    FUndockHeight = FHeight;
   }
   FHostDockSite = NewDockSite;
   if (NewDockSite) NewDockSite->FDockClients.push_back(this);
@@ -987,7 +1051,7 @@ void DragTo(const TPoint& Pos) {
     }
     if (!Accept) {
       // Floating: the control's own size at the mouse.
-      D->DockRect = Rect(Pos.X, Pos.Y, Pos.X + S.Control->Width(), Pos.Y + S.Control->Height());
+      D->DockRect = Rect(Pos.X, Pos.Y, Pos.X + S.Control->UndockWidth(), Pos.Y + S.Control->UndockHeight());
     }
     D->Floating = !Accept;
     S.Target = Site;
@@ -1053,6 +1117,97 @@ void FinishDrag(Boolean Drop, const TPoint& Pos) {
 }
 
 // ---- TWinControl ------------------------------------------------------------------------
+
+Integer TControl::GetTextBuf(Char* Buffer, Integer BufSize) {
+  if (!Buffer || BufSize <= 0) return 0;
+  String T = GetText();
+  Integer N = std::min<Integer>(static_cast<Integer>(T.size()), BufSize - 1);
+  std::copy_n(T.data(), N, Buffer);
+  Buffer[N] = 0;
+  return N;
+}
+
+LongInt TControl::DrawTextBiDiModeFlags(LongInt Flags) const {
+  if (UseRightToLeftAlignment()) {
+    if ((Flags & DT_RIGHT) == DT_RIGHT)
+      Flags &= ~static_cast<LongInt>(DT_RIGHT);
+    else if (!(Flags & DT_CENTER))
+      Flags |= DT_RIGHT;
+  }
+  return Flags | DrawTextBiDiModeFlagsReadingOnly();
+}
+
+void TControl::MouseWheelHandler(TMessage& Message) {
+  TCustomForm* F = GetParentForm();
+  if (F && F != this) {
+    F->MouseWheelHandler(Message);
+    return;
+  }
+  Message.Result = Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+}
+
+Integer TWinControl::VisibleDockClientCount() const {
+  Integer N = 0;
+  for (TControl* C : FDockClients) N += C->Visible();
+  return N;
+}
+
+TControl* TWinControl::FindChildControl(const String& ControlName) const {
+  for (TControl* C : AllChildren())
+    if (SameText(C->Name(), ControlName)) return C;
+  return nullptr;
+}
+
+void TWinControl::UpdateControlState() {
+  UpdateShowing();
+  for (TWinControl* W : FWinControls) W->UpdateControlState();
+}
+
+TWinControl* FindVCLWindow(const TPoint& Pos) { return FindControl(WindowFromPoint(Pos)); }
+
+TControl* GetCaptureControl() {
+  if (TControl* G = TWinControl::CaptureControl()) return G;
+  return FindControl(GetCapture());
+}
+void SetCaptureControl(TControl* Control) {
+  TWinControl::CaptureControl() = nullptr;
+  if (!Control) {
+    ReleaseCapture();
+    return;
+  }
+  if (auto* W = dynamic_cast<TWinControl*>(Control)) {
+    SetCapture(W->Handle());
+    return;
+  }
+  if (Control->Parent()) {
+    SetCapture(Control->Parent()->Handle());
+    TWinControl::CaptureControl() = Control;
+  }
+}
+
+void CancelDrag() {
+  if (DragControl()) FinishDrag(false, GetCursorPos());
+}
+Boolean IsDragObject(TObject* Sender) { return dynamic_cast<TDragObject*>(Sender) != nullptr; }
+
+void MoveWindowOrg(HDC DC, Integer DX, Integer DY) {
+  TPoint P;
+  GetWindowOrgEx(DC, &P);
+  SetWindowOrgEx(DC, P.X - DX, P.Y - DY, nullptr);
+}
+
+void TMouse::SetCapture(HWND Wnd) {
+  if (Wnd)
+    ::SetCapture(Wnd);
+  else
+    ReleaseCapture();
+}
+Integer TMouse::WheelScrollLines() const {
+  UINT Lines = 3;
+  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &Lines, 0);
+  return static_cast<Integer>(Lines);
+}
+TMouse* Mouse = nullptr;
 
 TControl*& TWinControl::CaptureControl() {
   static TControl* C = nullptr;
@@ -2237,4 +2392,5 @@ void Controls_Initialize() {
   DeclareStringType(u"TCaption", tkLString);
   RegisterClasses({TControl::StaticClass(), TWinControl::StaticClass(), TGraphicControl::StaticClass(),
                    TCustomControl::StaticClass()});
+  if (!Mouse) Mouse = new TMouse();
 }

@@ -10,6 +10,7 @@
 // freeing a parent frees the controls still in its list, as the platform does.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/classes/Classes.h"
@@ -58,8 +59,18 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
                   crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
                   crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
                   crHandPoint = -21, crSizeAll = -22;
-// The OS cursor of a cursor value (the predefined ones by their platform ids).
+// The OS cursor of a cursor value: one set with SetCursorHandle (the screen's
+// Cursors), else the predefined ones by their platform ids.
 HCURSOR CursorHandle(TCursor Cursor);
+// Registers (or, with nullptr, forgets) the OS cursor shown for a cursor value.
+void SetCursorHandle(TCursor Cursor, HCURSOR Handle);
+// Cursor names ("crArrow") and values; unnamed values as numbers.
+Boolean CursorToIdent(LongInt Cursor, String& Ident);
+Boolean IdentToCursor(const String& Ident, LongInt& Cursor);
+String CursorToString(TCursor Cursor);
+// A name or a number; EConvertError for anything else.
+TCursor StringToCursor(const String& S);
+void GetCursorValues(const std::function<void(const String&)>& Proc);
 
 using TModalResult = Integer;
 constexpr TModalResult mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrAbort = IDABORT, mrRetry = IDRETRY,
@@ -307,6 +318,40 @@ class TControl : public TComponent {
   Boolean IsControl() const { return FIsControl; }
   void SetIsControl(Boolean V) { FIsControl = V; }
 
+  // The text as a zero-terminated buffer: at most BufSize - 1 characters copied;
+  // returns how many.
+  Integer GetTextBuf(Char* Buffer, Integer BufSize);
+  Integer GetTextLen() { return static_cast<Integer>(GetText().size()); }
+  void SetTextBuf(const Char* Buffer) { SetText(Buffer ? String(Buffer) : String()); }
+
+  // Right-to-left use of the BiDiMode.
+  Boolean IsRightToLeft() const { return FBiDiMode != bdLeftToRight; }
+  Boolean UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+  Boolean UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
+  Boolean UseRightToLeftScrollBar() const {
+    return FBiDiMode == bdRightToLeft || FBiDiMode == bdRightToLeftNoAlign;
+  }
+  // DrawText flags for this BiDiMode: DT_LEFT and DT_RIGHT swapped under right-to-left
+  // alignment, DT_RTLREADING for right-to-left reading.
+  LongInt DrawTextBiDiModeFlags(LongInt Flags) const;
+  LongInt DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftReading() ? DT_RTLREADING : 0; }
+  // The wheel message handed on: to the focused control of the form it sits on (a
+  // form's own handler), else to this control as CM_MOUSEWHEEL.
+  virtual void MouseWheelHandler(TMessage& Message);
+
+  // Docking sizes: the size the control takes when it floats again, and the width
+  // or height it would take docked at a side; kept from its size when it docks.
+  Integer UndockWidth() const { return FUndockWidth > 0 ? FUndockWidth : FWidth; }
+  Integer UndockHeight() const { return FUndockHeight > 0 ? FUndockHeight : FHeight; }
+  void SetUndockWidth(Integer V) { FUndockWidth = V; }
+  void SetUndockHeight(Integer V) { FUndockHeight = V; }
+  Integer LRDockWidth() const { return FLRDockWidth > 0 ? FLRDockWidth : FWidth; }
+  Integer TBDockHeight() const { return FTBDockHeight > 0 ? FTBDockHeight : FHeight; }
+  void SetLRDockWidth(Integer V) { FLRDockWidth = V; }
+  void SetTBDockHeight(Integer V) { FTBDockHeight = V; }
+  // Not docked into a site and without a parent (a top-level window of its own).
+  Boolean Floating() const { return !FHostDockSite && !FParent; }
+
   // ---- Painting
   virtual void Invalidate();
   virtual void Update();
@@ -423,6 +468,7 @@ class TControl : public TComponent {
   Boolean FMouseInControl = false;
   Integer FUpdatingFont = 0;
   TWinControl* FHostDockSite = nullptr;
+  Integer FUndockWidth = 0, FUndockHeight = 0, FLRDockWidth = 0, FTBDockHeight = 0;
 };
 
 // A control with a window of its own.
@@ -538,6 +584,12 @@ class TWinControl : public TControl {
   Boolean GetDockSite() const { return FDockSite; }
   void SetDockSite(Boolean V) { FDockSite = V; }
   Integer DockClientCount() const { return static_cast<Integer>(FDockClients.size()); }
+  Integer VisibleDockClientCount() const;
+  // The direct child of that name (case-insensitive); nullptr when none.
+  TControl* FindChildControl(const String& ControlName) const;
+  // Re-reads whether this control and its windowed children show (after a parent
+  // or a visibility changed behind their backs).
+  void UpdateControlState();
   TControl* DockClients(Integer Index) const { return FDockClients.at(static_cast<std::size_t>(Index)); }
   // A dock drag over this site (Accept starts true; OnDockOver may refuse) and its
   // drop, which docks the control with the object's DropAlign, then OnDockDrop.
@@ -695,6 +747,40 @@ void FinishDrag(Boolean Drop, const TPoint& Pos);
 
 // The control of a window (its own or an ancestor window that is a control).
 TWinControl* FindControl(HWND Wnd);
+// The windowed control under a screen point (nullptr over other windows).
+TWinControl* FindVCLWindow(const TPoint& Pos);
+// The control that has the mouse captured: a graphic one that took a press, or the
+// control of the capture window.
+TControl* GetCaptureControl();
+void SetCaptureControl(TControl* Control);
+// Ends the drag in progress without a drop.
+void CancelDrag();
+Boolean IsDragObject(TObject* Sender);
+// Moves a DC's drawing origin by (DX, DY) in logical units.
+void MoveWindowOrg(HDC DC, Integer DX, Integer DY);
+
+// The mouse as the platform describes it: capture, position, drag start rules and
+// the wheel.
+class TMouse : public TObject {
+  ZEL_DECLARE_CLASS(TMouse, TObject)
+  TMouse() = default;
+  HWND Capture() const { return GetCapture(); }
+  void SetCapture(HWND Wnd);
+  TPoint CursorPos() const { return GetCursorPos(); }
+  void SetCursorPos(const TPoint& P) { ::SetCursorPos(P.X, P.Y); }
+  // An automatic drag starts with the press (true) or once the mouse has moved
+  // DragThreshold pixels (false, so a click on such a control still clicks).
+  Boolean DragImmediate = false;
+  Integer DragThreshold = 5;
+  Boolean MousePresent() const { return GetSystemMetrics(SM_MOUSEPRESENT) != 0; }
+  Boolean WheelPresent() const { return GetSystemMetrics(SM_MOUSEWHEELPRESENT) != 0; }
+  Integer WheelScrollLines() const;
+  // The wheel comes as WM_MOUSEWHEEL itself: no registered message.
+  UINT RegWheelMessage() const { return 0; }
+  // Nothing is cached: the settings are read when asked.
+  void SettingChanged(Integer) {}
+};
+extern TMouse* Mouse;
 // The control whose window or graphic area is at the screen point.
 TControl* FindDragTarget(const TPoint& Pos, Boolean AllowDisabled);
 // Was the message's window created by this library?

@@ -40,6 +40,36 @@ bool InitInheritedComponent(TComponent* Instance, TClass StopAt) {
 
 TCustomForm* GetParentForm(TControl* Control) { return Control ? Control->GetParentForm() : nullptr; }
 
+TCustomForm* ValidParentForm(TControl* Control) {
+  TCustomForm* F = GetParentForm(Control);
+  if (!F) throw EInvalidOperation(u"Control '" + (Control ? Control->Name() : String()) + u"' has no parent window");
+  return F;
+}
+
+void TCustomForm::MouseWheelHandler(TMessage& Message) {
+  if (FFocusedControl && FFocusedControl != this)
+    Message.Result = FFocusedControl->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+  else
+    TScrollingWinControl::MouseWheelHandler(Message);
+}
+
+TBitmap* TCustomForm::GetFormImage() {
+  auto* B = new TBitmap();
+  try {
+    TRect C = GetClientRect();
+    B->SetWidth(C.Width());
+    B->SetHeight(C.Height());
+    B->Canvas()->Brush()->SetColor(FColor);
+    B->Canvas()->FillRect(Rect(0, 0, C.Width(), C.Height()));
+    // PaintTo draws in client coordinates: the client area, without the frame.
+    PaintTo(B->Canvas()->GetHandle(), 0, 0);
+  } catch (...) {
+    delete B;
+    throw;
+  }
+  return B;
+}
+
 // ---- TControlScrollBar / TScrollingWinControl -----------------------------------------
 
 void TControlScrollBar::RegisterMembers() {
@@ -827,17 +857,25 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
   TControl* C = FHintControl;
   if (!C || !IsLiveObject(C) || !C->ShowHint() || C->Hint().empty()) return;
   String Text = GetShortHint(C->Hint());
+  THintInfo Info;
+  Info.HintControl = C;
+  Info.CursorPos = CursorPos;
+  Info.HintMaxWidth = Screen ? Screen->Width() / 3 : 300;
+  Info.HintColor = HintColor;
   if (Hook) {
     Boolean CanShow = true;
-    THintInfo Info;
-    Info.HintControl = C;
-    Info.CursorPos = CursorPos;
     Hook->HookShowHint(Text, CanShow, Info);
     if (!CanShow) return;
   }
   if (Text.empty()) return;
   if (!FHintWindow) FHintWindow = new THintWindow(nullptr);
-  TRect R = FHintWindow->CalcHintRect(Screen ? Screen->Width() / 3 : 300, Text);
+  // What a handler made of the hint is what shows.
+  if (Screen) {
+    FHintWindow->Font()->Assign(Screen->HintFont());
+    FHintWindow->Font()->SetColor(clInfoText);
+  }
+  FHintWindow->SetColor(Info.HintColor);
+  TRect R = FHintWindow->CalcHintRect(std::max(Info.HintMaxWidth, 1), Text);
   // Below the cursor, kept on the screen.
   Integer X = CursorPos.X, Y = CursorPos.Y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4;
   if (Screen) {
@@ -1022,7 +1060,39 @@ Integer TApplication::MessageBox(const String& Text, const String& Caption, Inte
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
-TScreen::~TScreen() { delete FFonts; }
+TScreen::~TScreen() {
+  delete FFonts;
+  delete FHintFont;
+  delete FIconFont;
+  delete FMenuFont;
+}
+
+namespace {
+TFont* SystemFont(TFont*& Slot, const LOGFONTW& LF) {
+  if (!Slot) {
+    Slot = new TFont();
+    if (HFONT H = CreateFontIndirectW(&LF)) {
+      Slot->SetHandle(H);
+      DeleteObject(H);
+    }
+  }
+  return Slot;
+}
+NONCLIENTMETRICSW NonClientMetrics() {
+  NONCLIENTMETRICSW M;
+  M.cbSize = sizeof M;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof M, &M, 0);
+  return M;
+}
+}  // namespace
+
+TFont* TScreen::HintFont() { return SystemFont(FHintFont, NonClientMetrics().lfStatusFont); }
+TFont* TScreen::MenuFont() { return SystemFont(FMenuFont, NonClientMetrics().lfMenuFont); }
+TFont* TScreen::IconFont() {
+  LOGFONTW LF = {};
+  SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof LF, &LF, 0);
+  return SystemFont(FIconFont, LF);
+}
 
 TStrings* TScreen::Fonts() {
   if (!FFonts) {

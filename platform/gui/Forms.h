@@ -176,6 +176,10 @@ class TCustomForm : public TScrollingWinControl {
   Boolean CanFocus() override { return FVisible && FEnabled; }
   void SetFocus() override;
 
+  // The wheel goes to the focused control (the form itself when none).
+  void MouseWheelHandler(TMessage& Message) override;
+  // A bitmap of the client area as it is painted now (the caller frees it).
+  TBitmap* GetFormImage();
   IDesignerHook* Designer() const { return FDesigner; }
   void SetDesigner(IDesignerHook* Value) { FDesigner = Value; }
 
@@ -259,6 +263,8 @@ class TFrame : public TCustomFrame {
 
 // The form of Control (nullptr when it sits on none).
 TCustomForm* GetParentForm(TControl* Control);
+// The form of Control; EInvalidOperation when it sits on none.
+TCustomForm* ValidParentForm(TControl* Control);
 
 // What a hint about to show looks like; an OnShowHint handler may change it.
 struct THintInfo {
@@ -321,6 +327,8 @@ class TApplication : public TComponent {
   void SetHint(const String& V);
   Boolean ShowHint() const { return FShowHint; }
   void SetShowHint(Boolean V) { FShowHint = V; }
+  // The hint window's colour (an OnShowHint handler may change it per hint).
+  TColor HintColor = clInfoBk;
   Integer HintPause = 500;
   Integer HintHidePause = 2500;
   Integer HintShortPause = 50;
@@ -385,6 +393,21 @@ class TScreen : public TComponent {
   Integer Width() const { return GetSystemMetrics(SM_CXSCREEN); }
   Integer Height() const { return GetSystemMetrics(SM_CYSCREEN); }
   Integer PixelsPerInch() const;
+  // The whole desktop (all monitors; this system has one).
+  Integer DesktopLeft() const { return GetSystemMetrics(SM_XVIRTUALSCREEN); }
+  Integer DesktopTop() const { return GetSystemMetrics(SM_YVIRTUALSCREEN); }
+  Integer DesktopWidth() const { return GetSystemMetrics(SM_CXVIRTUALSCREEN); }
+  Integer DesktopHeight() const { return GetSystemMetrics(SM_CYVIRTUALSCREEN); }
+  Integer MonitorCount() const { return GetSystemMetrics(SM_CMONITORS); }
+  // The OS cursor shown for a cursor value; setting one makes controls with that
+  // Cursor show it.
+  HCURSOR Cursors(TCursor Index) const { return CursorHandle(Index); }
+  void SetCursors(TCursor Index, HCURSOR Handle) { SetCursorHandle(Index, Handle); }
+  // The system's fonts for hints, icon titles and menus (read from the system's
+  // settings at start-up; the hint window draws with HintFont).
+  TFont* HintFont();
+  TFont* IconFont();
+  TFont* MenuFont();
   // The installed font families, sorted, read once.
   TStrings* Fonts();
   TNotifyEvent OnActiveFormChange, OnActiveControlChange;
@@ -402,6 +425,7 @@ class TScreen : public TComponent {
   TWinControl* FActiveControl = nullptr;
   TCursor FCursor = crDefault;
   TStringList* FFonts = nullptr;
+  TFont *FHintFont = nullptr, *FIconFont = nullptr, *FMenuFont = nullptr;
 
  public:
   ~TScreen() override;

@@ -128,6 +128,7 @@ TEST_F(ControlsTest, HintShowsAfterThePauseAndHides) {
   ASSERT_NE(Application->HintWindow(), nullptr);
   EXPECT_TRUE(Application->HintWindow()->Visible());
   EXPECT_EQ(Application->HintWindow()->Caption(), u"Short");
+  EXPECT_EQ(Application->HintWindow()->Color(), Application->HintColor);
   AdvanceClock(static_cast<std::uint32_t>(Application->HintHidePause + 10));
   EXPECT_FALSE(Application->HintWindow()->Visible());
   // Moving to a control without a hint cancels a pending one.
@@ -528,6 +529,75 @@ TEST_F(ControlsTest, DockDragMovesAControlIntoAnotherSite) {
   DragTo(Sites[0]);
   EXPECT_EQ(Tool->Parent(), Sites[1]);
   EXPECT_EQ(Sink.EndedIn, nullptr);
+}
+
+TEST_F(ControlsTest, CursorNamesAndCursorsOfOurOwn) {
+  EXPECT_EQ(CursorToString(crHandPoint), u"crHandPoint");
+  EXPECT_EQ(CursorToString(5), u"5");
+  EXPECT_EQ(StringToCursor(u"CRIBEAM"), crIBeam);
+  EXPECT_EQ(StringToCursor(u"-3"), crCross);
+  EXPECT_THROW(StringToCursor(u"crNothing"), EConvertError);
+  EXPECT_THROW(StringToCursor(u"70000"), EConvertError);
+  std::vector<String> Names;
+  GetCursorValues([&](const String& N) { Names.push_back(N); });
+  EXPECT_EQ(Names.size(), 22u);
+  // A cursor value of the program's own, shown over the control that asks for it.
+  constexpr TCursor crMine = 5;
+  HCURSOR Mine = LoadCursorW(nullptr, IDC_CROSS);
+  Screen->SetCursors(crMine, Mine);
+  auto* Panel = new TTestPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetCursor(crMine);
+  Form->Show();
+  ProcessPendingMessages();
+  TPoint P = CenterOnScreen(Panel);
+  InjectMouseMove(P.X, P.Y);
+  EXPECT_EQ(GetCursor(), Mine);
+  EXPECT_EQ(Screen->Cursors(crMine), Mine);
+  Screen->SetCursors(crMine, nullptr);
+  EXPECT_EQ(CursorHandle(crMine), CursorHandle(crArrow));
+}
+
+TEST_F(ControlsTest, TextBuffersChildrenBiDiFlagsAndCapture) {
+  auto* Panel = new TTestPanel(Form);
+  Panel->SetName(u"Holder");
+  Panel->SetParent(Form);
+  Panel->SetCaption(u"Caption");
+  Char Buf[5];
+  EXPECT_EQ(Panel->GetTextBuf(Buf, 5), 4);
+  EXPECT_EQ(String(Buf), u"Capt");
+  EXPECT_EQ(Panel->GetTextLen(), 7);
+  Panel->SetTextBuf(u"New");
+  EXPECT_EQ(Panel->Caption(), u"New");
+  EXPECT_EQ(Form->FindChildControl(u"holder"), Panel);
+  EXPECT_EQ(Form->FindChildControl(u"Nobody"), nullptr);
+  EXPECT_EQ(Panel->DrawTextBiDiModeFlags(DT_LEFT), static_cast<LongInt>(DT_LEFT));
+  Panel->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(Panel->DrawTextBiDiModeFlags(DT_LEFT), static_cast<LongInt>(DT_RIGHT | DT_RTLREADING));
+  EXPECT_EQ(Panel->DrawTextBiDiModeFlags(DT_RIGHT), static_cast<LongInt>(DT_LEFT | DT_RTLREADING));
+  EXPECT_EQ(Panel->DrawTextBiDiModeFlags(DT_CENTER), static_cast<LongInt>(DT_CENTER | DT_RTLREADING));
+  // The graphic control that took the press holds the capture until the release.
+  auto* Shape = new TTestShape(Form);
+  Shape->SetParent(Form);
+  Shape->SetBounds(150, 10, 40, 40);
+  Form->Show();
+  ProcessPendingMessages();
+  TPoint P = CenterOnScreen(Shape);
+  InjectMouseMove(P.X, P.Y);
+  InjectMouseDown(P.X, P.Y);
+  EXPECT_EQ(GetCaptureControl(), Shape);
+  InjectMouseUp(P.X, P.Y);
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  SetCaptureControl(Panel);
+  EXPECT_EQ(GetCaptureControl(), Panel);
+  SetCaptureControl(nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(FindVCLWindow(CenterOnScreen(Panel)), Panel);
+  // A drag ended from outside: no drop, no drag left.
+  Shape->BeginDrag(true);
+  EXPECT_TRUE(IsDragObject(DragObject()));
+  CancelDrag();
+  EXPECT_EQ(DragControl(), nullptr);
 }
 
 }  // namespace

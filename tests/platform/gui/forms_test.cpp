@@ -434,4 +434,45 @@ TEST_F(FormsTest, ZRunEndsWhenTheMainFormCloses) {
   }
 }
 
+TEST_F(FormsTest, FormImageWheelRoutingAndParentForm) {
+  TForm* F = MakeForm(u"Image", 200, 150);
+  F->SetColor(clWhite);
+  auto* Panel = new TTestPanel(F);
+  Panel->SetParent(F);
+  Panel->SetBounds(20, 30, 50, 40);
+  Panel->SetColor(clRed);
+  auto* Edit = new TTestEdit(F);
+  Edit->SetParent(F);
+  Edit->SetBounds(100, 30, 80, 24);
+  F->Show();
+  ProcessPendingMessages();
+  TBitmap* Image = F->GetFormImage();
+  EXPECT_EQ(Image->Width(), F->ClientWidth());
+  EXPECT_EQ(Image->Height(), F->ClientHeight());
+  EXPECT_EQ(ColorToRGB(Image->Canvas()->Pixels(25, 35)), ColorToRGB(clRed));
+  EXPECT_EQ(ColorToRGB(Image->Canvas()->Pixels(5, 5)), ColorToRGB(clWhite));
+  delete Image;
+  // A wheel handed to the form goes on to its focused control.
+  Edit->SetFocus();
+  int Turned = 0;
+  Edit->OnMouseWheel = OnWheel([&](TObject*, TShiftState, Integer D, TPoint, Boolean& H) {
+    Turned += D;
+    H = true;
+  });
+  TMessage M;
+  M.Msg = WM_MOUSEWHEEL;
+  M.WParam = MAKEWPARAM(0, static_cast<WORD>(-120));
+  Panel->MouseWheelHandler(M);
+  EXPECT_EQ(Turned, -120);
+  EXPECT_EQ(M.Result, 1);
+  EXPECT_EQ(ValidParentForm(Panel), F);
+  auto* Loose = new TTestPanel(nullptr);
+  EXPECT_THROW(ValidParentForm(Loose), EInvalidOperation);
+  delete Loose;
+  EXPECT_GT(Screen->DesktopWidth(), 0);
+  EXPECT_EQ(Screen->MonitorCount(), 1);
+  EXPECT_FALSE(Screen->HintFont()->GetName().empty());
+  delete F;
+}
+
 }  // namespace
