@@ -444,6 +444,18 @@ TEST_F(StdGallery, EditFormattingRectMarginsAndAlignmentStyle) {
   Edit->Perform(EM_SETRECT, 0, 0);
   Edit->SetSelStart(0);
   EXPECT_EQ(Edit->PosFromChar(0).X, M.Left);
+  // Rectangles and margins larger than the edit leave an empty text area, not a fault.
+  TRect Inverted = Rect(100, 20, 10, 2);
+  Edit->Perform(EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Inverted));
+  Type(u"x");
+  Edit->Repaint();
+  ProcessPendingMessages();
+  Edit->Perform(EM_SETRECT, 0, 0);
+  Edit->Perform(EM_SETMARGINS, 0x3, MAKELONG(0xFFFE, 0xFFFE));
+  Type(u"y");
+  Click(Edit, 20, 8);
+  Edit->Perform(EM_SETMARGINS, 0x3, MAKELONG(0xFFFF, 0xFFFF));
+  EXPECT_EQ(Edit->Perform(EM_GETMARGINS, 0, 0), 0) << "the font's margins are none here";
   // ES_RIGHT in the window's style aligns a single line to the right.
   auto* Right = Place<TRightEdit>(u"RightEdit", 300, 230, 150, 21);
   Right->SetText(u"42");
