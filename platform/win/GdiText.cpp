@@ -87,9 +87,12 @@ std::vector<std::string> MapFamily(const String& Face, BYTE Pitch) {
       U == u"ARIAL" || U == u"SEGOE UI" || U == u"SYSTEM" || U == u"VERDANA" || U == u"DEFAULT" || U == u"SMALL FONTS" ||
       U == u"SANS")
     return (Pitch & 3) == FIXED_PITCH ? Mono : Sans;
-  // Any other name is asked for as it is, with the sans fonts behind it.
+  // Any other name is asked for as it is, with the fonts of its pitch and family
+  // behind it (fixed pitch or FF_MODERN: mono; FF_ROMAN: serif; else sans).
   std::vector<std::string> R{StringToUtf8(Face)};
-  R.insert(R.end(), Sans.begin(), Sans.end());
+  const std::vector<std::string>& Behind =
+      (Pitch & 3) == FIXED_PITCH || (Pitch & 0xF0) == FF_MODERN ? Mono : (Pitch & 0xF0) == FF_ROMAN ? Serif : Sans;
+  R.insert(R.end(), Behind.begin(), Behind.end());
   return R;
 }
 

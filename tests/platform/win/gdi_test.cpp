@@ -204,6 +204,30 @@ TEST(Gdi, ComplexRegionsCombinePointByPoint) {
   for (HRGN R : {D, E, F}) DeleteObject(R);
 }
 
+// A family that is not installed falls back to fonts of the pitch it asks for.
+TEST(Gdi, UnknownFamiliesFallBackByPitch) {
+  Canvas C(10, 10, 0xFFFFFF);
+  auto Widths = [&](BYTE PitchAndFamily) {
+    LOGFONTW LF = {};
+    LF.lfHeight = -14;
+    LF.lfPitchAndFamily = PitchAndFamily;
+    std::u16string N = u"No Such Family Here";
+    std::copy(N.begin(), N.end(), LF.lfFaceName);
+    HFONT F = CreateFontIndirectW(&LF);
+    HGDIOBJ Old = SelectObject(C.DC, F);
+    TSize I, W;
+    GetTextExtentPoint32W(C.DC, u"i", 1, &I);
+    GetTextExtentPoint32W(C.DC, u"W", 1, &W);
+    SelectObject(C.DC, Old);
+    DeleteObject(F);
+    return std::pair<int, int>(I.cx, W.cx);
+  };
+  auto Fixed = Widths(FIXED_PITCH), Modern = Widths(FF_MODERN), Plain = Widths(DEFAULT_PITCH);
+  EXPECT_EQ(Fixed.first, Fixed.second);
+  EXPECT_EQ(Modern.first, Modern.second);
+  EXPECT_LT(Plain.first, Plain.second);
+}
+
 TEST(Gdi, TransparentAlphaAndMonochromeBlits) {
   Canvas Src(4, 1, RGB(255, 0, 255)), Dst(4, 1, RGB(0, 0, 255));
   SetPixel(Src.DC, 1, 0, RGB(0, 255, 0));
