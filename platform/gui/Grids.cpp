@@ -536,10 +536,16 @@ void TCustomGrid::ScrollMessage(int A, WPARAM WParam) {
     case SB_PAGEUP: Pos -= Page; break;
     case SB_PAGEDOWN: Pos += Page; break;
     case SB_THUMBTRACK:
+      FThumbPos[A] = SI.nTrackPos;
       if (!FOptions.Contains(goThumbTracking)) return;
       Pos = FFixed[A] + SI.nTrackPos;
       break;
-    case SB_THUMBPOSITION: Pos = FFixed[A] + SI.nTrackPos; break;
+    case SB_THUMBPOSITION:
+      // The message holds 16 bits of the position; a wider range takes the last
+      // position the thumb was tracked to.
+      Pos = FFixed[A] + (SI.nMax <= 0x7FFF || FThumbPos[A] < 0 ? static_cast<Integer>(HIWORD(WParam)) : FThumbPos[A]);
+      FThumbPos[A] = -1;
+      break;
     case SB_TOP: Pos = FFixed[A]; break;
     case SB_BOTTOM: Pos = MaxTopLeft(A); break;
     default: return;

@@ -224,7 +224,7 @@ class TCustomGrid : public TCustomControl {
   void FocusCell(Integer ACol, Integer ARow, Boolean MoveAnchor);
 
  private:
-  // Axis helpers: A is 0 for columns, 1 for rows.
+  // Geometry along one axis: A is 0 for columns, 1 for rows.
   Integer CellSize(int A, Integer Index) const;
   void SetCellSize(int A, Integer Index, Integer Value);
   Integer ClientExtent(int A);
@@ -280,6 +280,7 @@ class TCustomGrid : public TCustomControl {
   Boolean FEditorMode = false;
   String FEditStartText;  // the cell's text when the editor opened (for Escape)
   Boolean FUpdatingScrollBars = false;
+  Integer FThumbPos[2] = {-1, -1};  // where the thumb was last dragged (-1: not dragged)
 };
 
 class TCustomDrawGrid : public TCustomGrid {

@@ -440,6 +440,26 @@ TEST_F(GridsTest, ScrollBarsScrollByCells) {
   InjectWheel(P.X, P.Y, WHEEL_DELTA);
   ProcessPendingMessages();
   EXPECT_EQ(G->TopRow(), MaxTop - 3);
+  // Dragging the thumb scrolls on release, or all along with goThumbTracking.
+  for (Boolean Tracking : {false, true, false}) {
+    // Last: more rows than the message's 16-bit position holds.
+    if (Tracking == false && G->GetOptions().Contains(goThumbTracking)) G->SetRowCount(100000);
+    G->SetTopRow(1);
+    G->SetOptions(Tracking ? G->GetOptions() + TGridOptions{goThumbTracking}
+                           : G->GetOptions() - TGridOptions{goThumbTracking});
+    const TPoint Thumb = G->ClientToScreen(Point(G->ClientWidth() + 8, GetSystemMetrics(SM_CYVSCROLL) + 4));
+    InjectMouseMove(Thumb.X, Thumb.Y);
+    InjectMouseDown(Thumb.X, Thumb.Y);
+    const Integer Down = G->ClientHeight() - 40;
+    InjectMouseMove(Thumb.X, Thumb.Y + Down);
+    ProcessPendingMessages();
+    const Integer During = G->TopRow();
+    InjectMouseUp(Thumb.X, Thumb.Y + Down);
+    ProcessPendingMessages();
+    EXPECT_GT(G->TopRow(), G->RowCount() * 2 / 3) << Tracking;
+    EXPECT_EQ(During, Tracking ? G->TopRow() : 1) << Tracking;
+  }
+  G->SetRowCount(100);
   // Without scroll bars the client area grows, and the keyboard still scrolls.
   const Integer BarredWidth = G->ClientWidth(), BarredHeight = G->ClientHeight();
   G->SetScrollBars(ssNone);
