@@ -70,6 +70,9 @@ const std::vector<TKnownFailure>& KnownFailures() {
       {u"TCustomMemo", u"Caption", "stored beside Lines, which reads it back with a line break added"},
       {u"TCustomTabControl", u"TabStop", "declared with default False, but a new control starts with True"},
       {u"TTabSheet", u"Visible", "the page control shows its active page again when it is loaded"},
+      // Not a fault: AutoOpen opens the device while loading, and this machine has
+      // none of the kinds the player knows, so reading rightly raises.
+      {u"TMediaPlayer", u"AutoOpen", "opens its device while the stream is read"},
   };
   return K;
 }
