@@ -1002,6 +1002,9 @@ void TCoolBar::DragBandTo(Integer X, Integer Y) {
 // ---- TPageScroller -------------------------------------------------------------------------
 namespace {
 constexpr UINT_PTR ScrollTimer = 1;
+// Posted to the scroller when a child window was made: a new window starts on top
+// of its siblings, and the arrows must go back above it once it is in place.
+constexpr UINT WM_RAISEARROWS = WM_USER + 0x5C1;
 constexpr UINT ScrollDelay = 400, ScrollRepeat = 100;  // ms: the first repeat, then each next
 }  // namespace
 
@@ -1131,6 +1134,27 @@ void TPageScroller::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TPageScroller::Dispatch(TMessage& Message) {
+  // The first control put on an empty scroller becomes the one it scrolls.
+  if (Message.Msg == CM_CONTROLLISTCHANGE && Message.LParam && !FControl && !Streaming(this) &&
+      !ComponentState().Contains(csDestroying)) {
+    auto* C = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(Message.WParam));
+    if (C && !dynamic_cast<TPageScrollerArrow*>(C)) {
+      TCustomControl::Dispatch(Message);
+      SetControl(C);
+      return;
+    }
+  }
+  if (Message.Msg == CM_CONTROLLISTCHANGE && Message.LParam && !ComponentState().Contains(csDestroying)) {
+    TCustomControl::Dispatch(Message);
+    RaiseArrows();
+    return;
+  }
+  if (Message.Msg == WM_PARENTNOTIFY && LOWORD(Message.WParam) == WM_CREATE) {
+    PostMessageW(FHandle, WM_RAISEARROWS, 0, 0);
+  } else if (Message.Msg == WM_RAISEARROWS) {
+    RaiseArrows();
+    return;
+  }
   // A control taken off the scroller is no longer the one it scrolls.
   if (Message.Msg == CM_CONTROLLISTCHANGE && !Message.LParam && FControl &&
       reinterpret_cast<TControl*>(Message.WParam) == FControl) {
@@ -1241,12 +1265,25 @@ void TPageScroller::UpdateLayout() {
     FArrows[sbLast]->SetBoundsRect(Last);
     FArrows[sbFirst]->SetVisible(ShowFirst);
     FArrows[sbLast]->SetVisible(ShowLast);
-    // The buttons stay above the control they scroll.
-    FArrows[sbFirst]->BringToFront();
-    FArrows[sbLast]->BringToFront();
+    RaiseArrows();
   }
   FLaying = false;
   Invalidate();
+}
+
+void TPageScroller::RaiseArrows() {
+  // The buttons stay above the control they scroll: last among the windows, so
+  // also made last when the windows are made again, and on top of those there are.
+  for (TPageScrollerArrow* A : FArrows) {
+    if (!A) continue;
+    auto It = std::find(FWinControls.begin(), FWinControls.end(), A);
+    if (It != FWinControls.end()) {
+      FWinControls.erase(It);
+      FWinControls.push_back(A);
+    }
+    if (A->HandleAllocated())
+      SetWindowPos(A->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
 }
 
 void TPageScroller::Paint() {

@@ -552,6 +552,7 @@ class TPageScroller : public TCustomControl {
   void Loaded() override;
   void Resize() override;
   void UpdateLayout();
+  void RaiseArrows();
   Integer ControlLength() const;
   Integer ViewLength() const;
 

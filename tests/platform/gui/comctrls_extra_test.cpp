@@ -602,10 +602,10 @@ TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
 
 TEST_F(Extra, VerticalScrollerScrollsWhileTheMouseRestsOnAButton) {
   auto* V = Place<TPageScroller>(u"V", 420, 220, 40, 120);
-  auto* Tall = Place<TPanel>(u"Tall", 0, 0, 40, 400, V);
   V->SetOrientation(soVertical);
-  V->SetControl(Tall);
   V->SetAutoScroll(true);
+  auto* Tall = Place<TPanel>(u"Tall", 0, 0, 30, 400, V);
+  EXPECT_EQ(V->GetControl(), Tall) << "the first control put on it";
   ProcessPendingMessages();
   EXPECT_EQ(Tall->Top(), 0);
   EXPECT_EQ(V->MaxPosition(), 400 - 120 + 12);
