@@ -6,6 +6,7 @@
 
 #include "platform/gui/StdCtrlsInternal.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/win/Clipboard.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -256,6 +257,24 @@ void TCustomRichEdit::Sync() {
   if (New != FShadow || FCharFmt.size() != New.size()) {
     const Integer OL = static_cast<Integer>(FShadow.size()), NL = static_cast<Integer>(New.size());
     if (static_cast<Integer>(FCharFmt.size()) != OL) FCharFmt.assign(static_cast<std::size_t>(OL), FormatIndex(FDefFmt));
+    // The memo's one-step undo swaps the text with the one before the last edit;
+    // the formats swap with it. Before an edit that the memo can undo, the
+    // formats of the text it keeps are kept too.
+    if (FCanUndo && FUndoText == FShadow && New == FUndoShadow && FUndoFmt.size() == New.size()) {
+      std::swap(FCharFmt, FUndoFmt);
+      std::swap(FParas, FUndoParas);
+      FUndoShadow = FShadow;
+      FShadow = New;
+      FLayoutValid = false;
+      FInSync = false;
+      CheckSelection();
+      return;
+    }
+    if (FCanUndo && FUndoText == FShadow) {
+      FUndoFmt = FCharFmt;
+      FUndoParas = FParas;
+      FUndoShadow = FShadow;
+    }
     auto Valid = [&](Integer Q, Integer D, Integer I) {
       if (Q < 0 || D < 0 || I < 0 || Q + D > OL || Q + I > NL || OL - D != NL - I) return false;
       return FShadow.compare(0, static_cast<std::size_t>(Q), New, 0, static_cast<std::size_t>(Q)) == 0 &&
@@ -704,11 +723,31 @@ void TCustomRichEdit::KeyDown(Word& Key, TShiftState Shift) {
       MoveCaret(RichCharFromPos({P.X, TargetY - FTopY + TextArea().Top}), Ext);
     }
     Key = 0;
+  } else if ((Key == VK_INSERT && (Ctrl || Ext)) || (Key == VK_DELETE && Ext && !Ctrl)) {
+    TWinControl::KeyDown(Key, Shift);
+    if (Key == 0) return;
+    if (Key == VK_DELETE) RichCopy(true);
+    else if (Ctrl) RichCopy(false);
+    else RichPaste();
+    Key = 0;
   } else {
     TCustomEdit::KeyDown(Key, Shift);
   }
   Sync();
   RichScrollIntoView();
+}
+
+void TCustomRichEdit::KeyPress(Char& Key) {
+  // The clipboard keys carry the formats too.
+  if (Key == 3 || Key == 22 || Key == 24) {
+    TWinControl::KeyPress(Key);
+    if (Key == 3) RichCopy(false);
+    if (Key == 24) RichCopy(true);
+    if (Key == 22) RichPaste();
+    Key = 0;
+    return;
+  }
+  TCustomMemo::KeyPress(Key);
 }
 
 void TCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
@@ -799,6 +838,9 @@ void TCustomRichEdit::WndProc(TMessage& Message) {
       TCustomMemo::WndProc(Message);
       SetDefaultFormat(FormatOfFont(FFont));
       return;
+    case WM_COPY: RichCopy(false); return;
+    case WM_CUT: RichCopy(true); return;
+    case WM_PASTE: RichPaste(); return;
     case WM_SETFOCUS:
       TCustomMemo::WndProc(Message);
       if (FHandle) {
@@ -875,8 +917,8 @@ class TRtfReader {
       Emit(FromCp1252(static_cast<unsigned char>(C)));
     }
     Paras.push_back(Cur);
-    // The break after the last paragraph ends it; it makes no empty line.
-    if (Text.size() >= 2 && Text.compare(Text.size() - 2, 2, u"\r\n") == 0 && Paras.size() >= 2) {
+    // A break right before the end closes the last paragraph; it makes no empty line.
+    if (!AfterBreak && Text.size() >= 2 && Text.compare(Text.size() - 2, 2, u"\r\n") == 0 && Paras.size() >= 2) {
       Text.resize(Text.size() - 2);
       Fmt.resize(Fmt.size() - 2);
       Paras.pop_back();
@@ -935,6 +977,7 @@ class TRtfReader {
         }
         Text += Ch;
         Fmt.push_back(Current());
+        AfterBreak = true;
         return;
       case dFontTable:
         if (Ch == u';')
@@ -969,6 +1012,7 @@ class TRtfReader {
     Fmt.push_back(Current());
     Fmt.push_back(Current());
     Paras.push_back(Cur);
+    AfterBreak = false;
   }
 
   static int Hex(char C) {
@@ -1022,12 +1066,18 @@ class TRtfReader {
     if (Neg && !HasNum) Fail("'-' without a number");
     if (Neg) N = -N;
     if (P < S.size() && S[P] == ' ') ++P;
+    if (Word == "bin") {
+      // N bytes of binary data follow; nothing here reads them.
+      P += static_cast<std::size_t>(std::clamp<Int64>(N, 0, static_cast<Int64>(S.size() - P)));
+      return;
+    }
     const Integer V = static_cast<Integer>(std::clamp<Int64>(N, -0x7FFFFFFF, 0x7FFFFFFF));
     Word_(Word, HasNum, V);
   }
 
   void Word_(const std::string& W, bool HasNum, Integer V) {
     TState& T = St();
+    if (T.Dest == dText) AfterBreak = true;
     const bool Star = T.Star;
     T.Star = false;
     const bool On = !HasNum || V != 0;
@@ -1107,6 +1157,7 @@ class TRtfReader {
   Integer FontNum = 0, DefFont = 0, SkipCount = 0;
   Integer Red = 0, Green = 0, Blue = 0;
   bool HasRGB = false, ColorOpen = false;
+  bool AfterBreak = true;  // something came after the last paragraph break
   TRichParaFormat Cur;
 };
 
@@ -1140,6 +1191,11 @@ void AppendEscaped(std::string& Out, const String& Text) {
 
 std::string TCustomRichEdit::GetRTF() {
   Sync();
+  return RangeRTF(0, static_cast<Integer>(FEditText.size()));
+}
+
+std::string TCustomRichEdit::RangeRTF(Integer From, Integer To) {
+  Sync();
   std::vector<String> FontNames;
   std::vector<TColor> Colors;
   auto FontId = [&](const String& N) {
@@ -1160,7 +1216,15 @@ std::string TCustomRichEdit::GetRTF() {
   std::string Body;
   std::vector<std::pair<Integer, Integer>> Ps;
   LogicalLines(Ps);
-  for (std::size_t P = 0; P < Ps.size(); ++P) {
+  // The paragraphs that [From, To) touches, cut to it.
+  std::size_t First = 0, Last = Ps.size() - 1;
+  while (First < Last && Ps[First + 1].first <= From) ++First;
+  while (Last > First && Ps[Last].first > To) --Last;
+  for (std::size_t P = First; P <= Last; ++P) {
+    Ps[P].first = std::max(Ps[P].first, From);
+    Ps[P].second = std::min(Ps[P].second, To);
+  }
+  for (std::size_t P = First; P <= Last; ++P) {
     const TRichParaFormat& PF = FParas[std::min(P, FParas.size() - 1)];
     Body += "\\pard";
     if (PF.Alignment == taCenter) Body += "\\qc";
@@ -1185,7 +1249,7 @@ std::string TCustomRichEdit::GetRTF() {
       Body += '}';
       I = J;
     }
-    if (P + 1 < Ps.size()) Body += "\\par";
+    if (P < Last) Body += "\\par";
     Body += "\r\n";
   }
   std::string Out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
@@ -1244,6 +1308,79 @@ void TCustomRichEdit::LoadRTF(TStream* Stream) {
 void TCustomRichEdit::SaveRTF(TStream* Stream) {
   const std::string Data = GetRTF();
   Stream->WriteBuffer(Data.data(), static_cast<Integer>(Data.size()));
+}
+
+// ---- clipboard ---------------------------------------------------------------------
+// The selection goes to the clipboard as text and as RTF ("Rich Text Format");
+// a paste takes the RTF when there is one.
+namespace {
+UINT RtfFormat() {
+  static const UINT F = RegisterClipboardFormatW(u"Rich Text Format");
+  return F;
+}
+}  // namespace
+
+void TCustomRichEdit::RichCopy(Boolean Cut) {
+  Sync();
+  if (GetSelLength() == 0 || FPasswordChar) return;
+  if (Cut && FReadOnly) return;
+  const std::string Rtf = RangeRTF(GetSelStart(), GetSelStart() + GetSelLength());
+  if (Cut)
+    CutToClipboard();
+  else
+    CopyToClipboard();
+  if (!OpenClipboard(nullptr)) return;
+  HGLOBAL G = GlobalAlloc(GMEM_MOVEABLE, Rtf.size() + 1);
+  if (auto* P = static_cast<char*>(GlobalLock(G))) {
+    std::copy(Rtf.begin(), Rtf.end(), P);
+    P[Rtf.size()] = 0;
+    GlobalUnlock(G);
+    SetClipboardData(RtfFormat(), G);
+  }
+  CloseClipboard();
+  Sync();
+}
+
+void TCustomRichEdit::RichPaste() {
+  if (FReadOnly) return;
+  std::string Rtf;
+  if (IsClipboardFormatAvailable(RtfFormat()) && OpenClipboard(nullptr)) {
+    if (HANDLE H = GetClipboardData(RtfFormat())) {
+      auto G = static_cast<HGLOBAL>(H);
+      if (auto* P = static_cast<const char*>(GlobalLock(G))) {
+        const std::size_t Max = GlobalSize(G);
+        std::size_t N = 0;
+        while (N < Max && P[N]) ++N;
+        Rtf.assign(P, N);
+        GlobalUnlock(G);
+      }
+    }
+    CloseClipboard();
+  }
+  if (Rtf.empty()) return PasteFromClipboard();
+  Sync();
+  TRtfReader R(Rtf, FInsertFmt);
+  try {
+    R.Run();
+  } catch (ERichEditError&) {
+    return PasteFromClipboard();  // unreadable formats: the text alone
+  }
+  const Integer S = GetSelStart(), K = ParaOf(S);
+  ReplaceSelection(R.Text, true);
+  Sync();
+  // What went in (MaxLength may have cut it) takes the pasted formats; the
+  // paragraphs its breaks end take the pasted paragraph formats.
+  Integer N = 0;
+  while (N < static_cast<Integer>(R.Text.size()) && S + N < static_cast<Integer>(FEditText.size()) &&
+         FEditText[static_cast<std::size_t>(S + N)] == R.Text[static_cast<std::size_t>(N)])
+    ++N;
+  for (Integer I = 0; I < N; ++I)
+    FCharFmt[static_cast<std::size_t>(S + I)] = FormatIndex(R.Fmt[static_cast<std::size_t>(I)]);
+  const Integer Breaks = CountBreaks(R.Text, 0, N);
+  for (Integer J = 0; J < Breaks && K + J < static_cast<Integer>(FParas.size()) && J < static_cast<Integer>(R.Paras.size()); ++J)
+    FParas[static_cast<std::size_t>(K + J)] = R.Paras[static_cast<std::size_t>(J)];
+  FInsertFmt = InsertionFormatAt(GetSelStart(), 0);
+  InvalidateLayout();
 }
 
 // ---- registration ---------------------------------------------------------------

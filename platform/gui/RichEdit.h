@@ -157,6 +157,8 @@ class TCustomRichEdit : public TCustomMemo {
   // RTF of the whole text, and the whole text replaced from RTF (ERichEditError
   // when malformed; the control keeps its text then).
   std::string GetRTF();
+  // RTF of the characters [From, To) and of the paragraphs they touch.
+  std::string RangeRTF(Integer From, Integer To);
   void SetRTF(const std::string& Rtf);
 
   TNotifyEvent OnSelectionChange;
@@ -175,6 +177,7 @@ class TCustomRichEdit : public TCustomMemo {
   friend class TRichEditStrings;
   void PaintWindow(HDC DC) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(Char& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
@@ -210,6 +213,8 @@ class TCustomRichEdit : public TCustomMemo {
   // Paragraph of text position Index.
   Integer ParaOf(Integer Index);
   void ParaRange(Integer Para, Integer& Start, Integer& End);
+  void RichCopy(Boolean Cut);
+  void RichPaste();
   void LoadRTF(TStream* Stream);
   void SaveRTF(TStream* Stream);
 
@@ -229,6 +234,9 @@ class TCustomRichEdit : public TCustomMemo {
   Integer FShadowAnchor = 0, FShadowCaret = 0;         // the selection seen last
   TRichCharFormat FInsertFmt;
   Boolean FInsertFmtSet = false;                       // set by SelAttributes on an empty selection
+  std::vector<Integer> FUndoFmt;                       // formats of the memo's undo text
+  std::vector<TRichParaFormat> FUndoParas;
+  String FUndoShadow;
   std::vector<TRichLine> FRich;
   Boolean FLayoutValid = false;
   Integer FLayoutFor = -1;                             // text-area width of the layout

@@ -6,6 +6,8 @@
 #include "platform/gui/ActnList.h"
 #include "platform/gui/ControlGallery.h"
 #include "platform/gui/ExtActns.h"
+#include "platform/gui/StdCtrlsInternal.h"
+#include "platform/win/Clipboard.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -220,6 +222,15 @@ TEST_F(Rich, RtfReaderTakesCommonControlWords) {
   EXPECT_EQ(Edit->CharFormat(10).Color, static_cast<TColor>(RGB(0, 0, 255)));
   EXPECT_EQ(Styles(10, 15), "i i i i u ");
   EXPECT_EQ(Edit->CharFormat(25).Name, u"Arial") << "\\plain goes back to the default font";
+  // A break just before the end closes the last paragraph; one written before
+  // an empty last paragraph stays. Binary data is skipped whatever it holds.
+  Edit->SetRTF("{\\rtf1 text\\par\r\n}");
+  EXPECT_EQ(Edit->Text(), u"text");
+  Edit->SetText(u"a\r\n");
+  Edit->SetRTF(Edit->GetRTF());
+  EXPECT_EQ(Edit->Text(), u"a\r\n");
+  Edit->SetRTF("{\\rtf1 a\\bin3 {}}b}");
+  EXPECT_EQ(Edit->Text(), u"ab");
   EXPECT_EQ(Edit->CharFormat(25).Size, Edit->DefaultFormat().Size);
   EXPECT_EQ(Edit->CharFormat(25).Style, TFontStyles());
 }
@@ -260,6 +271,56 @@ TEST_F(Rich, MalformedRtfRaisesAndKeepsTheText) {
     } catch (ERichEditError&) {
     }
   }
+}
+
+TEST_F(Rich, UndoAndTheClipboardKeepFormats) {
+  Edit->SetText(u"one two\r\nthree");
+  Select(4, 3);
+  Edit->GetSelAttributes()->SetStyle({fsBold, fsItalic});
+  Edit->SetSelStart(9);
+  Edit->Paragraph()->SetAlignment(taCenter);
+  ASSERT_EQ(Edit->ParaFormat(1).Alignment, taCenter);
+  // Typing over the bold word and undoing brings the word back bold.
+  Select(4, 3);
+  InjectText(u"X");
+  EXPECT_EQ(Edit->Text(), u"one X\r\nthree");
+  InjectKeyDown(VK_CONTROL);
+  InjectKey('Z');
+  InjectKeyUp(VK_CONTROL);
+  ASSERT_EQ(Edit->Text(), u"one two\r\nthree");
+  EXPECT_EQ(Styles(3, 8), "n bi bi bi n ");
+
+  // Copy "two" and the break, paste at the end: the formats come along, and the
+  // paragraph the pasted break ends takes the copied paragraph's format.
+  Select(4, 5);
+  InjectKeyDown(VK_CONTROL);
+  InjectKey('C');
+  InjectKeyUp(VK_CONTROL);
+  Edit->SetSelStart(static_cast<Integer>(Edit->Text().size()));
+  InjectKeyDown(VK_CONTROL);
+  InjectKey('V');
+  InjectKeyUp(VK_CONTROL);
+  EXPECT_EQ(Edit->Text(), u"one two\r\nthreetwo\r\n");
+  EXPECT_EQ(Styles(14, 17), "bi bi bi ");
+  EXPECT_EQ(Edit->ParaFormat(1).Alignment, taLeftJustify) << "the copied break ended a left paragraph";
+  EXPECT_EQ(Edit->ParaFormat(2).Alignment, taCenter) << "the rest keeps the format of the paragraph it came from";
+  // Cut takes the text out and keeps its formats on the clipboard.
+  Select(0, 3);
+  Edit->GetSelAttributes()->SetColor(clBlue);
+  Edit->Perform(WM_CUT, 0, 0);
+  EXPECT_EQ(Edit->Text().substr(0, 4), u" two");
+  Edit->SetSelStart(1);
+  Edit->Perform(WM_PASTE, 0, 0);
+  EXPECT_EQ(Edit->Text().substr(0, 7), u" onetwo");
+  EXPECT_EQ(Edit->CharFormat(2).Color, clBlue);
+  // Plain text from elsewhere pastes in the insertion format.
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  CloseClipboard();
+  stdctrls_detail::SetClipboardText(u"plain");
+  Edit->SetSelStart(0);
+  Edit->Perform(WM_PASTE, 0, 0);
+  EXPECT_EQ(Edit->Text().substr(0, 5), u"plain");
 }
 
 TEST_F(Rich, FindTextSearchesARange) {
