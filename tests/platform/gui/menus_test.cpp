@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "platform/backend/headless/Headless.h"
 #include "platform/classes/Classes.h"
+#include "platform/classes/FormText.h"
 #include "platform/gui/ActnList.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/ImgList.h"
@@ -250,6 +252,28 @@ TEST(Menus, ChangesReachTheMenu) {
   ASSERT_GE(L.Seen.size(), 2u);
   EXPECT_EQ(L.Seen.back(), std::make_pair(A, false)) << "checking needs no rebuild";
   EXPECT_EQ(L.Seen[L.Seen.size() - 2], std::make_pair(A, true)) << "a new caption does";
+}
+
+TEST(Menus, ItemsUnderAnythingButAMenuAreAReadError) {
+  // A menu item may only sit in a menu or under another item.
+  for (const char* Text : {"object Root: TMenuTestRoot\n  object A: TAction\n    object I: TMenuItem\n    end\n  end\nend\n",
+                           "object Root: TMenuTestRoot\n  object L: TActionList\n    object I: TMenuItem\n    end\n  end\nend\n"}) {
+    SCOPED_TRACE(Text);
+    TMemoryStream In, Bin;
+    In.Write(Text, static_cast<Integer>(std::strlen(Text)));
+    In.SetPosition(0);
+    ObjectTextToBinary(&In, &Bin);
+    Bin.SetPosition(0);
+    TMenuTestRoot Root(nullptr);
+    TReader R(&Bin);
+    try {
+      R.ReadRootComponent(&Root);
+      ADD_FAILURE() << "read without an error";
+    } catch (const Exception& E) {
+      EXPECT_NE(std::string(E.what()).find("menu item's parent"), std::string::npos) << E.what();
+    }
+    EXPECT_EQ(Root.FindComponent(u"I"), nullptr) << "the item did not stay behind";
+  }
 }
 
 TEST(Menus, RoundTripThroughTheFormStream) {
