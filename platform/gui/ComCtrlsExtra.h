@@ -178,6 +178,9 @@ class TMonthCalendar : public TCommonCalendar {
   void Dispatch(TMessage& Message) override;
   void LimitsChanged() override;
   void Loaded() override;
+  // With AutoSize the calendar is as large as the month needs.
+  Boolean CanAutoSize(Integer& NewWidth, Integer& NewHeight) override;
+  void AdjustSize() override;
   // A selection the user made: kept within the limits and the range, shown, Click.
   void UserSelect(TDateTime Day, Boolean Extend);
   // Moves the shown month by Delta months; the selection moves along with it.

@@ -171,13 +171,26 @@ void TMonthCalendar::SetWeekNumbers(Boolean Value) {
     // The calendar grows by the column, as it shrank before.
     TSize S = MinimumSize();
     if (FWidth < S.cx) SetBounds(FLeft, FTop, S.cx, FHeight);
+    AdjustSize();
   }
   Invalidate();
 }
 
 void TMonthCalendar::SetShowToday(Boolean Value) {
   FShowToday = Value;
+  if (!Streaming(this)) AdjustSize();
   Invalidate();
+}
+
+Boolean TMonthCalendar::CanAutoSize(Integer& NewWidth, Integer& NewHeight) {
+  TSize S = MinimumSize();
+  NewWidth = S.cx;
+  NewHeight = S.cy;
+  return true;
+}
+
+void TMonthCalendar::AdjustSize() {
+  if (FAutoSize && !Streaming(this)) SetBounds(FLeft, FTop, FWidth, FHeight);
 }
 
 void TMonthCalendar::SetShowTodayCircle(Boolean Value) {
@@ -713,7 +726,8 @@ void TDateTimePicker::Layout() {
       case fkSecond: Fd.Text = Fd.Width == 2 ? Pad2(S) : IntToStr(Integer(S)); break;
       case fkAmPm: Fd.Text = H < 12 ? TimeAMString : TimePMString; break;
     }
-    if (I == FFocused && !FTyped.empty()) Fd.Text = FTyped;
+    // Digits typed so far show in a number field; a month name shows the month.
+    if (I == FFocused && !FTyped.empty() && !(Fd.Kind == fkMonth && Fd.Width >= 3)) Fd.Text = FTyped;
     Integer W = MeasureTextWidth(FFont, Fd.Text);
     Fd.Rect = Rect(X, Top, X + W, Top + TextH);
     X += W;

@@ -732,3 +732,37 @@ TEST_F(Extra, MonthInfoMakesDaysBold) {
   EXPECT_EQ(Ink(11), Plain11) << "the 11th as before";
   EXPECT_EQ(Ev.Log.front(), u"Cal.Month3") << "asked for the month shown";
 }
+
+TEST_F(Extra, LongDatesStepByWeekdayAndMonthName) {
+  Picker->SetDateFormat(dfLong);
+  EXPECT_EQ(Picker->DisplayText(), u"Sunday, March 15, 2026");
+  Picker->SetFocus();
+  struct Step {
+    unsigned Key;
+    const char16_t* Typed;
+    const char16_t* Shown;
+  } Steps[] = {
+      {VK_UP, nullptr, u"Monday, March 16, 2026"},         // the weekday field moves the date a day
+      {VK_RIGHT, nullptr, u"Monday, March 16, 2026"},      // to the month name
+      {VK_UP, nullptr, u"Thursday, April 16, 2026"},
+      {0, u"1", u"Friday, January 16, 2026"},              // a 1 may go on to 10, 11 or 12
+      {0, u"2", u"Wednesday, December 16, 2026"},          // 12 is complete: on to the day
+      {VK_DOWN, nullptr, u"Tuesday, December 15, 2026"},
+      {VK_RIGHT, nullptr, u"Tuesday, December 15, 2026"},
+      {VK_UP, nullptr, u"Sunday, December 20, 2026"},      // a year on is past MaxDate
+  };
+  for (const Step& S : Steps) {
+    if (S.Key) InjectKey(S.Key);
+    else InjectText(S.Typed);
+    EXPECT_EQ(Picker->DisplayText(), S.Shown);
+  }
+  // An auto-sized calendar follows what it shows.
+  Cal->SetAutoSize(true);
+  Integer Narrow = Cal->Width();
+  Cal->SetWeekNumbers(true);
+  EXPECT_GT(Cal->Width(), Narrow);
+  Integer Tall = Cal->Height();
+  Cal->SetShowToday(false);
+  EXPECT_LT(Cal->Height(), Tall);
+  EXPECT_EQ(Cal->Width(), Cal->MinimumSize().cx);
+}
