@@ -274,6 +274,8 @@ void TAnimate::RegisterMembers() {
       .Property(u"Images", &TAnimate::GetImages, &TAnimate::SetImages)
       .Property(u"Open", &TAnimate::GetOpen, &TAnimate::SetOpen, Default(false))
       .Property(u"Repetitions", &TAnimate::GetRepetitions, &TAnimate::SetRepetitions, Default(0))
+      .Property(u"ResID", &TAnimate::GetResID, &TAnimate::SetResID, Default(0))
+      .Property(u"ResName", &TAnimate::GetResName, &TAnimate::SetResName)
       .Property(u"StartFrame", &TAnimate::GetStartFrame, &TAnimate::SetStartFrame, Default(SmallInt(1)))
       .Property(u"StopFrame", &TAnimate::GetStopFrame, &TAnimate::SetStopFrame, Default(SmallInt(0)))
       .Property(u"Timers", &TAnimate::GetTimers, &TAnimate::SetTimers, Default(false))
@@ -284,37 +286,50 @@ void TAnimate::RegisterMembers() {
       .Event(u"OnStop", &TAnimate::OnStop);
 }
 
+// One source at a time: the clip named last.
+void TAnimate::ClearSources() {
+  FCommonAVI = aviNone;
+  FFileName.clear();
+  FResName.clear();
+  FResID = 0;
+  SetImageField(this, FImages, nullptr);
+}
+
 void TAnimate::SetCommonAVI(TCommonAVI Value) {
   if (Value == FCommonAVI) return;
   if (FOpen && !Streaming(this)) SetOpen(false);
+  ClearSources();
   FCommonAVI = Value;
-  // One source at a time: the clip named last.
-  if (Value != aviNone) {
-    FFileName.clear();
-    SetImageField(this, FImages, nullptr);
-  }
   if (Value != aviNone && !Streaming(this)) SetOpen(true);
   Invalidate();
 }
 
 void TAnimate::SetFileName(const String& Value) {
   if (FOpen && !Streaming(this)) SetOpen(false);
+  ClearSources();
   FFileName = Value;
-  if (!Value.empty()) {
-    FCommonAVI = aviNone;
-    SetImageField(this, FImages, nullptr);
-  }
   if (!Value.empty() && !Streaming(this)) SetOpen(true);
+}
+
+void TAnimate::SetResName(const String& Value) {
+  if (FOpen && !Streaming(this)) SetOpen(false);
+  ClearSources();
+  FResName = Value;
+  if (!Value.empty() && !Streaming(this)) SetOpen(true);
+}
+
+void TAnimate::SetResID(Integer Value) {
+  if (FOpen && !Streaming(this)) SetOpen(false);
+  ClearSources();
+  FResID = std::max(0, Value);
+  if (FResID && !Streaming(this)) SetOpen(true);
 }
 
 void TAnimate::SetImages(TCustomImageList* Value) {
   if (Value == FImages) return;
   if (FOpen && !Streaming(this)) SetOpen(false);
+  ClearSources();
   SetImageField(this, FImages, Value);
-  if (FImages) {
-    FFileName.clear();
-    FCommonAVI = aviNone;
-  }
   if (FImages && FImages->Count() > 0 && !Streaming(this)) SetOpen(true);
   Invalidate();
 }
@@ -339,9 +354,15 @@ void TAnimate::SetOpen(Boolean Value) {
 }
 
 void TAnimate::OpenSource() {
-  if (!FFileName.empty()) {
+  if (!FFileName.empty() || !FResName.empty() || FResID) {
     auto Clip = std::make_unique<comctrls_extra_detail::TAviClip>();
-    comctrls_extra_detail::LoadAviClip(FFileName, *Clip);
+    if (!FFileName.empty()) {
+      comctrls_extra_detail::LoadAviClip(FFileName, *Clip);
+    } else {
+      const ZelEmbeddedResource* R = FindResourceData(FResID ? IntToStr(FResID) : FResName, u"AVI");
+      if (!R) throw EInvalidOperation(u"Cannot open AVI");
+      comctrls_extra_detail::ReadAviClip(std::vector<Byte>(R->Data, R->Data + R->Size), *Clip);
+    }
     FFrameCount = static_cast<Integer>(Clip->Frames.size());
     FFrameWidth = Clip->Width;
     FFrameHeight = Clip->Height;

@@ -296,8 +296,9 @@ enum TCommonAVI : Byte { aviNone, aviFindFolder, aviFindFile, aviFindComputer, a
                          aviRecycleFile, aviEmptyRecycle, aviDeleteFile };
 
 // Plays frames on a timer: from StartFrame to StopFrame (1-based, 0 = the last),
-// Repetitions times (0 = until stopped). The clip is one of CommonAVI, Images and
-// FileName: setting one clears the others.
+// Repetitions times (0 = until stopped). The clip is one of CommonAVI, Images,
+// FileName and an embedded resource of type "AVI" (ResName, or ResID as its name in
+// digits): setting one clears the others.
 class TAnimate : public TCustomControl {
   ZEL_DECLARE_CLASS(TAnimate, TCustomControl)
   using TCtorArg = TComponent*;
@@ -313,6 +314,10 @@ class TAnimate : public TCustomControl {
   void SetFileName(const String& Value);
   TCustomImageList* GetImages() const { return FImages; }
   void SetImages(TCustomImageList* Value);
+  String GetResName() const { return FResName; }
+  void SetResName(const String& Value);
+  Integer GetResID() const { return FResID; }
+  void SetResID(Integer Value);
   Boolean GetOpen() const { return FOpen; }
   void SetOpen(Boolean Value);
   Integer GetRepetitions() const { return FRepetitions; }
@@ -364,7 +369,9 @@ class TAnimate : public TCustomControl {
   Boolean FActive = false, FOpen = false, FCenter = true, FTransparent = true, FTimers = false;
   Boolean FPendingActive = false;  // Active read from a stream, started when loaded
   TCommonAVI FCommonAVI = aviNone;
-  String FFileName;
+  String FFileName, FResName;
+  Integer FResID = 0;
+  void ClearSources();
   TCustomImageList* FImages = nullptr;
   Integer FRepetitions = 0;
   SmallInt FStartFrame = 1, FStopFrame = 0;

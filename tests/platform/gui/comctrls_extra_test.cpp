@@ -513,7 +513,11 @@ TEST_F(Extra, BadValuesAreRefused) {
     EXPECT_EQ(E.Message, u"Cannot open AVI");
   }
   EXPECT_FALSE(Anim->GetOpen());
+  EXPECT_THROW(Anim->SetResName(u"NOSUCHCLIP"), EInvalidOperation) << "no such resource";
+  EXPECT_THROW(Anim->SetResID(4711), EInvalidOperation);
+  EXPECT_EQ(Anim->GetFileName(), u"") << "one source at a time";
   Anim->SetImages(Frames);
+  EXPECT_EQ(Anim->GetResID(), 0);
   EXPECT_THROW(Anim->Play(3, 9, 1), EInvalidOperation);
   EXPECT_THROW(Anim->Seek(5), EInvalidOperation);
   EXPECT_FALSE(Anim->GetActive());
@@ -523,6 +527,7 @@ TEST_F(Extra, BadValuesAreRefused) {
   const std::string Text =
       "object F: TForm\n"
       "  object A: TAnimate\n    FileName = 'missing.avi'\n    Active = True\n  end\n"
+      "  object R: TAnimate\n    ResName = 'NOSUCHCLIP'\n    Open = True\n  end\n"
       "  object C: TMonthCalendar\n    Date = 46000.0\n    MinDate = 46100.0\n  end\n"
       "  object P: TDateTimePicker\n    Date = 46300.0\n    Time = 0.5\n    MaxDate = 46200.0\n  end\n"
       "end\n";
@@ -531,6 +536,10 @@ TEST_F(Extra, BadValuesAreRefused) {
   auto* A = dynamic_cast<TAnimate*>(Copy->FindComponent(u"A"));
   ASSERT_NE(A, nullptr);
   EXPECT_FALSE(A->GetOpen() || A->GetActive()) << "the clip that cannot be read stays closed";
+  auto* R = dynamic_cast<TAnimate*>(Copy->FindComponent(u"R"));
+  ASSERT_NE(R, nullptr);
+  EXPECT_FALSE(R->GetOpen());
+  EXPECT_EQ(R->GetResName(), u"NOSUCHCLIP");
   auto* C = dynamic_cast<TMonthCalendar*>(Copy->FindComponent(u"C"));
   ASSERT_NE(C, nullptr);
   EXPECT_EQ(C->GetDate(), 46100.0) << "the stored date is kept within the stored limits";
