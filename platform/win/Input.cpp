@@ -110,6 +110,21 @@ UINT ButtonMsg(int Button, int Kind /*0 down 1 up 2 dbl*/, bool NC) {
   return NC ? M - WM_MOUSEMOVE + WM_NCMOUSEMOVE : M;
 }
 
+bool IsInputMessage(UINT Msg) {
+  return (Msg >= WM_KEYFIRST && Msg <= WM_KEYLAST) || (Msg >= WM_MOUSEFIRST && Msg <= WM_MOUSELAST) ||
+         (Msg >= WM_NCMOUSEMOVE && Msg <= WM_NCMBUTTONDBLCLK);
+}
+// Input is still waiting in the queue (QueueLock held).
+bool InputQueued() {
+  for (const MSG& M : WS().Posted)
+    if (IsInputMessage(M.message)) return true;
+  return false;
+}
+void CatchUpKeys() {
+  auto& S = WS();
+  std::copy_n(S.Keys, 256, S.SyncKeys);
+}
+
 void Mouse(const TBackendEvent& E) {
   auto& S = WS();
   TPoint P{E.X, E.Y};
@@ -123,6 +138,12 @@ void Mouse(const TBackendEvent& E) {
   if (E.Kind == TBackendEventKind::MouseUp) S.Keys[VK] &= static_cast<BYTE>(~0x80);
 
   if (S.Tracker) {
+    // A tracker takes the mouse as a loop of its own would: what it asks of the key
+    // state is this event's (when nothing older waits in the queue).
+    {
+      std::lock_guard<std::mutex> L(S.QueueLock);
+      if (!InputQueued()) CatchUpKeys();
+    }
     if (E.Kind == TBackendEventKind::MouseMove) {
       auto T = S.Tracker;
       T->Move(P);
@@ -229,8 +250,7 @@ bool IsExtendedKey(UINT VK) {
   }
 }
 
-void SetKey(UINT VK, bool Down) {
-  auto& K = WS().Keys;
+void SetKeyIn(BYTE* K, UINT VK, bool Down) {
   auto Apply = [&](UINT V) {
     if (Down) {
       if (!(K[V] & 0x80)) K[V] ^= 0x01;  // toggle on each press
@@ -251,6 +271,8 @@ void SetKey(UINT VK, bool Down) {
     default: break;
   }
 }
+void SetKey(UINT VK, bool Down) { SetKeyIn(WS().Keys, VK, Down); }
+
 
 void Key(const TBackendEvent& E) {
   auto& S = WS();
@@ -321,6 +343,36 @@ void HandleBackendEvent(const TBackendEvent& E) {
       break;
     }
   }
+  // Input that made no message (no window to take it) has nothing to wait for.
+  std::lock_guard<std::mutex> L(S.QueueLock);
+  if (!InputQueued()) CatchUpKeys();
+}
+
+void InputMessageRetrieved(const MSG& M) {
+  auto& S = WS();
+  UINT Msg = M.message;
+  if (!IsInputMessage(Msg)) return;
+  if (Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN || Msg == WM_KEYUP || Msg == WM_SYSKEYUP) {
+    SetKeyIn(S.SyncKeys, static_cast<UINT>(M.wParam & 0xFF), Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN);
+  } else if (Msg != WM_CHAR && Msg != WM_SYSCHAR && Msg != WM_DEADCHAR && Msg != WM_SYSDEADCHAR) {
+    // Mouse messages carry the buttons and modifiers of their time.
+    bool NC = Msg >= WM_NCMOUSEMOVE && Msg <= WM_NCMBUTTONDBLCLK;
+    auto Set = [&](int VK, bool Down) {
+      if (Down)
+        S.SyncKeys[VK] |= 0x80;
+      else
+        S.SyncKeys[VK] &= static_cast<BYTE>(~0x80);
+    };
+    if (!NC && Msg != WM_MOUSEWHEEL) {
+      Set(VK_LBUTTON, M.wParam & MK_LBUTTON);
+      Set(VK_RBUTTON, M.wParam & MK_RBUTTON);
+      Set(VK_MBUTTON, M.wParam & MK_MBUTTON);
+    }
+  }
+  bool More = false;
+  for (const MSG& Q : S.Posted)
+    if (IsInputMessage(Q.message) && &Q != &M) More = true;
+  if (!More) CatchUpKeys();
 }
 
 }  // namespace wininternal
@@ -329,17 +381,19 @@ void HandleBackendEvent(const TBackendEvent& E) {
 // Keyboard
 
 SHORT GetKeyState(int VK) {
-  BYTE B = WS().Keys[VK & 0xFF];
+  BYTE B = WS().SyncKeys[VK & 0xFF];
   return static_cast<SHORT>(((B & 0x80) ? 0x8000 : 0) | (B & 0x01));
 }
-SHORT GetAsyncKeyState(int VK) { return static_cast<SHORT>(GetKeyState(VK) & 0x8000); }
+SHORT GetAsyncKeyState(int VK) { return static_cast<SHORT>((WS().Keys[VK & 0xFF] & 0x80) ? 0x8000 : 0); }
 BOOL GetKeyboardState(BYTE* K) {
   if (!K) return FALSE;
-  std::copy_n(WS().Keys, 256, K);
+  std::copy_n(WS().SyncKeys, 256, K);
   return TRUE;
 }
 BOOL SetKeyboardState(const BYTE* K) {
   if (!K) return FALSE;
+  // Both views: no input is waiting that this state would be older than.
+  std::copy_n(K, 256, WS().SyncKeys);
   std::copy_n(K, 256, WS().Keys);
   return TRUE;
 }
@@ -360,7 +414,7 @@ const char16_t kShiftDigits[] = u")!@#$%^&*(";
 
 int ToUnicode(UINT VK, UINT, const BYTE* K, Char* Buf, int Size, UINT) {
   if (!Buf || Size < 1) return 0;
-  const BYTE* Keys = K ? K : WS().Keys;
+  const BYTE* Keys = K ? K : WS().SyncKeys;
   bool Shift = Keys[VK_SHIFT] & 0x80, Ctrl = Keys[VK_CONTROL] & 0x80, Alt = Keys[VK_MENU] & 0x80;
   bool Caps = Keys[VK_CAPITAL] & 0x01, Num = Keys[VK_NUMLOCK] & 0x01;
   Char C = 0;

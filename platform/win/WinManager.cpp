@@ -1467,7 +1467,10 @@ BOOL PeekMessageW(MSG* Out, HWND Filter, UINT Min, UINT Max, UINT Remove) {
     for (auto It = S.Posted.begin(); It != S.Posted.end(); ++It) {
       if (!MatchFilter(*It, Filter, Min, Max)) continue;
       MSG M = *It;
-      if (Rem) S.Posted.erase(It);
+      if (Rem) {
+        S.Posted.erase(It);
+        InputMessageRetrieved(M);
+      }
       S.IdleAdvances = 0;
       if (Out) *Out = M;
       S.LastMsgPos = M.pt;

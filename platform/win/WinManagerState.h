@@ -124,7 +124,11 @@ struct TWinState {
   TRect CursorClip;
   HCURSOR Cursor = nullptr;
   int CursorShowCount = 0;
+  // The keyboard and mouse buttons as they are now (GetAsyncKeyState), and as of the
+  // input message the program last took from the queue (GetKeyState): a handler of
+  // an earlier key sees the modifiers of its own time, not of keys typed since.
   BYTE Keys[256] = {};
+  BYTE SyncKeys[256] = {};
   // Shared so a tracker stays alive while it runs even if a handler it calls ends it.
   std::shared_ptr<TTracker> Tracker;
   HWND MouseTracked = nullptr;  // TrackMouseEvent
@@ -156,6 +160,9 @@ bool IsVisibleRec(TWindow* W);
 TRegionData VisibleRegion(TWindow* W, DWORD Flags);
 
 void HandleBackendEvent(const TBackendEvent& E);
+// An input message leaves the queue (QueueLock held): the synchronous key state takes
+// its change, and catches up with the keyboard when no input is left queued.
+void InputMessageRetrieved(const MSG& M);
 void HideCaretForPaint(HWND Wnd);
 void ShowCaretAfterPaint(HWND Wnd);
 void RestartCaretBlink();

@@ -182,6 +182,18 @@ void InjectWheel(int X, int Y, int Delta) {
   E.Modifiers = State().Buttons;
   Deliver(E);
 }
+void InjectBatch(const std::vector<TBackendEvent>& Events) {
+  IBackendSink* Sink = BackendSink();
+  if (!Sink) return;
+  for (const TBackendEvent& E : Events) Sink->BackendEvent(E);
+  Sink->RunPending();
+}
+TBackendEvent KeyEvent(unsigned VirtualKey, bool Down) {
+  TBackendEvent E;
+  E.Kind = Down ? TBackendEventKind::KeyDown : TBackendEventKind::KeyUp;
+  E.Key = VirtualKey;
+  return E;
+}
 void InjectKeyDown(unsigned VirtualKey, bool Repeat) {
   TBackendEvent E;
   E.Kind = TBackendEventKind::KeyDown;

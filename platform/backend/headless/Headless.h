@@ -52,6 +52,10 @@ void InjectImeCommit(const std::u16string& Text);
 void InjectClose(std::uintptr_t Surface);
 // Any event, for cases the helpers do not cover.
 void InjectEvent(const TBackendEvent& Event);
+// Several events that arrive together (fast typing, a display's burst): all are
+// delivered before the pending messages run.
+void InjectBatch(const std::vector<TBackendEvent>& Events);
+TBackendEvent KeyEvent(unsigned VirtualKey, bool Down);
 
 // What the headless display knows of a surface (for tests of the window manager).
 struct THeadlessSurfaceState {

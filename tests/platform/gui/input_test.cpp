@@ -96,6 +96,32 @@ TEST_F(InputForm, TypedKeysReachTheFocusedControl) {
   EXPECT_EQ(Edit2->Typed, u"abcDEF");
 }
 
+// Keys typed faster than the program takes them: each key's handler and its
+// character see the modifiers as they were for that key.
+TEST_F(InputForm, KeysArrivingTogetherKeepTheirOwnShiftState) {
+  Edit2->SetFocus();
+  std::vector<std::pair<Word, bool>> Seen;  // key, shift as the handler saw it
+  std::vector<bool> PhysicalShift;
+  Edit2->OnKeyDown = [&] {
+    auto* S = NewSink();
+    S->Key = [&](TObject*, Word& K, TShiftState Sh) {
+      Seen.emplace_back(K, Sh.Contains(ssShift));
+      PhysicalShift.push_back(GetAsyncKeyState(VK_SHIFT) < 0);
+    };
+    return Bind(S, &TTestSink::DoKey);
+  }();
+  InjectBatch({KeyEvent(VK_SHIFT, true), KeyEvent('A', true), KeyEvent('A', false), KeyEvent(VK_SHIFT, false),
+               KeyEvent('B', true), KeyEvent('B', false)});
+  EXPECT_EQ(Edit2->Typed, u"Ab");
+  ASSERT_EQ(Seen.size(), 3u);
+  EXPECT_EQ(Seen[1], (std::pair<Word, bool>('A', true)));
+  EXPECT_EQ(Seen[2], (std::pair<Word, bool>('B', false)));
+  // The keyboard itself had let go of Shift before the program took the A.
+  EXPECT_FALSE(PhysicalShift[1]);
+  // Once the queue is empty both views agree again.
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
 TEST_F(InputForm, TabMovesFocusInTabOrder) {
   Edit1->SetFocus();
   ProcessPendingMessages();
