@@ -967,7 +967,8 @@ class TRtfReader {
     ColorOpen = false;
   }
 
-  void Emit(Char Ch) {
+  // Literal: the character came escaped (\'hh, \u), so a ';' ends no table entry.
+  void Emit(Char Ch, bool Literal = false) {
     TState& T = St();
     switch (T.Dest) {
       case dText:
@@ -975,14 +976,15 @@ class TRtfReader {
           --SkipCount;
           return;
         }
+        if (Ch < 0x20 && Ch != u'\t') return;  // control characters are not text
         Text += Ch;
         Fmt.push_back(Current());
         AfterBreak = true;
         return;
       case dFontTable:
-        if (Ch == u';')
+        if (Ch == u';' && !Literal)
           EndFont();
-        else
+        else if (Ch >= 0x20)
           FontName += Ch;
         return;
       case dColorTable:
@@ -1040,7 +1042,7 @@ class TRtfReader {
           int H = Hex(S[P]), L = Hex(S[P + 1]);
           if (H < 0 || L < 0) Fail("bad hexadecimal digits after \\'");
           P += 2;
-          Emit(FromCp1252(static_cast<unsigned char>(H * 16 + L)));
+          Emit(FromCp1252(static_cast<unsigned char>(H * 16 + L)), true);
           return;
         }
         default: return;  // other control symbols mean nothing here
@@ -1142,7 +1144,7 @@ class TRtfReader {
     else if (W == "rdblquote") Emit(0x201D);
     else if (W == "uc") T.UcSkip = std::clamp<Integer>(V, 0, 10);
     else if (W == "u") {
-      Emit(static_cast<Char>(V < 0 ? V + 65536 : V));
+      Emit(static_cast<Char>(V < 0 ? V + 65536 : V), true);
       SkipCount = T.UcSkip;
     }
   }
@@ -1255,7 +1257,9 @@ std::string TCustomRichEdit::RangeRTF(Integer From, Integer To) {
   std::string Out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
   for (std::size_t I = 0; I < FontNames.size(); ++I) {
     Out += "{\\f" + std::to_string(I) + "\\fnil ";
-    AppendEscaped(Out, FontNames[I]);
+    String Name = FontNames[I];
+    for (std::size_t K = 0; (K = Name.find(u';', K)) != String::npos;) Name.erase(K, 1);
+    AppendEscaped(Out, Name);
     Out += ";}";
   }
   Out += "}";
