@@ -233,6 +233,10 @@ class TDateTimePicker : public TCommonCalendar {
   void SetChecked(Boolean Value);
   Boolean GetShowCheckbox() const { return FShowCheckbox; }
   void SetShowCheckbox(Boolean Value);
+  // A format of its own (FormatDateTime's letters) in place of the one Kind and
+  // DateFormat choose; "" for none.
+  String GetFormat() const { return FFormat; }
+  void SetFormat(const String& Value);
 
   // The fields as shown, the focused one, and their rectangles.
   enum TFieldKind : Byte { fkLiteral, fkDay, fkDayName, fkMonth, fkYear, fkHour, fkMinute, fkSecond, fkAmPm };
@@ -284,6 +288,7 @@ class TDateTimePicker : public TCommonCalendar {
   TDTDateMode FDateMode = dmComboBox;
   TDTCalAlignment FCalAlignment = dtaLeft;
   Boolean FChecked = true, FShowCheckbox = false;
+  String FFormat;
   std::vector<TField> FFields;
   Boolean FLayoutValid = false;
   Integer FFocused = -1;

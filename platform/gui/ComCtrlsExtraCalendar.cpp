@@ -562,6 +562,7 @@ void TDateTimePicker::RegisterMembers() {
       .Property(u"Checked", &TDateTimePicker::GetChecked, &TDateTimePicker::SetChecked, Default(true))
       .Property(u"DateFormat", &TDateTimePicker::GetDateFormat, &TDateTimePicker::SetDateFormat, Default(dfShort))
       .Property(u"DateMode", &TDateTimePicker::GetDateMode, &TDateTimePicker::SetDateMode, Default(dmComboBox))
+      .Property(u"Format", &TDateTimePicker::GetFormat, &TDateTimePicker::SetFormat)
       .Property(u"Kind", &TDateTimePicker::GetKind, &TDateTimePicker::SetKind, Default(dtkDate))
       .Property(u"MaxDate", &TDateTimePicker::GetMaxDate, &TDateTimePicker::SetMaxDate, TypeInfoOf(u"TDate"))
       .Property(u"MinDate", &TDateTimePicker::GetMinDate, &TDateTimePicker::SetMinDate, TypeInfoOf(u"TDate"))
@@ -629,7 +630,17 @@ void TDateTimePicker::Resize() {
   TCommonCalendar::Resize();
 }
 
+void TDateTimePicker::SetFormat(const String& Value) {
+  if (FFormat == Value) return;
+  FFormat = Value;
+  FFocused = -1;
+  FTyped.clear();
+  FLayoutValid = false;
+  Invalidate();
+}
+
 String TDateTimePicker::FormatText() const {
+  if (!FFormat.empty()) return FFormat;
   if (FKind == dtkTime) return LongTimeFormat;
   return FDateFormat == dfLong ? LongDateFormat : ShortDateFormat;
 }

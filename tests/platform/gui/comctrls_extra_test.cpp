@@ -765,6 +765,18 @@ TEST_F(Extra, LongDatesStepByWeekdayAndMonthName) {
     else InjectText(S.Typed);
     EXPECT_EQ(Picker->DisplayText(), S.Shown);
   }
+  // A format of its own: quoted text stays text, 24-hour time after the date.
+  Picker->SetFormat(u"'Due' yyyy-MM-dd HH:mm");
+  Picker->SetTime(EncodeTime(15, 5, 0, 0));
+  EXPECT_EQ(Picker->DisplayText(), u"Due 2026-12-20 15:05");
+  InjectKey(VK_UP);  // the year: past MaxDate
+  EXPECT_EQ(Picker->DisplayText(), u"Due 2026-12-20 15:05");
+  for (int I = 0; I < 3; ++I) InjectKey(VK_RIGHT);
+  InjectKey(VK_UP);
+  EXPECT_EQ(Picker->DisplayText(), u"Due 2026-12-20 16:05") << "the hour steps without AM/PM";
+  InjectKey(VK_RIGHT);
+  InjectText(u"42");
+  EXPECT_EQ(Picker->DisplayText(), u"Due 2026-12-20 16:42");
   // An auto-sized calendar follows what it shows.
   Cal->SetAutoSize(true);
   Integer Narrow = Cal->Width();
