@@ -638,6 +638,8 @@ class TCustomListBox : public TWinControl {
   Integer InsertItem(Integer Index, const String& S, TObject* Obj);
   void DeleteItem(Integer Index);
   void ItemsChanged();
+  // The LB_ messages of the platform's list box window; true when Message was one.
+  Boolean ListBoxMessage(TMessage& Message);
   // Moves the focus item by keyboard or mouse and updates the selection by the
   // shift state (Extend: Shift, Toggle: Ctrl on an extended-select list).
   void SelectByUser(Integer Index, Boolean Extend, Boolean Toggle, Boolean FromMouse = false);
@@ -773,6 +775,8 @@ class TCustomComboBox : public TCustomEdit {
   Boolean IsOwnerDraw() const { return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable; }
   // The items changed: repaint, and give a simple combo box's list the new count.
   void ItemsChanged();
+  // The CB_ messages of the platform's combo box window; true when Message was one.
+  Boolean ComboBoxMessage(TMessage& Message);
   // Creates, places and fills the simple style's list (or frees it for the other
   // styles) and shows the item index in it.
   void UpdateSimpleList();

@@ -92,6 +92,30 @@ Integer SortedInsertPos(Integer Count, GetText Text, const String& S) {
   while (At < Count && CompareText(Text(At), S) <= 0) ++At;
   return At;
 }
+// The first of Count items from After + 1 on (wrapping; After -1 = from the start)
+// whose text starts with Prefix (Exact: equals it), ignoring case; -1 when none.
+template <class GetText>
+Integer FindItemText(Integer Count, GetText Text, Integer After, const String& Prefix, Boolean Exact) {
+  if (Count <= 0) return -1;
+  String P = AnsiUpperCase(Prefix);
+  if (After < -1 || After >= Count) After = -1;
+  for (Integer K = 1; K <= Count; ++K) {
+    Integer I = (After + K) % Count;
+    String S = AnsiUpperCase(Text(I));
+    if (Exact ? S == P : S.compare(0, P.size(), P) == 0) return I;
+  }
+  return -1;
+}
+// Copies S into a caller's buffer with a terminating zero (the LB_GETTEXT and
+// CB_GETLBTEXT contract: the buffer holds the whole text); the length copied.
+inline LRESULT CopyItemText(const String& S, LPARAM Buffer) {
+  if (auto* B = reinterpret_cast<Char*>(Buffer)) {
+    std::copy(S.begin(), S.end(), B);
+    B[S.size()] = 0;
+  }
+  return static_cast<LRESULT>(S.size());
+}
+
 // The text of a clipboard (CF_UNICODETEXT), empty when none.
 String ClipboardText();
 void SetClipboardText(const String& S);

@@ -792,7 +792,155 @@ Boolean TCustomListBox::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoi
   return true;
 }
 
+Boolean TCustomListBox::ListBoxMessage(TMessage& Message) {
+  const Integer Count = GetCount();
+  const auto Index = static_cast<Integer>(static_cast<INT_PTR>(Message.WParam));
+  const Boolean InRange = Index >= 0 && Index < Count;
+  auto Text = [this](Integer I) { return ItemText(I); };
+  LRESULT& R = Message.Result;
+  switch (Message.Msg) {
+    case LB_GETCOUNT: R = Count; return true;
+    case LB_GETCURSEL: R = FItemIndex >= 0 && FItemIndex < Count ? FItemIndex : LB_ERR; return true;
+    case LB_SETCURSEL:
+      // Single selection only; -1 clears it (and answers LB_ERR, as the platform's list does).
+      if (FMultiSelect) { R = LB_ERR; return true; }
+      SetItemIndex(InRange ? Index : -1);
+      R = InRange ? Index : LB_ERR;
+      return true;
+    case LB_GETSEL: {
+      Integer I = static_cast<Integer>(Message.WParam);
+      R = I >= 0 && I < Count ? (GetSelected(I) ? 1 : 0) : LB_ERR;
+      return true;
+    }
+    case LB_SETSEL: {
+      Integer I = static_cast<Integer>(Message.LParam);
+      if (!FMultiSelect || I < -1 || I >= Count) { R = LB_ERR; return true; }
+      if (I == -1)
+        for (Integer K = 0; K < Count; ++K) FData[static_cast<std::size_t>(K)].Selected = Message.WParam != 0;
+      else
+        SetSelected(I, Message.WParam != 0);
+      Invalidate();
+      R = LB_OKAY;
+      return true;
+    }
+    case LB_GETSELCOUNT: R = FMultiSelect ? GetSelCount() : LB_ERR; return true;
+    case LB_GETSELITEMS: {
+      if (!FMultiSelect) { R = LB_ERR; return true; }
+      auto* Out = reinterpret_cast<int*>(Message.LParam);
+      Integer N = 0;
+      for (Integer K = 0; K < Count && N < Index; ++K)
+        if (FData[static_cast<std::size_t>(K)].Selected) {
+          if (Out) Out[N] = K;
+          ++N;
+        }
+      R = N;
+      return true;
+    }
+    case LB_GETTEXT: R = InRange ? CopyItemText(ItemText(Index), Message.LParam) : LB_ERR; return true;
+    case LB_GETTEXTLEN: R = InRange ? static_cast<LRESULT>(ItemText(Index).size()) : LB_ERR; return true;
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+      auto* T = reinterpret_cast<const Char*>(Message.LParam);
+      String S = T ? String(T) : String();
+      if (IsVirtual()) { R = LB_ERR; return true; }
+      if (Message.Msg == LB_ADDSTRING) {
+        R = FItems->Add(S);
+      } else {
+        Integer At = Index == -1 ? Count : Index;
+        if (At < 0 || At > Count) { R = LB_ERR; return true; }
+        FItems->Insert(At, S);
+        R = At;
+      }
+      return true;
+    }
+    case LB_DELETESTRING:
+      if (!InRange || IsVirtual()) { R = LB_ERR; return true; }
+      FItems->Delete(Index);
+      R = GetCount();
+      return true;
+    case LB_RESETCONTENT: Clear(); R = 0; return true;
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING: {
+      auto* T = reinterpret_cast<const Char*>(Message.LParam);
+      Integer I = FindItemText(Count, Text, Index, T ? String(T) : String(), Message.Msg == LB_FINDSTRINGEXACT);
+      if (I >= 0 && Message.Msg == LB_SELECTSTRING) {
+        if (FMultiSelect) {
+          FItemIndex = I;
+          SetSelected(I, true);
+        } else {
+          SetItemIndex(I);
+        }
+      }
+      R = I >= 0 ? I : LB_ERR;
+      return true;
+    }
+    case LB_GETTOPINDEX: R = FTopIndex; return true;
+    case LB_SETTOPINDEX:
+      if (Count > 0 && !InRange) { R = LB_ERR; return true; }
+      SetTopIndex(Index);
+      R = LB_OKAY;
+      return true;
+    case LB_GETITEMRECT:
+      if (!InRange) { R = LB_ERR; return true; }
+      if (auto* Out = reinterpret_cast<TRect*>(Message.LParam)) *Out = ItemRect(Index);
+      R = LB_OKAY;
+      return true;
+    case LB_ITEMFROMPOINT: {
+      TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+      Integer I = ItemAtPos(P, true);
+      // The nearest item, and in the high word whether the point lay outside the items.
+      Boolean Outside = I < 0;
+      if (Outside) I = Count == 0 ? 0 : std::clamp<Integer>(P.Y < 0 ? FTopIndex : Count - 1, 0, Count - 1);
+      R = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(I), static_cast<WORD>(Outside ? 1 : 0)));
+      return true;
+    }
+    case LB_GETITEMDATA:
+      R = InRange && !IsVirtual() ? reinterpret_cast<LRESULT>(FData[static_cast<std::size_t>(Index)].Object) : LB_ERR;
+      return true;
+    case LB_SETITEMDATA:
+      if (!InRange || IsVirtual()) { R = LB_ERR; return true; }
+      FData[static_cast<std::size_t>(Index)].Object = reinterpret_cast<TObject*>(Message.LParam);
+      R = LB_OKAY;
+      return true;
+    case LB_GETITEMHEIGHT: R = HeightOf(Index); return true;
+    case LB_SETITEMHEIGHT: {
+      Integer H = LOWORD(Message.LParam);
+      if (H <= 0 || H > 255) { R = LB_ERR; return true; }
+      if (FStyle == lbOwnerDrawVariable && InRange) {
+        FData[static_cast<std::size_t>(Index)].Height = H;
+        ItemsChanged();
+      } else {
+        SetItemHeight(H);
+      }
+      R = LB_OKAY;
+      return true;
+    }
+    case LB_GETCARETINDEX: R = FItemIndex; return true;
+    case LB_SETCARETINDEX:
+      if (!InRange) { R = LB_ERR; return true; }
+      FItemIndex = Index;
+      MakeVisible(Index);
+      Invalidate();
+      R = LB_OKAY;
+      return true;
+    case LB_GETANCHORINDEX: R = FAnchor; return true;
+    case LB_SETANCHORINDEX:
+      if (!InRange) { R = LB_ERR; return true; }
+      FAnchor = Index;
+      R = LB_OKAY;
+      return true;
+    case LB_SETCOUNT:
+      if (!IsVirtual()) { R = LB_ERR; return true; }
+      SetCount(Index);
+      R = LB_OKAY;
+      return true;
+    default: return false;
+  }
+}
+
 void TCustomListBox::WndProc(TMessage& Message) {
+  if (ListBoxMessage(Message)) return;
   switch (Message.Msg) {
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; return;
     case WM_VSCROLL:
@@ -1198,8 +1346,90 @@ void TCustomComboBox::PaintWindow(HDC DC) {
   }
 }
 
+// ---- messages
+Boolean TCustomComboBox::ComboBoxMessage(TMessage& Message) {
+  const Integer Count = static_cast<Integer>(FData.size());
+  const auto Index = static_cast<Integer>(static_cast<INT_PTR>(Message.WParam));
+  const Boolean InRange = Index >= 0 && Index < Count;
+  auto Text = [this](Integer I) { return FData[static_cast<std::size_t>(I)].Text; };
+  LRESULT& R = Message.Result;
+  switch (Message.Msg) {
+    case CB_GETCOUNT: R = Count; return true;
+    case CB_GETCURSEL: R = FItemIndex >= 0 && FItemIndex < Count ? FItemIndex : CB_ERR; return true;
+    case CB_SETCURSEL:
+      SetItemIndex(InRange ? Index : -1);
+      R = InRange ? Index : CB_ERR;
+      return true;
+    case CB_GETLBTEXT: R = InRange ? CopyItemText(Text(Index), Message.LParam) : CB_ERR; return true;
+    case CB_GETLBTEXTLEN: R = InRange ? static_cast<LRESULT>(Text(Index).size()) : CB_ERR; return true;
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
+      auto* T = reinterpret_cast<const Char*>(Message.LParam);
+      String S = T ? String(T) : String();
+      if (Message.Msg == CB_ADDSTRING) {
+        R = FItems->Add(S);
+      } else {
+        Integer At = Index == -1 ? Count : Index;
+        if (At < 0 || At > Count) { R = CB_ERR; return true; }
+        FItems->Insert(At, S);
+        R = At;
+      }
+      return true;
+    }
+    case CB_DELETESTRING:
+      if (!InRange) { R = CB_ERR; return true; }
+      FItems->Delete(Index);
+      R = static_cast<LRESULT>(FData.size());
+      return true;
+    case CB_RESETCONTENT: Clear(); R = CB_OKAY; return true;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING: {
+      auto* T = reinterpret_cast<const Char*>(Message.LParam);
+      Integer I = FindItemText(Count, Text, Index, T ? String(T) : String(), Message.Msg == CB_FINDSTRINGEXACT);
+      if (I >= 0 && Message.Msg == CB_SELECTSTRING) SetItemIndex(I);
+      R = I >= 0 ? I : CB_ERR;
+      return true;
+    }
+    case CB_SHOWDROPDOWN: SetDroppedDown(Message.WParam != 0); R = 1; return true;
+    case CB_GETDROPPEDSTATE: R = GetDroppedDown() ? 1 : 0; return true;
+    case CB_GETITEMDATA: R = InRange ? reinterpret_cast<LRESULT>(FData[static_cast<std::size_t>(Index)].Object) : CB_ERR; return true;
+    case CB_SETITEMDATA:
+      if (!InRange) { R = CB_ERR; return true; }
+      FData[static_cast<std::size_t>(Index)].Object = reinterpret_cast<TObject*>(Message.LParam);
+      R = CB_OKAY;
+      return true;
+    case CB_GETITEMHEIGHT: R = Index == -1 ? EditRect().Height() : GetItemHeight(); return true;
+    case CB_SETITEMHEIGHT: {
+      Integer H = LOWORD(Message.LParam);
+      if (H <= 0 || H > 255) { R = CB_ERR; return true; }
+      if (Index != -1) SetItemHeight(H);
+      R = CB_OKAY;
+      return true;
+    }
+    case CB_GETEDITSEL: {
+      DWORD S = static_cast<DWORD>(GetSelStart()), E = static_cast<DWORD>(GetSelStart() + GetSelLength());
+      if (Message.WParam) *reinterpret_cast<DWORD*>(Message.WParam) = S;
+      if (Message.LParam) *reinterpret_cast<DWORD*>(Message.LParam) = E;
+      R = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(S), static_cast<WORD>(E)));
+      return true;
+    }
+    case CB_SETEDITSEL: {
+      if (!HasEdit()) { R = CB_ERR; return true; }
+      // LOWORD the start, HIWORD the end; -1 as the start removes the selection, as the end selects to the end.
+      auto S = static_cast<SHORT>(LOWORD(Message.LParam)), E = static_cast<SHORT>(HIWORD(Message.LParam));
+      Perform(EM_SETSEL, static_cast<WPARAM>(static_cast<INT_PTR>(S)), E);
+      R = 1;
+      return true;
+    }
+    case CB_LIMITTEXT: SetMaxLength(static_cast<Integer>(Message.WParam)); R = 1; return true;
+    default: return false;
+  }
+}
+
 // ---- input
 void TCustomComboBox::WndProc(TMessage& Message) {
+  if (ComboBoxMessage(Message)) return;
   switch (Message.Msg) {
     case WM_GETDLGCODE:
       Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (GetDroppedDown() ? DLGC_WANTALLKEYS : 0);

@@ -880,6 +880,86 @@ TEST_F(StdGallery, LabelAlignmentLayoutAndWrapPlaceTheText) {
   EXPECT_GT(Inked(Rect(0, 0, 150, 60)), One * 3 / 2) << "two ampersands drawn";
 }
 
+// The list and combo boxes answer the window messages of the platform's list and
+// combo box windows, the way code that talks to their windows uses them.
+TEST_F(StdGallery, ListAndComboWindowMessages) {
+  auto Text = [](TWinControl* C, UINT Msg, Integer I) {
+    Char Buf[64] = {};
+    LRESULT N = C->Perform(Msg, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(Buf));
+    return N < 0 ? String(u"<err>") : String(Buf);
+  };
+  auto Str = [](const char16_t* S) { return reinterpret_cast<LPARAM>(S); };
+  EXPECT_EQ(List->Perform(LB_GETCOUNT, 0, 0), 12);
+  EXPECT_EQ(List->Perform(LB_GETCURSEL, 0, 0), LB_ERR);
+  EXPECT_EQ(List->Perform(LB_SELECTSTRING, static_cast<WPARAM>(-1), Str(u"ga")), 2);
+  EXPECT_EQ(List->GetItemIndex(), 2);
+  EXPECT_EQ(List->Perform(LB_SELECTSTRING, 2, Str(u"e")), 4) << "the search starts after the given item";
+  EXPECT_EQ(List->Perform(LB_FINDSTRING, 10, Str(u"al")), 0) << "and wraps";
+  EXPECT_EQ(List->Perform(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), Str(u"ETA")), 6);
+  EXPECT_EQ(List->Perform(LB_FINDSTRING, static_cast<WPARAM>(-1), Str(u"xyz")), LB_ERR);
+  EXPECT_EQ(List->GetItemIndex(), 4) << "finding does not select";
+  EXPECT_EQ(Text(List, LB_GETTEXT, 1), u"Beta");
+  EXPECT_EQ(List->Perform(LB_GETTEXTLEN, 1, 0), 4);
+  EXPECT_EQ(Text(List, LB_GETTEXT, 99), u"<err>");
+  EXPECT_EQ(List->Perform(LB_SETCURSEL, 7, 0), 7);
+  EXPECT_EQ(List->Perform(LB_GETCURSEL, 0, 0), 7);
+  EXPECT_EQ(List->Perform(LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR);
+  EXPECT_EQ(List->GetItemIndex(), -1);
+  EXPECT_EQ(List->Perform(LB_ADDSTRING, 0, Str(u"Nu")), 12);
+  EXPECT_EQ(List->Perform(LB_INSERTSTRING, 0, Str(u"Omega")), 0);
+  EXPECT_EQ(List->Perform(LB_INSERTSTRING, 99, Str(u"x")), LB_ERR);
+  EXPECT_EQ(List->Perform(LB_DELETESTRING, 0, 0), 13);
+  EXPECT_EQ(List->Perform(LB_DELETESTRING, 13, 0), LB_ERR);
+  List->SetTopIndex(0);
+  TRect R{};
+  EXPECT_EQ(List->Perform(LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&R)), LB_OKAY);
+  EXPECT_EQ(R, List->ItemRect(1));
+  EXPECT_EQ(List->Perform(LB_ITEMFROMPOINT, 0, PointToLParam(5, R.Top + 2)), 1);
+  EXPECT_EQ(List->Perform(LB_ITEMFROMPOINT, 0, PointToLParam(5, 5000)), MAKELONG(12, 1)) << "below: the last, outside";
+  EXPECT_EQ(List->Perform(LB_SETTOPINDEX, 3, 0), LB_OKAY);
+  EXPECT_EQ(List->Perform(LB_GETTOPINDEX, 0, 0), 3);
+  List->Perform(LB_SETITEMDATA, 2, reinterpret_cast<LPARAM>(Form));
+  EXPECT_EQ(List->GetItems()->Objects(2), Form);
+  EXPECT_EQ(List->Perform(LB_GETITEMDATA, 2, 0), reinterpret_cast<LRESULT>(Form));
+  EXPECT_EQ(List->Perform(LB_GETSELCOUNT, 0, 0), LB_ERR) << "a single-select list counts no selection";
+  List->SetMultiSelect(true);
+  EXPECT_EQ(List->Perform(LB_SETSEL, 1, 3), LB_OKAY);
+  EXPECT_EQ(List->Perform(LB_SETSEL, 1, 5), LB_OKAY);
+  EXPECT_EQ(List->Perform(LB_GETSEL, 3, 0), 1);
+  int Sel[4] = {};
+  EXPECT_EQ(List->Perform(LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(Sel)), 2);
+  EXPECT_EQ(Sel[0], 3);
+  EXPECT_EQ(Sel[1], 5);
+  EXPECT_EQ(List->Perform(LB_SETSEL, 0, -1), LB_OKAY);
+  EXPECT_EQ(List->Perform(LB_GETSELCOUNT, 0, 0), 0);
+  List->Perform(LB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(List->GetItems()->Count(), 0);
+  // The combo box.
+  EXPECT_EQ(Combo->Perform(CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(Combo->Perform(CB_SELECTSTRING, static_cast<WPARAM>(-1), Str(u"ch")), 2);
+  EXPECT_EQ(Combo->Text(), u"Cherry");
+  EXPECT_EQ(Combo->Perform(CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Text(Combo, CB_GETLBTEXT, 3), u"Damson");
+  EXPECT_EQ(Text(Combo, CB_GETLBTEXT, 4), u"<err>");
+  EXPECT_EQ(Combo->Perform(CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), Str(u"banana")), 1);
+  EXPECT_EQ(Combo->Perform(CB_ADDSTRING, 0, Str(u"Elder")), 4);
+  EXPECT_EQ(Combo->Perform(CB_DELETESTRING, 0, 0), 4);
+  EXPECT_EQ(Combo->Perform(CB_GETCURSEL, 0, 0), 1) << "the selection moved with its item";
+  Combo->Perform(CB_SHOWDROPDOWN, 1, 0);
+  EXPECT_EQ(Combo->Perform(CB_GETDROPPEDSTATE, 0, 0), 1);
+  Combo->Perform(CB_SHOWDROPDOWN, 0, 0);
+  EXPECT_FALSE(Combo->GetDroppedDown());
+  Combo->Perform(CB_SETEDITSEL, 0, MAKELONG(1, 3));
+  DWORD S = 0, E = 0;
+  Combo->Perform(CB_GETEDITSEL, reinterpret_cast<WPARAM>(&S), reinterpret_cast<LPARAM>(&E));
+  EXPECT_EQ(S, 1u);
+  EXPECT_EQ(E, 3u);
+  EXPECT_EQ(Combo->Perform(CB_SETCURSEL, 9, 0), CB_ERR);
+  EXPECT_EQ(Combo->GetItemIndex(), -1);
+  Combo->Perform(CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(Combo->GetItems()->Count(), 0);
+}
+
 TEST_F(StdGallery, ListBoxIntegralHeightAndTabStops) {
   List->SetHeight(103);
   EXPECT_EQ(List->Height(), 103) << "heights are free until IntegralHeight";
