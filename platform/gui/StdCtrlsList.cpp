@@ -734,16 +734,9 @@ void TCustomListBox::KeyPress(Char& Key) {
   TWinControl::KeyPress(Key);
   if (Key < 32 || GetCount() == 0) return;
   // Type-ahead on the first letter: the next item starting with it.
-  String K = AnsiUpperCase(String(1, Key));
-  Integer Count = GetCount(), Start = std::max<Integer>(FItemIndex, 0);
-  for (Integer N = 1; N <= Count; ++N) {
-    Integer I = (Start + N) % Count;
-    String S = ItemText(I);
-    if (!S.empty() && AnsiUpperCase(S.substr(0, 1)) == K) {
-      SelectByUser(I, false, false);
-      break;
-    }
-  }
+  Integer I = FindItemText(GetCount(), [this](Integer K) { return ItemText(K); }, std::max<Integer>(FItemIndex, 0),
+                           String(1, Key), false);
+  if (I >= 0) SelectByUser(I, false, false);
   Key = 0;
 }
 
@@ -1217,14 +1210,10 @@ void TCustomComboBox::PickItem(Integer Index) {
 
 Integer TCustomComboBox::FindPrefix(const String& Prefix, Integer From) {
   if (Prefix.empty()) return -1;
-  String P = AnsiUpperCase(Prefix);
   Integer N = static_cast<Integer>(FData.size());
-  for (Integer K = 0; K < N; ++K) {
-    Integer I = (From + K) % N;
-    const String& S = FData[static_cast<std::size_t>(I)].Text;
-    if (S.size() >= P.size() && AnsiUpperCase(S.substr(0, P.size())) == P) return I;
-  }
-  return -1;
+  return FindItemText(
+      N, [this](Integer I) { return FData[static_cast<std::size_t>(I)].Text; }, (From % std::max<Integer>(N, 1)) - 1,
+      Prefix, false);
 }
 
 // ---- drop-down
