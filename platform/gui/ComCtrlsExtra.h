@@ -104,13 +104,49 @@ ZEL_EVENT_TYPE(TOnGetMonthInfoEvent,
                u"procedure(Sender: TObject; Month: LongWord; var MonthBoldInfo: LongWord) of object",
                void(TObject* Sender, Cardinal Month, Cardinal& MonthBoldInfo))
 
+class TCommonCalendar;
+
+// The colours of a month calendar (the picker's drop-down too): the days' ground
+// and text, the title's, the area around the month and the days of the months
+// before and after.
+class TMonthCalColors : public TPersistent {
+  ZEL_DECLARE_CLASS(TMonthCalColors, TPersistent)
+  explicit TMonthCalColors(TCommonCalendar* Owner) : FOwner(Owner) {}
+  static void RegisterMembers();
+  void Assign(TPersistent* Source) override;
+  TColor GetBackColor() const { return FBackColor; }
+  void SetBackColor(TColor V) { Set(FBackColor, V); }
+  TColor GetTextColor() const { return FTextColor; }
+  void SetTextColor(TColor V) { Set(FTextColor, V); }
+  TColor GetTitleBackColor() const { return FTitleBackColor; }
+  void SetTitleBackColor(TColor V) { Set(FTitleBackColor, V); }
+  TColor GetTitleTextColor() const { return FTitleTextColor; }
+  void SetTitleTextColor(TColor V) { Set(FTitleTextColor, V); }
+  TColor GetMonthBackColor() const { return FMonthBackColor; }
+  void SetMonthBackColor(TColor V) { Set(FMonthBackColor, V); }
+  TColor GetTrailingTextColor() const { return FTrailingTextColor; }
+  void SetTrailingTextColor(TColor V) { Set(FTrailingTextColor, V); }
+
+ protected:
+  TPersistent* GetOwner() override;
+
+ private:
+  void Set(TColor& Field, TColor Value);
+  TCommonCalendar* FOwner;
+  TColor FBackColor = clWindow, FTextColor = clWindowText, FTitleBackColor = clActiveCaption,
+         FTitleTextColor = clWhite, FMonthBackColor = clWhite, FTrailingTextColor = clInactiveCaptionText;
+};
+
 // What the calendar and the picker share: a date with an optional lower and upper
 // limit (0 means none). Dates set in code outside the limits raise
 // ECommonCalendarError; what the user does is kept within them.
 class TCommonCalendar : public TCustomControl {
   ZEL_DECLARE_CLASS(TCommonCalendar, TCustomControl)
   explicit TCommonCalendar(TComponent* AOwner);
+  ~TCommonCalendar() override;
 
+  TMonthCalColors* GetCalColors() const { return FCalColors; }
+  void SetCalColors(TMonthCalColors* Value) { FCalColors->Assign(Value); }
   TDateTime GetMinDate() const { return FMinDate; }
   void SetMinDate(TDateTime Value);
   TDateTime GetMaxDate() const { return FMaxDate; }
@@ -124,6 +160,7 @@ class TCommonCalendar : public TCustomControl {
   // The date part moved to Day, time of day kept: the limits moved the date.
   virtual void LimitsChanged() {}
   TDateTime FMinDate = 0, FMaxDate = 0;
+  TMonthCalColors* FCalColors;
 };
 
 // One month as a grid of days: buttons for the months before and after, the days of

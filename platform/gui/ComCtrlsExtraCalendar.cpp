@@ -8,6 +8,7 @@
 #include "platform/rtl/TypInfo.h"
 
 ZEL_IMPLEMENT_CLASS(ECommonCalendarError, u"ComCtrls")
+ZEL_IMPLEMENT_CLASS(TMonthCalColors, u"ComCtrls")
 ZEL_IMPLEMENT_CLASS(TCommonCalendar, u"ComCtrls")
 ZEL_IMPLEMENT_CLASS(TMonthCalendar, u"ComCtrls")
 ZEL_IMPLEMENT_CLASS(TDateTimePicker, u"ComCtrls")
@@ -46,12 +47,54 @@ Integer DayOfYear(TDateTime Day) {
 
 }  // namespace
 
+// ---- TMonthCalColors -----------------------------------------------------------------------
+void TMonthCalColors::RegisterMembers() {
+  PTypeInfo Colour = TypeInfoOf(u"TColor");
+  Published<TMonthCalColors>()
+      .Property(u"BackColor", &TMonthCalColors::GetBackColor, &TMonthCalColors::SetBackColor, Colour,
+                Default(clWindow))
+      .Property(u"TextColor", &TMonthCalColors::GetTextColor, &TMonthCalColors::SetTextColor, Colour,
+                Default(clWindowText))
+      .Property(u"TitleBackColor", &TMonthCalColors::GetTitleBackColor, &TMonthCalColors::SetTitleBackColor, Colour,
+                Default(clActiveCaption))
+      .Property(u"TitleTextColor", &TMonthCalColors::GetTitleTextColor, &TMonthCalColors::SetTitleTextColor, Colour,
+                Default(clWhite))
+      .Property(u"MonthBackColor", &TMonthCalColors::GetMonthBackColor, &TMonthCalColors::SetMonthBackColor, Colour,
+                Default(clWhite))
+      .Property(u"TrailingTextColor", &TMonthCalColors::GetTrailingTextColor,
+                &TMonthCalColors::SetTrailingTextColor, Colour, Default(clInactiveCaptionText));
+}
+
+void TMonthCalColors::Assign(TPersistent* Source) {
+  if (auto* S = dynamic_cast<TMonthCalColors*>(Source)) {
+    FBackColor = S->FBackColor;
+    FTextColor = S->FTextColor;
+    FTitleBackColor = S->FTitleBackColor;
+    FTitleTextColor = S->FTitleTextColor;
+    FMonthBackColor = S->FMonthBackColor;
+    FTrailingTextColor = S->FTrailingTextColor;
+    if (FOwner) FOwner->Invalidate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+TPersistent* TMonthCalColors::GetOwner() { return FOwner; }
+
+void TMonthCalColors::Set(TColor& Field, TColor Value) {
+  Field = Value;
+  if (FOwner) FOwner->Invalidate();
+}
+
 // ---- TCommonCalendar -----------------------------------------------------------------------
 TCommonCalendar::TCommonCalendar(TComponent* AOwner) : TCustomControl(AOwner) {
   FTabStop = true;
   FColor = clWindow;
   FParentColor = false;
+  FCalColors = new TMonthCalColors(this);
 }
+
+TCommonCalendar::~TCommonCalendar() { delete FCalColors; }
 
 void TCommonCalendar::SetMinDate(TDateTime Value) {
   Value = DayOf(Value);
@@ -101,6 +144,7 @@ TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TCommonCalendar(AOwner) {
 
 void TMonthCalendar::RegisterMembers() {
   Published<TMonthCalendar>()
+      .Property(u"CalColors", &TMonthCalendar::GetCalColors, &TMonthCalendar::SetCalColors)
       .Property(u"Date", &TMonthCalendar::GetDate, &TMonthCalendar::SetDate, TypeInfoOf(u"TDate"))
       .Property(u"EndDate", &TMonthCalendar::GetEndDate, &TMonthCalendar::SetEndDate, TypeInfoOf(u"TDate"),
                 Stored(&TMonthCalendar::GetMultiSelect))
@@ -330,20 +374,23 @@ TDateTime TMonthCalendar::DayAt(Integer X, Integer Y) {
 
 void TMonthCalendar::Paint() {
   TCanvas* C = Canvas();
+  const TMonthCalColors* K = FCalColors;
   C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(FColor);
+  C->Brush()->SetColor(K->GetBackColor());
   C->FillRect(ClientRect());
   C->Font()->Assign(FFont);
   Integer CW, CH, TH;
   TPoint O;
   Metrics(CW, CH, TH, O);
   TSize S = MinimumSize();
+  C->Brush()->SetColor(K->GetMonthBackColor());
+  C->FillRect(Rect(O.X, O.Y, O.X + S.cx, O.Y + S.cy));
 
   // The title: month and year between the two buttons.
   TRect Title = Rect(O.X + 4, O.Y + 4, O.X + S.cx - 4, O.Y + 4 + TH);
-  C->Brush()->SetColor(clActiveCaption);
+  C->Brush()->SetColor(K->GetTitleBackColor());
   C->FillRect(Title);
-  C->Font()->SetColor(clCaptionText);
+  C->Font()->SetColor(K->GetTitleTextColor());
   C->Font()->SetStyle({fsBold});
   TextIn(C, LongMonthNames[FViewMonth - 1] + u" " + IntToStr(Integer(FViewYear)), Title, taCenter, FEnabled);
   C->Font()->Assign(FFont);
@@ -355,7 +402,7 @@ void TMonthCalendar::Paint() {
   // The days of the week and the line below them.
   Integer GridLeft = O.X + 4 + (FWeekNumbers ? CW : 0);
   Integer NamesTop = Title.Bottom + 2;
-  C->Font()->SetColor(clActiveCaption);
+  C->Font()->SetColor(K->GetTitleBackColor());
   for (Integer I = 0; I < 7; ++I) {
     String Name = ShortDayNames[(FirstDayIndex() + I) % 7];
     TextIn(C, Name, Rect(GridLeft + I * CW, NamesTop, GridLeft + (I + 1) * CW, NamesTop + CH), taCenter, FEnabled);
@@ -389,7 +436,10 @@ void TMonthCalendar::Paint() {
       C->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
       C->FillRect(R);
     }
-    C->Font()->SetColor(Selected && Focused() ? clHighlightText : (InMonth && Allowed ? FFont->GetColor() : clGrayText));
+    C->Font()->SetColor(Selected && Focused() ? clHighlightText
+                        : !InMonth                ? K->GetTrailingTextColor()
+                        : Allowed                 ? K->GetTextColor()
+                                                  : clGrayText);
     C->Font()->SetStyle(InMonth && ((Bold >> (D - 1)) & 1) ? TFontStyles{fsBold} : TFontStyles{});
     TextIn(C, IntToStr(Integer(D)), R, taCenter, FEnabled);
     if (FShowTodayCircle && Day == Today) {
@@ -555,6 +605,7 @@ void TDateTimePicker::RegisterMembers() {
   Published<TDateTimePicker>()
       .Property(u"CalAlignment", &TDateTimePicker::GetCalAlignment, &TDateTimePicker::SetCalAlignment,
                 Default(dtaLeft))
+      .Property(u"CalColors", &TDateTimePicker::GetCalColors, &TDateTimePicker::SetCalColors)
       .Property(u"Date", &TDateTimePicker::GetDate, &TDateTimePicker::SetDate, TypeInfoOf(u"TDate"))
       .Property(u"Time", &TDateTimePicker::GetTime, &TDateTimePicker::SetTime, TypeInfoOf(u"TTime"))
       .Property(u"ShowCheckbox", &TDateTimePicker::GetShowCheckbox, &TDateTimePicker::SetShowCheckbox,
@@ -1053,6 +1104,7 @@ void TDateTimePicker::DropDown() {
   if (!FDropDown) FDropDown = new TDateTimeDropDown(this);
   TDateTimeDropDown* D = FDropDown;
   D->SetFont(FFont);
+  D->GetCalColors()->Assign(FCalColors);
   D->FMinDate = FMinDate;
   D->FMaxDate = FMaxDate;
   D->FDate = D->FEndDate = D->FAnchor = ClampDate(GetDate());

@@ -567,6 +567,7 @@ TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
   Cal->SetWeekNumbers(true);
   Cal->SetFirstDayOfWeek(dowMonday);
   Cal->SetMaxSelectRange(7);
+  Cal->GetCalColors()->SetTitleBackColor(clGreen);
   Anim->SetImages(nullptr);  // the form does not stream its image lists
   Anim->SetCommonAVI(aviCopyFiles);
   Anim->SetStopFrame(8);
@@ -580,7 +581,7 @@ TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
                          "Modifiers = [hkCtrl, hkAlt]", "object Picker: TDateTimePicker", "CalAlignment = dtaRight",
                          "ShowCheckbox = True", "Checked = False", "DateFormat = dfLong", "Kind = dtkTime",
                          "DateMode = dmUpDown", "object Cal: TMonthCalendar", "FirstDayOfWeek = dowMonday",
-                         "MaxSelectRange = 7", "MultiSelect = True", "WeekNumbers = True", "object Anim: TAnimate",
+                         "MaxSelectRange = 7", "MultiSelect = True", "CalColors.TitleBackColor = clGreen", "WeekNumbers = True", "object Anim: TAnimate",
                          "Center = False", "CommonAVI = aviCopyFiles", "Open = True", "Repetitions = 3",
                          "StopFrame = 8", "object Cool: TCoolBar", "Bands = <", "Control = CoolEdit", "MinHeight = 30",
                          "Text = 'Address'", "Control = CoolButton", "Break = False", "object CoolEdit: TEdit",
@@ -740,6 +741,12 @@ TEST_F(Extra, MonthInfoMakesDaysBold) {
   EXPECT_GT(Ink(10), Plain10) << "the 10th in bold";
   EXPECT_EQ(Ink(11), Plain11) << "the 11th as before";
   EXPECT_EQ(Ev.Log.front(), u"Cal.Month3") << "asked for the month shown";
+  Cal->GetCalColors()->SetMonthBackColor(clYellow);
+  Cal->GetCalColors()->SetTrailingTextColor(clFuchsia);
+  TRect R = Cal->DayRect(EncodeDate(2026, 3, 12));
+  EXPECT_EQ(Pixel(Cal, R.Left + 1, R.Top + 1), ColorToRGB(clYellow)) << "the month's ground";
+  EXPECT_GT(CountPixels(Cal, Cal->DayRect(EncodeDate(2026, 4, 2)), ColorToRGB(clFuchsia)), 0)
+      << "a day of the next month";
 }
 
 TEST_F(Extra, LongDatesStepByWeekdayAndMonthName) {
