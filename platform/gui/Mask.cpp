@@ -255,7 +255,10 @@ void TCustomMaskEdit::DoEnter() {
 }
 
 void TCustomMaskEdit::DoExit() {
-  if (IsMasked() && FModified && !FComponentState.Contains(csDesigning)) {
+  // Not while designing, nor while the edit or its form goes away.
+  TCustomForm* Form = GetParentForm();
+  Boolean Leaving = FComponentState.Contains(csDestroying) || (Form && Form->ComponentState().Contains(csDestroying));
+  if (IsMasked() && FModified && !FComponentState.Contains(csDesigning) && !Leaving) {
     try {
       ValidateEdit();
     } catch (EDBEditError&) {

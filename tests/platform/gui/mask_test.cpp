@@ -196,6 +196,21 @@ TEST_F(MaskEditTest, EscapeRevertsAndValidationKeepsTheFocus) {
   Key(VK_TAB);
   EXPECT_TRUE(Other->Focused());
   EXPECT_EQ(Shown.size(), 1u);
+  // A form that goes away with a half-typed edit asks nothing.
+  {
+    TCustomForm* F = TCustomForm::CreateNew(nullptr);
+    F->SetBounds(40, 40, 200, 100);
+    auto* M = new TMaskEdit(F);
+    M->SetParent(F);
+    M->SetEditMask(u"000;1;_");
+    F->Show();
+    Focus(M);
+    Type(u"1");
+    delete F;
+    ProcessPendingMessages();
+  }
+  EXPECT_EQ(Shown.size(), 1u);
+  Focus(Phone);
   // A new mask keeps the value.
   Phone->SetEditMask(u"000-000-0000;0;_");
   EXPECT_EQ(Phone->GetEditText(), u"555-231-4567");
