@@ -575,7 +575,7 @@ TPoint TCustomRichEdit::RichPosFromChar(Integer Index) {
   const auto& Ls = Lines_();
   const TRichLine& L = Ls[static_cast<std::size_t>(RichLineOf(Index))];
   Integer K = std::clamp<Integer>(Index - L.Start, 0, L.End - L.Start);
-  return {L.X[static_cast<std::size_t>(K)], TextArea().Top + L.Top - FTopY};
+  return {L.X[static_cast<std::size_t>(K)] - FScrollX, TextArea().Top + L.Top - FTopY};
 }
 
 Integer TCustomRichEdit::RichCharFromPos(TPoint P) {
@@ -584,9 +584,10 @@ Integer TCustomRichEdit::RichCharFromPos(TPoint P) {
   std::size_t Li = 0;
   while (Li + 1 < Ls.size() && Ls[Li + 1].Top <= Y) ++Li;
   const TRichLine& L = Ls[Li];
-  Integer Best = L.Start, BestD = std::abs(L.X[0] - P.X);
+  const Integer PX = P.X + FScrollX;
+  Integer Best = L.Start, BestD = std::abs(L.X[0] - PX);
   for (Integer I = 1; I <= L.End - L.Start; ++I) {
-    Integer D = std::abs(L.X[static_cast<std::size_t>(I)] - P.X);
+    Integer D = std::abs(L.X[static_cast<std::size_t>(I)] - PX);
     if (D < BestD) Best = L.Start + I, BestD = D;
   }
   return Best;
@@ -611,7 +612,15 @@ void TCustomRichEdit::RichScrollIntoView() {
   Integer Top = FTopY;
   if (L.Top < Top) Top = L.Top;
   if (L.Top + L.Height > Top + H) Top = L.Top + L.Height - H;
-  FScrollX = 0;
+  if (WrapsWords()) {
+    FScrollX = 0;
+  } else {
+    // The caret stays in sight: a third of the width is brought in at a time.
+    const TRect A = TextArea();
+    const Integer X = L.X[static_cast<std::size_t>(std::clamp<Integer>(FCaret - L.Start, 0, L.End - L.Start))];
+    if (X - FScrollX < A.Left) FScrollX = std::max<Integer>(0, X - A.Left - A.Width() / 3);
+    if (X - FScrollX > A.Right - 1) FScrollX = X - A.Right + 1 + A.Width() / 3;
+  }
   FTopY = -1;  // forces the update
   RichScrollTo(Top);
   if (FTopY < 0) FTopY = 0;
@@ -625,16 +634,42 @@ void TCustomRichEdit::RichUpdateCaret() {
   ::SetCaretPos(P.X, P.Y);
 }
 
+// Without HideScrollBars a bar that is not needed stays, disabled.
 void TCustomRichEdit::UpdateScrollBars() {
-  if (!FHandle || !(FScrollBars == ssVertical || FScrollBars == ssBoth)) return;
+  if (!FHandle) return;
   const auto& Ls = Lines_();
+  const TRect A = TextArea();
   SCROLLINFO SI;
-  SI.fMask = SIF_ALL;
+  SI.fMask = SIF_ALL | (FHideScrollBars ? 0 : SIF_DISABLENOSCROLL);
   SI.nMin = 0;
-  SI.nMax = Ls.empty() ? 0 : Ls.back().Top + Ls.back().Height - 1;
-  SI.nPage = static_cast<UINT>(std::max<Integer>(1, TextArea().Height()));
-  SI.nPos = FTopY;
-  SetScrollInfo(FHandle, SB_VERT, &SI, TRUE);
+  if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
+    SI.nMax = Ls.empty() ? 0 : Ls.back().Top + Ls.back().Height - 1;
+    SI.nPage = static_cast<UINT>(std::max<Integer>(1, A.Height()));
+    SI.nPos = FTopY;
+    SetScrollInfo(FHandle, SB_VERT, &SI, TRUE);
+  }
+  if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) {
+    SI.nMax = std::max<Integer>(0, TextWidth_() - 1);
+    SI.nPage = static_cast<UINT>(std::max<Integer>(1, A.Width()));
+    SI.nPos = FScrollX;
+    SetScrollInfo(FHandle, SB_HORZ, &SI, TRUE);
+  }
+}
+
+Integer TCustomRichEdit::TextWidth_() {
+  Integer W = 0;
+  const Integer Left = TextArea().Left;
+  for (const TRichLine& L : Lines_()) W = std::max(W, L.X.back() - Left);
+  return W;
+}
+
+void TCustomRichEdit::RichScrollXTo(Integer X) {
+  X = std::clamp<Integer>(X, 0, std::max<Integer>(0, TextWidth_() - TextArea().Width() / 2));
+  if (X == FScrollX) return;
+  FScrollX = X;
+  UpdateScrollBars();
+  RichUpdateCaret();
+  Invalidate();
 }
 
 // ---- painting ---------------------------------------------------------------------
@@ -670,7 +705,7 @@ void TCustomRichEdit::PaintWindow(HDC DC) {
       Integer FH, FA;
       Metrics(F, FH, FA);
       TextIn(F, false);
-      const Integer BX = L.X[0] - CharWidth(F, kBullet) - kBulletGap;
+      const Integer BX = L.X[0] - FScrollX - CharWidth(F, kBullet) - kBulletGap;
       C->TextOut(BX, Y + L.Ascent - FA, String(1, kBullet));
     }
     Integer I = L.Start;
@@ -681,7 +716,8 @@ void TCustomRichEdit::PaintWindow(HDC DC) {
       while (J < L.End && FCharFmt[static_cast<std::size_t>(J)] == F && (ShowSel && J >= S0 && J < S1) == Sel &&
              FEditText[static_cast<std::size_t>(J)] != u'\t' && FEditText[static_cast<std::size_t>(I)] != u'\t')
         ++J;
-      const Integer X0 = L.X[static_cast<std::size_t>(I - L.Start)], X1 = L.X[static_cast<std::size_t>(J - L.Start)];
+      const Integer X0 = L.X[static_cast<std::size_t>(I - L.Start)] - FScrollX;
+      const Integer X1 = L.X[static_cast<std::size_t>(J - L.Start)] - FScrollX;
       if (Sel) {
         C->Brush()->SetStyle(bsSolid);
         C->Brush()->SetColor(clHighlight);
@@ -788,12 +824,15 @@ Boolean TCustomRichEdit::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPo
 void TCustomRichEdit::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_VSCROLL:
+    case WM_HSCROLL:
       if (Message.LParam == 0) {
+        const Boolean Vert = Message.Msg == WM_VSCROLL;
         SCROLLINFO SI;
         SI.fMask = SIF_ALL;
-        GetScrollInfo(FHandle, SB_VERT, &SI);
-        const Integer Line = LineHeight(), Page = std::max<Integer>(1, TextArea().Height());
-        Integer Pos = FTopY;
+        GetScrollInfo(FHandle, Vert ? SB_VERT : SB_HORZ, &SI);
+        const Integer Line = LineHeight();
+        const Integer Page = std::max<Integer>(1, Vert ? TextArea().Height() : TextArea().Width());
+        Integer Pos = Vert ? FTopY : FScrollX;
         switch (LOWORD(Message.WParam)) {
           case SB_LINEUP: Pos -= Line; break;
           case SB_LINEDOWN: Pos += Line; break;
@@ -805,7 +844,10 @@ void TCustomRichEdit::WndProc(TMessage& Message) {
           case SB_BOTTOM: Pos = SI.nMax; break;
           default: break;
         }
-        RichScrollTo(Pos);
+        if (Vert)
+          RichScrollTo(Pos);
+        else
+          RichScrollXTo(Pos);
         Message.Result = 0;
         return;
       }

@@ -204,6 +204,8 @@ class TCustomRichEdit : public TCustomMemo {
   void RichScrollIntoView();
   void RichUpdateCaret();
   void RichScrollTo(Integer TopY);
+  void RichScrollXTo(Integer X);
+  Integer TextWidth_();  // of the widest line
   Integer FormatIndex(const TRichCharFormat& F);
   TFont* FontOf(Integer FormatIndex);
   Integer CharWidth(Integer FormatIndex, Char C);

@@ -374,6 +374,24 @@ TEST_F(Rich, MouseAndKeysMoveThroughFormattedLines) {
   EXPECT_GT(Big, Small);
 }
 
+TEST_F(Rich, WithoutWordWrapTheViewFollowsTheCaretSideways) {
+  Edit->SetWordWrap(false);
+  Edit->SetText(u"short");
+  Edit->SetSelStart(5);
+  for (int I = 0; I < 12; ++I) InjectText(u"long words ");
+  EXPECT_EQ(Edit->Perform(EM_GETLINECOUNT, 0, 0), 1) << "no wrapping";
+  const Integer End = static_cast<Integer>(Edit->Text().size());
+  const Integer X = static_cast<SmallInt>(LOWORD(Edit->Perform(EM_POSFROMCHAR, End, 0)));
+  EXPECT_GT(X, 0);
+  EXPECT_LT(X, Edit->ClientWidth()) << "the caret is in sight";
+  EXPECT_LT(static_cast<SmallInt>(LOWORD(Edit->Perform(EM_POSFROMCHAR, 0, 0))), 0) << "the start scrolled out";
+  // A click lands on the character under the mouse in the scrolled view.
+  Click(Edit, X - 1, 5);
+  EXPECT_EQ(Edit->GetSelStart(), End);
+  InjectKey(VK_HOME);
+  EXPECT_EQ(static_cast<SmallInt>(LOWORD(Edit->Perform(EM_POSFROMCHAR, 0, 0))), 2);
+}
+
 TEST_F(Rich, RoundTripsThroughTheFormStream) {
   Edit->SetPlainText(true);
   Edit->SetHideScrollBars(false);
