@@ -617,11 +617,14 @@ TCoolBand::~TCoolBand() {
 void TCoolBand::RegisterMembers() {
   Published<TCoolBand>()
       .Property(u"Break", &TCoolBand::GetBreak, &TCoolBand::SetBreak, Default(true))
+      .Property(u"Color", &TCoolBand::GetColor, &TCoolBand::SetColor, TypeInfoOf(u"TColor"),
+                Stored(&TCoolBand::IsColorStored))
       .Property(u"Control", &TCoolBand::GetControl, &TCoolBand::SetControl)
       .Property(u"FixedSize", &TCoolBand::GetFixedSize, &TCoolBand::SetFixedSize, Default(false))
       .Property(u"ImageIndex", &TCoolBand::GetImageIndex, &TCoolBand::SetImageIndex, Default(-1))
       .Property(u"MinHeight", &TCoolBand::GetMinHeight, &TCoolBand::SetMinHeight, Default(25))
       .Property(u"MinWidth", &TCoolBand::GetMinWidth, &TCoolBand::SetMinWidth, Default(0))
+      .Property(u"ParentColor", &TCoolBand::GetParentColor, &TCoolBand::SetParentColor, Default(true))
       .Property(u"Text", &TCoolBand::GetText, &TCoolBand::SetText)
       .Property(u"Visible", &TCoolBand::GetVisible, &TCoolBand::SetVisible, Default(true))
       .Property(u"Width", &TCoolBand::GetWidth, &TCoolBand::SetWidth);
@@ -637,6 +640,8 @@ void TCoolBand::Assign(TPersistent* Source) {
     FBreak = S->FBreak;
     FFixedSize = S->FFixedSize;
     FVisible = S->FVisible;
+    FColor = S->FColor;
+    FParentColor = S->FParentColor;
     SetControl(S->FControl);
     Changed(true);
     return;
@@ -700,6 +705,22 @@ void TCoolBand::SetVisible(Boolean Value) {
 void TCoolBand::SetImageIndex(Integer Value) {
   FImageIndex = Value;
   Changed(true);
+}
+
+TColor TCoolBand::GetColor() const {
+  TCoolBar* B = CoolBar();
+  return FParentColor && B ? B->Color() : FColor;
+}
+void TCoolBand::SetColor(TColor Value) {
+  FColor = Value;
+  FParentColor = false;
+  Changed(false);
+}
+void TCoolBand::SetParentColor(Boolean Value) {
+  if (Value == FParentColor) return;
+  if (!Value) FColor = GetColor();
+  FParentColor = Value;
+  Changed(false);
 }
 
 TRect TCoolBand::GripperRect() const {
@@ -910,6 +931,10 @@ void TCoolBar::Paint() {
   for (const TRow& Row : FRows)
     for (TCoolBand* B : Row.Bands) {
       TRect R = B->FRect;
+      if (!B->FParentColor) {
+        C->Brush()->SetColor(B->FColor);
+        C->FillRect(R);
+      }
       if (FBandBorderStyle == bsSingle && R.Left > 0) Edge(C, Rect(R.Left - 1, R.Top, R.Left + 1, R.Bottom), EDGE_ETCHED, BF_LEFT);
       Integer X = R.Left;
       if (!B->FFixedSize) {

@@ -452,6 +452,12 @@ class TCoolBand : public TCollectionItem {
   void SetVisible(Boolean Value);
   Integer GetImageIndex() const { return FImageIndex; }
   void SetImageIndex(Integer Value);
+  // The band's ground: the cool bar's colour while ParentColor.
+  TColor GetColor() const;
+  void SetColor(TColor Value);
+  Boolean GetParentColor() const { return FParentColor; }
+  void SetParentColor(Boolean Value);
+  Boolean IsColorStored() const { return !FParentColor; }
   TCoolBar* CoolBar() const;
   // Where the layout put the band, in the cool bar's client coordinates.
   TRect BandRect() const { return FRect; }
@@ -466,7 +472,8 @@ class TCoolBand : public TCollectionItem {
   TWinControl* FControl = nullptr;
   String FText;
   Integer FWidth = 0, FMinHeight = 25, FMinWidth = 0, FImageIndex = -1;
-  Boolean FBreak = true, FFixedSize = false, FVisible = true;
+  Boolean FBreak = true, FFixedSize = false, FVisible = true, FParentColor = true;
+  TColor FColor = clBtnFace;
   TRect FRect;
 };
 

@@ -453,6 +453,9 @@ TEST_F(Extra, GalleryPaintsToAPng) {
   TRect Sel = Cal->DayRect(Cal->GetDate());
   EXPECT_EQ(Pixel(Cal, Sel.Left + 1, Sel.Top + 1), ColorToRGB(clHighlight)) << "the selected day";
   EXPECT_EQ(Pixel(Anim, 8, 8), ColorToRGB(clRed)) << "the first frame of the image list";
+  Band(1)->SetColor(clAqua);
+  EXPECT_EQ(Pixel(Cool, Band(1)->BandRect().Right - 10, Band(1)->BandRect().Top + 1), ColorToRGB(clAqua))
+      << "a band of its own colour";
   TRect Grip = Band(1)->GripperRect();
   EXPECT_EQ(Pixel(Cool, Grip.Left + 2, Grip.Top + 6), ColorToRGB(clBtnHighlight)) << "the gripper's stripe";
   // The near arrow is a window of its own above the scrolled panel.
@@ -574,6 +577,7 @@ TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
   Anim->SetRepetitions(3);
   Anim->SetCenter(false);
   Band(0)->SetMinHeight(30);
+  Band(1)->SetColor(clAqua);
   Pager->SetButtonSize(16);
   Pager->SetPosition(100);
   Pager->SetAutoScroll(true);
@@ -584,7 +588,8 @@ TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
                          "MaxSelectRange = 7", "MultiSelect = True", "CalColors.TitleBackColor = clGreen", "WeekNumbers = True", "object Anim: TAnimate",
                          "Center = False", "CommonAVI = aviCopyFiles", "Open = True", "Repetitions = 3",
                          "StopFrame = 8", "object Cool: TCoolBar", "Bands = <", "Control = CoolEdit", "MinHeight = 30",
-                         "Text = 'Address'", "Control = CoolButton", "Break = False", "object CoolEdit: TEdit",
+                         "Text = 'Address'", "Control = CoolButton", "Break = False", "Color = clAqua",
+                         "ParentColor = False", "object CoolEdit: TEdit",
                          "object Pager: TPageScroller", "AutoScroll = True", "ButtonSize = 16", "Control = PagerPanel",
                          "Position = 100", "object PagerPanel: TPanel"});
   // The values behind the text: dates, the bands' controls and the scrolled control.
@@ -604,6 +609,8 @@ TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
   auto* B = dynamic_cast<TCoolBar*>(Copy->FindComponent(u"Cool"));
   ASSERT_EQ(B->GetBands()->Count(), 2) << "no extra bands for the controls read";
   EXPECT_EQ(B->GetBands()->Items(1)->GetControl(), Copy->FindComponent(u"CoolButton"));
+  EXPECT_EQ(B->GetBands()->Items(1)->GetColor(), clAqua);
+  EXPECT_TRUE(B->GetBands()->Items(0)->GetParentColor());
   auto* S = dynamic_cast<TPageScroller*>(Copy->FindComponent(u"Pager"));
   EXPECT_EQ(S->GetControl(), Copy->FindComponent(u"PagerPanel"));
   EXPECT_EQ(S->GetControl()->Left(), 16 - 100);
