@@ -1,6 +1,7 @@
 #include "platform/gui/ActnList.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
@@ -743,7 +744,25 @@ TBasicAction* CreateAction(TComponent* AOwner, TClass ActionClass) {
   if (CreateActionProc) return CreateActionProc(AOwner, ActionClass);
   TObject* Obj = CreateInstance(ActionClass, AOwner);
   if (!Obj) throw EInvalidOperation(u"Cannot create an instance of abstract class " + String(ActionClass->Name));
-  return static_cast<TBasicAction*>(Obj);
+  auto* Action = static_cast<TBasicAction*>(Obj);
+  // The registration's resource holds an action of this class with its default
+  // settings (caption, shortcut, hint); the new action copies them and takes the
+  // category it was registered under.
+  const auto& R = Registry();
+  auto It = std::find_if(R.begin(), R.end(), [&](const TRegisteredAction& E) { return E.Cls == ActionClass; });
+  if (It == R.end()) return Action;
+  const String Category = It->Category;
+  if (It->Resource) {
+    std::unique_ptr<TObject, void (*)(TObject*)> Res(CreateInstance(It->Resource, nullptr), &Free);
+    if (auto* Defaults = dynamic_cast<TComponent*>(Res.get()))
+      for (Integer I = 0; I < Defaults->ComponentCount(); ++I)
+        if (TComponent* C = Defaults->Components(I); C->ClassType() == ActionClass) {
+          Action->Assign(C);
+          break;
+        }
+  }
+  if (auto* CA = dynamic_cast<TContainedAction*>(Action)) CA->SetCategory(Category);
+  return Action;
 }
 
 Boolean SetImageListReference(TComponent* Self, TCustomImageList*& Field, TCustomImageList* Value,

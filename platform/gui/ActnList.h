@@ -382,7 +382,10 @@ void RegisterActions(const String& CategoryName, const std::vector<TClass>& ACla
 void UnRegisterActions(const std::vector<TClass>& AClasses);
 void EnumRegisteredActions(TEnumActionProc Proc, void* Info);
 // A new action of that class owned by AOwner (ActionClass must descend from
-// TBasicAction and be concrete: EInvalidOperation otherwise).
+// TBasicAction and be concrete: EInvalidOperation otherwise). A registered class
+// takes its registered category and, when its registration names a resource (a
+// component class whose instances own one action of each class with its default
+// settings), the settings of that resource's action of the class.
 TBasicAction* CreateAction(TComponent* AOwner, TClass ActionClass);
 
 // Points Field at Value, moving Self's mutual free notification along (so Field is

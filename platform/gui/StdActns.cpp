@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/Clipboard.h"
 #include "platform/win/ShellAPI.h"
@@ -48,6 +49,7 @@ ZEL_IMPLEMENT_CLASS(TSearchFindNext, u"StdActns")
 ZEL_IMPLEMENT_CLASS(TBrowseURL, u"StdActns")
 ZEL_IMPLEMENT_CLASS(TDownLoadURL, u"StdActns")
 ZEL_IMPLEMENT_CLASS(TSendMail, u"StdActns")
+ZEL_IMPLEMENT_CLASS(TStandardActions, u"StdActns")
 
 // ---------------------------------------------------------------------------
 // Edit actions
@@ -421,33 +423,63 @@ void TBrowseURL::ExecuteTarget(TObject*) {
   if (!FURL.empty()) ShellExecuteW(nullptr, u"open", FURL, u"", u"", SW_SHOWNORMAL);
 }
 
+TStandardActions::TStandardActions(TComponent* AOwner) : TComponent(AOwner) {
+  auto Add = [&](TCustomAction* A, const Char* Caption, const Char* ShortCutText, const Char* Hint) {
+    A->SetCaption(Caption);
+    A->SetShortCut(TextToShortCut(ShortCutText));
+    A->SetHint(Hint);
+  };
+  Add(new TEditCut(this), u"Cu&t", u"Ctrl+X", u"Cut|Cuts the selection and puts it on the Clipboard");
+  Add(new TEditCopy(this), u"&Copy", u"Ctrl+C", u"Copy|Copies the selection and puts it on the Clipboard");
+  Add(new TEditPaste(this), u"&Paste", u"Ctrl+V", u"Paste|Inserts Clipboard contents");
+  Add(new TEditSelectAll(this), u"Select &All", u"Ctrl+A", u"Select All|Selects the entire document");
+  Add(new TEditUndo(this), u"&Undo", u"Ctrl+Z", u"Undo|Reverts the last action");
+  Add(new TEditDelete(this), u"&Delete", u"Del", u"Delete|Erases the selection");
+  Add(new THelpContents(this), u"&Contents", u"", u"Help Contents");
+  Add(new THelpTopicSearch(this), u"&Topic Search", u"", u"Topic Search");
+  Add(new THelpOnHelp(this), u"&Help on Help", u"", u"Help on help");
+  Add(new THelpContextAction(this), u"&Context Help", u"", u"Context Help");
+  Add(new TWindowClose(this), u"C&lose", u"", u"Close");
+  Add(new TWindowCascade(this), u"&Cascade", u"", u"Cascade");
+  Add(new TWindowTileHorizontal(this), u"Tile &Horizontally", u"", u"Tile Horizontal");
+  Add(new TWindowTileVertical(this), u"&Tile Vertically", u"", u"Tile Vertical");
+  Add(new TWindowMinimizeAll(this), u"&Minimize All", u"", u"Minimize All");
+  Add(new TWindowArrange(this), u"&Arrange", u"", u"Arrange");
+  Add(new TFileExit(this), u"E&xit", u"", u"Exit|Quits the application");
+  Add(new TFileOpen(this), u"&Open...", u"Ctrl+O", u"Open|Opens an existing file");
+  Add(new TFileSaveAs(this), u"Save &As...", u"", u"Save As|Saves the active file with a new name");
+  Add(new TSearchFind(this), u"&Find...", u"Ctrl+F", u"Find|Finds the specified text");
+  Add(new TSearchFindNext(this), u"Find &Next", u"F3", u"Find Next|Repeats the last find");
+  Add(new TSearchReplace(this), u"&Replace", u"", u"Replace|Replaces specific text with different text");
+}
+
 void StdActns_Initialize() {
   RegisterActions(u"Edit",
                   {TEditCut::StaticClass(), TEditCopy::StaticClass(), TEditPaste::StaticClass(),
                    TEditSelectAll::StaticClass(), TEditUndo::StaticClass(), TEditDelete::StaticClass()},
-                  nullptr);
+                  TStandardActions::StaticClass());
   RegisterActions(u"Help",
                   {THelpContents::StaticClass(), THelpTopicSearch::StaticClass(), THelpOnHelp::StaticClass(),
                    THelpContextAction::StaticClass()},
-                  nullptr);
+                  TStandardActions::StaticClass());
   RegisterActions(u"Window",
                   {TWindowClose::StaticClass(), TWindowCascade::StaticClass(), TWindowTileHorizontal::StaticClass(),
                    TWindowTileVertical::StaticClass(), TWindowMinimizeAll::StaticClass(),
                    TWindowArrange::StaticClass()},
-                  nullptr);
+                  TStandardActions::StaticClass());
   RegisterActions(u"Dialog",
                   {TFileOpen::StaticClass(), TFileOpenWith::StaticClass(), TFileSaveAs::StaticClass(),
                    TFilePrintSetup::StaticClass(), TFilePageSetup::StaticClass(), TFileRun::StaticClass(),
                    TFileExit::StaticClass()},
-                  nullptr);
+                  TStandardActions::StaticClass());
   RegisterActions(u"Search",
                   {TSearchFind::StaticClass(), TSearchReplace::StaticClass(), TSearchFindFirst::StaticClass(),
                    TSearchFindNext::StaticClass()},
-                  nullptr);
+                  TStandardActions::StaticClass());
   RegisterActions(u"Dialog",
                   {TColorSelect::StaticClass(), TFontEdit::StaticClass(), TOpenPicture::StaticClass(),
                    TSavePicture::StaticClass(), TPrintDlg::StaticClass()},
-                  nullptr);
+                  TStandardActions::StaticClass());
   RegisterActions(u"Internet", {TBrowseURL::StaticClass(), TDownLoadURL::StaticClass(), TSendMail::StaticClass()},
-                  nullptr);
+                  TStandardActions::StaticClass());
 }

@@ -272,4 +272,11 @@ class TSendMail : public THelpAction {
   explicit TSendMail(TComponent* AOwner) : THelpAction(AOwner) {}
 };
 
+// The default settings of the standard actions (captions, shortcuts, hints): one
+// action of each class, owned by an instance; CreateAction copies them.
+class TStandardActions : public TComponent {
+  ZEL_DECLARE_CLASS(TStandardActions, TComponent)
+  explicit TStandardActions(TComponent* AOwner);
+};
+
 void StdActns_Initialize();

@@ -605,6 +605,18 @@ TEST_F(Actions, StandardActionsAreRegisteredByCategory) {
   TBasicAction* A = CreateAction(Form, TEditCopy::StaticClass());
   EXPECT_TRUE(Is<TEditCopy>(A));
   EXPECT_EQ(A->Owner(), Form);
+  // Made for the designer, a standard action comes with its default settings.
+  auto* Made = static_cast<TCustomAction*>(A);
+  EXPECT_EQ(Made->Caption(), u"&Copy");
+  EXPECT_EQ(Made->ShortCut(), scCtrl | 'C');
+  EXPECT_EQ(Made->Category(), u"Edit");
+  EXPECT_FALSE(Made->Hint().empty());
+  auto* Find = static_cast<TCustomAction*>(CreateAction(Form, TSearchFindNext::StaticClass()));
+  EXPECT_EQ(Find->ShortCut(), VK_F3);
+  EXPECT_EQ(Find->Category(), u"Search");
+  auto* Bare = new TEditCopy(Form);
+  EXPECT_EQ(Bare->Caption(), u"") << "made in code it has none, so streams read back as written";
+  EXPECT_EQ(Bare->ShortCut(), 0);
   EXPECT_THROW(CreateAction(Form, TEditAction::StaticClass()), EInvalidOperation) << "abstract";
   EXPECT_THROW(CreateAction(Form, TMenuItem::StaticClass()), EInvalidOperation);
   EXPECT_THROW(RegisterActions(u"X", {TMenuItem::StaticClass()}, nullptr), EInvalidOperation);
