@@ -1006,7 +1006,9 @@ void TCoolBar::DragBandTo(Integer X, Integer Y) {
     if (Up && R == 0) return;
     FBands->BeginUpdate();
     if (!Up && R == Last) {
-      if (Row.Bands.size() == 1) {
+      // A new row needs the mouse well below the last one, so that a row that
+      // closes up under the mouse does not open again at once.
+      if (Row.Bands.size() == 1 || Y < Row.Top + Row.Height + Row.Height / 2) {
         FBands->EndUpdate();
         return;
       }
@@ -1020,7 +1022,6 @@ void TCoolBar::DragBandTo(Integer X, Integer Y) {
       LeaveRow();
       B->SetIndex(Up ? End->Index() + 1 : End->Index());
       B->FBreak = false;
-      if (!Up && First && Row.Bands.size() == 1 && Target.Bands.front() != B) Target.Bands.front()->FBreak = false;
     }
     FBands->EndUpdate();
     FChanged = true;

@@ -801,3 +801,30 @@ TEST_F(Extra, LongDatesStepByWeekdayAndMonthName) {
   EXPECT_LT(Cal->Height(), Tall);
   EXPECT_EQ(Cal->Width(), Cal->MinimumSize().cx);
 }
+
+TEST_F(Extra, CoolBandsMoveBetweenRows) {
+  auto* Third = Place<TEdit>(u"Third", 0, 0, 80, 21, Cool);
+  Band(1)->SetBreak(true);  // three rows: Address, the button, Third
+  ASSERT_EQ(Cool->RowCount(), 3);
+  ASSERT_EQ(Cool->GetBands()->FindBand(Third), Band(2));
+  auto Rows = [&] {
+    String R;
+    for (Integer I = 0; I < Cool->GetBands()->Count(); ++I) {
+      TCoolBand* B = Band(I);
+      R += (I ? u" " : u"") + B->GetControl()->Name() + u":" + IntToStr(Cool->RowOf(B));
+    }
+    return R;
+  };
+  Integer OldHeight = Cool->Height();
+  // The button's band, alone in the middle row, dragged into the last row.
+  TRect R = Band(1)->BandRect();
+  Drag(Cool, Point(R.Left + 3, R.Top + 10), Point(R.Left + 3, Band(2)->BandRect().Top + 10));
+  EXPECT_EQ(Rows(), u"CoolEdit:0 Third:1 CoolButton:1");
+  EXPECT_LT(Cool->Height(), OldHeight) << "the bar is as tall as its rows";
+  // And Third's band, first of the last row, up into the first.
+  R = Cool->GetBands()->FindBand(Third)->BandRect();
+  Drag(Cool, Point(R.Left + 3, R.Top + 10), Point(R.Left + 3, Band(0)->BandRect().Top + 10));
+  EXPECT_EQ(Rows(), u"CoolEdit:0 Third:0 CoolButton:1");
+  EXPECT_TRUE(Cool->GetBands()->FindBand(CoolButton)->GetBreak()) << "the button now starts the last row";
+  EXPECT_EQ(Ev.Take(), u"Cool.Change Cool.Change");
+}
