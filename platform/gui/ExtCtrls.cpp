@@ -975,7 +975,18 @@ void TCustomControlBar::LayoutBands(TControl* Moved) {
     FRows.push_back({B.C, Row});
   }
   FLayingOut = false;
+  if (FAutoSize) AdjustSize();
   Invalidate();
+}
+
+Boolean TCustomControlBar::CanAutoSize(Integer&, Integer& NewHeight) {
+  NewHeight = std::max<Integer>(1, RowCount()) * FRowSize + (Height() - ClientHeight());
+  return true;
+}
+
+void TCustomControlBar::AdjustSize() {
+  if (FComponentState.Contains(csLoading)) return;
+  SetBounds(Left(), Top(), Width(), Height());
 }
 
 void TCustomControlBar::MoveBand(TControl* C, TPoint P) {

@@ -347,6 +347,9 @@ class TCustomControlBar : public TCustomControl {
   void Dispatch(TMessage& Message) override;
   // Lays the bands out in rows from where their controls are now.
   void LayoutBands(TControl* Moved = nullptr);
+  // AutoSize: as high as the rows (one row when there are no bands).
+  Boolean CanAutoSize(Integer& NewWidth, Integer& NewHeight) override;
+  void AdjustSize() override;
 
  private:
   void PictureChanged(TObject*) { Invalidate(); }

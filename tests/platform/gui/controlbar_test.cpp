@@ -69,6 +69,11 @@ TEST_F(Bar, BandsLieInRowsWithoutOverlapping) {
   CB->SetRowSize(40);
   EXPECT_EQ(C->Top(), 40 + Bd);
   EXPECT_EQ(CB->RowOf(C), 1);
+  // AutoSize makes the bar as high as its rows.
+  CB->SetAutoSize(true);
+  EXPECT_EQ(CB->ClientHeight(), 80);
+  C->SetTop(A->Top());
+  EXPECT_EQ(CB->ClientHeight(), 40) << "one row left";
 }
 
 TEST_F(Bar, DraggingAHandleMovesTheBand) {
