@@ -1,6 +1,7 @@
 #include "platform/gui/Controls.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "platform/gui/Forms.h"
@@ -904,7 +905,12 @@ void TControl::ScaleBy(Integer M, Integer D) {
 
 void TControl::ChangeScale(Integer M, Integer D) {
   if (M == D) return;
-  auto Sc = [&](Integer V) { return static_cast<Integer>((static_cast<long long>(V) * M) / D); };
+  // As MulDiv: rounded to the nearest, halves away from zero.
+  auto Sc = [&](Integer V) {
+    long long N = static_cast<long long>(V) * M, Q = N / D, R = N % D;
+    if (2 * std::llabs(R) >= std::llabs(static_cast<long long>(D))) Q += (N < 0) != (D < 0) ? -1 : 1;
+    return static_cast<Integer>(Q);
+  };
   Integer L = Sc(FLeft), T = Sc(FTop);
   Integer W = Sc(FLeft + FWidth) - L, H = Sc(FTop + FHeight) - T;
   if (!FParentFont) FFont->SetSize(Sc(FFont->GetSize()));

@@ -304,6 +304,9 @@ void TCustomForm::RegisterMembers() {
       .Property(u"WindowState", &TCustomForm::GetWindowState, &TCustomForm::SetWindowState, Default(wsNormal))
       .Property(u"ActiveControl", &TCustomForm::GetActiveControl, &TCustomForm::SetActiveControl)
       .Property(u"ModalResult", &TCustomForm::GetModalResult, &TCustomForm::SetModalResult, Stored(false))
+      .Property(u"OldCreateOrder", &TCustomForm::GetOldCreateOrder, &TCustomForm::SetOldCreateOrder, Default(false))
+      .Property(u"Scaled", &TCustomForm::GetScaled, &TCustomForm::SetScaled, Default(true))
+      .Property(u"PixelsPerInch", &TCustomForm::GetPixelsPerInch, &TCustomForm::SetPixelsPerInch, Stored(false))
       .Event(u"OnActivate", &TCustomForm::OnActivate)
       .Event(u"OnClose", &TCustomForm::OnClose)
       .Event(u"OnCloseQuery", &TCustomForm::OnCloseQuery)
@@ -315,7 +318,20 @@ void TCustomForm::RegisterMembers() {
       .Event(u"OnShow", &TCustomForm::OnShow);
 }
 
+void TCustomForm::SetPixelsPerInch(Integer V) {
+  if (V > 0) FPixelsPerInch = V;
+}
+
+void TCustomForm::DefineProperties(TFiler* Filer) {
+  TScrollingWinControl::DefineProperties(Filer);
+  Filer->DefineProperty(u"TextHeight", [this](TReader* R) { FTextHeight = R->ReadInteger(); }, nullptr, false);
+}
+
 void TCustomForm::Loaded() {
+  // Designed at another resolution: sizes, positions and fonts follow the screen's.
+  Integer ScreenPpi = ScreenPixelsPerInch();
+  if (FScaled && FPixelsPerInch > 0 && FPixelsPerInch != ScreenPpi) ScaleBy(ScreenPpi, FPixelsPerInch);
+  FPixelsPerInch = 0;
   TScrollingWinControl::Loaded();
   if (FActiveControl && !ContainsControl(FActiveControl)) FActiveControl = nullptr;
 }
@@ -1155,8 +1171,21 @@ void TDataModule::BeforeDestruction() {
   if (OnDestroy) OnDestroy(this);
   TComponent::BeforeDestruction();
 }
+void TDataModule::DefineProperties(TFiler* Filer) {
+  auto Int = [](Integer& Field) { return [&Field](TReader* R) { Field = R->ReadInteger(); }; };
+  auto Put = [](const Integer& Field) { return [&Field](TWriter* W) { W->WriteInteger(Field); }; };
+  Filer->DefineProperty(u"Left", Int(DesignOffset.X), Put(DesignOffset.X), DesignOffset.X != 0);
+  Filer->DefineProperty(u"Top", Int(DesignOffset.Y), Put(DesignOffset.Y), DesignOffset.Y != 0);
+  Filer->DefineProperty(u"HorizontalOffset", Int(DesignOffset.X), nullptr, false);
+  Filer->DefineProperty(u"VerticalOffset", Int(DesignOffset.Y), nullptr, false);
+  Filer->DefineProperty(u"Height", Int(DesignSize.Y), Put(DesignSize.Y), DesignSize.Y != 0);
+  Filer->DefineProperty(u"Width", Int(DesignSize.X), Put(DesignSize.X), DesignSize.X != 0);
+  TComponent::DefineProperties(Filer);
+}
+
 void TDataModule::RegisterMembers() {
   Published<TDataModule>()
+      .Property(u"OldCreateOrder", &TDataModule::GetOldCreateOrder, &TDataModule::SetOldCreateOrder, Default(false))
       .Event(u"OnCreate", &TDataModule::OnCreate)
       .Event(u"OnDestroy", &TDataModule::OnDestroy);
 }

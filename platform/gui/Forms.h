@@ -182,6 +182,21 @@ class TCustomForm : public TScrollingWinControl {
   TBitmap* GetFormImage();
   IDesignerHook* Designer() const { return FDesigner; }
   void SetDesigner(IDesignerHook* Value) { FDesigner = Value; }
+  // Form data of the original platform: OldCreateOrder is kept (the create order
+  // here is always the new one); with Scaled, a form designed at another
+  // PixelsPerInch is scaled to the screen's once it has loaded. TextHeight is read
+  // and kept: the installed fonts measure differently from the designer's, so
+  // scaling by it would move every form.
+  Boolean OldCreateOrder() const { return FOldCreateOrder; }
+  Boolean GetOldCreateOrder() const { return FOldCreateOrder; }
+  void SetOldCreateOrder(Boolean V) { FOldCreateOrder = V; }
+  Boolean Scaled() const { return FScaled; }
+  Boolean GetScaled() const { return FScaled; }
+  void SetScaled(Boolean V) { FScaled = V; }
+  Integer PixelsPerInch() const { return FPixelsPerInch > 0 ? FPixelsPerInch : ScreenPixelsPerInch(); }
+  Integer GetPixelsPerInch() const { return PixelsPerInch(); }
+  void SetPixelsPerInch(Integer V);
+  Integer TextHeight() const { return FTextHeight; }
 
   TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
   TCloseEvent OnClose;
@@ -235,6 +250,9 @@ class TCustomForm : public TScrollingWinControl {
   IDesignerHook* FDesigner = nullptr;
   TCanvas* FCanvas;
   TCloseAction FModalCloseAction = caHide;
+  Boolean FOldCreateOrder = false, FScaled = true;
+  Integer FPixelsPerInch = 0, FTextHeight = 0;
+  void DefineProperties(TFiler* Filer) override;
 };
 
 class TForm : public TCustomForm {
@@ -442,6 +460,12 @@ class TDataModule : public TComponent {
   static void RegisterMembers();
   TPoint DesignOffset, DesignSize;
   TNotifyEvent OnCreate, OnDestroy;
+  Boolean OldCreateOrder = false;
+  Boolean GetOldCreateOrder() const { return OldCreateOrder; }
+  void SetOldCreateOrder(Boolean V) { OldCreateOrder = V; }
+  // Form data keeps the designer's place of the module as Left, Top (or
+  // HorizontalOffset, VerticalOffset), Width and Height.
+  void DefineProperties(TFiler* Filer) override;
   Integer GetDesignOffsetLeft() const { return DesignOffset.X; }
   void SetDesignOffsetLeft(Integer V) { DesignOffset.X = V; }
   Integer GetDesignOffsetTop() const { return DesignOffset.Y; }

@@ -475,4 +475,55 @@ TEST_F(FormsTest, FormImageWheelRoutingAndParentForm) {
   delete F;
 }
 
+// Form data as the original platform writes it: the lines every form and data
+// module carries read, and a form designed at 120 pixels per inch is scaled to
+// the screen's 96 unless Scaled is off.
+TEST_F(FormsTest, PlatformFormAndDataModuleDataRead) {
+  auto Text = [](const char* Scaled) {
+    return std::string("object Form1: TForm\n  Left = 192\n  Top = 114\n  Width = 600\n  Height = 400\n") +
+           "  Caption = 'Form1'\n  Color = clBtnFace\n  Font.Charset = DEFAULT_CHARSET\n  Font.Color = clWindowText\n"
+           "  Font.Height = -15\n  Font.Name = 'MS Sans Serif'\n  Font.Style = []\n  OldCreateOrder = True\n" +
+           Scaled + "  PixelsPerInch = 120\n  TextHeight = 16\n"
+           "  object Box: TScrollBox\n    Left = 120\n    Top = 60\n    Width = 240\n    Height = 120\n  end\nend\n";
+  };
+  ASSERT_EQ(ScreenPixelsPerInch(), 96);
+  TStringStream Data(Text(""));
+  auto* F = new TForm(nullptr, 0);
+  ReadComponentAnyFormat(&Data, F);
+  EXPECT_TRUE(F->OldCreateOrder());
+  EXPECT_EQ(F->TextHeight(), 16);
+  EXPECT_EQ(F->Width(), 480);
+  EXPECT_EQ(F->Font()->GetHeight(), -12);
+  auto* Box = dynamic_cast<TControl*>(F->FindComponent(u"Box"));
+  ASSERT_NE(Box, nullptr);
+  EXPECT_EQ(Box->BoundsRect(), Rect(96, 48, 96 + 192, 48 + 96));
+  EXPECT_EQ(F->PixelsPerInch(), 96);
+  delete F;
+  TStringStream Unscaled(Text("  Scaled = False\n"));
+  F = new TForm(nullptr, 0);
+  ReadComponentAnyFormat(&Unscaled, F);
+  EXPECT_FALSE(F->Scaled());
+  EXPECT_EQ(F->Width(), 600);
+  delete F;
+
+  TStringStream Module(
+      "object DataModule1: TDataModule\n  OldCreateOrder = False\n  Left = 192\n  Top = 107\n"
+      "  Height = 150\n  Width = 215\n  object Timer1: TTimer\n    Left = 24\n    Top = 16\n  end\nend\n");
+  auto* M = new TDataModule(nullptr, 0);
+  ReadComponentAnyFormat(&Module, M);
+  EXPECT_EQ(M->DesignOffset, (TPoint{192, 107}));
+  EXPECT_EQ(M->DesignSize, (TPoint{215, 150}));
+  ASSERT_EQ(M->ComponentCount(), 1);
+  // Written back and read again, the place stays.
+  TMemoryStream Bin;
+  Bin.WriteComponent(M);
+  Bin.SetPosition(0);
+  auto* Again = new TDataModule(nullptr, 0);
+  Bin.ReadComponent(Again);
+  EXPECT_EQ(Again->DesignOffset, M->DesignOffset);
+  EXPECT_EQ(Again->DesignSize, M->DesignSize);
+  delete Again;
+  delete M;
+}
+
 }  // namespace

@@ -122,6 +122,13 @@ TEST(Layout, ScaleAndFlip) {
   EXPECT_EQ(Parent.BoundsRect(), Rect(0, 0, 300, 150));
   EXPECT_EQ(A->BoundsRect(), Rect(15, 30, 60, 90));
   EXPECT_THROW(Parent.ScaleBy(1, 0), EInvalidOperation);
+  // Scaled values round to the nearest, as MulDiv does: 15 * 2 / 3 = 10, 30 * 2 / 3
+  // = 20, 60 * 2 / 3 = 40, and 35 * 2 / 3 = 23.3 to 23, 25 * 2 / 3 = 16.7 to 17.
+  A->SetBounds(25, 35, 35, 55);
+  Parent.ScaleBy(2, 3);
+  EXPECT_EQ(A->BoundsRect(), Rect(17, 23, 40, 60));
+  Parent.ScaleBy(3, 2);
+  A->SetBounds(15, 30, 45, 60);
   Parent.FlipChildren(false);
   EXPECT_EQ(A->BoundsRect(), Rect(240, 30, 285, 90));
 }
