@@ -725,6 +725,7 @@ void TCoolBand::SetParentColor(Boolean Value) {
 
 TRect TCoolBand::GripperRect() const {
   if (FFixedSize) return Rect(0, 0, 0, 0);
+  if (TCoolBar* B = CoolBar(); B && B->GetVertical()) return Rect(FRect.Left, FRect.Top, FRect.Right, FRect.Top + GripperWidth);
   return Rect(FRect.Left, FRect.Top, FRect.Left + GripperWidth, FRect.Bottom);
 }
 
@@ -764,6 +765,7 @@ void TCoolBar::RegisterMembers() {
       .Property(u"FixedSize", &TCoolBar::GetFixedSize, &TCoolBar::SetFixedSize, Default(false))
       .Property(u"Images", &TCoolBar::GetImages, &TCoolBar::SetImages)
       .Property(u"ShowText", &TCoolBar::GetShowText, &TCoolBar::SetShowText, Default(true))
+      .Property(u"Vertical", &TCoolBar::GetVertical, &TCoolBar::SetVertical, Default(false))
       .Event(u"OnChange", &TCoolBar::OnChange);
 }
 
@@ -837,8 +839,8 @@ void TCoolBar::AlignControls(TControl*, TRect&) { ArrangeBands(); }
 
 Integer TCoolBar::HeaderWidth(TCoolBand* Band) {
   Integer W = Band->FFixedSize ? BandPad : GripperWidth;
-  if (FImages && Band->FImageIndex >= 0) W += FImages->GetWidth() + 4;
-  if (FShowText && !Band->FText.empty()) W += MeasureTextWidth(FFont, Band->FText) + 6;
+  if (FImages && Band->FImageIndex >= 0) W += (FVertical ? FImages->GetHeight() : FImages->GetWidth()) + 4;
+  if (FShowText && !FVertical && !Band->FText.empty()) W += MeasureTextWidth(FFont, Band->FText) + 6;
   return W;
 }
 
@@ -862,15 +864,18 @@ void TCoolBar::ArrangeBands() {
   }
   FArranging = true;
   FRows = BuildRows();
-  Integer ClientW = std::max(0, FWidth);
-  Integer Y = 0;
+  // Rows run along the bar: left to right, or top to bottom when Vertical; Top and
+  // Height of a row are its place and thickness across.
+  Integer Length = std::max(0, FVertical ? FHeight : FWidth);
+  Integer Across = 0;
+  auto Thickness = [&](TControl* C) { return C ? (FVertical ? C->Width() : C->Height()) : 0; };
   for (TRow& Row : FRows) {
     Integer H = 0;
-    for (TCoolBand* B : Row.Bands) H = std::max({H, B->FMinHeight, B->FControl ? B->FControl->Height() : 0});
-    Row.Top = Y;
+    for (TCoolBand* B : Row.Bands) H = std::max({H, B->FMinHeight, Thickness(B->FControl)});
+    Row.Top = Across;
     Row.Height = H + 2 * BandPad;
-    // Widths as asked, the last band taking the rest; a row too wide gives up room
-    // from its bands at the right first, down to their minimums.
+    // Lengths as asked, the last band taking the rest; a row too long gives up room
+    // from its bands at the far end first, down to their minimums.
     std::vector<Integer> W, Min;
     for (TCoolBand* B : Row.Bands) {
       Min.push_back(HeaderWidth(B) + B->FMinWidth + BandPad);
@@ -878,34 +883,49 @@ void TCoolBar::ArrangeBands() {
     }
     Integer Total = 0;
     for (Integer V : W) Total += V;
-    for (Integer I = static_cast<Integer>(W.size()) - 2; I >= 0 && Total > ClientW; --I) {
-      Integer Give = std::min(Total - ClientW, W[static_cast<std::size_t>(I)] - Min[static_cast<std::size_t>(I)]);
+    for (Integer I = static_cast<Integer>(W.size()) - 2; I >= 0 && Total > Length; --I) {
+      Integer Give = std::min(Total - Length, W[static_cast<std::size_t>(I)] - Min[static_cast<std::size_t>(I)]);
       W[static_cast<std::size_t>(I)] -= Give;
       Total -= Give;
     }
-    Integer X = 0;
+    Integer Along = 0;
     for (std::size_t I = 0; I < Row.Bands.size(); ++I) {
       TCoolBand* B = Row.Bands[I];
-      Integer BW = I + 1 == Row.Bands.size() ? std::max(ClientW - X, Min[I]) : W[I];
-      B->FRect = Rect(X, Y, X + BW, Y + Row.Height);
+      Integer BW = I + 1 == Row.Bands.size() ? std::max(Length - Along, Min[I]) : W[I];
+      B->FRect = Oriented(Along, Across, BW, Row.Height);
       if (B->FControl && B->FControl->Parent() == this) {
-        Integer CH = B->FControl->Height();
-        Integer Left = X + HeaderWidth(B);
-        B->FControl->SetBounds(Left, Y + (Row.Height - CH) / 2, std::max(0, X + BW - BandPad - Left), CH);
+        Integer T = Thickness(B->FControl);
+        Integer Start = Along + HeaderWidth(B);
+        B->FControl->SetBoundsRect(
+            Oriented(Start, Across + (Row.Height - T) / 2, std::max(0, Along + BW - BandPad - Start), T));
       }
-      X += BW;
+      Along += BW;
     }
-    Y += Row.Height + 2;  // the etched line between rows
+    Across += Row.Height + 2;  // the etched line between rows
   }
   for (Integer I = 0; I < FBands->Count(); ++I)
     if (TCoolBand* B = FBands->Band(I); B && !B->FVisible) B->FRect = Rect(0, 0, 0, 0);
-  // The bar is as tall as its rows.
-  if (!FRows.empty() && (FAlign == alTop || FAlign == alBottom || FAlign == alNone)) {
-    Integer NewH = Y - 2;
-    if (NewH != FHeight) SetBounds(FLeft, FTop, FWidth, NewH);
+  // The bar is as thick as its rows.
+  if (!FRows.empty()) {
+    Integer Size = Across - 2;
+    if (!FVertical && (FAlign == alTop || FAlign == alBottom || FAlign == alNone) && Size != FHeight)
+      SetBounds(FLeft, FTop, FWidth, Size);
+    if (FVertical && (FAlign == alLeft || FAlign == alRight || FAlign == alNone) && Size != FWidth)
+      SetBounds(FLeft, FTop, Size, FHeight);
   }
   FArranging = false;
   Invalidate();
+}
+
+TRect TCoolBar::Oriented(Integer Along, Integer Across, Integer AlongLength, Integer AcrossLength) const {
+  return FVertical ? Rect(Across, Along, Across + AcrossLength, Along + AlongLength)
+                   : Rect(Along, Across, Along + AlongLength, Across + AcrossLength);
+}
+
+void TCoolBar::SetVertical(Boolean Value) {
+  if (Value == FVertical) return;
+  FVertical = Value;
+  ArrangeBands();
 }
 
 Integer TCoolBar::RowCount() {
@@ -926,8 +946,9 @@ void TCoolBar::Paint() {
   C->Brush()->SetColor(FColor);
   C->FillRect(ClientRect());
   C->Font()->Assign(FFont);
+  Integer Length = FVertical ? FHeight : FWidth;
   for (std::size_t R = 1; R < FRows.size(); ++R)
-    Edge(C, Rect(0, FRows[R].Top - 2, FWidth, FRows[R].Top), EDGE_ETCHED, BF_TOP);
+    Edge(C, Oriented(0, FRows[R].Top - 2, Length, 2), EDGE_ETCHED, FVertical ? BF_LEFT : BF_TOP);
   for (const TRow& Row : FRows)
     for (TCoolBand* B : Row.Bands) {
       TRect R = B->FRect;
@@ -935,22 +956,26 @@ void TCoolBar::Paint() {
         C->Brush()->SetColor(B->FColor);
         C->FillRect(R);
       }
-      if (FBandBorderStyle == bsSingle && R.Left > 0) Edge(C, Rect(R.Left - 1, R.Top, R.Left + 1, R.Bottom), EDGE_ETCHED, BF_LEFT);
-      Integer X = R.Left;
+      Integer Along = FVertical ? R.Top : R.Left, Thick = FVertical ? R.Width() : R.Height();
+      Integer Across = FVertical ? R.Left : R.Top;
+      if (FBandBorderStyle == bsSingle && Along > 0)
+        Edge(C, Oriented(Along - 1, Across, 2, Thick), EDGE_ETCHED, FVertical ? BF_TOP : BF_LEFT);
       if (!B->FFixedSize) {
-        // The gripper: two raised stripes.
-        for (Integer S = 0; S < 2; ++S) Edge(C, Rect(X + 2 + S * 3, R.Top + 3, X + 5 + S * 3, R.Bottom - 3), BDR_RAISEDINNER);
-        X += GripperWidth;
+        // The gripper: two raised stripes across the band's start.
+        for (Integer S = 0; S < 2; ++S) Edge(C, Oriented(Along + 2 + S * 3, Across + 3, 3, Thick - 6), BDR_RAISEDINNER);
+        Along += GripperWidth;
       } else {
-        X += BandPad;
+        Along += BandPad;
       }
       if (FImages && B->FImageIndex >= 0) {
-        FImages->Draw(C, X, R.Top + (R.Height() - FImages->GetHeight()) / 2, B->FImageIndex, FEnabled);
-        X += FImages->GetWidth() + 4;
+        TRect I = Oriented(Along, Across + (Thick - (FVertical ? FImages->GetWidth() : FImages->GetHeight())) / 2, 0, 0);
+        FImages->Draw(C, I.Left, I.Top, B->FImageIndex, FEnabled);
+        Along += (FVertical ? FImages->GetHeight() : FImages->GetWidth()) + 4;
       }
-      if (FShowText && !B->FText.empty()) {
+      // Text runs along horizontal rows only; a vertical bar leaves it out.
+      if (FShowText && !FVertical && !B->FText.empty()) {
         Integer TW = MeasureTextWidth(FFont, B->FText);
-        TextIn(C, B->FText, Rect(X + 2, R.Top, X + 2 + TW + 2, R.Bottom), taLeftJustify, FEnabled);
+        TextIn(C, B->FText, Rect(Along + 2, R.Top, Along + 2 + TW + 2, R.Bottom), taLeftJustify, FEnabled);
       }
     }
 }
@@ -961,7 +986,7 @@ TCoolBand* TCoolBar::GripperAt(Integer X, Integer Y) {
     for (TCoolBand* B : Row.Bands) {
       if (B->FFixedSize || FFixedSize) continue;
       // The band's header (gripper, image and text) takes the drag.
-      TRect H = Rect(B->FRect.Left, B->FRect.Top, B->FRect.Left + HeaderWidth(B), B->FRect.Bottom);
+      TRect H = Oriented(FVertical ? B->FRect.Top : B->FRect.Left, Row.Top, HeaderWidth(B), Row.Height);
       if (PtInRect(&H, P)) return B;
     }
   return nullptr;
@@ -971,7 +996,7 @@ void TCoolBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Inte
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft) return;
   FDragBand = GripperAt(X, Y);
-  if (FDragBand) FDragOffset = X - FDragBand->FRect.Left;
+  if (FDragBand) FDragOffset = FVertical ? Y - FDragBand->FRect.Top : X - FDragBand->FRect.Left;
   FChanged = false;
 }
 
@@ -990,7 +1015,11 @@ void TCoolBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Intege
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
 
-void TCoolBar::DragBandTo(Integer X, Integer Y) {
+void TCoolBar::DragBandTo(Integer MouseX, Integer MouseY) {
+  // X runs along the rows and Y across them (swapped on a vertical bar).
+  const Integer X = FVertical ? MouseY : MouseX, Y = FVertical ? MouseX : MouseY;
+  auto Start = [&](TCoolBand* Band) { return FVertical ? Band->FRect.Top : Band->FRect.Left; };
+  auto End = [&](TCoolBand* Band) { return FVertical ? Band->FRect.Bottom : Band->FRect.Right; };
   TCoolBand* B = FDragBand;
   Integer R = RowOf(B);
   if (R < 0) return;
@@ -1018,9 +1047,9 @@ void TCoolBar::DragBandTo(Integer X, Integer Y) {
       B->FBreak = true;
     } else {
       TRow& Target = FRows[static_cast<std::size_t>(Up ? R - 1 : R + 1)];
-      TCoolBand* End = Target.Bands.back();
+      TCoolBand* Last = Target.Bands.back();
       LeaveRow();
-      B->SetIndex(Up ? End->Index() + 1 : End->Index());
+      B->SetIndex(Up ? Last->Index() + 1 : Last->Index());
       B->FBreak = false;
     }
     FBands->EndUpdate();
@@ -1035,12 +1064,12 @@ void TCoolBar::DragBandTo(Integer X, Integer Y) {
   TCoolBand* Prev = *(It - 1);
   if (Prev->FFixedSize) return;
   Boolean IsLast = It + 1 == Row.Bands.end();
-  Integer MinLeft = Prev->FRect.Left + HeaderWidth(Prev) + Prev->FMinWidth + BandPad;
-  Integer MaxLeft = (IsLast ? FWidth : B->FRect.Right) - (HeaderWidth(B) + B->FMinWidth + BandPad);
+  Integer MinLeft = Start(Prev) + HeaderWidth(Prev) + Prev->FMinWidth + BandPad;
+  Integer MaxLeft = (IsLast ? (FVertical ? FHeight : FWidth) : End(B)) - (HeaderWidth(B) + B->FMinWidth + BandPad);
   Integer NewLeft = std::clamp(X - FDragOffset, MinLeft, std::max(MinLeft, MaxLeft));
-  if (NewLeft == B->FRect.Left) return;
-  Integer Right = B->FRect.Right;
-  Prev->FWidth = NewLeft - Prev->FRect.Left;
+  if (NewLeft == Start(B)) return;
+  Integer Right = End(B);
+  Prev->FWidth = NewLeft - Start(Prev);
   if (!IsLast) B->FWidth = Right - NewLeft;
   FChanged = true;
   ArrangeBands();

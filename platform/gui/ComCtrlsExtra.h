@@ -519,6 +519,9 @@ class TCoolBar : public TCustomControl {
   void SetBandBorderStyle(TBorderStyle Value);
   TCustomImageList* GetImages() const { return FImages; }
   void SetImages(TCustomImageList* Value);
+  // Rows from top to bottom as columns from left to right (band texts are left out).
+  Boolean GetVertical() const { return FVertical; }
+  void SetVertical(Boolean Value);
   // Rows laid out: the number of rows and a band's row (-1 when hidden).
   Integer RowCount();
   Integer RowOf(TCoolBand* Band);
@@ -539,7 +542,9 @@ class TCoolBar : public TCustomControl {
   void Resize() override;
   Integer HeaderWidth(TCoolBand* Band);
   TCoolBand* GripperAt(Integer X, Integer Y);
-  void DragBandTo(Integer X, Integer Y);
+  void DragBandTo(Integer MouseX, Integer MouseY);
+  // A rectangle given along the rows and across them.
+  TRect Oriented(Integer Along, Integer Across, Integer AlongLength, Integer AcrossLength) const;
 
  private:
   struct TRow {
@@ -548,7 +553,7 @@ class TCoolBar : public TCustomControl {
   };
   std::vector<TRow> BuildRows();
   TCoolBands* FBands;
-  Boolean FShowText = true, FFixedSize = false, FFixedOrder = false;
+  Boolean FShowText = true, FFixedSize = false, FFixedOrder = false, FVertical = false;
   TBorderStyle FBandBorderStyle = bsSingle;
   TCustomImageList* FImages = nullptr;
   std::vector<TRow> FRows;

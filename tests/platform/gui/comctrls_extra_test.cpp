@@ -828,3 +828,30 @@ TEST_F(Extra, CoolBandsMoveBetweenRows) {
   EXPECT_TRUE(Cool->GetBands()->FindBand(CoolButton)->GetBreak()) << "the button now starts the last row";
   EXPECT_EQ(Ev.Take(), u"Cool.Change Cool.Change");
 }
+
+TEST_F(Extra, VerticalCoolBarRunsItsRowsDown) {
+  auto* Side = new TCoolBar(Form);
+  Side->SetName(u"Side");
+  Side->SetAlign(alNone);
+  Side->SetVertical(true);
+  Side->SetBounds(520, 10, 60, 300);
+  Side->SetParent(Form);
+  auto* A = Place<TButton>(u"SideA", 0, 0, 30, 60, Side);
+  auto* B = Place<TButton>(u"SideB", 0, 0, 30, 60, Side);
+  TCoolBand* BandB = Side->GetBands()->FindBand(B);
+  BandB->SetBreak(false);
+  Side->GetBands()->FindBand(A)->SetWidth(100);
+  ASSERT_EQ(Side->RowCount(), 1);
+  EXPECT_EQ(Side->Width(), 34) << "as wide as its one column: the buttons and the padding";
+  EXPECT_EQ(A->Top(), 8) << "below the gripper";
+  EXPECT_EQ(B->Top(), 108);
+  EXPECT_EQ(B->Height(), 300 - 100 - 8 - 2) << "the last band takes the rest of the column";
+  TRect G = BandB->GripperRect();
+  EXPECT_EQ(G.Bottom - G.Top, 8) << "the gripper lies across the band's top";
+  Drag(Side, Point(14, G.Top + 3), Point(14, G.Top + 43));
+  EXPECT_EQ(Side->GetBands()->FindBand(A)->GetWidth(), 140) << "dragging down lengthens the band above";
+  EXPECT_EQ(B->Top(), 148);
+  Drag(Side, Point(14, BandB->GripperRect().Top + 3), Point(60, BandB->GripperRect().Top + 3));
+  EXPECT_EQ(Side->RowCount(), 2) << "dragged to the right, past the last column: a column of its own";
+  EXPECT_EQ(Side->Width(), 34 * 2 + 2);
+}
