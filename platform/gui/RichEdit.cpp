@@ -191,9 +191,15 @@ TCustomRichEdit::~TCustomRichEdit() {
   delete FParagraph;
 }
 
+// Formats are found by key: a document may carry very many of them.
 Integer TCustomRichEdit::FormatIndex(const TRichCharFormat& F) {
-  for (std::size_t I = 0; I < FFormats.size(); ++I)
-    if (FFormats[I] == F) return static_cast<Integer>(I);
+  Integer Styles = 0;
+  for (Integer B = 0; B < 4; ++B)
+    if (F.Style.Contains(static_cast<TFontStyle>(B))) Styles |= 1 << B;
+  auto Key = std::make_tuple(F.Name, F.Size, Styles, static_cast<Integer>(F.Color));
+  auto It = FFormatIds.find(Key);
+  if (It != FFormatIds.end()) return It->second;
+  FFormatIds.emplace(Key, static_cast<Integer>(FFormats.size()));
   FFormats.push_back(F);
   FCache.push_back(std::make_unique<TFmtCache>());
   return static_cast<Integer>(FFormats.size() - 1);

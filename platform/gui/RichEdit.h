@@ -18,6 +18,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -228,6 +230,7 @@ class TCustomRichEdit : public TCustomMemo {
 
   TRichCharFormat FDefFmt;
   std::vector<TRichCharFormat> FFormats;               // distinct formats in use
+  std::map<std::tuple<String, Integer, Integer, Integer>, Integer> FFormatIds;
   struct TFmtCache;
   std::vector<std::unique_ptr<TFmtCache>> FCache;      // per format: font, metrics, widths
   std::vector<Integer> FCharFmt;                       // one per UTF-16 unit of the text

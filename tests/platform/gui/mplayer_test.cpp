@@ -146,7 +146,19 @@ TEST_F(Player, ButtonClicksFireEventsAndDriveTheDevice) {
   MP->SetTimeFormat(tfBytes);
   EXPECT_EQ(MP->GetPosition(), 100 * 16) << "100 ms of 16 bytes each";
   MP->SetTimeFormat(tfMilliseconds);
+  Press(btBack);
   EXPECT_THROW(MP->SetTimeFormat(tfSMPTE25), EMCIDeviceError);
+
+  // The keyboard: arrows move among the buttons, space clicks the focused one.
+  MP->SetFocus();
+  ProcessPendingMessages();
+  Log.Seen.clear();
+  InjectKey(VK_SPACE);  // the focus is on Back, clicked last
+  InjectKey(VK_LEFT);
+  InjectKey(VK_LEFT);
+  InjectKey(VK_SPACE);
+  EXPECT_EQ(Log.Seen, (V{u"click btBack", u"post btBack", u"click btPrev", u"post btPrev"}));
+  EXPECT_EQ(MP->GetPosition(), 0);
 
   // Recording needs a sound input: the error reaches the user as a message.
   MP->SetAutoEnable(false);
