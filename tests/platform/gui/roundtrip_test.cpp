@@ -83,14 +83,16 @@ Boolean MatchesClass(const TKnownFailure& K, TClass Cls) {
     if (String(C->Name) == K.Class) return true;
   return false;
 }
+// The entry left out of the table while the test checks that it still fails.
+const TKnownFailure* GLifted = nullptr;
 Boolean SkipProperty(TClass Cls, const String& Prop) {
   for (const TKnownFailure& K : KnownFailures())
-    if (K.Property && Prop == K.Property && MatchesClass(K, Cls)) return true;
+    if (&K != GLifted && K.Property && Prop == K.Property && MatchesClass(K, Cls)) return true;
   return false;
 }
 Boolean SkipOnForm(TClass Cls) {
   for (const TKnownFailure& K : KnownFailures())
-    if (!K.Property && MatchesClass(K, Cls)) return true;
+    if (&K != GLifted && !K.Property && MatchesClass(K, Cls)) return true;
   return false;
 }
 
@@ -349,6 +351,26 @@ TEST(FormStreamRoundTrip, EveryComponentClassComesBackAsWritten) {
   }
   EXPECT_GT(Tested, 50);
   if (!Failures.empty()) ADD_FAILURE() << Failures;
+}
+
+// An entry whose failure has been mended must leave the table, so that the test
+// watches that case again.
+TEST(FormStreamRoundTrip, EveryKnownFailureStillFails) {
+  const std::vector<TClass> Classes = ComponentClasses();
+  for (const TKnownFailure& K : KnownFailures()) {
+    GLifted = &K;
+    Boolean Matched = false, Fails = false;
+    for (TClass Cls : Classes) {
+      if (!MatchesClass(K, Cls)) continue;
+      Matched = true;
+      if (!RoundTrip<TForm>(Cls).empty()) {
+        Fails = true;
+        break;
+      }
+    }
+    GLifted = nullptr;
+    EXPECT_TRUE(!Matched || Fails) << "no longer fails, remove its entry: " << K.Reason;
+  }
 }
 
 TEST(FormStreamRoundTrip, ListCoversTheGuiUnits) {
