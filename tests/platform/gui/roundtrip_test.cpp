@@ -53,10 +53,11 @@ const std::vector<TParentRule>& ParentRules() {
   return Rules;
 }
 
-// Known failures of other units, each with its reason. Class matches the class and
-// its descendants; Property names the one property left out of the comparison
-// (nullptr: the class is not placed on a form, and is tested on a plain root only);
-// Class nullptr stands for every non-visual component.
+// The cases left out, each with its reason: known failures of other units, and
+// what this machine cannot do. Class matches the class and its descendants;
+// Property names the one property left out of the comparison (nullptr: the class
+// is not placed on a form, and is tested on a plain root only); Class nullptr
+// stands for every non-visual component.
 struct TKnownFailure {
   const char16_t* Class;
   const char16_t* Property;
@@ -113,7 +114,8 @@ std::vector<TClass> ComponentClasses() {
 const TTypeKinds SimpleKinds = {tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet,
                                 tkWChar,   tkLString, tkWString, tkInt64};
 
-std::string Utf8(const String& S) {
+// For messages: the text with '?' for what is not ASCII.
+std::string Ascii(const String& S) {
   std::string R;
   for (Char C : S) R += C < 0x80 ? static_cast<char>(C) : '?';
   return R;
@@ -159,9 +161,9 @@ void ChangeProperty(TObject* Obj, PPropInfo P) {
 std::string PropText(TObject* Obj, PPropInfo P) {
   switch (P->PropType->Kind) {
     case tkSet:
-      return Utf8(GetSetProp(Obj, P, true));
+      return Ascii(GetSetProp(Obj, P, true));
     case tkEnumeration:
-      return Utf8(GetEnumProp(Obj, P));
+      return Ascii(GetEnumProp(Obj, P));
     case tkInteger:
     case tkChar:
     case tkWChar:
@@ -174,7 +176,7 @@ std::string PropText(TObject* Obj, PPropInfo P) {
       return B;
     }
     default:
-      return Utf8(GetStrProp(Obj, P));
+      return Ascii(GetStrProp(Obj, P));
   }
 }
 
@@ -190,7 +192,7 @@ std::vector<std::pair<std::string, TObject*>> SubObjects(TObject* Obj) {
     auto* Comp = dynamic_cast<TComponent*>(O);
     if (Comp && !Comp->ComponentStyle().Contains(csSubComponent)) continue;
     if (Is<TPersistent>(O) && !Is<TCollection>(O) && !Is<TStrings>(O))
-      R.emplace_back(Utf8(P->Name) + ".", O);
+      R.emplace_back(Ascii(P->Name) + ".", O);
   }
   return R;
 }
@@ -201,7 +203,7 @@ void ForEachSimpleProperty(TObject* Obj, TClass Cls, const std::function<void(TO
                            const std::string& Prefix = "") {
   for (PPropInfo P : GetPropList(Obj, SimpleKinds))
     if (P->IsReadable() && P->IsWritable() && P->Name != u"Name" && !SkipProperty(Cls, S(Prefix) + P->Name))
-      Fn(Obj, P, Prefix + Utf8(P->Name));
+      Fn(Obj, P, Prefix + Ascii(P->Name));
   if (Prefix.empty())
     for (const auto& [Name, Sub] : SubObjects(Obj)) ForEachSimpleProperty(Sub, Cls, Fn, Name);
 }
@@ -306,7 +308,7 @@ std::string RoundTrip(TClass Cls) {
   }
   auto* C2 = Copy->FindComponent(u"Subject");
   if (!C2) return "\n  not in the stream";
-  if (C2->ClassType() != Cls) Note("read back as " + Utf8(C2->ClassName()));
+  if (C2->ClassType() != Cls) Note("read back as " + Ascii(C2->ClassName()));
   auto After = Snapshot(C2);
   for (const auto& [Name, Value] : Before)
     if (After[Name] != Value) Note(Name + " = " + Value + " came back as " + After[Name]);
@@ -347,7 +349,7 @@ TEST(FormStreamRoundTrip, EveryComponentClassComesBackAsWritten) {
     // component it owns.
     if (!TObject::ClassInheritsFrom(Cls, TControl::StaticClass()))
       if (std::string M = RoundTrip<TRoundTripModule>(Cls); !M.empty()) P += "\n  (on a plain root)" + M;
-    if (!P.empty()) Failures += "\n" + Utf8(Cls->Name) + ":" + P;
+    if (!P.empty()) Failures += "\n" + Ascii(Cls->Name) + ":" + P;
   }
   EXPECT_GT(Tested, 50);
   if (!Failures.empty()) ADD_FAILURE() << Failures;
@@ -378,7 +380,7 @@ TEST(FormStreamRoundTrip, ListCoversTheGuiUnits) {
   std::set<String> Names;
   for (TClass C : Classes) Names.insert(C->Name);
   for (const char16_t* N : {u"TButton", u"TMainMenu", u"TMenuItem", u"TActionList", u"TPageControl", u"TTabSheet"})
-    EXPECT_TRUE(Names.count(N)) << Utf8(N);
+    EXPECT_TRUE(Names.count(N)) << Ascii(N);
   EXPECT_FALSE(Names.count(u"TForm")) << "forms are roots, not placed on a form";
 }
 
