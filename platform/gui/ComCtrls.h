@@ -625,6 +625,29 @@ ZEL_EVENT_TYPE(TTVEditedEvent, u"procedure(Sender: TObject; Node: TTreeNode; var
 
 // A node: owned by its parent node (the roots by the node list); Data is the
 // program's, never freed here.
+// The update counting of the tree's and the list's item lists: a change made
+// between BeginUpdate and the matching EndUpdate reaches the owning view once, when
+// the last update ends.
+class TUpdatingItems : public TPersistent {
+ public:
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0) Changed();
+  }
+
+ protected:
+  void Changed() {
+    if (FUpdateCount == 0) ItemsChanged();
+  }
+  // Tells the owning view its items changed.
+  virtual void ItemsChanged() = 0;
+  // No more notices (the list is being destroyed).
+  void StopNotices() { FUpdateCount = 1; }
+
+ private:
+  Integer FUpdateCount = 0;
+};
+
 class TTreeNode : public TPersistent {
   ZEL_DECLARE_CLASS(TTreeNode, TPersistent)
   explicit TTreeNode(TTreeNodes* AOwner);
@@ -698,7 +721,7 @@ class TTreeNode : public TPersistent {
   Boolean FDeleting = false;
 };
 
-class TTreeNodes : public TPersistent {
+class TTreeNodes : public TUpdatingItems {
   ZEL_DECLARE_CLASS(TTreeNodes, TPersistent)
   explicit TTreeNodes(TCustomTreeView* AOwner);
   ~TTreeNodes() override;
@@ -723,11 +746,11 @@ class TTreeNodes : public TPersistent {
   TTreeNode* Insert(TTreeNode* Sibling, const String& S);
   void Delete(TTreeNode* Node);
   void Clear();
-  void BeginUpdate();
-  void EndUpdate();
-  // The nodes as the stream's "Data" holds them.
-  void ReadData(TStream* Stream);
-  void WriteData(TStream* Stream);
+  // The nodes as the stream's "Data" holds them (texts in the ANSI code page), or
+  // with Wide as "ItemData" (the same records with UTF-16 texts, written in its
+  // place when a text has characters outside the code page).
+  void ReadData(TStream* Stream, Boolean Wide = false);
+  void WriteData(TStream* Stream, Boolean Wide = false);
 
  protected:
   void DefineProperties(TFiler* Filer) override;
@@ -738,11 +761,10 @@ class TTreeNodes : public TPersistent {
   friend class TCustomTreeView;
   TTreeNode* InsertNode(TTreeNode* Parent, Integer Index, const String& S, void* Ptr);
   std::vector<TTreeNode*>& SiblingsOf(TTreeNode* Parent) { return Parent ? Parent->FChildren : FRoots; }
-  void Changed();
+  void ItemsChanged() override;
   TCustomTreeView* FOwner;
   std::vector<TTreeNode*> FRoots;
   Integer FCount = 0;
-  Integer FUpdateCount = 0;
 };
 
 class TCustomTreeView : public TCustomControl {
@@ -996,7 +1018,7 @@ class TListItem : public TPersistent {
   Integer FVirtualIndex = -1;  // the index an OwnerData view filled this item for
 };
 
-class TListItems : public TPersistent {
+class TListItems : public TUpdatingItems {
   ZEL_DECLARE_CLASS(TListItems, TPersistent)
   explicit TListItems(TCustomListView* AOwner);
   ~TListItems() override;
@@ -1015,8 +1037,6 @@ class TListItems : public TPersistent {
   Integer IndexOf(TListItem* Value) const;
   void Delete(Integer Index);
   void Clear();
-  void BeginUpdate();
-  void EndUpdate();
   // The items as the stream's "Data" holds them (texts in the ANSI code page), or
   // with Wide as "ItemData" (the same records with UTF-16 texts, written in its
   // place when a text has characters outside the code page).
@@ -1031,10 +1051,9 @@ class TListItems : public TPersistent {
   friend class TListItem;
   friend class TCustomListView;
   Boolean NeedsWideText() const;
-  void Changed();
+  void ItemsChanged() override;
   TCustomListView* FOwner;
   std::vector<TListItem*> FItems;
-  Integer FUpdateCount = 0;
 };
 
 class TCustomListView : public TCustomControl {

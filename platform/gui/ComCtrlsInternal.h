@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/gui/ComCtrls.h"
 #include "platform/rtl/CodePages.h"
@@ -49,6 +50,50 @@ inline void WriteShortString(TStream* S, const AnsiString& T) {
 }
 // The bytes left in a stream being read.
 inline Int64 BytesLeft(TStream* S) { return S->GetSize() - S->GetPosition(); }
+
+// Does Text lose characters in the ANSI code page? The views then write their
+// records as "ItemData", with UTF-16 texts, in place of "Data".
+inline Boolean LosesAnsi(const String& Text) {
+  bool Lossy = false;
+  StringToAnsi(Text, CP_ACP, &Lossy);
+  return Lossy;
+}
+
+// A text as the records hold it: a length byte, then that many ANSI bytes or, Wide,
+// UTF-16 units (at most 255 either way, cut at a character boundary).
+inline std::string EncodeShort(const String& Text, Boolean Wide) {
+  std::string R;
+  if (!Wide) {
+    AnsiString T = ShortAnsi(Text);
+    R.push_back(static_cast<char>(T.size()));
+    R.append(T.begin(), T.end());
+    return R;
+  }
+  String T = Text.substr(0, 255);
+  // Not half a surrogate pair at the cut.
+  if (T.size() == 255 && T.back() >= 0xD800 && T.back() < 0xDC00) T.pop_back();
+  R.push_back(static_cast<char>(T.size()));
+  for (Char C : T) {
+    R.push_back(static_cast<char>(C & 0xFF));
+    R.push_back(static_cast<char>(C >> 8));
+  }
+  return R;
+}
+// The bytes of a text of Len characters after its length byte.
+inline Integer ShortTextBytes(Byte Len, Boolean Wide) { return Wide ? 2 * Len : Len; }
+// Reads the Len characters of such a text (its length byte already read); data that
+// ends inside the text is an EReadError saying Truncated.
+inline String ReadShortText(TStream* S, Byte Len, Boolean Wide, const String& Truncated) {
+  Integer Bytes = ShortTextBytes(Len, Wide);
+  if (BytesLeft(S) < Bytes) throw EReadError(Truncated);
+  std::string T(static_cast<std::size_t>(Bytes), '\0');
+  if (Bytes) S->ReadBuffer(T.data(), Bytes);
+  if (!Wide) return AnsiToString(AnsiString(T.begin(), T.end()));
+  String W;
+  for (std::size_t K = 0; K < T.size(); K += 2)
+    W.push_back(static_cast<Char>(static_cast<Byte>(T[K]) | static_cast<Byte>(T[K + 1]) << 8));
+  return W;
+}
 
 // The in-place label editor of tree and list views: Enter accepts, Escape cancels,
 // leaving accepts. OnEnd frees the edit (later: it is inside its own message).

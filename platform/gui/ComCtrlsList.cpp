@@ -278,7 +278,7 @@ void TListItem::CancelEdit() {
 TListItems::TListItems(TCustomListView* AOwner) : FOwner(AOwner) {}
 
 TListItems::~TListItems() {
-  FUpdateCount = 1;
+  StopNotices();
   while (!FItems.empty()) delete FItems.back();
 }
 
@@ -339,13 +339,8 @@ void TListItems::Clear() {
   EndUpdate();
 }
 
-void TListItems::BeginUpdate() { ++FUpdateCount; }
-void TListItems::EndUpdate() {
-  if (FUpdateCount > 0 && --FUpdateCount == 0) Changed();
-}
-
-void TListItems::Changed() {
-  if (FUpdateCount == 0 && FOwner) FOwner->ItemsChanged();
+void TListItems::ItemsChanged() {
+  if (FOwner) FOwner->ItemsChanged();
 }
 
 void TListItems::Assign(TPersistent* Source) {
@@ -372,43 +367,13 @@ void TListItems::DefineProperties(TFiler* Filer) {
 }
 
 Boolean TListItems::NeedsWideText() const {
-  auto Lossy = [](const String& S) {
-    bool L = false;
-    StringToAnsi(S, CP_ACP, &L);
-    return L;
-  };
   for (TListItem* It : FItems) {
-    if (Lossy(It->FCaption)) return true;
+    if (LosesAnsi(It->FCaption)) return true;
     for (Integer J = 0; J < It->FSubItems->Count(); ++J)
-      if (Lossy(It->FSubItems->Strings(J))) return true;
+      if (LosesAnsi(It->FSubItems->Strings(J))) return true;
   }
   return false;
 }
-
-namespace {
-
-// A text as the records hold it: a length byte, then that many ANSI bytes or UTF-16
-// units (at most 255 either way).
-std::string EncodeShort(const String& Text, Boolean Wide) {
-  std::string R;
-  if (!Wide) {
-    AnsiString T = ShortAnsi(Text);
-    R.push_back(static_cast<char>(T.size()));
-    R.append(T.begin(), T.end());
-    return R;
-  }
-  String T = Text.substr(0, 255);
-  // Not half a surrogate pair at the cut.
-  if (T.size() == 255 && T.back() >= 0xD800 && T.back() < 0xDC00) T.pop_back();
-  R.push_back(static_cast<char>(T.size()));
-  for (Char C : T) {
-    R.push_back(static_cast<char>(C & 0xFF));
-    R.push_back(static_cast<char>(C >> 8));
-  }
-  return R;
-}
-
-}  // namespace
 
 void TListItems::WriteData(TStream* Stream, Boolean Wide) {
   if (FOwner && FOwner->FOwnerData) throw EWriteError(u"The items of an OwnerData list view are not stored");
@@ -450,18 +415,11 @@ void TListItems::ReadData(TStream* Stream, Boolean Wide) {
     auto Left = [&] { return BytesLeft(Stream); };
     if (Count < 0 || Count > Left() / (ItemFixedSize + 1)) throw EReadError(u"Invalid list view item count");
     auto ReadShort = [&]() -> String {
+      const String Truncated = u"List view item data is truncated";
       Byte Len = 0;
-      if (Left() < 1) throw EReadError(u"List view item data is truncated");
+      if (Left() < 1) throw EReadError(Truncated);
       Stream->ReadBuffer(&Len, 1);
-      Integer Bytes = Wide ? 2 * Len : Len;
-      if (Left() < Bytes) throw EReadError(u"List view item data is truncated");
-      std::string T(static_cast<std::size_t>(Bytes), '\0');
-      if (Bytes) Stream->ReadBuffer(T.data(), Bytes);
-      if (!Wide) return AnsiToString(AnsiString(T.begin(), T.end()));
-      String W;
-      for (std::size_t K = 0; K < T.size(); K += 2)
-        W.push_back(static_cast<Char>(static_cast<Byte>(T[K]) | static_cast<Byte>(T[K + 1]) << 8));
-      return W;
+      return ReadShortText(Stream, Len, Wide, Truncated);
     };
     Integer SubTotal = 0;
     for (Integer I = 0; I < Count; ++I) {

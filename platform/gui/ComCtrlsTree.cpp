@@ -20,7 +20,8 @@ namespace {
 
 // The fixed part of a node's record in the stream: image, selected, state and
 // overlay indexes, the 32-bit data slot (always 0: pointers do not stream) and
-// the child count, then the text as a length byte and that many ANSI bytes.
+// the child count, then the text as a length byte and that many ANSI bytes (UTF-16
+// units in "ItemData").
 constexpr Integer NodeFixedSize = 6 * 4;
 
 }  // namespace
@@ -282,7 +283,7 @@ void TTreeNode::AlphaSort(Boolean Recurse) {
 TTreeNodes::TTreeNodes(TCustomTreeView* AOwner) : FOwner(AOwner) {}
 
 TTreeNodes::~TTreeNodes() {
-  FUpdateCount = 1;
+  StopNotices();
   while (!FRoots.empty()) delete FRoots.back();
 }
 
@@ -340,13 +341,8 @@ void TTreeNodes::Clear() {
   EndUpdate();
 }
 
-void TTreeNodes::BeginUpdate() { ++FUpdateCount; }
-void TTreeNodes::EndUpdate() {
-  if (FUpdateCount > 0 && --FUpdateCount == 0) Changed();
-}
-
-void TTreeNodes::Changed() {
-  if (FUpdateCount == 0 && FOwner) FOwner->TreeChanged();
+void TTreeNodes::ItemsChanged() {
+  if (FOwner) FOwner->TreeChanged();
 }
 
 void TTreeNodes::Assign(TPersistent* Source) {
@@ -363,66 +359,86 @@ void TTreeNodes::Assign(TPersistent* Source) {
 
 void TTreeNodes::DefineProperties(TFiler* Filer) {
   TPersistent::DefineProperties(Filer);
+  Boolean Wide = false;
+  for (TTreeNode* N = GetFirstNode(); N && !Wide; N = N->GetNext()) Wide = LosesAnsi(N->Text());
   Filer->DefineBinaryProperty(
-      u"Data", [this](TStream* S) { ReadData(S); }, [this](TStream* S) { WriteData(S); }, FCount > 0);
+      u"Data", [this](TStream* S) { ReadData(S, false); }, [this](TStream* S) { WriteData(S, false); },
+      FCount > 0 && !Wide);
+  Filer->DefineBinaryProperty(
+      u"ItemData", [this](TStream* S) { ReadData(S, true); }, [this](TStream* S) { WriteData(S, true); },
+      FCount > 0 && Wide);
 }
 
 namespace {
 
-void WriteNode(TStream* S, TTreeNode* N) {
-  // The text field holds at most 255 bytes (the record has no room for more).
-  AnsiString T = ShortAnsi(N->Text());
-  WriteInt(S, NodeFixedSize + 1 + static_cast<Integer>(T.size()));
+// The smallest node record: its size, the fixed part and an empty text.
+constexpr Integer MinNodeRecord = 4 + NodeFixedSize + 1;
+// Deeper nesting than any tree a user builds is malformed data (and would only
+// exhaust the stack).
+constexpr Integer MaxNodeDepth = 10000;
+
+// Each node needs at least a minimal record: a count beyond the data left is
+// malformed, and is refused before anything is made.
+void CheckNodeCount(TStream* S, Integer Count) {
+  if (Count < 0 || Count > BytesLeft(S) / MinNodeRecord) throw EReadError(u"Invalid tree view node count");
+}
+
+void WriteNode(TStream* S, TTreeNode* N, Boolean Wide) {
+  // The text field holds at most 255 characters (the record has no room for more).
+  std::string T = EncodeShort(N->Text(), Wide);
+  WriteInt(S, NodeFixedSize + static_cast<Integer>(T.size()));
   WriteInt(S, N->ImageIndex());
   WriteInt(S, N->SelectedIndex());
   WriteInt(S, N->StateIndex());
   WriteInt(S, N->OverlayIndex());
   WriteInt(S, 0);
   WriteInt(S, N->Count());
-  WriteShortString(S, T);
-  for (Integer I = 0; I < N->Count(); ++I) WriteNode(S, N->Item(I));
+  S->WriteBuffer(T.data(), static_cast<Integer>(T.size()));
+  for (Integer I = 0; I < N->Count(); ++I) WriteNode(S, N->Item(I), Wide);
 }
 
-void ReadNode(TStream* S, TTreeNodes* Nodes, TTreeNode* Parent, Integer Depth) {
-  if (Depth > 10000) throw EReadError(u"Tree view data nested too deeply");
+void ReadNode(TStream* S, TTreeNodes* Nodes, TTreeNode* Parent, Integer Depth, Boolean Wide) {
+  if (Depth > MaxNodeDepth) throw EReadError(u"Tree view data nested too deeply");
+  if (BytesLeft(S) < MinNodeRecord) throw EReadError(u"Tree view data is truncated");
   Integer Size = ReadInt(S);
-  if (Size < NodeFixedSize + 1 || Size > NodeFixedSize + 1 + 255) throw EReadError(u"Invalid tree view node record");
+  if (Size < NodeFixedSize + 1 || Size > NodeFixedSize + 1 + ShortTextBytes(255, Wide))
+    throw EReadError(u"Invalid tree view node record");
   Integer Img = ReadInt(S), Sel = ReadInt(S), State = ReadInt(S), Overlay = ReadInt(S);
   ReadInt(S);  // the data slot
   Integer Count = ReadInt(S);
   Byte Len = 0;
   S->ReadBuffer(&Len, 1);
-  if (Len != Size - NodeFixedSize - 1) throw EReadError(u"Invalid tree view node record");
-  AnsiString T(Len, '\0');
-  if (Len) S->ReadBuffer(T.data(), Len);
-  // Each child needs at least a minimal record: a count beyond the data left is
-  // malformed, and is refused before any allocation.
-  if (Count < 0 || Count > (S->GetSize() - S->GetPosition()) / (NodeFixedSize + 5))
-    throw EReadError(u"Invalid tree view node count");
-  TTreeNode* N = Nodes->AddChild(Parent, AnsiToString(T));
+  if (ShortTextBytes(Len, Wide) != Size - NodeFixedSize - 1) throw EReadError(u"Invalid tree view node record");
+  String T = ReadShortText(S, Len, Wide, u"Tree view data is truncated");
+  CheckNodeCount(S, Count);
+  TTreeNode* N = Nodes->AddChild(Parent, T);
   N->SetImageIndex(Img);
   N->SetSelectedIndex(Sel);
   N->SetStateIndex(State);
   N->SetOverlayIndex(Overlay);
-  for (Integer I = 0; I < Count; ++I) ReadNode(S, Nodes, N, Depth + 1);
+  for (Integer I = 0; I < Count; ++I) ReadNode(S, Nodes, N, Depth + 1, Wide);
 }
 
 }  // namespace
 
-void TTreeNodes::WriteData(TStream* Stream) {
+void TTreeNodes::WriteData(TStream* Stream, Boolean Wide) {
   WriteInt(Stream, RootCount());
-  for (TTreeNode* R : FRoots) WriteNode(Stream, R);
+  for (TTreeNode* R : FRoots) WriteNode(Stream, R, Wide);
 }
 
-void TTreeNodes::ReadData(TStream* Stream) {
+void TTreeNodes::ReadData(TStream* Stream, Boolean Wide) {
   BeginUpdate();
   try {
     Clear();
+    if (BytesLeft(Stream) < 4) throw EReadError(u"Tree view data is truncated");
     Integer Count = ReadInt(Stream);
-    if (Count < 0 || Count > (Stream->GetSize() - Stream->GetPosition()) / (NodeFixedSize + 5))
-      throw EReadError(u"Invalid tree view node count");
-    for (Integer I = 0; I < Count; ++I) ReadNode(Stream, this, nullptr, 0);
+    CheckNodeCount(Stream, Count);
+    for (Integer I = 0; I < Count; ++I) ReadNode(Stream, this, nullptr, 0, Wide);
+    // The records are the whole of the data.
+    if (BytesLeft(Stream) != 0) throw EReadError(u"Invalid tree view data size");
   } catch (...) {
+    // Data that fails part way leaves no half-read tree behind.
+    Clear();
     EndUpdate();
     throw;
   }

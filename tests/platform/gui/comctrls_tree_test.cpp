@@ -1,5 +1,6 @@
 // The tree view: node list operations, injected mouse and keys (expand, collapse,
-// select, label editing), events that refuse, and the nodes' stream form.
+// select, label editing), events that refuse, and the nodes' stream form (ANSI
+// "Data", UTF-16 "ItemData").
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +8,8 @@
 #include "platform/backend/headless/Headless.h"
 #include "platform/classes/Classes.h"
 #include "platform/gui/ComCtrls.h"
+#include "tests/platform/gui/ControlGallery.h"
+#include "tests/platform/gui/FormStreamText.h"
 #include "tests/platform/gui/GuiTestControls.h"
 
 namespace {
@@ -270,6 +273,7 @@ TEST_F(TreeForm, NodesRoundTripThroughTheDataProperty) {
     EXPECT_THROW(T.GetItems()->ReadData(&M), EReadError);
     EXPECT_EQ(T.GetItems()->Count(), 0);
   };
+  Bad({});                                        // no root count
   Bad({0xFF, 0xFF, 0xFF, 0x7F});                  // a root count beyond the data
   Bad({1, 0, 0, 0, 3, 0, 0, 0});                   // a record size too small
   std::vector<Byte> Short = {1, 0, 0, 0, 26, 0, 0, 0};
@@ -280,6 +284,103 @@ TEST_F(TreeForm, NodesRoundTripThroughTheDataProperty) {
   Many.resize(Many.size() + 20, 0);
   for (Byte X : {0xFF, 0xFF, 0xFF, 0x7F, 0}) Many.push_back(X);  // two billion children
   Bad(Many);
+  // Failing part way leaves no half-read tree: the second root is cut short.
+  std::vector<Byte> Good(B, B + S.GetSize());
+  std::vector<Byte> Cut(Good.begin(), Good.end() - 3);
+  Bad(Cut);
+  std::vector<Byte> Trailing = Good;
+  Trailing.push_back(0);                           // bytes after the last record
+  Bad(Trailing);
+}
+
+TEST_F(TreeForm, TextOutsideTheCodePageStreamsAsItemData) {
+  // An ANSI tree writes "Data" in the platform's layout, byte for byte.
+  TTreeView Small(nullptr);
+  TTreeNode* R = Small.GetItems()->Add(nullptr, u"R\u00e9");
+  Small.GetItems()->AddChild(R, u"c")->SetImageIndex(2);
+  auto Record = [](std::vector<Byte>& V, Integer Img, Integer Children, std::vector<Byte> Text, Byte Len) {
+    auto Int = [&](Integer X) {
+      for (int K = 0; K < 4; ++K) V.push_back(Byte(static_cast<Cardinal>(X) >> (8 * K)));
+    };
+    Int(24 + 1 + static_cast<Integer>(Text.size()));
+    for (Integer X : {Img, 0, -1, -1, 0, Children}) Int(X);  // a new node's selected index is 0
+    V.push_back(Len);
+    V.insert(V.end(), Text.begin(), Text.end());
+  };
+  std::vector<Byte> Expected = {1, 0, 0, 0};
+  Record(Expected, 0, 1, {'R', 0xE9}, 2);
+  Record(Expected, 2, 0, {'c'}, 1);
+  TMemoryStream Ansi;
+  Small.GetItems()->WriteData(&Ansi);
+  EXPECT_EQ(std::vector<Byte>(static_cast<const Byte*>(Ansi.Memory()), static_cast<const Byte*>(Ansi.Memory()) + Ansi.GetSize()),
+            Expected);
+  std::string Text = FormStreamText(Form);
+  EXPECT_NE(Text.find("Items.Data = {"), std::string::npos);
+  EXPECT_EQ(Text.find("ItemData"), std::string::npos);
+
+  // The UTF-16 records: the same layout, the text as a count of units and the units.
+  std::vector<Byte> WideExpected = {1, 0, 0, 0};
+  Record(WideExpected, 0, 1, {'R', 0, 0xE9, 0}, 2);
+  Record(WideExpected, 2, 0, {'c', 0}, 1);
+  TMemoryStream Wide;
+  Small.GetItems()->WriteData(&Wide, true);
+  EXPECT_EQ(std::vector<Byte>(static_cast<const Byte*>(Wide.Memory()), static_cast<const Byte*>(Wide.Memory()) + Wide.GetSize()),
+            WideExpected);
+
+  // One node outside the code page: the form writes "ItemData", and the text comes
+  // back whole through the text form and through the binary stream.
+  const String Greeting = u"Gr\u00fc\u00dfe \u2713 \u65e5\u672c";
+  Dogs->SetText(Greeting);
+  Dogs->SetImageIndex(5);
+  Text = FormStreamText(Form);
+  EXPECT_EQ(Text.find("Items.Data"), std::string::npos);
+  EXPECT_NE(Text.find("Items.ItemData = {"), std::string::npos);
+  auto Check = [&](TComponent* Copy, const char* How) {
+    auto* T = dynamic_cast<TTreeView*>(Copy->FindComponent(u"Tree"));
+    ASSERT_NE(T, nullptr) << How;
+    ASSERT_EQ(T->GetItems()->Count(), 6) << How;
+    EXPECT_EQ(T->GetItems()->Item(2)->Text(), Greeting) << How;
+    EXPECT_EQ(T->GetItems()->Item(2)->ImageIndex(), 5) << How;
+    EXPECT_EQ(T->GetItems()->Item(3)->Parent(), T->GetItems()->Item(2)) << How;
+    EXPECT_EQ(T->GetItems()->Item(5)->Text(), u"Trees") << How;
+  };
+  {
+    std::unique_ptr<TCustomForm> Copy(TCustomForm::CreateNew(nullptr));
+    ReadFormStreamText(Text, Copy.get());
+    Check(Copy.get(), "text");
+    auto DataOf = [](const std::string& T) {
+      auto A = T.find("Items.ItemData = {");
+      return A == std::string::npos ? std::string() : T.substr(A, T.find('}', A) - A);
+    };
+    EXPECT_EQ(DataOf(FormStreamText(Copy.get())), DataOf(Text)) << "a second trip writes the same";
+  }
+  {
+    TForm Copy(nullptr, 0);
+    StreamInto(Form, &Copy);
+    Check(&Copy, "binary");
+  }
+
+  // The text field holds 255 units: a longer text is cut, never into half a pair.
+  String Long(254, u'\u65e5');
+  Long += u"\U0001F333 tail";
+  Trees->SetText(Long);
+  TMemoryStream M;
+  Tree->GetItems()->WriteData(&M, true);
+  M.SetPosition(0);
+  TTreeView Copy(nullptr);
+  Copy.GetItems()->ReadData(&M, true);
+  EXPECT_EQ(Copy.GetItems()->Item(5)->Text(), String(254, u'\u65e5'));
+
+  // UTF-16 records whose size does not fit their text (an odd byte) are refused.
+  std::vector<Byte> Odd = WideExpected;
+  Odd[4] += 1;
+  Odd.insert(Odd.begin() + 4 + 4 + 24 + 1 + 4, 0);
+  TMemoryStream O;
+  O.WriteBuffer(Odd.data(), static_cast<Integer>(Odd.size()));
+  O.SetPosition(0);
+  TTreeView T(nullptr);
+  EXPECT_THROW(T.GetItems()->ReadData(&O, true), EReadError);
+  EXPECT_EQ(T.GetItems()->Count(), 0);
 }
 
 TEST_F(TreeForm, TreeViewStreamsWithTheFormAndPaints) {
