@@ -1,0 +1,189 @@
+// The tree view, the list view and the image list keep their items and images in
+// binary properties of the form stream (tree "Items.Data"/"Items.ItemData", list
+// "Items.Data"/"Items.ItemData", image list "Bitmap"). Arbitrary bytes, read as a
+// whole form stream or as one of those properties of a form, must load or raise one
+// of the platform's exceptions, never crash, hang or leak; each of them that loads
+// must write a stream that reads back into a fresh one with the same items and images.
+//
+// An input starting with a byte below PropertyCount is that property's data: the
+// rest of the input, wrapped in a form holding the three components. Any other input
+// is read as it is (a binary form stream starts with "TPF0").
+//
+// The seeds in fuzz/corpus/comctrls are written by the components themselves:
+// COMCTRLS_FUZZ_SEEDS=<dir> ./comctrls_fuzz writes them to <dir> and exits.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/classes/FormText.h"
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/ImgList.h"
+#include "platform/rtl/Units.h"
+
+namespace {
+
+struct TTarget {
+  const char* Object;  // the component's line in the form text
+  const char* Property;
+};
+const TTarget Targets[] = {
+    {"object Tree: TTreeView", "Items.Data"},     {"object Tree: TTreeView", "Items.ItemData"},
+    {"object List: TListView", "Items.Data"},     {"object List: TListView", "Items.ItemData"},
+    {"object Images: TImageList", "Bitmap"},
+};
+constexpr std::size_t PropertyCount = sizeof Targets / sizeof Targets[0];
+
+std::string Bytes(TMemoryStream& S) {
+  return std::string(static_cast<const char*>(S.Memory()), static_cast<std::size_t>(S.GetSize()));
+}
+
+// The form text with Data as the target's property, in binary form.
+std::string WrapProperty(const TTarget& T, const std::string& Data) {
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string Text = "object Form: TForm\n  ";
+  Text += T.Object;
+  Text += "\n    ";
+  Text += T.Property;
+  Text += " = {";
+  for (unsigned char C : Data) {
+    Text += Hex[C >> 4];
+    Text += Hex[C & 15];
+  }
+  Text += "}\n  end\nend\n";
+  TStringStream In(Text);
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  return Bytes(Bin);
+}
+
+std::string Write(TComponent* Root) {
+  TMemoryStream S;
+  S.WriteComponent(Root);
+  return Bytes(S);
+}
+
+// Reads Stream into a fresh form; nullptr when the reader refuses it.
+std::unique_ptr<TCustomForm> Read(const std::string& Stream) {
+  std::unique_ptr<TCustomForm> Form(TCustomForm::CreateNew(nullptr));
+  TStringStream S(Stream);
+  try {
+    S.ReadComponent(Form.get());
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  return Form;
+}
+
+// The items or images of C as their records hold them (the UTF-16 records: nothing
+// is lost in them); empty for other components.
+std::string ItemsOf(TComponent* C) {
+  TMemoryStream S;
+  if (auto* T = dynamic_cast<TCustomTreeView*>(C)) T->GetItems()->WriteData(&S, true);
+  if (auto* L = dynamic_cast<TCustomListView*>(C); L && !L->GetOwnerData()) L->GetItems()->WriteData(&S, true);
+  if (auto* M = dynamic_cast<TCustomImageList*>(C)) M->WriteData(&S);
+  return Bytes(S);
+}
+
+// A fresh component of C's kind when C is one of the three, else nullptr.
+std::unique_ptr<TComponent> FreshOf(TComponent* C) {
+  if (dynamic_cast<TCustomTreeView*>(C)) return std::make_unique<TTreeView>(nullptr);
+  if (dynamic_cast<TCustomListView*>(C)) return std::make_unique<TListView>(nullptr);
+  if (dynamic_cast<TCustomImageList*>(C)) return std::make_unique<TImageList>(nullptr);
+  return nullptr;
+}
+
+void WriteSeed(const std::string& Dir, const char* Name, const std::string& Data) {
+  std::FILE* F = std::fopen((Dir + "/" + Name).c_str(), "wb");
+  if (!F || std::fwrite(Data.data(), 1, Data.size(), F) != Data.size()) std::abort();
+  std::fclose(F);
+}
+
+// A form with a small tree, list and image list; Wide puts texts outside the ANSI
+// code page in them (the views then write "ItemData").
+TCustomForm* SeedForm(Boolean Wide) {
+  TCustomForm* Form = TCustomForm::CreateNew(nullptr);
+  auto* Tree = new TTreeView(Form);
+  Tree->SetName(u"Tree");
+  Tree->SetParent(Form);
+  TTreeNode* A = Tree->GetItems()->Add(nullptr, Wide ? u"Gr\u00fc\u00dfe \u2713 \u65e5\u672c" : u"Animals");
+  Tree->GetItems()->AddChild(A, u"Cats")->SetImageIndex(1);
+  Tree->GetItems()->AddChild(Tree->GetItems()->AddChild(A, u"Dogs"), u"Terrier");
+  Tree->GetItems()->Add(A, u"Plants");
+  auto* List = new TListView(Form);
+  List->SetName(u"List");
+  List->SetParent(Form);
+  TListItem* I = List->GetItems()->Add();
+  I->SetCaption(Wide ? u"\u6a31\u6843" : u"Apple");
+  I->SubItems()->Add(u"50");
+  I->SubItems()->Add(u"Fruit");
+  I->SetSubItemImages(1, 2);
+  List->GetItems()->Add()->SetCaption(u"Pear");
+  auto* Images = new TImageList(Form);
+  Images->SetName(u"Images");
+  TBitmap B;
+  B.SetSize(32, 16);
+  B.Canvas()->Brush()->SetColor(clRed);
+  B.Canvas()->FillRect(TRect{0, 0, 16, 16});
+  Images->AddMasked(&B, clWhite);
+  return Form;
+}
+
+void WriteSeeds(const std::string& Dir) {
+  for (Boolean Wide : {false, true}) {
+    std::unique_ptr<TCustomForm> Form(SeedForm(Wide));
+    WriteSeed(Dir, Wide ? "form-wide.bin" : "form.bin", Write(Form.get()));
+    auto* Tree = static_cast<TTreeView*>(Form->FindComponent(u"Tree"));
+    auto* List = static_cast<TListView*>(Form->FindComponent(u"List"));
+    TMemoryStream T, L;
+    Tree->GetItems()->WriteData(&T, Wide);
+    List->GetItems()->WriteData(&L, Wide);
+    WriteSeed(Dir, Wide ? "tree-itemdata" : "tree-data", std::string(1, Wide ? '\1' : '\0') + Bytes(T));
+    WriteSeed(Dir, Wide ? "list-itemdata" : "list-data", std::string(1, Wide ? '\3' : '\2') + Bytes(L));
+    if (!Wide) {
+      TMemoryStream I;
+      static_cast<TImageList*>(Form->FindComponent(u"Images"))->WriteData(&I);
+      WriteSeed(Dir, "images-bitmap", std::string(1, '\4') + Bytes(I));
+    }
+  }
+}
+
+}  // namespace
+
+// The system's font configuration library keeps a few blocks for good once it is
+// loaded (the first form measures its font); those are not the readers' leaks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  InitPlatformUnits();
+  if (const char* Dir = std::getenv("COMCTRLS_FUZZ_SEEDS")) {
+    WriteSeeds(Dir);
+    std::exit(0);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  std::string In(reinterpret_cast<const char*>(Data), Size);
+  if (Size && Data[0] < PropertyCount) In = WrapProperty(Targets[Data[0]], In.substr(1));
+  std::unique_ptr<TCustomForm> Form = Read(In);
+  if (!Form) return 0;
+  // Each view and image list that loaded writes a stream that reads back into a
+  // fresh one with the same items and images.
+  for (Integer I = 0; I < Form->ComponentCount(); ++I) {
+    TComponent* C = Form->Components(I);
+    std::unique_ptr<TComponent> Copy = FreshOf(C);
+    if (!Copy) continue;
+    TStringStream S(Write(C));
+    try {
+      S.ReadComponent(Copy.get());
+    } catch (const Exception&) {
+      std::abort();
+    }
+    if (ItemsOf(Copy.get()) != ItemsOf(C)) std::abort();
+  }
+  return 0;
+}
