@@ -595,8 +595,8 @@ void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AH
   UpdateBoundsRect(BoundsRect());
   if (FParent && !FControlState.Contains(csAlignmentNeeded)) {
     // A move by the program (not by the parent's alignment) resets the anchor distances.
-    TRect C = FParent->GetClientRect();
-    FAnchorRules = {C.Width() - (FLeft + FWidth), C.Height() - (FTop + FHeight)};
+    TPoint C = FParent->AnchorBase();
+    FAnchorRules = {C.X - (FLeft + FWidth), C.Y - (FTop + FHeight)};
   }
   if (FParent && FVisible) FParent->Invalidate();
   if (Sized) Resize();
@@ -661,8 +661,8 @@ void TControl::SetAnchors(TAnchors Value) {
   if (FAnchors == Value) return;
   FAnchors = Value;
   if (FParent) {
-    TRect C = FParent->GetClientRect();
-    FAnchorRules = {C.Width() - (FLeft + FWidth), C.Height() - (FTop + FHeight)};
+    TPoint C = FParent->AnchorBase();
+    FAnchorRules = {C.X - (FLeft + FWidth), C.Y - (FTop + FHeight)};
   }
 }
 
@@ -788,10 +788,46 @@ void TControl::Loaded() {
   if (FParent) {
     if (FParentColor) ParentColorChanged();
     if (FParentFont) ParentFontChanged();
-    TRect C = FParent->GetClientRect();
-    FAnchorRules = {C.Width() - (FLeft + FWidth), C.Height() - (FTop + FHeight)};
+    TPoint C = FParent->AnchorBase();
+    FAnchorRules = {C.X - (FLeft + FWidth), C.Y - (FTop + FHeight)};
   }
   RequestAlign();
+}
+
+void TControl::DefineProperties(TFiler* Filer) {
+  TComponent::DefineProperties(Filer);
+  auto Edge = [this](Integer TRect::*Field, bool Size) {
+    return [this, Field, Size](TReader* R) {
+      Integer V = R->ReadInteger();
+      if (Size) {
+        // Width and height are kept as the right and bottom edges.
+        if (Field == &TRect::Right) FExplicitBounds.Right = FExplicitBounds.Left + V;
+        else FExplicitBounds.Bottom = FExplicitBounds.Top + V;
+      } else {
+        Integer Extent = Field == &TRect::Left ? FExplicitBounds.Width() : FExplicitBounds.Height();
+        FExplicitBounds.*Field = V;
+        if (Field == &TRect::Left) FExplicitBounds.Right = V + Extent;
+        else FExplicitBounds.Bottom = V + Extent;
+      }
+    };
+  };
+  Filer->DefineProperty(u"ExplicitLeft", Edge(&TRect::Left, false), nullptr, false);
+  Filer->DefineProperty(u"ExplicitTop", Edge(&TRect::Top, false), nullptr, false);
+  Filer->DefineProperty(u"ExplicitWidth", Edge(&TRect::Right, true), nullptr, false);
+  Filer->DefineProperty(u"ExplicitHeight", Edge(&TRect::Bottom, true), nullptr, false);
+}
+
+void TWinControl::DefineProperties(TFiler* Filer) {
+  TControl::DefineProperties(Filer);
+  Filer->DefineProperty(
+      u"DesignSize",
+      [this](TReader* R) {
+        R->ReadListBegin();
+        Integer W = R->ReadInteger(), H = R->ReadInteger();
+        R->ReadListEnd();
+        FDesignSize = {W, H};
+      },
+      nullptr, false);
 }
 
 void TControl::ReadState(TReader* Reader) {
@@ -898,6 +934,13 @@ void TControl::SetMouseCapture(Boolean Value) {
   }
 }
 
+// V * M / D as MulDiv gives it: rounded to the nearest, halves away from zero.
+static Integer ScaleRounded(Integer V, Integer M, Integer D) {
+  long long N = static_cast<long long>(V) * M, Q = N / D, R = N % D;
+  if (2 * std::llabs(R) >= std::llabs(static_cast<long long>(D))) Q += (N < 0) != (D < 0) ? -1 : 1;
+  return static_cast<Integer>(Q);
+}
+
 void TControl::ScaleBy(Integer M, Integer D) {
   if (D == 0) throw EInvalidOperation(u"Scale divisor is zero");
   ChangeScale(M, D);
@@ -905,12 +948,7 @@ void TControl::ScaleBy(Integer M, Integer D) {
 
 void TControl::ChangeScale(Integer M, Integer D) {
   if (M == D) return;
-  // As MulDiv: rounded to the nearest, halves away from zero.
-  auto Sc = [&](Integer V) {
-    long long N = static_cast<long long>(V) * M, Q = N / D, R = N % D;
-    if (2 * std::llabs(R) >= std::llabs(static_cast<long long>(D))) Q += (N < 0) != (D < 0) ? -1 : 1;
-    return static_cast<Integer>(Q);
-  };
+  auto Sc = [&](Integer V) { return ScaleRounded(V, M, D); };
   Integer L = Sc(FLeft), T = Sc(FTop);
   Integer W = Sc(FLeft + FWidth) - L, H = Sc(FTop + FHeight) - T;
   if (!FParentFont) FFont->SetSize(Sc(FFont->GetSize()));
@@ -1292,9 +1330,8 @@ void TWinControl::InsertControl(TControl* AControl) {
   if (AControl->FParentBiDiMode) AControl->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
   if (auto* W = dynamic_cast<TWinControl*>(AControl); W && W->FParentCtl3D)
     W->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
-  TRect C = GetClientRect();
-  AControl->FAnchorRules = {C.Width() - AControl->FLeft - AControl->FWidth,
-                            C.Height() - AControl->FTop - AControl->FHeight};
+  TPoint Size = AnchorBase();
+  AControl->FAnchorRules = {Size.X - AControl->FLeft - AControl->FWidth, Size.Y - AControl->FTop - AControl->FHeight};
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
     if (HandleAllocated()) W->UpdateShowing();
   }
@@ -2083,15 +2120,27 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect) {
   Place(alCustom);
 }
 
-void TWinControl::UpdateAnchorRules() {
+TPoint TWinControl::AnchorBase() {
+  if (FDesignSize.X >= 0) return FDesignSize;
   TRect C = GetClientRect();
-  for (TControl* Ch : AllChildren())
-    Ch->FAnchorRules = {C.Width() - Ch->FLeft - Ch->FWidth, C.Height() - Ch->FTop - Ch->FHeight};
+  return {C.Width(), C.Height()};
+}
+
+void TWinControl::UpdateAnchorRules() {
+  TPoint C = AnchorBase();
+  for (TControl* Ch : AllChildren()) Ch->FAnchorRules = {C.X - Ch->FLeft - Ch->FWidth, C.Y - Ch->FTop - Ch->FHeight};
 }
 
 void TWinControl::Loaded() {
   TControl::Loaded();
-  UpdateAnchorRules();
+  if (FDesignSize.X >= 0) {
+    // The children's anchor rules came from the designed client size: a container
+    // that has another size by now (aligned, or scaled) moves its anchored children.
+    FDesignSize = {-1, -1};
+    Realign();
+  } else {
+    UpdateAnchorRules();
+  }
   if (FControlState.Contains(csAlignmentNeeded)) Realign();
 }
 
@@ -2120,6 +2169,7 @@ void TWinControl::FlipChildren(Boolean AllLevels) {
 
 void TWinControl::ChangeScale(Integer M, Integer D) {
   if (M == D) return;
+  if (FDesignSize.X >= 0) FDesignSize = {ScaleRounded(FDesignSize.X, M, D), ScaleRounded(FDesignSize.Y, M, D)};
   DisableAlign();
   for (TControl* C : AllChildren()) C->ChangeScale(M, D);
   TControl::ChangeScale(M, D);

@@ -427,6 +427,9 @@ class TControl : public TComponent {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
   void ReadState(TReader* Reader) override;
+  // Reads the bounds later versions of the platform's designer keep for aligned
+  // controls (ExplicitLeft, ExplicitTop, ExplicitWidth, ExplicitHeight).
+  void DefineProperties(TFiler* Filer) override;
   // Helpers of the message switch.
   void WMMouse(TMessage& Message, TMouseButton Button, bool Down, bool Double);
   void WMMouseMove(TMessage& Message);
@@ -469,6 +472,13 @@ class TControl : public TComponent {
   Integer FUpdatingFont = 0;
   TWinControl* FHostDockSite = nullptr;
   Integer FUndockWidth = 0, FUndockHeight = 0, FLRDockWidth = 0, FTBDockHeight = 0;
+
+ public:
+  // The bounds the control had before it was aligned, as form data recorded them.
+  TRect ExplicitBounds() const { return FExplicitBounds; }
+
+ protected:
+  TRect FExplicitBounds;
 };
 
 // A control with a window of its own.
@@ -635,6 +645,17 @@ class TWinControl : public TControl {
   void Loaded() override;
   // Keeps the anchor distances of the children after this control's own size is set.
   void UpdateAnchorRules();
+  // Form data's DesignSize: the client size the children's anchors were designed
+  // against; the first anchor rules after loading come from it.
+  void DefineProperties(TFiler* Filer) override;
+  TPoint FDesignSize{-1, -1};
+
+ public:
+  // The client size the children's anchor distances are measured against: the
+  // designed one while form data loads, else the client area's.
+  TPoint AnchorBase();
+
+ protected:
 
   HWND FHandle = nullptr;
   HWND FParentWindow = nullptr;

@@ -526,4 +526,31 @@ TEST_F(FormsTest, PlatformFormAndDataModuleDataRead) {
   delete M;
 }
 
+// Anchored children of an aligned container keep the distances they were designed
+// with (DesignSize: the client size, here 4 pixels less than the box as a framed
+// box has), whatever size the container has once aligned.
+TEST_F(FormsTest, DesignSizeKeepsAnchorsOfAlignedContainers) {
+  TStringStream Data(
+      "object Form1: TForm\n  Left = 0\n  Top = 0\n  Width = 500\n  Height = 400\n"
+      "  object Box: TScrollBox\n    Left = 0\n    Top = 0\n    Width = 204\n    Height = 104\n"
+      "    Align = alClient\n    DesignSize = (\n      200\n      100)\n"
+      "    ExplicitLeft = 8\n    ExplicitTop = 9\n    ExplicitWidth = 200\n    ExplicitHeight = 100\n"
+      "    object Corner: TScrollBox\n      Left = 150\n      Top = 70\n      Width = 40\n      Height = 20\n"
+      "      Anchors = [akRight, akBottom]\n    end\n  end\nend\n");
+  auto* F = new TForm(nullptr, 0);
+  ReadComponentAnyFormat(&Data, F);
+  auto* Box = dynamic_cast<TScrollBox*>(F->FindComponent(u"Box"));
+  auto* Corner = dynamic_cast<TControl*>(F->FindComponent(u"Corner"));
+  ASSERT_TRUE(Box && Corner);
+  EXPECT_EQ(Box->Width(), F->ClientWidth());
+  EXPECT_EQ(Box->ExplicitBounds(), Rect(8, 9, 208, 109));
+  // 10 pixels from the designed client's right and bottom edges, as designed.
+  EXPECT_EQ(Corner->Left() + Corner->Width(), Box->ClientWidth() - 10);
+  EXPECT_EQ(Corner->Top() + Corner->Height(), Box->ClientHeight() - 10);
+  // Later resizing keeps those distances.
+  F->SetWidth(F->Width() - 100);
+  EXPECT_EQ(Corner->Left() + Corner->Width(), Box->ClientWidth() - 10);
+  delete F;
+}
+
 }  // namespace
