@@ -295,43 +295,24 @@ void TAnimate::ClearSources() {
   SetImageField(this, FImages, nullptr);
 }
 
+template <class F>
+void TAnimate::ChangeSource(F Assign, Boolean Opens) {
+  if (FOpen && !Streaming(this)) SetOpen(false);
+  ClearSources();
+  Assign();
+  if (Opens && !Streaming(this)) SetOpen(true);
+  Invalidate();
+}
+
 void TAnimate::SetCommonAVI(TCommonAVI Value) {
-  if (Value == FCommonAVI) return;
-  if (FOpen && !Streaming(this)) SetOpen(false);
-  ClearSources();
-  FCommonAVI = Value;
-  if (Value != aviNone && !Streaming(this)) SetOpen(true);
-  Invalidate();
+  if (Value != FCommonAVI) ChangeSource([&] { FCommonAVI = Value; }, Value != aviNone);
 }
-
-void TAnimate::SetFileName(const String& Value) {
-  if (FOpen && !Streaming(this)) SetOpen(false);
-  ClearSources();
-  FFileName = Value;
-  if (!Value.empty() && !Streaming(this)) SetOpen(true);
-}
-
-void TAnimate::SetResName(const String& Value) {
-  if (FOpen && !Streaming(this)) SetOpen(false);
-  ClearSources();
-  FResName = Value;
-  if (!Value.empty() && !Streaming(this)) SetOpen(true);
-}
-
-void TAnimate::SetResID(Integer Value) {
-  if (FOpen && !Streaming(this)) SetOpen(false);
-  ClearSources();
-  FResID = std::max(0, Value);
-  if (FResID && !Streaming(this)) SetOpen(true);
-}
-
+void TAnimate::SetFileName(const String& Value) { ChangeSource([&] { FFileName = Value; }, !Value.empty()); }
+void TAnimate::SetResName(const String& Value) { ChangeSource([&] { FResName = Value; }, !Value.empty()); }
+void TAnimate::SetResID(Integer Value) { ChangeSource([&] { FResID = std::max(0, Value); }, Value > 0); }
 void TAnimate::SetImages(TCustomImageList* Value) {
-  if (Value == FImages) return;
-  if (FOpen && !Streaming(this)) SetOpen(false);
-  ClearSources();
-  SetImageField(this, FImages, Value);
-  if (FImages && FImages->Count() > 0 && !Streaming(this)) SetOpen(true);
-  Invalidate();
+  if (Value != FImages)
+    ChangeSource([&] { SetImageField(this, FImages, Value); }, Value && Value->Count() > 0);
 }
 
 void TAnimate::Notification(TComponent* AComponent, TOperation Operation) {
@@ -673,38 +654,16 @@ void TCoolBand::SetControl(TWinControl* Value) {
   Changed(true);
 }
 
-void TCoolBand::SetText(const String& Value) {
-  FText = Value;
-  Changed(true);
-}
-void TCoolBand::SetWidth(Integer Value) {
-  FWidth = std::max(0, Value);
-  Changed(true);
-}
-void TCoolBand::SetBreak(Boolean Value) {
-  FBreak = Value;
-  Changed(true);
-}
-void TCoolBand::SetMinHeight(Integer Value) {
-  FMinHeight = std::max(0, Value);
-  Changed(true);
-}
-void TCoolBand::SetMinWidth(Integer Value) {
-  FMinWidth = std::max(0, Value);
-  Changed(true);
-}
-void TCoolBand::SetFixedSize(Boolean Value) {
-  FFixedSize = Value;
-  Changed(true);
-}
+void TCoolBand::SetText(const String& Value) { Put(FText, Value); }
+void TCoolBand::SetWidth(Integer Value) { Put(FWidth, std::max(0, Value)); }
+void TCoolBand::SetBreak(Boolean Value) { Put(FBreak, Value); }
+void TCoolBand::SetMinHeight(Integer Value) { Put(FMinHeight, std::max(0, Value)); }
+void TCoolBand::SetMinWidth(Integer Value) { Put(FMinWidth, std::max(0, Value)); }
+void TCoolBand::SetFixedSize(Boolean Value) { Put(FFixedSize, Value); }
+void TCoolBand::SetImageIndex(Integer Value) { Put(FImageIndex, Value); }
 void TCoolBand::SetVisible(Boolean Value) {
-  FVisible = Value;
   if (FControl) FControl->SetVisible(Value);
-  Changed(true);
-}
-void TCoolBand::SetImageIndex(Integer Value) {
-  FImageIndex = Value;
-  Changed(true);
+  Put(FVisible, Value);
 }
 
 TColor TCoolBand::GetColor() const {

@@ -414,6 +414,9 @@ class TAnimate : public TCustomControl {
   String FFileName, FResName;
   Integer FResID = 0;
   void ClearSources();
+  // Closes the clip, leaves one source (what Assign sets) and opens it when Opens.
+  template <class F>
+  void ChangeSource(F Assign, Boolean Opens);
   TCustomImageList* FImages = nullptr;
   Integer FRepetitions = 0;
   SmallInt FStartFrame = 1, FStopFrame = 0;
@@ -469,6 +472,12 @@ class TCoolBand : public TCollectionItem {
  private:
   friend class TCoolBar;
   friend class TCoolBands;
+  // Sets a field and lays the bar out again.
+  template <class V>
+  void Put(V& Field, V Value) {
+    Field = Value;
+    Changed(true);
+  }
   TWinControl* FControl = nullptr;
   String FText;
   Integer FWidth = 0, FMinHeight = 25, FMinWidth = 0, FImageIndex = -1;
