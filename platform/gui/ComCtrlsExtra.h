@@ -13,7 +13,7 @@
 // file (FileName) whose video is uncompressed or RLE8, the kinds the platform's
 // control plays. A clip of any other codec, or a malformed file, fails with
 // EInvalidOperation "Cannot open AVI", as the platform's control fails on a clip it
-// cannot read.
+// cannot read. There is no sound: clips' other streams are passed over.
 #pragma once
 
 #include <cstdint>
@@ -157,7 +157,7 @@ class TCommonCalendar : public TCustomControl {
  protected:
   // Raises when the day is outside the limits (not while reading a stream).
   void CheckDate(TDateTime Day) const;
-  // The date part moved to Day, time of day kept: the limits moved the date.
+  // MinDate or MaxDate changed: the control moves its date within them.
   virtual void LimitsChanged() {}
   TDateTime FMinDate = 0, FMaxDate = 0;
   TMonthCalColors* FCalColors;
