@@ -418,7 +418,9 @@ void TSearchFindNext::ExecuteTarget(TObject* Target) {
 }
 
 TBrowseURL::TBrowseURL(TComponent* AOwner) : TCustomAction(AOwner) {}
-void TBrowseURL::RegisterMembers() {}
+void TBrowseURL::RegisterMembers() {
+  PublishActionState(Published<TBrowseURL>()).Property(u"URL", &TBrowseURL::GetURL, &TBrowseURL::SetURL);
+}
 void TBrowseURL::ExecuteTarget(TObject*) {
   if (!FURL.empty()) ShellExecuteW(nullptr, u"open", FURL, u"", u"", SW_SHOWNORMAL);
 }
