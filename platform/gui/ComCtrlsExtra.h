@@ -212,6 +212,8 @@ class TMonthCalendar : public TCommonCalendar {
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  // The wheel turns the months.
+  Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
   void Dispatch(TMessage& Message) override;
   void LimitsChanged() override;
   void Loaded() override;
@@ -303,6 +305,8 @@ class TDateTimePicker : public TCommonCalendar {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
+  // The wheel steps the focused field.
+  Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
   void Dispatch(TMessage& Message) override;
   void Resize() override;
   void Loaded() override;

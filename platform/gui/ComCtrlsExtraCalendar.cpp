@@ -532,6 +532,12 @@ void TMonthCalendar::KeyDown(Word& Key, TShiftState Shift) {
   Key = 0;
 }
 
+Boolean TMonthCalendar::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
+  if (TCommonCalendar::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  UserScroll(WheelDelta > 0 ? -1 : 1);
+  return true;
+}
+
 void TMonthCalendar::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS; return;
@@ -1070,6 +1076,13 @@ void TDateTimePicker::KeyPress(Char& Key) {
     if ((L == u'a' && H >= 12) || (L == u'p' && H < 12)) StepField(1);
     Key = 0;
   }
+}
+
+Boolean TDateTimePicker::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
+  if (TCommonCalendar::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (DroppedDown()) static_cast<TMonthCalendar*>(FDropDown)->UserScroll(WheelDelta > 0 ? -1 : 1);
+  else StepField(WheelDelta > 0 ? 1 : -1);
+  return true;
 }
 
 void TDateTimePicker::Dispatch(TMessage& Message) {

@@ -246,6 +246,13 @@ TEST_F(Extra, UserActionsChangeStateAndFireEvents) {
        },
        PickerText, u"3/15/2026", u"KAction.Execute"},
       {"Up steps the focused month field", [&] { InjectKey(VK_UP); }, PickerText, u"4/15/2026", u"Picker.Change"},
+      {"the wheel steps it too",
+       [&] {
+         TPoint P = At(Picker, Picker->Width() / 2, Picker->Height() / 2);
+         InjectWheel(P.X, P.Y, -120);
+         InjectWheel(P.X, P.Y, 120);
+       },
+       PickerText, u"4/15/2026", u"Picker.Change Picker.Change"},
       {"Right moves to the day, Up steps it",
        [&] {
          InjectKey(VK_RIGHT);
@@ -328,6 +335,14 @@ TEST_F(Extra, UserActionsChangeStateAndFireEvents) {
          Click(Cal, P.X, P.Y);
        },
        [&] { return CalState() + u" " + IntToStr(Integer(Cal->ViewMonth())); }, u"4/20/2026 4", u"Cal.Click"},
+      {"the wheel turns the months: towards the user forward",
+       [&] {
+         TPoint P = At(Cal, Cal->Width() / 2, Cal->Height() / 2);
+         InjectWheel(P.X, P.Y, -120);
+         Ev.Log.push_back(CalState());
+         InjectWheel(P.X, P.Y, 120);
+       },
+       CalState, u"4/20/2026", u"Cal.Click 5/20/2026 Cal.Click"},
       {"Right and Down move by a day and a week",
        [&] {
          InjectKey(VK_RIGHT);
