@@ -2,6 +2,8 @@
 // lines, the mouse and the keys, and label editing in an in-place edit.
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ComCtrlsInternal.h"
@@ -373,8 +375,8 @@ namespace {
 
 // The smallest node record: its size, the fixed part and an empty text.
 constexpr Integer MinNodeRecord = 4 + NodeFixedSize + 1;
-// Deeper nesting than any tree a user builds is malformed data (and would only
-// exhaust the stack).
+// Deeper nesting than any tree a user builds is malformed data (reading keeps its own
+// stack, but writing and freeing the nodes recurse).
 constexpr Integer MaxNodeDepth = 10000;
 
 // Each node needs at least a minimal record: a count beyond the data left is
@@ -397,8 +399,9 @@ void WriteNode(TStream* S, TTreeNode* N, Boolean Wide) {
   for (Integer I = 0; I < N->Count(); ++I) WriteNode(S, N->Item(I), Wide);
 }
 
-void ReadNode(TStream* S, TTreeNodes* Nodes, TTreeNode* Parent, Integer Depth, Boolean Wide) {
-  if (Depth > MaxNodeDepth) throw EReadError(u"Tree view data nested too deeply");
+// Reads one node's record and adds the node under Parent; Children is set to the
+// count of child records that follow it.
+TTreeNode* ReadNode(TStream* S, TTreeNodes* Nodes, TTreeNode* Parent, Boolean Wide, Integer& Children) {
   if (BytesLeft(S) < MinNodeRecord) throw EReadError(u"Tree view data is truncated");
   Integer Size = ReadInt(S);
   if (Size < NodeFixedSize + 1 || Size > NodeFixedSize + 1 + ShortTextBytes(255, Wide))
@@ -416,7 +419,8 @@ void ReadNode(TStream* S, TTreeNodes* Nodes, TTreeNode* Parent, Integer Depth, B
   N->SetSelectedIndex(Sel);
   N->SetStateIndex(State);
   N->SetOverlayIndex(Overlay);
-  for (Integer I = 0; I < Count; ++I) ReadNode(S, Nodes, N, Depth + 1, Wide);
+  Children = Count;
+  return N;
 }
 
 }  // namespace
@@ -433,7 +437,20 @@ void TTreeNodes::ReadData(TStream* Stream, Boolean Wide) {
     if (BytesLeft(Stream) < 4) throw EReadError(u"Tree view data is truncated");
     Integer Count = ReadInt(Stream);
     CheckNodeCount(Stream, Count);
-    for (Integer I = 0; I < Count; ++I) ReadNode(Stream, this, nullptr, 0, Wide);
+    // The parents still reading children, with the count of children each has left:
+    // a stack, not recursion, so deep data cannot exhaust the stack.
+    std::vector<std::pair<TTreeNode*, Integer>> Open = {{nullptr, Count}};
+    while (!Open.empty()) {
+      if (Open.back().second == 0) {
+        Open.pop_back();
+        continue;
+      }
+      --Open.back().second;
+      if (static_cast<Integer>(Open.size()) - 1 > MaxNodeDepth) throw EReadError(u"Tree view data nested too deeply");
+      Integer Children = 0;
+      TTreeNode* N = ReadNode(Stream, this, Open.back().first, Wide, Children);
+      Open.push_back({N, Children});
+    }
     // The records are the whole of the data.
     if (BytesLeft(Stream) != 0) throw EReadError(u"Invalid tree view data size");
   } catch (...) {

@@ -291,6 +291,32 @@ TEST_F(TreeForm, NodesRoundTripThroughTheDataProperty) {
   std::vector<Byte> Trailing = Good;
   Trailing.push_back(0);                           // bytes after the last record
   Bad(Trailing);
+
+  // Deep data: a chain of nodes 10000 levels below its root reads; one level more
+  // is refused.
+  auto Chain = [](Integer Levels) {
+    std::vector<Byte> V = {1, 0, 0, 0};
+    for (Integer L = 0; L < Levels; ++L) {
+      for (Integer X : {24 + 1 + 1, 0, 0, -1, -1, 0, L + 1 < Levels ? 1 : 0})
+        for (int K = 0; K < 4; ++K) V.push_back(Byte(static_cast<Cardinal>(X) >> (8 * K)));
+      V.push_back(1);
+      V.push_back('n');
+    }
+    return V;
+  };
+  {
+    std::vector<Byte> Deep = Chain(10001);
+    TMemoryStream M;
+    M.WriteBuffer(Deep.data(), static_cast<Integer>(Deep.size()));
+    M.SetPosition(0);
+    TTreeView T(nullptr);
+    T.GetItems()->ReadData(&M);
+    ASSERT_EQ(T.GetItems()->Count(), 10001);
+    TTreeNode* Last = T.GetItems()->GetFirstNode();
+    while (Last->Count() > 0) Last = Last->Item(0);
+    EXPECT_EQ(Last->Level(), 10000);
+  }
+  Bad(Chain(10002));
 }
 
 TEST_F(TreeForm, TextOutsideTheCodePageStreamsAsItemData) {
