@@ -188,9 +188,12 @@ class TMonthCalendar : public TCommonCalendar {
   void SetShowToday(Boolean Value);
   Boolean GetShowTodayCircle() const { return FShowTodayCircle; }
   void SetShowTodayCircle(Boolean Value);
-  // The month shown (1..12) and its year.
+  // The first month shown (1..12) and its year; as many months show as the
+  // control has room for (up to a year), the first and last with the days of the
+  // months beside them.
   Word ViewMonth() const { return FViewMonth; }
   Word ViewYear() const { return FViewYear; }
+  Integer MonthCount();
 
   // Hit testing and the parts' rectangles, in client coordinates.
   TRect PrevButtonRect();
@@ -226,9 +229,21 @@ class TMonthCalendar : public TCommonCalendar {
   void UserScroll(Integer Delta);
   virtual void UserChanged();
   void ShowMonthOf(TDateTime Day);
+  void Resize() override;
   Integer FirstDayIndex() const;  // 0 = Sunday
-  TDateTime GridStart() const;
-  void Metrics(Integer& CellW, Integer& CellH, Integer& TitleH, TPoint& Origin);
+  // Where everything is: the cell, the title, one month's block and the today line,
+  // the blocks' columns and rows, and the top-left corner of them all.
+  struct TGeometry {
+    Integer CW = 0, CH = 0, TH = 0, BW = 0, BH = 0, TodayH = 0, Cols = 1, Rows = 1;
+    TPoint O{};
+  };
+  TGeometry Geometry();
+  TPoint BlockOrigin(const TGeometry& G, Integer Block);
+  TRect CellRect(const TGeometry& G, Integer Block, Integer Index);
+  // The first day of a block's grid, the block's month, and whether it shows Day.
+  TDateTime GridStart(Integer Block = 0) const;
+  void BlockMonth(Integer Block, Word& Year, Word& Month) const;
+  Boolean ShownIn(Integer Block, TDateTime Day);
   TSize CellSize();
 
   TDateTime FDate, FEndDate;

@@ -261,11 +261,14 @@ void TMonthCalendar::Loaded() {
 }
 
 void TMonthCalendar::ShowMonthOf(TDateTime Day) {
+  // The months shown move as little as they must to show Day's.
   Word Y, M, D;
   DecodeDate(Day, Y, M, D);
-  if (Y == FViewYear && M == FViewMonth) return;
-  FViewYear = Y;
-  FViewMonth = M;
+  Integer Want = Y * 12 + (M - 1), First = FViewYear * 12 + (FViewMonth - 1), N = MonthCount();
+  if (FViewYear != 0 && Want >= First && Want < First + N) return;
+  if (FViewYear != 0 && Want >= First + N) Want -= N - 1;
+  FViewYear = static_cast<Word>(Want / 12);
+  FViewMonth = static_cast<Word>(Want % 12 + 1);
   Invalidate();
 }
 
@@ -275,11 +278,30 @@ Integer TMonthCalendar::FirstDayIndex() const {
   return (static_cast<Integer>(FFirstDayOfWeek) + 1) % 7;
 }
 
-TDateTime TMonthCalendar::GridStart() const {
+TDateTime TMonthCalendar::GridStart(Integer Block) const {
   if (FViewYear == 0) return 0;
-  TDateTime First = EncodeDate(FViewYear, FViewMonth, 1);
+  Integer Total = FViewYear * 12 + (FViewMonth - 1) + Block;
+  TDateTime First = EncodeDate(static_cast<Word>(Total / 12), static_cast<Word>(Total % 12 + 1), 1);
   Integer Offset = ((DayOfWeek(First) - 1) - FirstDayIndex() + 7) % 7;
   return First - Offset;
+}
+
+void TMonthCalendar::BlockMonth(Integer Block, Word& Year, Word& Month) const {
+  Integer Total = FViewYear * 12 + (FViewMonth - 1) + Block;
+  Year = static_cast<Word>(Total / 12);
+  Month = static_cast<Word>(Total % 12 + 1);
+}
+
+Boolean TMonthCalendar::ShownIn(Integer Block, TDateTime Day) {
+  Integer Index = static_cast<Integer>(DayOf(Day) - GridStart(Block));
+  if (FViewYear == 0 || Index < 0 || Index >= 42) return false;
+  Word Y, M, D, BY, BM;
+  DecodeDate(Day, Y, M, D);
+  BlockMonth(Block, BY, BM);
+  if (Y == BY && M == BM) return true;
+  // The days of the months beside show before the first month and after the last.
+  Boolean Before = Y * 12 + M < BY * 12 + BM;
+  return Before ? Block == 0 : Block == MonthCount() - 1;
 }
 
 Integer TMonthCalendar::WeekNumberOf(TDateTime RowStart) const {
@@ -310,13 +332,37 @@ TSize TMonthCalendar::CellSize() {
   return FCell;
 }
 
-void TMonthCalendar::Metrics(Integer& CellW, Integer& CellH, Integer& TitleH, TPoint& Origin) {
+TMonthCalendar::TGeometry TMonthCalendar::Geometry() {
+  TGeometry G;
   TSize Cell = CellSize();
-  CellW = Cell.cx;
-  CellH = Cell.cy;
-  TitleH = CellH + 8;
-  TSize S = MinimumSize();
-  Origin = {std::max(0, (FWidth - S.cx) / 2), std::max(0, (FHeight - S.cy) / 2)};
+  G.CW = Cell.cx;
+  G.CH = Cell.cy;
+  G.TH = G.CH + 8;
+  G.BW = G.CW * (FWeekNumbers ? 8 : 7) + 8;
+  G.BH = G.TH + 2 + G.CH + 2 + 6 * G.CH + 8;
+  G.TodayH = FShowToday ? G.CH + 4 : 0;
+  // As many months as fit, a year at most.
+  G.Cols = std::clamp(FWidth / G.BW, 1, 12);
+  G.Rows = std::clamp((FHeight - G.TodayH) / G.BH, 1, 12);
+  if (G.Cols * G.Rows > 12) G.Rows = std::max(1, 12 / G.Cols);
+  G.O = {std::max(0, (FWidth - G.Cols * G.BW) / 2), std::max(0, (FHeight - (G.Rows * G.BH + G.TodayH)) / 2)};
+  return G;
+}
+
+TPoint TMonthCalendar::BlockOrigin(const TGeometry& G, Integer Block) {
+  return {G.O.X + (Block % G.Cols) * G.BW, G.O.Y + (Block / G.Cols) * G.BH};
+}
+
+TRect TMonthCalendar::CellRect(const TGeometry& G, Integer Block, Integer Index) {
+  TPoint B = BlockOrigin(G, Block);
+  Integer Left = B.X + 4 + (FWeekNumbers ? G.CW : 0) + (Index % 7) * G.CW;
+  Integer Top = B.Y + 4 + G.TH + 2 + G.CH + 2 + (Index / 7) * G.CH;
+  return Rect(Left, Top, Left + G.CW, Top + G.CH);
+}
+
+Integer TMonthCalendar::MonthCount() {
+  TGeometry G = Geometry();
+  return G.Cols * G.Rows;
 }
 
 TSize TMonthCalendar::MinimumSize() {
@@ -328,48 +374,44 @@ TSize TMonthCalendar::MinimumSize() {
 }
 
 TRect TMonthCalendar::PrevButtonRect() {
-  Integer CW, CH, TH;
-  TPoint O;
-  Metrics(CW, CH, TH, O);
-  return Rect(O.X + 8, O.Y + 8, O.X + 8 + TH - 8 + 4, O.Y + TH);
+  TGeometry G = Geometry();
+  TPoint B = BlockOrigin(G, 0);
+  return Rect(B.X + 8, B.Y + 8, B.X + 4 + G.TH, B.Y + G.TH);
 }
 
 TRect TMonthCalendar::NextButtonRect() {
-  Integer CW, CH, TH;
-  TPoint O;
-  Metrics(CW, CH, TH, O);
-  Integer Right = O.X + MinimumSize().cx - 8;
-  return Rect(Right - (TH - 8 + 4), O.Y + 8, Right, O.Y + TH);
+  TGeometry G = Geometry();
+  TPoint B = BlockOrigin(G, G.Cols - 1);
+  Integer Right = B.X + G.BW - 8;
+  return Rect(Right - (G.TH - 4), B.Y + 8, Right, B.Y + G.TH);
 }
 
 TRect TMonthCalendar::TodayRect() {
   if (!FShowToday) return Rect(0, 0, 0, 0);
-  Integer CW, CH, TH;
-  TPoint O;
-  Metrics(CW, CH, TH, O);
-  Integer Top = O.Y + 4 + TH + 2 + CH + 2 + 6 * CH + 2;
-  return Rect(O.X + 4, Top, O.X + MinimumSize().cx - 4, Top + CH + 2);
+  TGeometry G = Geometry();
+  Integer Top = G.O.Y + G.Rows * G.BH - 2;
+  return Rect(G.O.X + 4, Top, G.O.X + G.Cols * G.BW - 4, Top + G.CH + 2);
 }
 
 TRect TMonthCalendar::DayRect(TDateTime Day) {
-  Integer Index = static_cast<Integer>(DayOf(Day) - GridStart());
-  if (FViewYear == 0 || Index < 0 || Index >= 42) return Rect(0, 0, 0, 0);
-  Integer CW, CH, TH;
-  TPoint O;
-  Metrics(CW, CH, TH, O);
-  Integer Left = O.X + 4 + (FWeekNumbers ? CW : 0) + (Index % 7) * CW;
-  Integer Top = O.Y + 4 + TH + 2 + CH + 2 + (Index / 7) * CH;
-  return Rect(Left, Top, Left + CW, Top + CH);
+  Day = DayOf(Day);
+  TGeometry G = Geometry();
+  for (Integer K = 0; K < G.Cols * G.Rows; ++K)
+    if (ShownIn(K, Day)) return CellRect(G, K, static_cast<Integer>(Day - GridStart(K)));
+  return Rect(0, 0, 0, 0);
 }
 
 TDateTime TMonthCalendar::DayAt(Integer X, Integer Y) {
-  Integer CW, CH, TH;
-  TPoint O;
-  Metrics(CW, CH, TH, O);
-  Integer Left = O.X + 4 + (FWeekNumbers ? CW : 0);
-  Integer Top = O.Y + 4 + TH + 2 + CH + 2;
-  if (X < Left || Y < Top || X >= Left + 7 * CW || Y >= Top + 6 * CH) return 0;
-  return GridStart() + ((Y - Top) / CH) * 7 + (X - Left) / CW;
+  TGeometry G = Geometry();
+  TPoint P{X, Y};
+  for (Integer K = 0; K < G.Cols * G.Rows; ++K) {
+    TRect First = CellRect(G, K, 0), Last = CellRect(G, K, 41);
+    TRect Grid = Rect(First.Left, First.Top, Last.Right, Last.Bottom);
+    if (!PtInRect(&Grid, P)) continue;
+    TDateTime Day = GridStart(K) + ((Y - Grid.Top) / G.CH) * 7 + (X - Grid.Left) / G.CW;
+    return ShownIn(K, Day) ? Day : 0;
+  }
+  return 0;
 }
 
 void TMonthCalendar::Paint() {
@@ -379,77 +421,88 @@ void TMonthCalendar::Paint() {
   C->Brush()->SetColor(K->GetBackColor());
   C->FillRect(ClientRect());
   C->Font()->Assign(FFont);
-  Integer CW, CH, TH;
-  TPoint O;
-  Metrics(CW, CH, TH, O);
-  TSize S = MinimumSize();
+  TGeometry G = Geometry();
+  const Integer CW = G.CW, CH = G.CH;
   C->Brush()->SetColor(K->GetMonthBackColor());
-  C->FillRect(Rect(O.X, O.Y, O.X + S.cx, O.Y + S.cy));
-
-  // The title: month and year between the two buttons.
-  TRect Title = Rect(O.X + 4, O.Y + 4, O.X + S.cx - 4, O.Y + 4 + TH);
-  C->Brush()->SetColor(K->GetTitleBackColor());
-  C->FillRect(Title);
-  C->Font()->SetColor(K->GetTitleTextColor());
-  C->Font()->SetStyle({fsBold});
-  TextIn(C, LongMonthNames[FViewMonth - 1] + u" " + IntToStr(Integer(FViewYear)), Title, taCenter, FEnabled);
-  C->Font()->Assign(FFont);
+  C->FillRect(Rect(G.O.X, G.O.Y, G.O.X + G.Cols * G.BW, G.O.Y + G.Rows * G.BH + G.TodayH));
   UINT Inactive = FEnabled ? 0 : DFCS_INACTIVE;
-  TRect P = PrevButtonRect(), N = NextButtonRect();
-  DrawFrameControl(C->GetHandle(), &P, DFC_SCROLL, DFCS_SCROLLLEFT | Inactive);
-  DrawFrameControl(C->GetHandle(), &N, DFC_SCROLL, DFCS_SCROLLRIGHT | Inactive);
-
-  // The days of the week and the line below them.
-  Integer GridLeft = O.X + 4 + (FWeekNumbers ? CW : 0);
-  Integer NamesTop = Title.Bottom + 2;
-  C->Font()->SetColor(K->GetTitleBackColor());
-  for (Integer I = 0; I < 7; ++I) {
-    String Name = ShortDayNames[(FirstDayIndex() + I) % 7];
-    TextIn(C, Name, Rect(GridLeft + I * CW, NamesTop, GridLeft + (I + 1) * CW, NamesTop + CH), taCenter, FEnabled);
-  }
-  C->Pen()->SetColor(clBtnShadow);
-  C->MoveTo(GridLeft, NamesTop + CH);
-  C->LineTo(GridLeft + 7 * CW, NamesTop + CH);
-  Integer GridTop = NamesTop + CH + 2;
-  if (FWeekNumbers) {
-    C->MoveTo(GridLeft - 2, GridTop);
-    C->LineTo(GridLeft - 2, GridTop + 6 * CH);
-    for (Integer Row = 0; Row < 6; ++Row)
-      TextIn(C, IntToStr(WeekNumberOf(GridStart() + Row * 7)),
-             Rect(GridLeft - CW, GridTop + Row * CH, GridLeft - 3, GridTop + (Row + 1) * CH), taCenter, FEnabled);
-  }
-
-  // The days: this month's in the text colour, the others and those out of the
-  // limits in grey; the selection highlighted; today in a red frame.
-  Cardinal Bold = 0;
-  if (OnGetMonthInfo) OnGetMonthInfo(this, FViewMonth, Bold);
-  TDateTime Today = DayOf(Date()), Start = GridStart(), SelLo = FDate, SelHi = GetEndDate();
-  for (Integer I = 0; I < 42; ++I) {
-    TDateTime Day = Start + I;
-    Word Y, M, D;
-    DecodeDate(Day, Y, M, D);
-    TRect R = DayRect(Day);
-    Boolean InMonth = M == FViewMonth;
-    Boolean Selected = Day >= SelLo && Day <= SelHi;
-    Boolean Allowed = ClampDate(Day) == Day;
-    if (Selected) {
-      C->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
-      C->FillRect(R);
+  TDateTime Today = DayOf(Date()), SelLo = FDate, SelHi = GetEndDate();
+  for (Integer Block = 0; Block < G.Cols * G.Rows; ++Block) {
+    TPoint B = BlockOrigin(G, Block);
+    Word Year, Month;
+    BlockMonth(Block, Year, Month);
+    // The title: month and year, the first month's with the button back and the
+    // last of the top row's with the button on.
+    TRect Title = Rect(B.X + 4, B.Y + 4, B.X + G.BW - 4, B.Y + 4 + G.TH);
+    C->Brush()->SetColor(K->GetTitleBackColor());
+    C->FillRect(Title);
+    C->Font()->SetColor(K->GetTitleTextColor());
+    C->Font()->SetStyle({fsBold});
+    TextIn(C, LongMonthNames[Month - 1] + u" " + IntToStr(Integer(Year)), Title, taCenter, FEnabled);
+    C->Font()->Assign(FFont);
+    if (Block == 0) {
+      TRect P = PrevButtonRect();
+      DrawFrameControl(C->GetHandle(), &P, DFC_SCROLL, DFCS_SCROLLLEFT | Inactive);
     }
-    C->Font()->SetColor(Selected && Focused() ? clHighlightText
-                        : !InMonth                ? K->GetTrailingTextColor()
-                        : Allowed                 ? K->GetTextColor()
-                                                  : clGrayText);
-    C->Font()->SetStyle(InMonth && ((Bold >> (D - 1)) & 1) ? TFontStyles{fsBold} : TFontStyles{});
-    TextIn(C, IntToStr(Integer(D)), R, taCenter, FEnabled);
-    if (FShowTodayCircle && Day == Today) {
-      C->Brush()->SetStyle(bsClear);
-      C->Pen()->SetColor(clRed);
-      C->RoundRect(R.Left + 1, R.Top, R.Right - 1, R.Bottom, 6, 6);
-      C->Brush()->SetStyle(bsSolid);
+    if (Block == G.Cols - 1) {
+      TRect N = NextButtonRect();
+      DrawFrameControl(C->GetHandle(), &N, DFC_SCROLL, DFCS_SCROLLRIGHT | Inactive);
     }
+
+    // The days of the week and the line below them.
+    Integer GridLeft = B.X + 4 + (FWeekNumbers ? CW : 0);
+    Integer NamesTop = Title.Bottom + 2;
+    C->Font()->SetColor(K->GetTitleBackColor());
+    for (Integer I = 0; I < 7; ++I) {
+      String Name = ShortDayNames[(FirstDayIndex() + I) % 7];
+      TextIn(C, Name, Rect(GridLeft + I * CW, NamesTop, GridLeft + (I + 1) * CW, NamesTop + CH), taCenter, FEnabled);
+    }
+    C->Pen()->SetColor(clBtnShadow);
+    C->MoveTo(GridLeft, NamesTop + CH);
+    C->LineTo(GridLeft + 7 * CW, NamesTop + CH);
+    Integer GridTop = NamesTop + CH + 2;
+    TDateTime Start = GridStart(Block);
+    if (FWeekNumbers) {
+      C->MoveTo(GridLeft - 2, GridTop);
+      C->LineTo(GridLeft - 2, GridTop + 6 * CH);
+      for (Integer Row = 0; Row < 6; ++Row)
+        TextIn(C, IntToStr(WeekNumberOf(Start + Row * 7)),
+               Rect(GridLeft - CW, GridTop + Row * CH, GridLeft - 3, GridTop + (Row + 1) * CH), taCenter, FEnabled);
+    }
+
+    // The days: the month's in the text colour, those beside it in the trailing
+    // colour and those out of the limits in grey; the selection highlighted; today
+    // in a red frame.
+    Cardinal Bold = 0;
+    if (OnGetMonthInfo) OnGetMonthInfo(this, Month, Bold);
+    for (Integer I = 0; I < 42; ++I) {
+      TDateTime Day = Start + I;
+      if (!ShownIn(Block, Day)) continue;
+      Word Y, M, D;
+      DecodeDate(Day, Y, M, D);
+      TRect R = CellRect(G, Block, I);
+      Boolean InMonth = M == Month;
+      Boolean Selected = Day >= SelLo && Day <= SelHi;
+      Boolean Allowed = ClampDate(Day) == Day;
+      if (Selected) {
+        C->Brush()->SetColor(Focused() ? clHighlight : clBtnFace);
+        C->FillRect(R);
+      }
+      C->Font()->SetColor(Selected && Focused() ? clHighlightText
+                          : !InMonth                ? K->GetTrailingTextColor()
+                          : Allowed                 ? K->GetTextColor()
+                                                    : clGrayText);
+      C->Font()->SetStyle(InMonth && ((Bold >> (D - 1)) & 1) ? TFontStyles{fsBold} : TFontStyles{});
+      TextIn(C, IntToStr(Integer(D)), R, taCenter, FEnabled);
+      if (FShowTodayCircle && Day == Today) {
+        C->Brush()->SetStyle(bsClear);
+        C->Pen()->SetColor(clRed);
+        C->RoundRect(R.Left + 1, R.Top, R.Right - 1, R.Bottom, 6, 6);
+        C->Brush()->SetStyle(bsSolid);
+      }
+    }
+    C->Font()->Assign(FFont);
   }
-  C->Font()->Assign(FFont);
   if (Focused()) {
     TRect F = DayRect(FDate);
     if (F.Right > F.Left) C->DrawFocusRect(F);
@@ -486,16 +539,26 @@ void TMonthCalendar::UserSelect(TDateTime Day, Boolean Extend) {
 }
 
 void TMonthCalendar::UserScroll(Integer Delta) {
-  TDateTime Lo = ClampDate(IncMonth(FDate, Delta));
+  // A page of months at a time; the selection moves along with them.
+  Integer N = MonthCount();
+  TDateTime Lo = ClampDate(IncMonth(FDate, Delta * N));
   TDateTime Length = FEndDate - FDate;
   TDateTime Hi = ClampDate(Lo + Length);
   Word OldY = FViewYear, OldM = FViewMonth;
   Boolean Changed = Lo != FDate || Hi != FEndDate;
   FDate = FAnchor = Lo;
   FEndDate = std::max(Lo, Hi);
+  Integer View = FViewYear * 12 + (FViewMonth - 1) + Delta * N;
+  FViewYear = static_cast<Word>(View / 12);
+  FViewMonth = static_cast<Word>(View % 12 + 1);
   ShowMonthOf(FDate);
   Invalidate();
   if (Changed || OldY != FViewYear || OldM != FViewMonth) UserChanged();
+}
+
+void TMonthCalendar::Resize() {
+  TCommonCalendar::Resize();
+  ShowMonthOf(FDate);  // fewer months may no longer show the selection's
 }
 
 void TMonthCalendar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {

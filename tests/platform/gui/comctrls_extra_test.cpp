@@ -870,3 +870,29 @@ TEST_F(Extra, VerticalCoolBarRunsItsRowsDown) {
   EXPECT_EQ(Side->RowCount(), 2) << "dragged to the right, past the last column: a column of its own";
   EXPECT_EQ(Side->Width(), 34 * 2 + 2);
 }
+
+TEST_F(Extra, AWideCalendarShowsMonthsSideBySide) {
+  TSize One = Cal->MinimumSize();
+  Cool->Hide();
+  Pager->Hide();
+  Cal->SetBounds(0, 150, One.cx * 2 + 10, One.cy);
+  ASSERT_EQ(Cal->MonthCount(), 2);
+  EXPECT_EQ(Cal->ViewMonth(), 3);
+  TRect April10 = Cal->DayRect(EncodeDate(2026, 4, 10));
+  EXPECT_GT(April10.Left, One.cx) << "April in the right-hand block";
+  EXPECT_GT(Cal->DayRect(EncodeDate(2026, 4, 1)).Left, One.cx) << "the 1st of April only in its own month";
+  EXPECT_GT(Cal->DayRect(EncodeDate(2026, 5, 2)).Left, One.cx) << "May's first days after the last month";
+  EXPECT_GT(Cal->NextButtonRect().Left, One.cx) << "the button on is on the last month";
+  Click(Cal, Center(April10).X, Center(April10).Y);
+  EXPECT_EQ(Cal->GetDate(), EncodeDate(2026, 4, 10));
+  EXPECT_EQ(Cal->ViewMonth(), 3) << "both months stay";
+  TPoint N = Center(Cal->NextButtonRect());
+  AdvanceClock(1000);
+  Click(Cal, N.X, N.Y);
+  EXPECT_EQ(Cal->ViewMonth(), 5) << "a page of two months";
+  EXPECT_EQ(Cal->GetDate(), EncodeDate(2026, 6, 10));
+  ASSERT_TRUE(SaveWindowToPng(Cal->Handle(), u"comctrls_extra_months.png"));
+  Cal->SetBounds(0, 150, One.cx, One.cy);
+  EXPECT_EQ(Cal->MonthCount(), 1);
+  EXPECT_EQ(Cal->ViewMonth(), 6) << "a narrower calendar still shows the selected day";
+}
