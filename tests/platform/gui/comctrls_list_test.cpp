@@ -457,6 +457,29 @@ TEST_F(ListTest, SortingSearchingAndDeleting) {
   InjectKey(VK_DOWN);  // nothing to move to
 }
 
+TEST_F(ListTest, ItemsAddedInsideAnUpdateReachTheScrollBarWhenTheLastUpdateEnds) {
+  auto Range = [&] {
+    SCROLLINFO SI{};
+    SI.cbSize = sizeof SI;
+    SI.fMask = SIF_RANGE;
+    GetScrollInfo(List->Handle(), SB_VERT, &SI);
+    return SI.nMax;
+  };
+  const int Before = Range();
+  TListItems* I = List->GetItems();
+  I->BeginUpdate();
+  I->BeginUpdate();
+  for (int K = 0; K < 40; ++K) I->Add()->SetCaption(u"Row " + IntToStr(K));
+  I->EndUpdate();
+  EXPECT_EQ(Range(), Before) << "an inner update ended";
+  I->EndUpdate();
+  const int Full = Range();
+  EXPECT_GT(Full, Before);
+  I->EndUpdate();  // one too many changes nothing
+  for (int K = 0; K < 20; ++K) I->Add();
+  EXPECT_GT(Range(), Full) << "items added outside an update show at once";
+}
+
 TEST_F(ListTest, ItemsAndColumnsRoundTripThroughTheFormStream) {
   List->SetSmallImages(nullptr);
   List->SetMultiSelect(true);

@@ -319,6 +319,29 @@ TEST_F(TreeForm, NodesRoundTripThroughTheDataProperty) {
   Bad(Chain(10002));
 }
 
+TEST_F(TreeForm, ChangesInsideAnUpdateRepaintOnceTheLastUpdateEnds) {
+  auto Dirty = [&] {
+    TRect R;
+    return GetUpdateRect(Tree->Handle(), &R, FALSE) != 0;
+  };
+  ProcessPendingMessages();
+  ASSERT_FALSE(Dirty());
+  TTreeNodes* I = Tree->GetItems();
+  I->BeginUpdate();
+  I->BeginUpdate();
+  I->AddChild(Cats, u"Tabby");
+  Cats->SetText(u"Felines");
+  I->EndUpdate();
+  EXPECT_FALSE(Dirty()) << "an inner update ended";
+  I->EndUpdate();
+  EXPECT_TRUE(Dirty());
+  ProcessPendingMessages();
+  I->EndUpdate();  // one too many changes nothing
+  EXPECT_FALSE(Dirty());
+  I->Add(nullptr, u"Fungi");
+  EXPECT_TRUE(Dirty()) << "a change outside an update repaints at once";
+}
+
 TEST_F(TreeForm, TextOutsideTheCodePageStreamsAsItemData) {
   // An ANSI tree writes "Data" in the platform's layout, byte for byte.
   TTreeView Small(nullptr);
