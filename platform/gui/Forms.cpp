@@ -244,6 +244,8 @@ TCustomForm::TCustomForm(TComponent* AOwner, Integer) : TScrollingWinControl(AOw
   FBrush->SetColor(FColor);
   FCanvas = new TControlCanvas();
   static_cast<TControlCanvas*>(FCanvas)->SetControl(this);
+  FIcon = new TIcon();
+  FIcon->OnChange = Bind(this, &TCustomForm::IconChanged);
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   FLeft = 0;
   FTop = 0;
@@ -283,6 +285,16 @@ TCustomForm::~TCustomForm() {
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
   delete FCanvas;
   FCanvas = nullptr;
+  // The window (if any) is gone by now: nothing refers to the icon's handle.
+  delete FIcon;
+  FIcon = nullptr;
+}
+
+void TCustomForm::IconChanged(TObject*) {
+  if (!FHandle) return;
+  HICON H = FIcon->Empty() ? nullptr : FIcon->GetHandle();
+  SendMessageW(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(H));
+  SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(H));
 }
 
 void TCustomForm::BeforeDestruction() {
@@ -304,6 +316,7 @@ void TCustomForm::RegisterMembers() {
       .Property(u"WindowState", &TCustomForm::GetWindowState, &TCustomForm::SetWindowState, Default(wsNormal))
       .Property(u"ActiveControl", &TCustomForm::GetActiveControl, &TCustomForm::SetActiveControl)
       .Property(u"ModalResult", &TCustomForm::GetModalResult, &TCustomForm::SetModalResult, Stored(false))
+      .Property(u"Icon", &TCustomForm::GetIcon, &TCustomForm::SetIcon)
       .Property(u"OldCreateOrder", &TCustomForm::GetOldCreateOrder, &TCustomForm::SetOldCreateOrder, Default(false))
       .Property(u"Scaled", &TCustomForm::GetScaled, &TCustomForm::SetScaled, Default(true))
       .Property(u"PixelsPerInch", &TCustomForm::GetPixelsPerInch, &TCustomForm::SetPixelsPerInch, Stored(false))
@@ -420,6 +433,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 
 void TCustomForm::CreateWnd() {
   TScrollingWinControl::CreateWnd();
+  if (!FIcon->Empty()) IconChanged(FIcon);
   if (FFormStyle == fsStayOnTop)
     SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

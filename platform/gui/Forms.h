@@ -197,6 +197,10 @@ class TCustomForm : public TScrollingWinControl {
   Integer GetPixelsPerInch() const { return PixelsPerInch(); }
   void SetPixelsPerInch(Integer V);
   Integer TextHeight() const { return FTextHeight; }
+  // The window's icon (WM_SETICON): shown in the caption; empty for the class's.
+  TIcon* Icon() const { return FIcon; }
+  TIcon* GetIcon() const { return FIcon; }
+  void SetIcon(TIcon* Value) { FIcon->Assign(Value); }
 
   TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
   TCloseEvent OnClose;
@@ -252,6 +256,8 @@ class TCustomForm : public TScrollingWinControl {
   TCloseAction FModalCloseAction = caHide;
   Boolean FOldCreateOrder = false, FScaled = true;
   Integer FPixelsPerInch = 0, FTextHeight = 0;
+  TIcon* FIcon = nullptr;
+  void IconChanged(TObject* Sender);
   void DefineProperties(TFiler* Filer) override;
 };
 

@@ -635,6 +635,18 @@ LRESULT DefWindowProcW(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
       if ((W->Style & WS_CAPTION) == WS_CAPTION) W->FrameNeeded = true;
       return TRUE;
     }
+    case WM_SETICON: {
+      HICON New = reinterpret_cast<HICON>(LP);
+      HICON& Slot = WP == ICON_BIG ? W->BigIcon : W->SmallIcon;
+      HICON Old = Slot;
+      Slot = New;
+      if ((W->Style & WS_CAPTION) == WS_CAPTION) W->FrameNeeded = true;
+      return reinterpret_cast<LRESULT>(Old);
+    }
+    case WM_GETICON:
+      // The small one falls back to the big one (the caption shows it scaled).
+      if (WP == ICON_BIG) return reinterpret_cast<LRESULT>(W->BigIcon);
+      return reinterpret_cast<LRESULT>(W->SmallIcon ? W->SmallIcon : WP == ICON_SMALL2 ? W->BigIcon : nullptr);
     case WM_GETTEXT: {
       Char* Buf = reinterpret_cast<Char*>(LP);
       if (!Buf || WP == 0) return 0;

@@ -267,6 +267,15 @@ BOOL DrawCaption(HWND Wnd, HDC DC, const TRect* Rc, UINT Flags) {
     TRect Close = Rect(R.Right - Btn - 2, R.Top + 2, R.Right - 2, R.Top + 2 + Btn);
     DrawFrameControl(DC, &Close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
     TextR.Right = Close.Left - 2;
+    // The window's icon (its small one, else its big one or its class's) before the text.
+    if ((Flags & DC_ICON) && Wnd) {
+      HICON Icon = reinterpret_cast<HICON>(SendMessageW(Wnd, WM_GETICON, ICON_SMALL2, 0));
+      if (!Icon) Icon = reinterpret_cast<HICON>(GetClassLongPtrW(Wnd, GCLP_HICON));
+      if (Icon) {
+        DrawIconEx(DC, R.Left + 2, R.Top + 2, Icon, Btn, Btn, 0, nullptr, DI_NORMAL);
+        TextR.Left = R.Left + Btn + 6;
+      }
+    }
   }
   if (Flags & DC_TEXT) {
     String T = Wnd ? GetWindowText(Wnd) : String();

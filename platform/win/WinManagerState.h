@@ -49,6 +49,7 @@ struct TWindow {
   String Text;
   LONG_PTR IdOrMenu = 0, UserData = 0;
   HMENU Menu = nullptr;
+  HICON SmallIcon = nullptr, BigIcon = nullptr;  // WM_SETICON; not owned
   HINSTANCE Instance = nullptr;
   std::vector<LONG_PTR> Extra;
   std::vector<std::pair<String, HANDLE>> Props;

@@ -553,4 +553,37 @@ TEST_F(FormsTest, DesignSizeKeepsAnchorsOfAlignedContainers) {
   delete F;
 }
 
+TEST_F(FormsTest, FormIconShowsInTheCaptionAndStreams) {
+  TForm* F = MakeForm(u"With icon", 300, 200);
+  std::vector<std::uint32_t> Red(16 * 16, 0xFFFF0000u);
+  HBITMAP Color = BitmapFromPixels(Red.data(), 16, 16);
+  HICON H = CreateIconFromBitmaps(Color, nullptr);
+  DeleteObject(Color);
+  ASSERT_NE(H, nullptr);
+  F->Icon()->SetHandle(H);
+  F->Show();
+  ProcessPendingMessages();
+  EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(F->Handle(), WM_GETICON, ICON_BIG, 0)), F->Icon()->GetHandle());
+  // The caption's left end shows the icon, scaled to the caption buttons' size.
+  HDC DC = GetWindowDC(F->Handle());
+  TRect WR;
+  GetWindowRect(F->Handle(), &WR);
+  TPoint Origin = F->ClientOrigin();
+  int CaptionY = (Origin.Y - WR.Top) / 2;
+  int Red_ = 0;
+  for (int X = 0; X < 24; ++X) Red_ += GetPixel(DC, X, CaptionY) == 0x0000FF;
+  ReleaseDC(F->Handle(), DC);
+  EXPECT_GT(Red_, 6);
+  // Form data keeps it.
+  TMemoryStream Bin;
+  Bin.WriteComponent(F);
+  Bin.SetPosition(0);
+  TForm* G = MakeForm(u"Copy");
+  Bin.ReadComponent(G);
+  EXPECT_FALSE(G->Icon()->Empty());
+  EXPECT_EQ(G->Icon()->GetWidth(), 16);
+  delete G;
+  delete F;
+}
+
 }  // namespace
