@@ -811,14 +811,26 @@ void TCustomFrame::AfterConstruction() {
     InitInheritedComponent(this, TFrame::StaticClass());
 }
 
+namespace {
+// A root's owned components that no parent control streams.
+void OwnedWithoutParent(TComponent* Self, TGetChildProc Proc, TComponent* Root) {
+  if (Root != Self) return;
+  for (Integer I = 0; I < Self->ComponentCount(); ++I) {
+    TComponent* C = Self->Components(I);
+    if (!C->HasParent()) Proc(C);
+  }
+}
+}  // namespace
+
+void TCustomForm::GetChildren(TGetChildProc Proc, TComponent* Root) {
+  TScrollingWinControl::GetChildren(Proc, Root);
+  OwnedWithoutParent(this, Proc, Root);
+}
+
 void TCustomFrame::GetChildren(TGetChildProc Proc, TComponent* Root) {
   TScrollingWinControl::GetChildren(Proc, Root);
   // The frame is the root of its own components (non-visual ones included).
-  if (Root == this)
-    for (Integer I = 0; I < ComponentCount(); ++I) {
-      TComponent* C = Components(I);
-      if (!C->HasParent()) Proc(C);
-    }
+  OwnedWithoutParent(this, Proc, Root);
 }
 
 void TCustomFrame::SetParent(TWinControl* AParent) {

@@ -218,6 +218,10 @@ class TCustomForm : public TScrollingWinControl {
   // Before the window exists, the client area is the bounds less the frame its
   // border style will have (form data sets ClientWidth/ClientHeight early).
   TRect GetClientRect() override;
+  // The form's controls, then, when the form is the root being written, the
+  // components it owns that have no parent control (menus, action lists, timers,
+  // dialogs...), in creation order.
+  void GetChildren(TGetChildProc Proc, TComponent* Root) override;
 
  protected:
   friend class TApplication;

@@ -65,12 +65,6 @@ struct TKnownFailure {
 };
 const std::vector<TKnownFailure>& KnownFailures() {
   static const std::vector<TKnownFailure> K = {
-      {nullptr, nullptr, "a form's stream lists its controls only (TCustomForm has no GetChildren of its own)"},
-      {u"TBitBtn", u"NumGlyphs", "Kind loads a glyph and sets NumGlyphs; a NumGlyphs of 1 after it is not stored"},
-      {u"TCustomEdit", u"AutoSize", "declared with default True, but a new edit starts with False"},
-      {u"TCustomMemo", u"Caption", "stored beside Lines, which reads it back with a line break added"},
-      {u"TCustomTabControl", u"TabStop", "declared with default False, but a new control starts with True"},
-      {u"TTabSheet", u"Visible", "the page control shows its active page again when it is loaded"},
       // Not a fault: AutoOpen opens the device while loading, and this machine has
       // none of the kinds the player knows, so reading rightly raises.
       {u"TMediaPlayer", u"AutoOpen", "opens its device while the stream is read"},
