@@ -1,13 +1,15 @@
 // The tree view, the list view and the image list keep their items and images in
 // binary properties of the form stream (tree "Items.Data"/"Items.ItemData", list
-// "Items.Data"/"Items.ItemData", image list "Bitmap"). Arbitrary bytes, read as a
-// whole form stream or as one of those properties of a form, must load or raise one
-// of the platform's exceptions, never crash, hang or leak; each of them that loads
+// "Items.Data"/"Items.ItemData", image list "Bitmap"). Arbitrary bytes, as one of
+// those properties in a form or as a whole stream, must load or raise one of the
+// platform's exceptions, never crash, hang or leak; each of the three that loads
 // must write a stream that reads back into a fresh one with the same items and images.
 //
 // An input starting with a byte below PropertyCount is that property's data: the
-// rest of the input, wrapped in a form holding the three components. Any other input
-// is read as it is (a binary form stream starts with "TPF0").
+// rest of the input, wrapped in a form holding the three components (shown views, so
+// their layout runs on what was read). Any other input is read as it is into a data
+// module: a whole stream also sets the window geometry, which is not what this
+// target is about, and a data module holds the views without windows.
 //
 // The seeds in fuzz/corpus/comctrls are written by the components themselves:
 // COMCTRLS_FUZZ_SEEDS=<dir> ./comctrls_fuzz writes them to <dir> and exits.
@@ -66,16 +68,15 @@ std::string Write(TComponent* Root) {
   return Bytes(S);
 }
 
-// Reads Stream into a fresh form; nullptr when the reader refuses it.
-std::unique_ptr<TCustomForm> Read(const std::string& Stream) {
-  std::unique_ptr<TCustomForm> Form(TCustomForm::CreateNew(nullptr));
+// Reads Stream into Root; false when the reader refuses it.
+bool Read(const std::string& Stream, TComponent* Root) {
   TStringStream S(Stream);
   try {
-    S.ReadComponent(Form.get());
+    S.ReadComponent(Root);
   } catch (const Exception&) {
-    return nullptr;
+    return false;
   }
-  return Form;
+  return true;
 }
 
 // The items or images of C as their records hold them (the UTF-16 records: nothing
@@ -102,42 +103,44 @@ void WriteSeed(const std::string& Dir, const char* Name, const std::string& Data
   std::fclose(F);
 }
 
-// A form with a small tree, list and image list; Wide puts texts outside the ANSI
-// code page in them (the views then write "ItemData").
-TCustomForm* SeedForm(Boolean Wide) {
-  TCustomForm* Form = TCustomForm::CreateNew(nullptr);
-  auto* Tree = new TTreeView(Form);
+// A small tree, list and image list owned by Root (parented to it when it is a
+// form); Wide puts texts outside the ANSI code page in them (the views then write
+// "ItemData").
+void AddSeedComponents(TComponent* Root, Boolean Wide) {
+  auto* Form = dynamic_cast<TCustomForm*>(Root);
+  auto* Tree = new TTreeView(Root);
   Tree->SetName(u"Tree");
-  Tree->SetParent(Form);
+  if (Form) Tree->SetParent(Form);
   TTreeNode* A = Tree->GetItems()->Add(nullptr, Wide ? u"Gr\u00fc\u00dfe \u2713 \u65e5\u672c" : u"Animals");
   Tree->GetItems()->AddChild(A, u"Cats")->SetImageIndex(1);
   Tree->GetItems()->AddChild(Tree->GetItems()->AddChild(A, u"Dogs"), u"Terrier");
   Tree->GetItems()->Add(A, u"Plants");
-  auto* List = new TListView(Form);
+  auto* List = new TListView(Root);
   List->SetName(u"List");
-  List->SetParent(Form);
+  if (Form) List->SetParent(Form);
   TListItem* I = List->GetItems()->Add();
   I->SetCaption(Wide ? u"\u6a31\u6843" : u"Apple");
   I->SubItems()->Add(u"50");
   I->SubItems()->Add(u"Fruit");
   I->SetSubItemImages(1, 2);
   List->GetItems()->Add()->SetCaption(u"Pear");
-  auto* Images = new TImageList(Form);
+  auto* Images = new TImageList(Root);
   Images->SetName(u"Images");
   TBitmap B;
   B.SetSize(32, 16);
   B.Canvas()->Brush()->SetColor(clRed);
   B.Canvas()->FillRect(TRect{0, 0, 16, 16});
   Images->AddMasked(&B, clWhite);
-  return Form;
 }
 
 void WriteSeeds(const std::string& Dir) {
   for (Boolean Wide : {false, true}) {
-    std::unique_ptr<TCustomForm> Form(SeedForm(Wide));
-    WriteSeed(Dir, Wide ? "form-wide.bin" : "form.bin", Write(Form.get()));
-    auto* Tree = static_cast<TTreeView*>(Form->FindComponent(u"Tree"));
-    auto* List = static_cast<TListView*>(Form->FindComponent(u"List"));
+    TDataModule Module(nullptr, 0);
+    Module.SetName(u"Module");
+    AddSeedComponents(&Module, Wide);
+    WriteSeed(Dir, Wide ? "module-wide.bin" : "module.bin", Write(&Module));
+    auto* Tree = static_cast<TTreeView*>(Module.FindComponent(u"Tree"));
+    auto* List = static_cast<TListView*>(Module.FindComponent(u"List"));
     TMemoryStream T, L;
     Tree->GetItems()->WriteData(&T, Wide);
     List->GetItems()->WriteData(&L, Wide);
@@ -145,7 +148,7 @@ void WriteSeeds(const std::string& Dir) {
     WriteSeed(Dir, Wide ? "list-itemdata" : "list-data", std::string(1, Wide ? '\3' : '\2') + Bytes(L));
     if (!Wide) {
       TMemoryStream I;
-      static_cast<TImageList*>(Form->FindComponent(u"Images"))->WriteData(&I);
+      static_cast<TImageList*>(Module.FindComponent(u"Images"))->WriteData(&I);
       WriteSeed(Dir, "images-bitmap", std::string(1, '\4') + Bytes(I));
     }
   }
@@ -167,23 +170,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-  std::string In(reinterpret_cast<const char*>(Data), Size);
-  if (Size && Data[0] < PropertyCount) In = WrapProperty(Targets[Data[0]], In.substr(1));
-  std::unique_ptr<TCustomForm> Form = Read(In);
-  if (!Form) return 0;
+  std::unique_ptr<TComponent> Root;
+  bool Loaded;
+  if (Size && Data[0] < PropertyCount) {
+    Root.reset(TCustomForm::CreateNew(nullptr));
+    static_cast<TCustomForm*>(Root.get())->Show();
+    Loaded = Read(WrapProperty(Targets[Data[0]], std::string(reinterpret_cast<const char*>(Data) + 1, Size - 1)),
+                  Root.get());
+  } else {
+    Root = std::make_unique<TDataModule>(nullptr, 0);
+    Loaded = Read(std::string(reinterpret_cast<const char*>(Data), Size), Root.get());
+  }
+  if (!Loaded) return 0;
   // Each view and image list that loaded writes a stream that reads back into a
   // fresh one with the same items and images.
-  for (Integer I = 0; I < Form->ComponentCount(); ++I) {
-    TComponent* C = Form->Components(I);
+  for (Integer I = 0; I < Root->ComponentCount(); ++I) {
+    TComponent* C = Root->Components(I);
     std::unique_ptr<TComponent> Copy = FreshOf(C);
     if (!Copy) continue;
-    TStringStream S(Write(C));
-    try {
-      S.ReadComponent(Copy.get());
-    } catch (const Exception&) {
-      std::abort();
-    }
-    if (ItemsOf(Copy.get()) != ItemsOf(C)) std::abort();
+    if (!Read(Write(C), Copy.get()) || ItemsOf(Copy.get()) != ItemsOf(C)) std::abort();
   }
   return 0;
 }
