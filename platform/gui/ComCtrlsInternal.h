@@ -22,7 +22,8 @@ Boolean Streaming(TComponent* C);
 void SetImageField(TComponent* Self, TCustomImageList*& Field, TCustomImageList* Value);
 
 // The item records of the views' "Data" streams: little-endian 32-bit integers and
-// short strings (a length byte, then that many ANSI bytes).
+// short strings (a length byte, then that many ANSI bytes; UTF-16 units in the
+// "ItemData" streams).
 inline void WriteInt(TStream* S, Integer V) {
   Byte B[4] = {Byte(V), Byte(V >> 8), Byte(V >> 16), Byte(V >> 24)};
   S->WriteBuffer(B, 4);
@@ -35,18 +36,16 @@ inline Integer ReadInt(TStream* S) {
 }
 // The text as a short string holds it: at most 255 bytes, cut at a character boundary.
 inline AnsiString ShortAnsi(const String& Text) {
-  AnsiString T = StringToAnsi(Text);
-  String Txt = Text;
+  // Every character takes a byte at least, so no more than 255 of them fit: a long
+  // text is cut to those first (not shortened a character at a time).
+  String Txt = Text.substr(0, 255);
+  if (Txt.size() < Text.size() && Txt.back() >= 0xD800 && Txt.back() < 0xDC00) Txt.pop_back();
+  AnsiString T = StringToAnsi(Txt);
   while (T.size() > 255 && !Txt.empty()) {
     Txt.pop_back();
     T = StringToAnsi(Txt);
   }
   return T;
-}
-inline void WriteShortString(TStream* S, const AnsiString& T) {
-  Byte Len = static_cast<Byte>(T.size());
-  S->WriteBuffer(&Len, 1);
-  if (Len) S->WriteBuffer(T.data(), Len);
 }
 // The bytes left in a stream being read.
 inline Int64 BytesLeft(TStream* S) { return S->GetSize() - S->GetPosition(); }

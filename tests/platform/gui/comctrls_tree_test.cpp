@@ -420,6 +420,17 @@ TEST_F(TreeForm, TextOutsideTheCodePageStreamsAsItemData) {
   Copy.GetItems()->ReadData(&M, true);
   EXPECT_EQ(Copy.GetItems()->Item(5)->Text(), String(254, u'\u65e5'));
 
+  // A very long text is cut to the field in both records.
+  Trees->SetText(String(100000, u'x'));
+  for (Boolean W : {false, true}) {
+    TMemoryStream L;
+    Tree->GetItems()->WriteData(&L, W);
+    L.SetPosition(0);
+    TTreeView C(nullptr);
+    C.GetItems()->ReadData(&L, W);
+    EXPECT_EQ(C.GetItems()->Item(5)->Text(), String(255, u'x'));
+  }
+
   // UTF-16 records whose size does not fit their text (an odd byte) are refused.
   std::vector<Byte> Odd = WideExpected;
   Odd[4] += 1;
