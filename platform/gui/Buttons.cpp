@@ -479,6 +479,10 @@ TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner) {
 
 TBitBtn::~TBitBtn() { delete FGlyph; }
 
+// A stock kind brings a glyph of two images, a custom button starts with one: the
+// count is stored where it differs from what Kind (read before it) gives.
+Boolean TBitBtn::IsNumGlyphsStored() const { return FNumGlyphs != (FKind == bkCustom ? 1 : 2); }
+
 Boolean TBitBtn::IsCustomCaption() { return FKind == bkCustom || Caption() != BitBtnCaption(FKind); }
 
 void TBitBtn::RegisterMembers() {
@@ -487,7 +491,8 @@ void TBitBtn::RegisterMembers() {
       .Property(u"Kind", &TBitBtn::GetKind, &TBitBtn::SetKind, Default(bkCustom))
       .Property(u"Layout", &TBitBtn::GetLayout, &TBitBtn::SetLayout, Default(blGlyphLeft))
       .Property(u"Margin", &TBitBtn::GetMargin, &TBitBtn::SetMargin, Default(-1))
-      .Property(u"NumGlyphs", &TBitBtn::GetNumGlyphs, &TBitBtn::SetNumGlyphs, TypeInfoOf(u"TNumGlyphs"), Default(1))
+      .Property(u"NumGlyphs", &TBitBtn::GetNumGlyphs, &TBitBtn::SetNumGlyphs, TypeInfoOf(u"TNumGlyphs"), NoDefault(),
+                Stored(&TBitBtn::IsNumGlyphsStored))
       .Property(u"Spacing", &TBitBtn::GetSpacing, &TBitBtn::SetSpacing, Default(4))
       .Property(u"Style", &TBitBtn::GetStyle, &TBitBtn::SetStyle, Default(bsAutoDetect));
 }

@@ -112,6 +112,7 @@ class TBitBtn : public TButton {
  private:
   Boolean IsCustom() const { return FKind == bkCustom; }
   Boolean IsCustomCaption();
+  Boolean IsNumGlyphsStored() const;
   void GlyphChanged(TObject*);
   TBitmap* FGlyph;
   TBitBtnKind FKind = bkCustom;

@@ -75,6 +75,12 @@ TCustomTabControl::TCustomTabControl(TComponent* AOwner) : TCustomControl(AOwner
 
 TCustomTabControl::~TCustomTabControl() = default;
 
+// Tab and page controls take the focus with Tab (the arrow keys then change tabs).
+void TCustomTabControl::RegisterMembers() {
+  Published<TCustomTabControl>().Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop,
+                                          Default(true));
+}
+
 void TCustomTabControl::SetTabIndex(Integer Value) {
   if (Value < -1 || Value >= TabCount()) Value = -1;
   if (Value == FTabIndex) return;
@@ -378,7 +384,10 @@ void TTabSheet::RegisterMembers() {
       .Property(u"ImageIndex", &TTabSheet::GetImageIndex, &TTabSheet::SetImageIndex, TypeInfoOf(u"TImageIndex"),
                 Default(-1))
       .Property(u"PageIndex", &TTabSheet::GetPageIndex, &TTabSheet::SetPageIndex, Stored(false))
-      .Property(u"TabVisible", &TTabSheet::GetTabVisible, &TTabSheet::SetTabVisible, Default(true));
+      .Property(u"TabVisible", &TTabSheet::GetTabVisible, &TTabSheet::SetTabVisible, Default(true))
+      // Whether a sheet shows is its page control's ActivePage, stored there; a
+      // sheet's tab is hidden with TabVisible.
+      .Property(u"Visible", &TControl::GetVisible, &TControl::SetVisible, Stored(false));
 }
 
 void TTabSheet::SetParent(TWinControl* AParent) {

@@ -53,6 +53,7 @@ class TCustomTabControl : public TCustomControl {
   ZEL_DECLARE_CLASS(TCustomTabControl, TCustomControl)
   explicit TCustomTabControl(TComponent* AOwner);
   ~TCustomTabControl() override;
+  static void RegisterMembers();
 
   Integer GetTabIndex() const { return FTabIndex; }
   void SetTabIndex(Integer Value);

@@ -175,6 +175,8 @@ class TCustomEdit : public TWinControl {
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void DoEnter() override;
   void AdjustSize() override;
+  // A loaded one-line edit takes the height of its font (read after the bounds).
+  void Loaded() override;
   virtual void Change();
 
   // Layout: the visual lines as [start, end) ranges of FEditText.

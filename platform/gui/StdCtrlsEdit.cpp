@@ -31,11 +31,13 @@ bool IsWordChar(Char C) { return !(C == u' ' || C == u'\t' || IsBreak(C)); }
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight, csCaptureMouse};
   FTabStop = true;
+  FAutoSize = true;
   FColor = clWindow;
   FParentColor = false;
   FPaintCanvas = new TCanvas();
-  SetBounds(0, 0, 121, 21);
   FLines.push_back({0, 0});
+  SetBounds(0, 0, 121, 21);
+  AdjustSize();
 }
 TCustomEdit::~TCustomEdit() { delete FPaintCanvas; }
 
@@ -389,10 +391,21 @@ Integer TCustomEdit::WordEnd(Integer Pos) const {
   return Pos;
 }
 
+// A one-line edit with a border is as high as a line of its font, a quarter line of
+// room and the sunken border (21 for the default font); without a border (an
+// in-place editor) its owner decides the height.
 void TCustomEdit::AdjustSize() {
-  if (!FAutoSize || IsMultiLine() || FComponentState.Contains(csLoading) || FComponentState.Contains(csReading)) return;
-  Integer H = LineHeight() + 2 + (FBorderStyle == bsSingle ? 4 + 2 : 0);
+  if (!FAutoSize || IsMultiLine() || FBorderStyle != bsSingle || FComponentState.Contains(csLoading) ||
+      FComponentState.Contains(csReading))
+    return;
+  const Integer Line = LineHeight();
+  Integer H = Line + Line / 4 + 4;
   if (H != FHeight) SetBounds(FLeft, FTop, FWidth, H);
+}
+
+void TCustomEdit::Loaded() {
+  TWinControl::Loaded();
+  AdjustSize();
 }
 
 // ---- painting
@@ -805,7 +818,11 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner) {
 }
 TCustomMemo::~TCustomMemo() { delete FLines_; }
 
-void TCustomMemo::RegisterMembers() {}
+// A memo's text is streamed as its Lines, not as a caption beside them.
+void TCustomMemo::RegisterMembers() {
+  Published<TCustomMemo>().Property(u"Caption", &TControl::Caption, &TControl::SetCaption, TypeInfoOf(u"TCaption"),
+                                    Stored(false));
+}
 void TMemo::RegisterMembers() {
   Published<TMemo> P;
   P.Property(u"Alignment", &TCustomMemo::GetAlignment, &TCustomMemo::SetAlignment, Default(taLeftJustify))

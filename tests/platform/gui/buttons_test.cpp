@@ -260,5 +260,43 @@ TEST_F(Btn, RoundTripThroughTheFormStream) {
   const std::string Text = FormStreamText(Form);
   const auto KPos = Text.find("object K: TBitBtn"), CPos = Text.find("object C: TBitBtn");
   EXPECT_EQ(Text.substr(KPos, CPos - KPos).find("Glyph.Data"), std::string::npos) << "a stock glyph is not stored";
+  EXPECT_EQ(Text.substr(KPos, CPos - KPos).find("NumGlyphs"), std::string::npos) << "the kind's own count";
   EXPECT_NE(Text.substr(CPos).find("Glyph.Data"), std::string::npos);
+}
+
+// A stock kind whose glyph count or glyph was changed afterwards reads back as it
+// was left, not as the kind would make it.
+TEST_F(Btn, StockKindChangedAfterwardsReadsBackAsLeft) {
+  auto* One = Place<TBitBtn>(u"One", 10, 10, 80, 25);
+  One->SetKind(bkOK);
+  One->SetNumGlyphs(1);
+  auto* Three = Place<TBitBtn>(u"Three", 10, 40, 80, 25);
+  Three->SetKind(bkCancel);
+  Three->SetNumGlyphs(3);
+  auto* Own = Place<TBitBtn>(u"Own", 10, 70, 80, 25);
+  Own->SetKind(bkYes);
+  TBitmap G;
+  MakeGlyph(G, {clRed, clGray, clBlue});
+  Own->SetGlyph(&G);
+  ExpectRoundTrip(Form, {"object One: TBitBtn", "Kind = bkOK", "NumGlyphs = 1", "NumGlyphs = 3", "Glyph.Data"});
+  auto Copy = ReadBackForm(Form);
+  struct Expect {
+    const char16_t* Name;
+    TBitBtnKind Kind;
+    TNumGlyphs Glyphs;
+    Integer GlyphWidth;
+  } Cases[] = {{u"One", bkOK, 1, One->Glyph()->Width()},
+               {u"Three", bkCancel, 3, Three->Glyph()->Width()},
+               {u"Own", bkCustom, 3, 48}};
+  for (const Expect& E : Cases) {
+    auto* B = FoundAs<TBitBtn>(Copy.get(), E.Name);
+    ASSERT_NE(B, nullptr) << StringToUtf8(E.Name);
+    EXPECT_EQ(B->GetKind(), E.Kind) << StringToUtf8(E.Name);
+    EXPECT_EQ(B->GetNumGlyphs(), E.Glyphs) << StringToUtf8(E.Name);
+    EXPECT_EQ(B->Glyph()->Width(), E.GlyphWidth) << StringToUtf8(E.Name);
+  }
+  auto* O = FoundAs<TBitBtn>(Copy.get(), u"Own");
+  EXPECT_EQ(O->Caption(), u"&Yes") << "the caption the kind gave stays";
+  EXPECT_EQ(O->GetModalResult(), mrYes);
+  EXPECT_TRUE(O->GetDefault());
 }

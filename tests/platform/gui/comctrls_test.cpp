@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/classes/FormText.h"
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/StdCtrls.h"
+#include "tests/platform/gui/FormStreamText.h"
 #include "tests/platform/gui/GuiTestControls.h"
 
 namespace {
@@ -48,14 +50,16 @@ class TEventLog : public TObject {
 
 // Stands in for a popup menu: records where it was asked to open.
 class TFakePopup : public TComponent, public IPopupMenuHost {
- public:
-  using TComponent::TComponent;
+  ZEL_DECLARE_CLASS(TFakePopup, TComponent)
+  using TCtorArg = TComponent*;
+  explicit TFakePopup(TComponent* AOwner) : TComponent(AOwner) {}
   void SetPopupComponent(TComponent* C) override { Component = C; }
   void Popup(Integer X, Integer Y) override { At = {X, Y}, ++Count; }
   TComponent* Component = nullptr;
   TPoint At{};
   int Count = 0;
 };
+ZEL_IMPLEMENT_CLASS(TFakePopup, u"comctrls_test")
 
 template <class T>
 T* Make(TComponent* Owner, TWinControl* Parent, const char16_t* Name, TRect B) {
@@ -64,17 +68,6 @@ T* Make(TComponent* Owner, TWinControl* Parent, const char16_t* Name, TRect B) {
   C->SetParent(Parent);
   C->SetBoundsRect(B);
   return C;
-}
-
-std::string StreamText(TComponent* Root) {
-  TMemoryStream Bin, Text;
-  {
-    TWriter W(&Bin);
-    W.WriteRootComponent(Root);
-  }
-  Bin.SetPosition(0);
-  ObjectBinaryToText(&Bin, &Text);
-  return std::string(static_cast<const char*>(Text.Memory()), static_cast<std::size_t>(Text.GetSize()));
 }
 
 struct Gallery : ::testing::Test {
@@ -357,9 +350,9 @@ TEST_F(Gallery, EveryClassRoundTripsThroughTheFormStream) {
   Status->SetSimpleText(u"Simple");
   Status->GetPanels()->Items(2)->SetAlignment(taRightJustify);
   Status->GetPanels()->Items(2)->SetBevel(pbRaised);
-  // The form does not stream its non-visual components (yet): the image list would
-  // not come back, and the buttons' size depends on it.
-  Tools->SetImages(nullptr);
+  // The form streams its non-visual components too: the stand-in menu must be a
+  // class the reader finds.
+  RegisterClass(TFakePopup::StaticClass());
   Tools->SetShowCaptions(true);
   Tools->SetButtonWidth(40);
   BNew->SetWrap(true);
@@ -416,19 +409,53 @@ TEST_F(Gallery, EveryClassRoundTripsThroughTheFormStream) {
   EXPECT_EQ(H2->GetSections()->Items(2)->GetMaxWidth(), 300);
   Copy->Show();
   ProcessPendingMessages();
-  // The stand-in menu is not streamed, so the reference to it is left out of the
-  // comparison, as are the hint flags the form recomputes.
+  // The hint flags the form recomputes are left out of the comparison.
   auto Filter = [](std::string T) {
     std::string Out, Line;
     std::istringstream In(T);
     while (std::getline(In, Line))
-      if (Line.find("Images = Images") == std::string::npos && Line.find("DropdownMenu = Drop") == std::string::npos &&
-          Line.find("ParentShowHint") == std::string::npos)
+      if (Line.find("ParentShowHint") == std::string::npos)
         Out += Line + "\n";
     return Out;
   };
   EXPECT_EQ(Filter(StreamText(Copy)), Filter(Text)) << "writing the copy gives the same stream";
   delete Copy;
+}
+
+// Tab and page controls are tab stops unless told otherwise; which sheet shows is
+// the page control's ActivePage, not a Visible of the sheets', and a hidden tab
+// stays hidden.
+TEST_F(Gallery, TabStopsAndHiddenSheetsReadBackAsLeft) {
+  EXPECT_TRUE(Pages->GetTabStop());
+  EXPECT_TRUE(Tabs->GetTabStop());
+  Tabs->SetTabStop(false);
+  Pages->SetActivePage(Sheet2);
+  Sheet2->SetVisible(false);  // the shown page hidden by hand
+  const std::string Text = StreamText(Form);
+  const auto PPos = Text.find("  object Pages: TPageControl");
+  ASSERT_NE(PPos, std::string::npos);
+  std::istringstream In(Text.substr(PPos, Text.find("\n  end\n", PPos) - PPos));
+  for (std::string Line; std::getline(In, Line);) {
+    const std::string T = Line.substr(Line.find_first_not_of(' '));
+    EXPECT_NE(T.rfind("Visible =", 0), 0u) << Line;
+    EXPECT_NE(T.rfind("TabStop =", 0), 0u) << Line;
+  }
+  EXPECT_NE(Text.find("TabStop = False"), std::string::npos);
+  EXPECT_NE(Text.find("TabVisible = False"), std::string::npos);
+
+  std::unique_ptr<TForm, void (*)(TForm*)> Copy(new TForm(nullptr, 0), [](TForm* F) { Free(F); });
+  StreamInto(Form, Copy.get());
+  auto* P2 = dynamic_cast<TPageControl*>(Copy->FindComponent(u"Pages"));
+  auto* T2 = dynamic_cast<TTabControl*>(Copy->FindComponent(u"Tabs"));
+  ASSERT_TRUE(P2 && T2);
+  EXPECT_TRUE(P2->GetTabStop());
+  EXPECT_FALSE(T2->GetTabStop());
+  EXPECT_EQ(P2->GetActivePage()->Name(), u"Sheet2");
+  for (Integer I = 0; I < P2->PageCount(); ++I) {
+    TTabSheet* S = P2->Pages(I);
+    EXPECT_EQ(S->Visible(), S == P2->GetActivePage()) << StringToUtf8(S->Name());
+    EXPECT_EQ(S->GetTabVisible(), S->Name() != u"Hidden") << StringToUtf8(S->Name());
+  }
 }
 
 TEST(ComCtrls, RangesStepsAndPageBookkeeping) {

@@ -1121,4 +1121,60 @@ TEST_F(StdGallery, EveryClassRoundTripsThroughAFormStream) {
   EXPECT_EQ(B->GetPosition(), 30);
 }
 
+// A bordered one-line edit is as high as a line of its font, now and after a font
+// change or a load; one without AutoSize, or without a border, keeps its height.
+TEST_F(StdGallery, EditHeightFollowsItsFont) {
+  auto* Fresh = new TEdit(nullptr);
+  EXPECT_TRUE(Fresh->AutoSize()) << "a new edit sizes itself";
+  EXPECT_EQ(Fresh->Height(), 21) << "the default font's height";
+  delete Fresh;
+  const Integer Small = 21;
+  auto* Auto = Place<TEdit>(u"Auto", 10, 300, 100, 30);
+  auto* Fixed = Place<TEdit>(u"Fixed", 120, 300, 100, 40);
+  Fixed->SetAutoSize(false);
+  Fixed->SetHeight(40);
+  auto* Bare = Place<TEdit>(u"Bare", 230, 300, 100, 30);
+  Bare->SetBorderStyle(bsNone);
+  Bare->SetHeight(30);
+  EXPECT_EQ(Auto->Height(), Small) << "placed on the form, it takes the form's font's height";
+  Form->Font()->SetSize(Form->Font()->GetSize() * 2);
+  EXPECT_GT(Auto->Height(), Small) << "a bigger parent font makes a taller edit";
+  const Integer Big = Auto->Height();
+  EXPECT_EQ(Fixed->Height(), 40);
+  EXPECT_EQ(Bare->Height(), 30);
+  Auto->SetAutoSize(false);
+  Auto->SetHeight(60);
+  EXPECT_EQ(Auto->Height(), 60);
+  Auto->SetAutoSize(true);
+  EXPECT_EQ(Auto->Height(), Big) << "AutoSize turned on sizes it again";
+  // Height is stored, but a loaded AutoSize edit takes its font's again.
+  Auto->SetAutoSize(false);
+  Auto->SetHeight(60);
+  std::string Text = FormStreamText(Form);
+  const std::string Off = "AutoSize = False";
+  Text.erase(Text.find(Off, Text.find("object Auto: TEdit")), Off.size());
+  std::unique_ptr<TCustomForm> Copy(TCustomForm::CreateNew(nullptr));
+  ReadFormStreamText(Text, Copy.get());
+  EXPECT_EQ(FoundAs<TEdit>(Copy.get(), u"Auto")->Height(), Big);
+  EXPECT_EQ(FoundAs<TEdit>(Copy.get(), u"Fixed")->Height(), 40);
+  EXPECT_FALSE(FoundAs<TEdit>(Copy.get(), u"Fixed")->AutoSize());
+  EXPECT_EQ(FoundAs<TEdit>(Copy.get(), u"Bare")->Height(), 30);
+}
+
+// A memo's text goes into the stream once, as its Lines.
+TEST_F(StdGallery, MemoStreamsItsTextAsLinesOnly) {
+  Memo->SetText(u"one\r\ntwo");
+  const std::string Text = FormStreamText(Form);
+  const auto MPos = Text.find("object Memo1: TMemo");
+  const std::string M = Text.substr(MPos, Text.find("  end", MPos) - MPos);
+  EXPECT_EQ(M.find("Caption ="), std::string::npos) << M;
+  EXPECT_EQ(M.find("Text ="), std::string::npos) << M;
+  EXPECT_NE(M.find("'two'"), std::string::npos) << M;
+  auto Copy = ReadBackForm(Form);
+  auto* M2 = FoundAs<TMemo>(Copy.get(), u"Memo1");
+  ASSERT_NE(M2, nullptr);
+  ASSERT_EQ(M2->GetLines()->Count(), 2);
+  EXPECT_EQ(M2->GetLines()->Strings(1), u"two");
+}
+
 }  // namespace
