@@ -1,5 +1,7 @@
 #include "platform/gui/Controls.h"
 
+#include "platform/gui/ActnList.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -310,6 +312,7 @@ TControl::~TControl() {
   if (Drag().Target == this) Drag().Target = nullptr;
   if (TWinControl::CaptureControl() == this) TWinControl::CaptureControl() = nullptr;
   if (FParent) FParent->RemoveControl(this);
+  SetAction(nullptr);
   delete FFont;
   delete FConstraints;
 }
@@ -333,7 +336,7 @@ void TControl::RegisterMembers() {
       .Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor)
       .Property(u"ParentFont", &TControl::GetParentFont, &TControl::SetParentFont)
       .Property(u"ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint, Default(true))
-      .Property(u"ShowHint", &TControl::GetShowHint, &TControl::SetShowHint)
+      .Property(u"ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, Stored(&TControl::IsShowHintStored))
       .Property(u"Visible", &TControl::GetVisible, &TControl::SetVisible, Default(true))
       .Event(u"OnClick", &TControl::OnClick)
       .Event(u"OnDblClick", &TControl::OnDblClick)
@@ -352,7 +355,8 @@ void TControl::RegisterMembers() {
       .Event(u"OnMouseWheelUp", &TControl::OnMouseWheelUp)
       .Event(u"OnConstrainedResize", &TControl::OnConstrainedResize)
       .Event(u"OnStartDock", &TControl::OnStartDock)
-      .Event(u"OnEndDock", &TControl::OnEndDock);
+      .Event(u"OnEndDock", &TControl::OnEndDock)
+      .Property(u"Action", &TControl::GetAction, &TControl::SetAction);
 }
 
 LRESULT TControl::Perform(Cardinal Msg, WPARAM WParam, LPARAM LParam) {
@@ -442,7 +446,8 @@ void TControl::WMMouse(TMessage& Message, TMouseButton Button, bool Down, bool D
     if (!(Message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && MouseCapture()) SetMouseCapture(false);
     if (!FControlStyle.Contains(csNoStdEvents)) MouseUp(Button, Shift, X, Y);
     if (Button == mbRight && FPopupMenu) {
-      if (auto* P = dynamic_cast<IPopupMenuHost*>(FPopupMenu)) {
+      auto* P = dynamic_cast<IPopupMenuHost*>(FPopupMenu);
+      if (P && P->PopsUpOnRightClick()) {
         TPoint S = ClientToScreen({X, Y});
         P->SetPopupComponent(this);
         P->Popup(S.X, S.Y);
@@ -775,6 +780,30 @@ void TControl::SetPopupMenu(TComponent* Value) {
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
+  if (Operation == opRemove && FActionLink && AComponent == FActionLink->Action()) {
+    delete FActionLink;
+    FActionLink = nullptr;
+  }
+}
+
+TBasicAction* TControl::GetAction() const { return FActionLink ? FActionLink->Action() : nullptr; }
+
+void TControl::SetAction(TBasicAction* Value) {
+  if (GetAction() == Value) return;
+  if (FActionLink && FActionLink->Action()) FActionLink->Action()->RemoveFreeNotification(this);
+  if (!Value) {
+    delete FActionLink;
+    FActionLink = nullptr;
+    return;
+  }
+  if (!FActionLink) FActionLink = dynamic_cast<TWinControl*>(this) ? new TWinControlActionLink(this)
+                                                                    : new TControlActionLink(this);
+  FActionLink->SetAction(Value);
+  Value->FreeNotification(this);
+}
+
+void TControl::InitiateAction() {
+  if (FActionLink) FActionLink->Update();
 }
 
 void TControl::Loaded() {
@@ -792,6 +821,8 @@ void TControl::Loaded() {
     FAnchorRules = {C.X - (FLeft + FWidth), C.Y - (FTop + FHeight)};
   }
   RequestAlign();
+  // Properties the stream left out came from the action: show its values now.
+  if (FActionLink) FActionLink->Refresh();
 }
 
 void TControl::DefineProperties(TFiler* Filer) {
@@ -879,7 +910,15 @@ void TControl::SendToBack() {
 }
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  // A handler of its own (not the action's) wins; else the action runs, except
+  // on a designed form.
+  TBasicAction* A = GetAction();
+  if (OnClick && A && !(OnClick == A->OnExecute))
+    OnClick(this);
+  else if (A && !FComponentState.Contains(csDesigning))
+    FActionLink->Execute(this);
+  else if (OnClick)
+    OnClick(this);
 }
 void TControl::DblClick() {
   if (OnDblClick) OnDblClick(this);

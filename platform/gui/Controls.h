@@ -23,6 +23,8 @@ class TCustomForm;
 class TPopupMenu;
 class TDragObject;
 class TDragDockObject;
+class TBasicAction;
+class TControlActionLink;
 struct IDesignerHook;
 
 enum TAlign : Byte { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
@@ -129,6 +131,8 @@ ZEL_EVENT_TYPE(TDockDropEvent, u"procedure(Sender: TObject; Source: TDragDockObj
 struct IPopupMenuHost : public virtual IInterface {
   virtual void SetPopupComponent(TComponent* Value) = 0;
   virtual void Popup(Integer X, Integer Y) = 0;
+  // Whether a right click on the control opens the menu by itself.
+  virtual Boolean PopsUpOnRightClick() const { return true; }
 };
 
 // Minimum and maximum sizes of a control; 0 means no limit.
@@ -299,6 +303,17 @@ class TControl : public TComponent {
   TComponent* PopupMenu() const { return FPopupMenu; }
   TComponent* GetPopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TComponent* Value);
+  // The action the control is linked to: it takes the action's caption, enabled
+  // state, hint and visibility (and its checked state, image and help context
+  // where the control has them), and a click executes it. A control loaded from a
+  // stream keeps the values it stored.
+  TBasicAction* Action() const { return GetAction(); }
+  TBasicAction* GetAction() const;
+  void SetAction(TBasicAction* Value);
+  TControlActionLink* ActionLink() const { return FActionLink; }
+  // Lets the linked action update itself (and so the control).
+  void InitiateAction();
+  Boolean IsShowHintStored() const { return !FParentShowHint; }
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode V) { FDragMode = V; }
   TDragMode GetDragMode() const { return FDragMode; }
@@ -464,6 +479,7 @@ class TControl : public TComponent {
   Boolean FParentBiDiMode = true;
   TCursor FCursor = crDefault;
   TComponent* FPopupMenu = nullptr;
+  TControlActionLink* FActionLink = nullptr;
   TDragMode FDragMode = dmManual;
   TCursor FDragCursor = crDrag;
   TDragKind FDragKind = dkDrag;

@@ -325,6 +325,7 @@ class TPopupMenu : public TMenu, public IPopupMenuHost {
   TPopupAlignment GetAlignment() const { return FAlignment; }
   void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
   Boolean GetAutoPopup() const { return FAutoPopup; }
+  Boolean PopsUpOnRightClick() const override { return FAutoPopup; }
   void SetAutoPopup(Boolean Value) { FAutoPopup = Value; }
   THelpContext GetHelpContext() const { return FHelpContext; }
   void SetHelpContext(THelpContext Value) { FHelpContext = Value; }

@@ -390,11 +390,11 @@ TEST_F(Actions, AButtonACheckBoxAndAMenuItemFollowOneActionAndEditActionsWorkOnA
   auto* Check = new TCheckBox(Form);
   Check->SetParent(Form);
   Check->SetBounds(200, 40, 120, 20);
-  TWinControlActionLink BL(Btn), CL(Check);
   Bold->SetHint(u"Bold text");
-  BL.SetAction(Bold);
-  CL.SetAction(Bold);
+  Btn->SetAction(Bold);
+  Check->SetAction(Bold);
   BoldItem->SetAction(Bold);
+  EXPECT_EQ(Btn->GetAction(), Bold);
   EXPECT_EQ(Btn->Caption(), u"&Bold");
   EXPECT_EQ(Btn->Hint(), u"Bold text");
   EXPECT_EQ(Check->Caption(), u"&Bold");
@@ -419,8 +419,30 @@ TEST_F(Actions, AButtonACheckBoxAndAMenuItemFollowOneActionAndEditActionsWorkOnA
   Bold->SetCaption(u"&Bold");
   EXPECT_EQ(Check->Caption(), u"Mine") << "a control given its own caption keeps it";
   EXPECT_EQ(Btn->Caption(), u"&Bold");
-  EXPECT_TRUE(BL.Execute(Btn));
+  // A click on the button runs the action, with the button as the component.
+  L.LastComponent = nullptr;
+  Click(Btn, 10, 10);
   EXPECT_EQ(L.LastComponent, Btn);
+  // A handler of the button's own wins over the action.
+  Integer Own = 0;
+  struct TOwn : TObject {
+    Integer* N;
+    void Handle(TObject*) { ++*N; }
+  } OwnSink;
+  OwnSink.N = &Own;
+  Btn->OnClick = Bind(&OwnSink, &TOwn::Handle);
+  L.LastComponent = nullptr;
+  Click(Btn, 10, 10);
+  EXPECT_EQ(Own, 1);
+  EXPECT_EQ(L.LastComponent, nullptr);
+  Btn->OnClick = TNotifyEvent();
+  // A freed action leaves the controls unlinked.
+  auto* Temp = new TAction(Form);
+  Temp->SetCaption(u"Temp");
+  Check->SetAction(Temp);
+  EXPECT_EQ(Check->Caption(), u"Temp");
+  delete Temp;
+  EXPECT_EQ(Check->GetAction(), nullptr);
 
   // The edit actions on a real edit with the focus.
   TEdit* Ed = PlaceEdit(u"hello");
