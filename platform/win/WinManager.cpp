@@ -267,9 +267,14 @@ void RecalcClient(TWindow* W) {
   W->Client = Rect(R.Left - W->Rect.Left, R.Top - W->Rect.Top, R.Right - W->Rect.Left, R.Bottom - W->Rect.Top);
 }
 
+// A top-level window keeps its pixels up to this size on each side; drawing past it
+// is clipped. Window bounds come from form files too, and a window of 100000 x
+// 50000 must not ask for tens of gigabytes.
+constexpr int MaxBufferSide = 8192;
+
 void EnsureBuffer(TWindow* W) {
   if (W->Parent) return;
-  int CX = std::max(1, W->Rect.Width()), CY = std::max(1, W->Rect.Height());
+  int CX = std::clamp(W->Rect.Width(), 1, MaxBufferSide), CY = std::clamp(W->Rect.Height(), 1, MaxBufferSide);
   if (!W->Buffer) W->Buffer = std::make_shared<TPixels>();
   if (W->Buffer->Width == CX && W->Buffer->Height == CY) return;
   // DCs open on this window cache their clip: they see the new size on their next

@@ -314,6 +314,20 @@ TEST_F(WinTree, DcOpenedBeforeTheWindowShrinksStaysInside) {
   ReleaseDC(Top, DC);
 }
 
+// Window bounds come from form files: a huge window keeps a bounded backing store
+// and drawing past it is clipped, not written out of bounds.
+TEST_F(WinTree, HugeWindowKeepsABoundedStore) {
+  SetWindowPos(Top, nullptr, 0, 0, 100000, 50000, SWP_NOMOVE | SWP_NOZORDER);
+  ShowWindow(Top, SW_SHOW);
+  UpdateWindow(Top);
+  HDC DC = GetWindowDC(Top);
+  TRect Far = Rect(8000, 8000, 90000, 45000);
+  EXPECT_TRUE(FillRect(DC, &Far, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))));
+  EXPECT_EQ(GetPixel(DC, 8191, 8191), 0u);
+  EXPECT_EQ(GetPixel(DC, 8192, 100), CLR_INVALID);
+  ReleaseDC(Top, DC);
+}
+
 TEST_F(WinTree, TrackMouseEventReportsLeaveAndHover) {
   TPoint P = Screen(A, 5, 5);
   InjectMouseMove(P.X, P.Y);
