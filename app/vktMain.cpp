@@ -6,6 +6,7 @@
 
 #include "app/vkt_mainForm.h"
 #include "platform/backend/Desktop.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/rtl/Units.h"
 
 void InitSyntaxUnits();
@@ -26,6 +27,8 @@ int main() {
   InitSyntaxUnits();
   InitScriptUnits();
   InitDesignerUnits();
+  // On the desktop, message boxes are the platform's message dialogs.
+  UseMessageDialogsForMessageBoxes(true);
   Application->Initialize();
   Application->CreateForm(Velloran_MainForm);
   Application->Run();
