@@ -195,6 +195,13 @@ struct Actions : ::testing::Test {
   }
   // One turn of the application's loop with an empty queue: the idle step runs,
   // then the wait ends at a timer.
+  // A user's click at (X, Y) of C.
+  static void Click(TControl* C, Integer X, Integer Y) {
+    TPoint P = C->ClientToScreen(Point(X, Y));
+    InjectMouseMove(P.X, P.Y);
+    InjectClick(P.X, P.Y);
+    ProcessPendingMessages();
+  }
   void RunIdle() {
     ProcessPendingMessages();
     UINT_PTR T = SetTimer(Form->Handle(), 77, 10, nullptr);
