@@ -119,6 +119,9 @@ struct Gallery : ::testing::Test {
     BDrop = Make<TToolButton>(Form, Tools, u"BDrop", Bounds(100, 0, 23, 22));
     BDrop->SetStyle(tbsDropDown);
     BDrop->SetImageIndex(2);
+    // The form streams its non-visual components too: the stand-in menu must be a
+    // class the reader finds.
+    RegisterClass(TFakePopup::StaticClass());
     Drop = new TFakePopup(Form);
     Drop->SetName(u"Drop");
     BDrop->SetDropdownMenu(Drop);
@@ -350,9 +353,6 @@ TEST_F(Gallery, EveryClassRoundTripsThroughTheFormStream) {
   Status->SetSimpleText(u"Simple");
   Status->GetPanels()->Items(2)->SetAlignment(taRightJustify);
   Status->GetPanels()->Items(2)->SetBevel(pbRaised);
-  // The form streams its non-visual components too: the stand-in menu must be a
-  // class the reader finds.
-  RegisterClass(TFakePopup::StaticClass());
   Tools->SetShowCaptions(true);
   Tools->SetButtonWidth(40);
   BNew->SetWrap(true);
