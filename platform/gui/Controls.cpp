@@ -1210,6 +1210,15 @@ Integer TControl::GetTextBuf(Char* Buffer, Integer BufSize) {
   return N;
 }
 
+TAlignment TControl::GetControlsAlignment() {
+  PPropInfo P = GetPropInfo(this, u"Alignment");
+  if (P && P->PropType && P->PropType->Name == u"TAlignment") {
+    const Int64 V = GetOrdProp(this, P);
+    if (V >= taLeftJustify && V <= taCenter) return static_cast<TAlignment>(V);
+  }
+  return taLeftJustify;
+}
+
 LongInt TControl::DrawTextBiDiModeFlags(LongInt Flags) const {
   if (UseRightToLeftAlignment()) {
     if ((Flags & DT_RIGHT) == DT_RIGHT)
@@ -1424,6 +1433,13 @@ void TWinControl::SetChildOrder(TComponent* Child, Integer Order) {
 TWinControl* TWinControl::FromHandle(HWND Wnd) {
   if (!Wnd) return nullptr;
   return static_cast<TWinControl*>(GetPropW(Wnd, ControlProp()));
+}
+
+void ChangeBiDiModeAlignment(TAlignment& Alignment) {
+  if (Alignment == taLeftJustify)
+    Alignment = taRightJustify;
+  else if (Alignment == taRightJustify)
+    Alignment = taLeftJustify;
 }
 
 TWinControl* FindControl(HWND Wnd) {

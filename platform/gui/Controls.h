@@ -38,10 +38,15 @@ enum TDragMode : Byte { dmManual, dmAutomatic };
 enum TDragState : Byte { dsDragEnter, dsDragLeave, dsDragMove };
 enum TDragKind : Byte { dkDrag, dkDock };
 enum TBiDiMode : Byte { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+// Horizontal alignment of a control's text (StdCtrls and the other units use it too).
+enum TAlignment : Byte { taLeftJustify, taRightJustify, taCenter };
+using TLeftRight = TAlignment;
 // How the input method is set when a control takes the focus.
 enum TImeMode : Byte { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
                        imChinese, imSHanguel, imHanguel };
 using TImeName = String;
+// A window procedure as a method: takes the message and sets its Result.
+using TWndMethod = std::function<void(TMessage&)>;
 
 enum TControlStyleItem : Byte {
   csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption, csOpaque,
@@ -346,6 +351,10 @@ class TControl : public TComponent {
   Boolean UseRightToLeftScrollBar() const {
     return FBiDiMode == bdRightToLeft || FBiDiMode == bdRightToLeftNoAlign;
   }
+  // The alignment the control's text is drawn with: a control with a published
+  // Alignment (a label, a panel, static text) answers that, the others
+  // left-justified. Classes that align by other means override it.
+  virtual TAlignment GetControlsAlignment();
   // DrawText flags for this BiDiMode: DT_LEFT and DT_RIGHT swapped under right-to-left
   // alignment, DT_RTLREADING for right-to-left reading.
   LongInt DrawTextBiDiModeFlags(LongInt Flags) const;
@@ -795,6 +804,8 @@ void CancelDrag();
 Boolean IsDragObject(TObject* Sender);
 // Moves a DC's drawing origin by (DX, DY) in logical units.
 void MoveWindowOrg(HDC DC, Integer DX, Integer DY);
+// Mirrors a left or right alignment for right-to-left use; centred stays centred.
+void ChangeBiDiModeAlignment(TAlignment& Alignment);
 
 // The mouse as the platform describes it: capture, position, drag start rules and
 // the wheel.

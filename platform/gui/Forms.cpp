@@ -1,6 +1,8 @@
 #include "platform/gui/Forms.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 
@@ -39,6 +41,84 @@ bool InitInheritedComponent(TComponent* Instance, TClass StopAt) {
 }  // namespace
 
 TCustomForm* GetParentForm(TControl* Control) { return Control ? Control->GetParentForm() : nullptr; }
+
+namespace {
+// The utility windows and their methods, by handle.
+std::map<HWND, TWndMethod>& UtilWindows() {
+  static std::map<HWND, TWndMethod> M;
+  return M;
+}
+
+LRESULT UtilWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  auto It = UtilWindows().find(Wnd);
+  if (It == UtilWindows().end() || !It->second) return DefWindowProcW(Wnd, Msg, WParam, LParam);
+  TMessage Message;
+  Message.Msg = Msg;
+  Message.WParam = WParam;
+  Message.LParam = LParam;
+  // A copy: the method may deallocate its own window.
+  TWndMethod Method = It->second;
+  try {
+    Method(Message);
+  } catch (Exception&) {
+    if (!Application) throw;
+    Application->HandleException(nullptr);
+  }
+  return Message.Result;
+}
+}  // namespace
+
+HWND AllocateHWnd(TWndMethod Method) {
+  static const bool Registered = [] {
+    WNDCLASSW WC{};
+    WC.lpfnWndProc = &UtilWindowProc;
+    WC.lpszClassName = u"TPUtilWindow";
+    return RegisterClassW(&WC) != 0;
+  }();
+  if (!Registered) throw EOSError(u"Cannot register the utility window class");
+  HWND Wnd = CreateWindowExW(0, u"TPUtilWindow", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  if (!Wnd) throw EOSError(u"Cannot create a utility window");
+  UtilWindows()[Wnd] = std::move(Method);
+  return Wnd;
+}
+
+void DeallocateHWnd(HWND Wnd) {
+  if (!Wnd) return;
+  auto It = UtilWindows().find(Wnd);
+  if (It == UtilWindows().end()) throw EInvalidOperation(u"Window is not a utility window");
+  UtilWindows().erase(It);
+  DestroyWindow(Wnd);
+}
+
+namespace {
+struct TTaskWindowList {
+  HWND Active = nullptr;
+  std::vector<HWND> Windows;
+};
+
+BOOL DisableTaskWindow(HWND Wnd, LPARAM Param) {
+  auto* L = reinterpret_cast<TTaskWindowList*>(Param);
+  if (Wnd != L->Active && IsWindowVisible(Wnd) && IsWindowEnabled(Wnd) &&
+      GetWindowThreadProcessId(Wnd, nullptr) == GetCurrentThreadId())
+    L->Windows.push_back(Wnd);
+  return TRUE;
+}
+}  // namespace
+
+void* DisableTaskWindows(HWND ActiveWindow) {
+  auto* L = new TTaskWindowList;
+  L->Active = ActiveWindow;
+  EnumWindows(&DisableTaskWindow, reinterpret_cast<LPARAM>(L));
+  for (HWND W : L->Windows) EnableWindow(W, FALSE);
+  return L;
+}
+
+void EnableTaskWindows(void* WindowList) {
+  std::unique_ptr<TTaskWindowList> L(static_cast<TTaskWindowList*>(WindowList));
+  if (!L) return;
+  for (HWND W : L->Windows)
+    if (IsWindow(W)) EnableWindow(W, TRUE);
+}
 
 TCustomForm* ValidParentForm(TControl* Control) {
   TCustomForm* F = GetParentForm(Control);
@@ -1043,7 +1123,7 @@ void TApplication::HandleMessage() {
 }
 
 void TApplication::Run() {
-  if (FMainForm) FMainForm->Show();
+  if (FMainForm && FShowMainForm) FMainForm->Show();
   while (!FTerminated) {
     if (!FMainForm) break;
     HandleMessage();

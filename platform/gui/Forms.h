@@ -346,6 +346,10 @@ class TApplication : public TComponent {
   Integer MessageBox(const String& Text, const String& Caption, Integer Flags = MB_OK);
 
   TCustomForm* MainForm() const { return FMainForm; }
+  // Whether Run shows the main form; when false it stays hidden until the program
+  // shows it (the message loop runs all the same).
+  Boolean ShowMainForm() const { return FShowMainForm; }
+  void SetShowMainForm(Boolean V) { FShowMainForm = V; }
   void SetMainForm(TCustomForm* F) { FMainForm = F; }
   String ExeName() const;
   String Title() const { return FTitle; }
@@ -388,6 +392,7 @@ class TApplication : public TComponent {
   Boolean FTerminated = false;
   String FTitle, FHint;
   Boolean FShowHint = true;
+  Boolean FShowMainForm = true;
   Integer FModalLevel = 0;
   THintWindow* FHintWindow = nullptr;
   TControl* FHintControl = nullptr;
@@ -488,6 +493,19 @@ class TDataModule : public TComponent {
  private:
   Boolean FReadResource = false;
 };
+
+// A utility window: a hidden top-level window of this thread whose messages all go
+// to Method (an empty method leaves them to the default handling). Exceptions the
+// method lets out reach Application->HandleException. DeallocateHWnd destroys it;
+// messages sent while it is destroyed no longer reach the method. Handing it a
+// window AllocateHWnd did not make raises EInvalidOperation; a null handle is ignored.
+HWND AllocateHWnd(TWndMethod Method);
+void DeallocateHWnd(HWND Wnd);
+// Disables every visible, enabled top-level window of this thread but ActiveWindow
+// (what a modal window does to the rest) and returns the list of those windows;
+// EnableTaskWindows enables the ones still alive again and frees the list.
+void* DisableTaskWindows(HWND ActiveWindow);
+void EnableTaskWindows(void* WindowList);
 
 extern TApplication* Application;
 extern TScreen* Screen;

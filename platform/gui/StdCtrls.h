@@ -24,8 +24,6 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/Graphics.h"
 
-enum TAlignment : Byte { taLeftJustify, taRightJustify, taCenter };
-using TLeftRight = TAlignment;
 enum TTextLayout : Byte { tlTop, tlCenter, tlBottom };
 enum TEditCharCase : Byte { ecNormal, ecUpperCase, ecLowerCase };
 enum TScrollStyle : Byte { ssNone, ssHorizontal, ssVertical, ssBoth };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/headless/Headless.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/rtl/SysUtils.h"
 #include "tests/platform/gui/ControlGallery.h"
 #include "tests/platform/gui/GuiTestControls.h"
@@ -598,6 +600,31 @@ TEST_F(ControlsTest, TextBuffersChildrenBiDiFlagsAndCapture) {
   EXPECT_TRUE(IsDragObject(DragObject()));
   CancelDrag();
   EXPECT_EQ(DragControl(), nullptr);
+}
+
+TEST_F(ControlsTest, ControlsAlignmentFollowsThePublishedAlignment) {
+  auto* Label = new TLabel(Form);
+  Label->SetParent(Form);
+  auto* Panel = new TPanel(Form);
+  Panel->SetParent(Form);
+  auto* Plain = new TTestPanel(Form);
+  Plain->SetParent(Form);
+  EXPECT_EQ(Label->GetControlsAlignment(), taLeftJustify);
+  EXPECT_EQ(Panel->GetControlsAlignment(), taCenter);
+  EXPECT_EQ(Plain->GetControlsAlignment(), taLeftJustify);
+  Label->SetAlignment(taRightJustify);
+  Panel->SetAlignment(taLeftJustify);
+  EXPECT_EQ(Label->GetControlsAlignment(), taRightJustify);
+  EXPECT_EQ(Panel->GetControlsAlignment(), taLeftJustify);
+  // Mirrored for right-to-left use: the sides swap, centred stays.
+  const struct {
+    TAlignment In, Out;
+  } Cases[] = {{taLeftJustify, taRightJustify}, {taRightJustify, taLeftJustify}, {taCenter, taCenter}};
+  for (const auto& C : Cases) {
+    TAlignment A = C.In;
+    ChangeBiDiModeAlignment(A);
+    EXPECT_EQ(A, C.Out) << int(C.In);
+  }
 }
 
 }  // namespace

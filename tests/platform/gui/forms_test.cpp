@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <fstream>
 
 #include "platform/backend/headless/Headless.h"
@@ -584,6 +586,103 @@ TEST_F(FormsTest, FormIconShowsInTheCaptionAndStreams) {
   EXPECT_EQ(G->Icon()->GetWidth(), 16);
   delete G;
   delete F;
+}
+
+// Runs after ZRun...: a loop of an application of its own, so the global one's
+// terminated state is not touched.
+TEST_F(FormsTest, ZZShowMainFormFalseKeepsTheMainFormHiddenWhileTheLoopRuns) {
+  for (Boolean Show : {true, false}) {
+    auto* App = new TApplication(nullptr);
+    EXPECT_TRUE(App->ShowMainForm());
+    TForm* Main = MakeForm(u"Main");
+    App->SetMainForm(Main);
+    App->SetShowMainForm(Show);
+    struct TIdle : TObject {
+      TApplication* App = nullptr;
+      TForm* Form = nullptr;
+      int Count = 0;
+      Boolean SeenVisible = false;
+      void Handler(TObject*, Boolean& Done) {
+        SeenVisible = Form->Visible();
+        if (++Count == 2) App->Terminate();
+        Done = true;
+      }
+    } Idle;
+    Idle.App = App;
+    Idle.Form = Main;
+    App->OnIdle = Bind(&Idle, &TIdle::Handler);
+    UINT_PTR T = SetTimer(nullptr, 0, 50, nullptr);
+    App->Run();
+    KillTimer(nullptr, T);
+    EXPECT_EQ(Idle.Count, 2) << Show;
+    EXPECT_EQ(Idle.SeenVisible, Show);
+    EXPECT_EQ(Main->Visible(), Show);
+    EXPECT_EQ(IsWindowVisible(Main->HandleAllocated() ? Main->Handle() : nullptr) != 0, Show);
+    delete App;
+    delete Main;
+    MSG M;
+    while (PeekMessageW(&M, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+}
+
+TEST_F(FormsTest, UtilityWindowHandsItsMessagesToTheMethod) {
+  std::vector<UINT> Seen;
+  HWND Wnd = AllocateHWnd([&Seen](TMessage& Msg) {
+    Seen.push_back(Msg.Msg);
+    if (Msg.Msg == WM_USER + 1) Msg.Result = static_cast<LRESULT>(Msg.WParam + Msg.LParam);
+  });
+  ASSERT_TRUE(IsWindow(Wnd));
+  EXPECT_FALSE(IsWindowVisible(Wnd));
+  EXPECT_EQ(SendMessageW(Wnd, WM_USER + 1, 40, 2), 42);
+  PostMessageW(Wnd, WM_USER + 2, 0, 0);
+  ProcessPendingMessages();
+  EXPECT_NE(std::find(Seen.begin(), Seen.end(), UINT(WM_USER + 2)), Seen.end());
+  // Destroying it sends no more messages to the method.
+  Seen.clear();
+  DeallocateHWnd(Wnd);
+  EXPECT_FALSE(IsWindow(Wnd));
+  EXPECT_TRUE(Seen.empty());
+  // An empty method leaves the messages to the default handling.
+  HWND Quiet = AllocateHWnd(TWndMethod());
+  EXPECT_EQ(SendMessageW(Quiet, WM_USER + 1, 40, 2), 0);
+  DeallocateHWnd(Quiet);
+  // A null handle is ignored; a window of another kind is refused and left alone.
+  DeallocateHWnd(nullptr);
+  TForm* F = MakeForm(u"Other");
+  F->HandleNeeded();
+  EXPECT_THROW(DeallocateHWnd(F->Handle()), EInvalidOperation);
+  EXPECT_TRUE(IsWindow(F->Handle()));
+  EXPECT_THROW(DeallocateHWnd(Wnd), EInvalidOperation);
+  delete F;
+}
+
+TEST_F(FormsTest, TaskWindowsDisabledAroundTheActiveOneAndEnabledAgain) {
+  TForm* Active = MakeForm(u"Active");
+  TForm* Other = MakeForm(u"Other");
+  TForm* Gone = MakeForm(u"Gone");
+  TForm* Hidden = MakeForm(u"Hidden");
+  Hidden->HandleNeeded();
+  Active->Show();
+  Other->Show();
+  Gone->Show();
+  void* List = DisableTaskWindows(Active->Handle());
+  EXPECT_TRUE(IsWindowEnabled(Active->Handle()));
+  EXPECT_FALSE(IsWindowEnabled(Other->Handle()));
+  EXPECT_FALSE(IsWindowEnabled(Gone->Handle()));
+  EXPECT_TRUE(IsWindowEnabled(Hidden->Handle()));
+  // A window hidden at the time is not in the list: disabled since, it stays so.
+  EnableWindow(Hidden->Handle(), FALSE);
+  Hidden->Show();
+  // A window destroyed meanwhile is skipped.
+  delete Gone;
+  EnableTaskWindows(List);
+  EXPECT_TRUE(IsWindowEnabled(Other->Handle()));
+  EXPECT_FALSE(IsWindowEnabled(Hidden->Handle()));
+  EnableTaskWindows(nullptr);
+  delete Hidden;
+  delete Other;
+  delete Active;
 }
 
 }  // namespace
