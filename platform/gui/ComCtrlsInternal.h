@@ -94,6 +94,19 @@ inline String ReadShortText(TStream* S, Byte Len, Boolean Wide, const String& Tr
   return W;
 }
 
+// Defines the two streamed forms of a view's items (Items has ReadData and WriteData
+// taking Wide): "Data" with ANSI texts, or "ItemData" in its place when Wide; neither
+// unless Stored.
+template <class TItems>
+void DefineItemData(TFiler* Filer, TItems* Items, Boolean Stored, Boolean Wide) {
+  Filer->DefineBinaryProperty(
+      u"Data", [Items](TStream* S) { Items->ReadData(S, false); }, [Items](TStream* S) { Items->WriteData(S, false); },
+      Stored && !Wide);
+  Filer->DefineBinaryProperty(
+      u"ItemData", [Items](TStream* S) { Items->ReadData(S, true); }, [Items](TStream* S) { Items->WriteData(S, true); },
+      Stored && Wide);
+}
+
 // The in-place label editor of tree and list views: Enter accepts, Escape cancels,
 // leaving accepts. OnEnd frees the edit (later: it is inside its own message).
 class TInPlaceEdit : public TEdit {
@@ -160,6 +173,16 @@ inline String RetireInPlaceEdit(TWinControl* View, TCustomEdit* E, TCustomEdit*&
   Retired = E;
   if (View->HandleAllocated()) PostMessageW(View->Handle(), CM_RELEASE, 0, 0);
   return S;
+}
+
+// Frees a view's open and retired in-place edits as the view goes. The fields are
+// cleared first: an edit that loses the focus as it goes ends the edit again.
+inline void FreeInPlaceEdits(TCustomEdit*& Editor, TCustomEdit*& Retired) {
+  TCustomEdit* E = Editor;
+  TCustomEdit* R = Retired;
+  Editor = Retired = nullptr;
+  delete E;
+  delete R;
 }
 
 }  // namespace comctrls_detail

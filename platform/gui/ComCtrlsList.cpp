@@ -358,12 +358,7 @@ void TListItems::Assign(TPersistent* Source) {
 void TListItems::DefineProperties(TFiler* Filer) {
   TPersistent::DefineProperties(Filer);
   Boolean Stored = !(FOwner && FOwner->FOwnerData) && !FItems.empty();
-  Boolean Wide = Stored && NeedsWideText();
-  Filer->DefineBinaryProperty(
-      u"Data", [this](TStream* S) { ReadData(S, false); }, [this](TStream* S) { WriteData(S, false); },
-      Stored && !Wide);
-  Filer->DefineBinaryProperty(
-      u"ItemData", [this](TStream* S) { ReadData(S, true); }, [this](TStream* S) { WriteData(S, true); }, Wide);
+  DefineItemData(Filer, this, Stored, Stored && NeedsWideText());
 }
 
 Boolean TListItems::NeedsWideText() const {
@@ -466,12 +461,7 @@ TCustomListView::TCustomListView(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomListView::~TCustomListView() {
-  // Fields first: an edit that loses the focus as it goes ends the edit again.
-  TCustomEdit* E = FEditor;
-  TCustomEdit* R = FRetired;
-  FEditor = FRetired = nullptr;
-  delete E;
-  delete R;
+  FreeInPlaceEdits(FEditor, FRetired);
   FEditItem = nullptr;
   TListItems* Items = FItems;
   Items->FOwner = nullptr;  // no events from items freed with the view
@@ -1626,17 +1616,8 @@ void TCustomListView::Dispatch(TMessage& Message) {
         SI.cbSize = sizeof(SI);
         SI.fMask = SIF_ALL;
         GetScrollInfo(Handle(), Vert ? SB_VERT : SB_HORZ, &SI);
-        switch (LOWORD(Message.WParam)) {
-          case SB_LINEUP: Pos -= Line; break;
-          case SB_LINEDOWN: Pos += Line; break;
-          case SB_PAGEUP: Pos -= std::max(Line, PageSize - Line); break;
-          case SB_PAGEDOWN: Pos += std::max(Line, PageSize - Line); break;
-          case SB_THUMBTRACK:
-          case SB_THUMBPOSITION: Pos = SI.nTrackPos; break;
-          case SB_TOP: Pos = 0; break;
-          case SB_BOTTOM: Pos = Vert ? L.ContentH : L.ContentW; break;
-          default: break;
-        }
+        Pos = stdctrls_detail::ScrollRequestPos(Message.WParam, Pos, Line, std::max(Line, PageSize - Line), SI.nTrackPos,
+                                                Vert ? L.ContentH : L.ContentW);
         if (Vert) ScrollTo(FScrollX, Pos);
         else ScrollTo(Pos, FScrollY);
         Message.Result = 0;

@@ -363,12 +363,7 @@ void TTreeNodes::DefineProperties(TFiler* Filer) {
   TPersistent::DefineProperties(Filer);
   Boolean Wide = false;
   for (TTreeNode* N = GetFirstNode(); N && !Wide; N = N->GetNext()) Wide = LosesAnsi(N->Text());
-  Filer->DefineBinaryProperty(
-      u"Data", [this](TStream* S) { ReadData(S, false); }, [this](TStream* S) { WriteData(S, false); },
-      FCount > 0 && !Wide);
-  Filer->DefineBinaryProperty(
-      u"ItemData", [this](TStream* S) { ReadData(S, true); }, [this](TStream* S) { WriteData(S, true); },
-      FCount > 0 && Wide);
+  DefineItemData(Filer, this, FCount > 0, Wide);
 }
 
 namespace {
@@ -473,12 +468,7 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomTreeView::~TCustomTreeView() {
-  // Fields first: an edit that loses the focus as it goes ends the edit again.
-  TCustomEdit* E = FEditor;
-  TCustomEdit* R = FRetired;
-  FEditor = FRetired = nullptr;
-  delete E;
-  delete R;
+  FreeInPlaceEdits(FEditor, FRetired);
   TTreeNodes* Items = FItems;
   FItems = nullptr;
   Items->FOwner = nullptr;  // no events from nodes freed with the view

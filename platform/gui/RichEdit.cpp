@@ -25,8 +25,6 @@ constexpr Integer kBulletGap = 6;      // between a bullet and its text
 constexpr Integer kTwipsPerPixel = 15;
 constexpr Char kBullet = 0x2022;
 
-bool IsBreak(Char C) { return C == u'\r' || C == u'\n'; }
-bool IsWordChar(Char C) { return !(C == u' ' || C == u'\t' || IsBreak(C)); }
 bool IsIdentChar(Char C) {
   return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || C == u'_' || C > 0x7F;
 }
@@ -797,9 +795,7 @@ void TCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     if (CanFocus() && !Focused()) SetFocus();
     const Integer P = RichCharFromPos({X, Y});
     if (Shift.Contains(ssDouble)) {
-      Integer S = P, E = P;
-      while (S > 0 && IsWordChar(FEditText[static_cast<std::size_t>(S - 1)])) --S;
-      while (E < static_cast<Integer>(FEditText.size()) && IsWordChar(FEditText[static_cast<std::size_t>(E)])) ++E;
+      const auto [S, E] = WordAround(FEditText, P);
       FAnchor = S;
       MoveCaret(E, true);
     } else {
@@ -838,18 +834,7 @@ void TCustomRichEdit::WndProc(TMessage& Message) {
         GetScrollInfo(FHandle, Vert ? SB_VERT : SB_HORZ, &SI);
         const Integer Line = LineHeight();
         const Integer Page = std::max<Integer>(1, Vert ? TextArea().Height() : TextArea().Width());
-        Integer Pos = Vert ? FTopY : FScrollX;
-        switch (LOWORD(Message.WParam)) {
-          case SB_LINEUP: Pos -= Line; break;
-          case SB_LINEDOWN: Pos += Line; break;
-          case SB_PAGEUP: Pos -= Page; break;
-          case SB_PAGEDOWN: Pos += Page; break;
-          case SB_THUMBTRACK:
-          case SB_THUMBPOSITION: Pos = SI.nTrackPos; break;
-          case SB_TOP: Pos = 0; break;
-          case SB_BOTTOM: Pos = SI.nMax; break;
-          default: break;
-        }
+        const Integer Pos = ScrollRequestPos(Message.WParam, Vert ? FTopY : FScrollX, Line, Page, SI.nTrackPos, SI.nMax);
         if (Vert)
           RichScrollTo(Pos);
         else

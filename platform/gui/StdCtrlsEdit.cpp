@@ -23,8 +23,6 @@ constexpr Integer kMargin = 2;
 constexpr WPARAM kLeftMargin = 0x0001;
 constexpr WPARAM kRightMargin = 0x0002;
 constexpr WORD kUseFontInfo = 0xFFFF;
-bool IsBreak(Char C) { return C == u'\r' || C == u'\n'; }
-bool IsWordChar(Char C) { return !(C == u' ' || C == u'\t' || IsBreak(C)); }
 }  // namespace
 
 // ---- TCustomEdit -------------------------------------------------------------------------
@@ -530,10 +528,7 @@ void TCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
     Integer P = CharFromPos({X, Y});
     if (Shift.Contains(ssDouble)) {
       // A double click selects the word under the mouse.
-      Integer S = P;
-      while (S > 0 && IsWordChar(FEditText[static_cast<std::size_t>(S - 1)])) --S;
-      Integer E = P;
-      while (E < static_cast<Integer>(FEditText.size()) && IsWordChar(FEditText[static_cast<std::size_t>(E)])) ++E;
+      const auto [S, E] = WordAround(FEditText, P);
       FAnchor = S;
       MoveCaret(E, true);
     } else {
@@ -926,18 +921,8 @@ void TCustomMemo::WndProc(TMessage& Message) {
     SCROLLINFO SI;
     SI.fMask = SIF_ALL;
     GetScrollInfo(FHandle, V ? SB_VERT : SB_HORZ, &SI);
-    Integer Pos = V ? FTopLine : FScrollX, Line = V ? 1 : LineHeight(), Page = V ? VisibleLines() : ClientWidth();
-    switch (LOWORD(Message.WParam)) {
-      case SB_LINEUP: Pos -= Line; break;
-      case SB_LINEDOWN: Pos += Line; break;
-      case SB_PAGEUP: Pos -= Page; break;
-      case SB_PAGEDOWN: Pos += Page; break;
-      case SB_THUMBTRACK:
-      case SB_THUMBPOSITION: Pos = SI.nTrackPos; break;
-      case SB_TOP: Pos = 0; break;
-      case SB_BOTTOM: Pos = SI.nMax; break;
-      default: break;
-    }
+    Integer Line = V ? 1 : LineHeight(), Page = V ? VisibleLines() : ClientWidth();
+    Integer Pos = ScrollRequestPos(Message.WParam, V ? FTopLine : FScrollX, Line, Page, SI.nTrackPos, SI.nMax);
     if (V) {
       ScrollTo(Pos);
     } else {

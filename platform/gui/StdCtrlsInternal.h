@@ -1,6 +1,8 @@
 // Helpers shared by the StdCtrls sources (not part of the unit's interface).
 #pragma once
 
+#include <utility>
+
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -114,6 +116,34 @@ inline LRESULT CopyItemText(const String& S, LPARAM Buffer) {
     B[S.size()] = 0;
   }
   return static_cast<LRESULT>(S.size());
+}
+
+// Line breaks and the characters of a word, for the edits' word moves and selection.
+inline bool IsBreak(Char C) { return C == u'\r' || C == u'\n'; }
+inline bool IsWordChar(Char C) { return !(C == u' ' || C == u'\t' || IsBreak(C)); }
+// The word of Text around position P (a double click selects it): its start and end.
+inline std::pair<Integer, Integer> WordAround(const String& Text, Integer P) {
+  Integer S = P, E = P;
+  while (S > 0 && IsWordChar(Text[static_cast<std::size_t>(S - 1)])) --S;
+  while (E < static_cast<Integer>(Text.size()) && IsWordChar(Text[static_cast<std::size_t>(E)])) ++E;
+  return {S, E};
+}
+
+// Where a scroll bar's request (SB_* in the low word of WParam) moves Pos: a Line or a
+// Page either way, the thumb's Track position, 0 or Bottom; other requests leave it.
+inline Integer ScrollRequestPos(WPARAM WParam, Integer Pos, Integer Line, Integer Page, Integer Track,
+                                Integer Bottom) {
+  switch (LOWORD(WParam)) {
+    case SB_LINEUP: return Pos - Line;
+    case SB_LINEDOWN: return Pos + Line;
+    case SB_PAGEUP: return Pos - Page;
+    case SB_PAGEDOWN: return Pos + Page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return Track;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return Bottom;
+    default: return Pos;
+  }
 }
 
 // The text of a clipboard (CF_UNICODETEXT), empty when none.

@@ -944,17 +944,8 @@ void TCustomListBox::WndProc(TMessage& Message) {
         SCROLLINFO SI;
         SI.fMask = SIF_ALL;
         GetScrollInfo(FHandle, FColumns > 0 ? SB_HORZ : SB_VERT, &SI);
-        switch (LOWORD(Message.WParam)) {
-          case SB_LINEUP: --Pos; break;
-          case SB_LINEDOWN: ++Pos; break;
-          case SB_PAGEUP: Pos -= std::max<Integer>(1, static_cast<Integer>(SI.nPage)); break;
-          case SB_PAGEDOWN: Pos += std::max<Integer>(1, static_cast<Integer>(SI.nPage)); break;
-          case SB_THUMBTRACK:
-          case SB_THUMBPOSITION: Pos = SI.nTrackPos; break;
-          case SB_TOP: Pos = 0; break;
-          case SB_BOTTOM: Pos = GetCount(); break;
-          default: break;
-        }
+        Pos = ScrollRequestPos(Message.WParam, Pos, 1, std::max<Integer>(1, static_cast<Integer>(SI.nPage)), SI.nTrackPos,
+                               GetCount());
         SetTopIndex(Pos * Per);
         Message.Result = 0;
         return;
