@@ -344,33 +344,47 @@ class TMenuTestBox : public TCustomControl {
   explicit TMenuTestBox(TComponent* AOwner) : TCustomControl(AOwner) {}
 };
 
-// A shown form with a box whose popup menu is Cut, -, Copy, Paste > (Plain, Rich),
-// Disabled; every click is logged by name.
-struct PopupMenus : ::testing::Test {
+// A form whose menu items log their clicks (and menus their popups) by name; no
+// modal answer and no menu is left behind when a test ends.
+struct MenuForm : ::testing::Test {
   TForm* Form = nullptr;
-  TMenuTestBox* Box = nullptr;
-  TPopupMenu* Pop = nullptr;
-  TMenuTestRoot* Sink = nullptr;
   std::vector<String> Clicks;
   std::vector<String> Popups;
 
   struct Log : TObject {
-    PopupMenus* T;
+    MenuForm* T;
     void Click(TObject* S) { T->Clicks.push_back(static_cast<TComponent*>(S)->Name()); }
     void Popup(TObject* S) { T->Popups.push_back(static_cast<TComponent*>(S)->Name()); }
   } L;
 
+  void NewForm() {
+    L.T = this;
+    Form = new TForm(nullptr, 0);
+    Form->SetBounds(100, 100, 400, 300);
+  }
   TMenuItem* Add(TMenuItem* Parent, const char16_t* Name, const char16_t* Caption) {
     TMenuItem* I = Item(Form, Name, Caption);
     I->OnClick = Bind(&L, &Log::Click);
     Parent->Add(I);
     return I;
   }
+  void TearDown() override {
+    SetModalAnswerHook(nullptr);
+    InjectMouseMove(0, 0);
+    Free(Form);
+    ProcessPendingMessages();
+  }
+};
+
+// A shown form with a box whose popup menu is Cut, -, Copy, Paste > (Plain, Rich),
+// Disabled; every click is logged by name.
+struct PopupMenus : MenuForm {
+  TMenuTestBox* Box = nullptr;
+  TPopupMenu* Pop = nullptr;
+  TMenuTestRoot* Sink = nullptr;
 
   void SetUp() override {
-    L.T = this;
-    Form = new TForm(nullptr, 0);
-    Form->SetBounds(100, 100, 400, 300);
+    NewForm();
     Box = new TMenuTestBox(Form);
     Box->SetParent(Form);
     Box->SetBounds(20, 20, 200, 150);
@@ -386,12 +400,6 @@ struct PopupMenus : ::testing::Test {
     Add(Pop->Items(), u"Off", u"&Disabled")->SetEnabled(false);
     Box->SetPopupMenu(Pop);
     Form->Show();
-    ProcessPendingMessages();
-  }
-  void TearDown() override {
-    SetModalAnswerHook(nullptr);
-    InjectMouseMove(0, 0);
-    Free(Form);
     ProcessPendingMessages();
   }
   // Right-clicks the box at P with Answer run while the menu is open.
@@ -615,24 +623,10 @@ TEST_F(PopupMenus, BreakStartsAColumnAndOwnerDrawnItemsMeasureAndPaint) {
 namespace {
 
 // A shown form with a main menu: File (Open, Save), Edit (Undo), Help (no items).
-struct MainMenuBar : ::testing::Test {
-  TForm* Form = nullptr;
+struct MainMenuBar : MenuForm {
   TMainMenu* Menu = nullptr;
-  std::vector<String> Clicks;
-  struct Log : TObject {
-    MainMenuBar* T;
-    void Click(TObject* S) { T->Clicks.push_back(static_cast<TComponent*>(S)->Name()); }
-  } L;
-  TMenuItem* Add(TMenuItem* Parent, const char16_t* Name, const char16_t* Caption) {
-    TMenuItem* I = Item(Form, Name, Caption);
-    I->OnClick = Bind(&L, &Log::Click);
-    Parent->Add(I);
-    return I;
-  }
   void SetUp() override {
-    L.T = this;
-    Form = new TForm(nullptr, 0);
-    Form->SetBounds(100, 100, 400, 300);
+    NewForm();
     auto* Box = new TMenuTestBox(Form);
     Box->SetParent(Form);
     Box->SetBounds(10, 40, 100, 30);
@@ -645,12 +639,6 @@ struct MainMenuBar : ::testing::Test {
     Add(Menu->Items(), u"Help", u"&Help");
     Form->Show();
     Box->SetFocus();
-    ProcessPendingMessages();
-  }
-  void TearDown() override {
-    SetModalAnswerHook(nullptr);
-    InjectMouseMove(0, 0);
-    Free(Form);
     ProcessPendingMessages();
   }
   void WhileOpen(std::function<void()> Answer) {
