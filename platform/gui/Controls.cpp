@@ -361,8 +361,13 @@ void TControl::RegisterMembers() {
 
 LRESULT TControl::Perform(Cardinal Msg, WPARAM WParam, LPARAM LParam) {
   TMessage M = MakeMessage(Msg, WParam, LParam);
-  WndProc(M);
+  DeliverMessage(M);
   return M.Result;
+}
+
+TWndMethod TControl::GetWindowProc() {
+  if (FWindowProc) return FWindowProc;
+  return [this](TMessage& Message) { WndProc(Message); };
 }
 
 IDesignerHook* TControl::GetDesigner() const {
@@ -1470,7 +1475,7 @@ LRESULT TWinControl::ControlWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LP
   }
   if (!C) return DefWindowProcW(Wnd, Msg, WParam, LParam);
   TMessage M = MakeMessage(Msg, WParam, LParam);
-  C->WndProc(M);
+  C->DeliverMessage(M);
   return M.Result;
 }
 
@@ -1699,7 +1704,7 @@ void TWinControl::RouteMouseToChild(TMessage& Message, bool& Handled) {
   if (!Target) return;
   TMessage M = Message;
   M.LParam = PointToLParam(P.X - Target->FLeft, P.Y - Target->FTop);
-  Target->WndProc(M);
+  Target->DeliverMessage(M);
   Message.Result = M.Result;
   if ((Message.Msg == WM_LBUTTONUP || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_MBUTTONUP) && Cap == Target &&
       !(Message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) {
@@ -1928,7 +1933,7 @@ void TWinControl::Dispatch(TMessage& Message) {
 
 void TWinControl::Broadcast(TMessage& Message) {
   for (TControl* C : AllChildren()) {
-    C->WndProc(Message);
+    C->DeliverMessage(Message);
     if (Message.Result) return;
   }
 }

@@ -201,6 +201,18 @@ class TControl : public TComponent {
   virtual void Dispatch(TMessage& Message);
   virtual void DefaultHandler(TMessage& Message);
   LRESULT Perform(Cardinal Msg, WPARAM WParam, LPARAM LParam);
+  // The window procedure the control's messages go through (Perform, its window,
+  // the mouse routed to a graphic control, Broadcast). Unset it is WndProc; a new
+  // one usually keeps the old one and hands on what it does not handle. Setting an
+  // empty method puts WndProc back.
+  TWndMethod GetWindowProc();
+  void SetWindowProc(TWndMethod Value) { FWindowProc = std::move(Value); }
+  void DeliverMessage(TMessage& Message) {
+    if (FWindowProc)
+      FWindowProc(Message);
+    else
+      WndProc(Message);
+  }
 
   // ---- Tree and geometry
   TWinControl* Parent() const { return FParent; }
@@ -484,6 +496,7 @@ class TControl : public TComponent {
   String FHint;
   Boolean FShowHint = false;
   Boolean FParentShowHint = true;
+  TWndMethod FWindowProc;
   TBiDiMode FBiDiMode = bdLeftToRight;
   Boolean FParentBiDiMode = true;
   TCursor FCursor = crDefault;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/backend/headless/Headless.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/StdCtrls.h"
@@ -625,6 +628,63 @@ TEST_F(ControlsTest, ControlsAlignmentFollowsThePublishedAlignment) {
     ChangeBiDiModeAlignment(A);
     EXPECT_EQ(A, C.Out) << int(C.In);
   }
+}
+
+TEST_F(ControlsTest, ReplacedWindowProcSeesTheMessagesAndHandsOnTheRest) {
+  auto* Panel = new TTestPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(10, 10, 100, 80);
+  auto* Shape = new TTestShape(Form);
+  Shape->SetParent(Form);
+  Shape->SetBounds(150, 10, 40, 40);
+  int Clicks = 0;
+  Shape->OnClick = OnNotify([&Clicks](TObject*) { ++Clicks; });
+  Form->Show();
+  ProcessPendingMessages();
+  // The panel answers WM_USER + 5 itself, through its window and through Perform.
+  std::vector<UINT> PanelSeen;
+  TWndMethod OldPanel = Panel->GetWindowProc();
+  Panel->SetWindowProc([&](TMessage& M) {
+    PanelSeen.push_back(M.Msg);
+    if (M.Msg == WM_USER + 5)
+      M.Result = 7;
+    else
+      OldPanel(M);
+  });
+  EXPECT_EQ(SendMessageW(Panel->Handle(), WM_USER + 5, 0, 0), 7);
+  EXPECT_EQ(Panel->Perform(WM_USER + 5, 0, 0), 7);
+  Panel->SetCaption(u"Still");
+  EXPECT_EQ(Panel->Caption(), u"Still");
+  // The graphic control's mouse messages reach its procedure before the click.
+  int Downs = 0;
+  TWndMethod OldShape = Shape->GetWindowProc();
+  Shape->SetWindowProc([&](TMessage& M) {
+    if (M.Msg == WM_LBUTTONDOWN) ++Downs;
+    OldShape(M);
+  });
+  TPoint P = CenterOnScreen(Shape);
+  InjectMouseMove(P.X, P.Y);
+  InjectClick(P.X, P.Y);
+  ProcessPendingMessages();
+  EXPECT_EQ(Downs, 1);
+  EXPECT_EQ(Clicks, 1);
+  // Broadcast goes through the children's procedures too.
+  PanelSeen.clear();
+  TMessage B{};
+  B.Msg = WM_USER + 6;
+  Form->Broadcast(B);
+  EXPECT_EQ(std::count(PanelSeen.begin(), PanelSeen.end(), UINT(WM_USER + 6)), 1);
+  // An empty method puts WndProc back.
+  Panel->SetWindowProc(TWndMethod());
+  Shape->SetWindowProc(TWndMethod());
+  PanelSeen.clear();
+  EXPECT_EQ(Panel->Perform(WM_USER + 5, 0, 0), 0);
+  EXPECT_TRUE(PanelSeen.empty());
+  AdvanceClock(1000);  // past the double-click time: a click of its own
+  InjectClick(P.X, P.Y);
+  ProcessPendingMessages();
+  EXPECT_EQ(Downs, 1);
+  EXPECT_EQ(Clicks, 2);
 }
 
 }  // namespace
