@@ -156,10 +156,6 @@ void WriteSeeds(const std::string& Dir) {
 
 }  // namespace
 
-// The system's font configuration library keeps a few blocks for good once it is
-// loaded (the first form measures its font); those are not the readers' leaks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   InitPlatformUnits();
   if (const char* Dir = std::getenv("COMCTRLS_FUZZ_SEEDS")) {

@@ -582,6 +582,8 @@ void TZELScanner::ScanDirective(Char OpenChar, Char SecondChar) {
       }
       ConsumeClosingBrace();
       CurrToken = saved;
+      // A file that includes itself (or a longer cycle) would push without end.
+      if (ScannerStack.Count() >= MaxIncludeDepth) RaiseScriptFailure(u"Include files nested too deeply");
       ScannerStack.Push(*this);
       Pos = 0;
       Source = text;

@@ -79,6 +79,9 @@ struct TScannerRec {
   Integer Pos = 0;
   String Source;
 };
+// How deep included files may nest.
+inline constexpr Integer MaxIncludeDepth = 64;
+
 class TScannerStack {
  public:
   void Push(const TZELScanner& S);

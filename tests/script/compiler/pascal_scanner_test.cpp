@@ -186,6 +186,8 @@ TEST(PascalScanner, IncludedFiles) {
       Source = u"x\r\ny z";
     else if (Name == u"empty")
       return false;
+    else if (Name == u"self")
+      Source = u"a {$I self}";
     return true;
   };
   EXPECT_EQ(StringToUtf8(Tokens(f, u"a\r\n{$I inc.pas} b\r\nc")), "a x y z b c EOF");
@@ -213,6 +215,8 @@ TEST(PascalScanner, IncludedFiles) {
   EXPECT_EQ(StringToUtf8(s->CurrToken.Text), "w");
 
   EXPECT_EQ(StringToUtf8(Tokens(f, u"{$I empty}")), "error: File empty not found");
+  const std::string cycle = StringToUtf8(Tokens(f, u"{$I self}"));
+  EXPECT_NE(cycle.find("error: Include files nested too deeply"), std::string::npos) << cycle.substr(0, 80);
   f.Parser.IncludeFileExt = u".inc";
   EXPECT_EQ(StringToUtf8(Tokens(f, u"{$I empty}")), "error: File empty.inc not found");
 }
