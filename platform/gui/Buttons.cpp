@@ -572,12 +572,7 @@ void TBitBtn::PaintButton(TCanvas* C) {
   TRect R = ClientRect();
   HDC DC = C->GetHandle();
   const Boolean Framed = Active() || Focused();
-  if (Framed) {
-    C->Brush()->SetStyle(bsSolid);
-    C->Brush()->SetColor(clWindowFrame);
-    C->FrameRect(R);
-    InflateRect(&R, -1, -1);
-  }
+  if (Framed) stdctrls_detail::DrawDefaultButtonFrame(C, R);
   UINT State = DFCS_BUTTONPUSH;
   if (FPressed) State |= DFCS_PUSHED;
   TRect F = R;
@@ -587,14 +582,7 @@ void TBitBtn::PaintButton(TCanvas* C) {
   const TButtonState S = !Enabled() ? bsDisabled : FPressed ? bsDown : bsUp;
   DrawGlyphAndCaption(C, FGlyph, FNumGlyphs, S, Caption(), Font(), Enabled(), Inner, FLayout, FMargin, FSpacing,
                       FPressed ? 1 : 0);
-  if (Focused()) {
-    TRect FR = R;
-    InflateRect(&FR, -3, -3);
-    C->Brush()->SetStyle(bsSolid);
-    C->Brush()->SetColor(clBtnFace);
-    C->Font()->SetColor(clBtnText);
-    C->DrawFocusRect(FR);
-  }
+  if (Focused()) stdctrls_detail::DrawButtonFocusRect(C, R);
 }
 
 void Buttons_Initialize() {

@@ -426,13 +426,7 @@ void TButton::PaintButton(TCanvas* C) {
   FActive = IsActiveButton(this);
   TRect R = ClientRect();
   HDC DC = C->GetHandle();
-  if (FActive || Focused()) {
-    // The default button's dark outer frame.
-    C->Brush()->SetStyle(bsSolid);
-    C->Brush()->SetColor(clWindowFrame);
-    C->FrameRect(R);
-    InflateRect(&R, -1, -1);
-  }
+  if (FActive || Focused()) DrawDefaultButtonFrame(C, R);
   UINT State = DFCS_BUTTONPUSH;
   if (FPressed) State |= DFCS_PUSHED;
   if (!FEnabled) State |= DFCS_INACTIVE;
@@ -447,14 +441,7 @@ void TButton::PaintButton(TCanvas* C) {
   TRect T = R;
   if (FPressed) OffsetRect(&T, 1, 1);
   DrawCaption(C, T, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (Focused()) {
-    TRect F = R;
-    InflateRect(&F, -3, -3);
-    C->Brush()->SetStyle(bsSolid);
-    C->Brush()->SetColor(clBtnFace);
-    C->Font()->SetColor(clBtnText);
-    C->DrawFocusRect(F);
-  }
+  if (Focused()) DrawButtonFocusRect(C, R);
 }
 
 // ---- TCustomCheckBox ---------------------------------------------------------------------

@@ -118,6 +118,22 @@ inline LRESULT CopyItemText(const String& S, LPARAM Buffer) {
   return static_cast<LRESULT>(S.size());
 }
 
+// The push buttons' marks: the default (or focused) button's dark outer frame, which
+// takes a pixel off each side of R, and the focus rectangle inside the bevel of R.
+inline void DrawDefaultButtonFrame(TCanvas* C, TRect& R) {
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(clWindowFrame);
+  C->FrameRect(R);
+  InflateRect(&R, -1, -1);
+}
+inline void DrawButtonFocusRect(TCanvas* C, TRect R) {
+  InflateRect(&R, -3, -3);
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(clBtnFace);
+  C->Font()->SetColor(clBtnText);
+  C->DrawFocusRect(R);
+}
+
 // Line breaks and the characters of a word, for the edits' word moves and selection.
 inline bool IsBreak(Char C) { return C == u'\r' || C == u'\n'; }
 inline bool IsWordChar(Char C) { return !(C == u' ' || C == u'\t' || IsBreak(C)); }
