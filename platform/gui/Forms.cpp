@@ -1008,6 +1008,28 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
   StartHintTimer(HintHidePause, true);
 }
 
+Boolean TApplication::Active() const {
+  HWND W = GetActiveWindow();
+  return W && FindControl(W) != nullptr;
+}
+
+void TApplication::BringToFront() {
+  TCustomForm* F = Screen && Screen->ActiveCustomForm() ? Screen->ActiveCustomForm() : FMainForm;
+  if (!F || !F->HandleAllocated() || !IsWindowVisible(F->Handle())) return;
+  BringWindowToTop(F->Handle());
+  SetForegroundWindow(F->Handle());
+}
+
+void TApplication::HideHint() {
+  if (FHintWindow && FHintWindow->Visible()) FHintWindow->ReleaseHandle();
+}
+
+String TApplication::CurrentHelpFile() const {
+  TCustomForm* F = Screen ? Screen->ActiveCustomForm() : nullptr;
+  if (F && !F->HelpFile().empty()) return F->HelpFile();
+  return FHelpFile;
+}
+
 void TApplication::CancelHint() {
   StopHintTimer();
   if (FHintWindow && FHintWindow->Visible()) FHintWindow->ReleaseHandle();

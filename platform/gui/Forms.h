@@ -166,6 +166,9 @@ class TCustomForm : public TScrollingWinControl {
   TCanvas* Canvas() const { return FCanvas; }
 
   TWinControl* ActiveControl() const { return FActiveControl; }
+  // The help file this form's help requests use; empty: the application's.
+  String HelpFile() const { return FHelpFile; }
+  void SetHelpFile(const String& V) { FHelpFile = V; }
   TWinControl* GetActiveControl() const { return FActiveControl; }
   void SetActiveControl(TWinControl* Control);
   // Moves the focus off Control (and off its children, with Removing) to the form.
@@ -254,6 +257,7 @@ class TCustomForm : public TScrollingWinControl {
   Boolean FActive = false;
   TFormState FFormState;
   TWinControl* FActiveControl = nullptr;
+  String FHelpFile;
   TWinControl* FFocusedControl = nullptr;
   IDesignerHook* FDesigner = nullptr;
   TCanvas* FCanvas;
@@ -348,6 +352,24 @@ class TApplication : public TComponent {
   TCustomForm* MainForm() const { return FMainForm; }
   // Whether Run shows the main form; when false it stays hidden until the program
   // shows it (the message loop runs all the same).
+  // Whether one of the application's windows is the active window.
+  Boolean Active() const;
+  // The main form on top of the others, and the foreground window.
+  void BringToFront();
+  // Hides a showing hint window (the next hint still shows after its pause).
+  void HideHint();
+  String HelpFile() const { return FHelpFile; }
+  void SetHelpFile(const String& V) { FHelpFile = V; }
+  // The help file that applies now: the active form's, else the application's.
+  String CurrentHelpFile() const;
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode V) { FBiDiMode = V; }
+  Boolean IsRightToLeft() const { return FBiDiMode != bdLeftToRight; }
+  Boolean UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+  Boolean UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
+  Boolean UseRightToLeftScrollBar() const {
+    return FBiDiMode == bdRightToLeft || FBiDiMode == bdRightToLeftNoAlign;
+  }
   Boolean ShowMainForm() const { return FShowMainForm; }
   void SetShowMainForm(Boolean V) { FShowMainForm = V; }
   void SetMainForm(TCustomForm* F) { FMainForm = F; }
@@ -393,6 +415,8 @@ class TApplication : public TComponent {
   String FTitle, FHint;
   Boolean FShowHint = true;
   Boolean FShowMainForm = true;
+  String FHelpFile;
+  TBiDiMode FBiDiMode = bdLeftToRight;
   Integer FModalLevel = 0;
   THintWindow* FHintWindow = nullptr;
   TControl* FHintControl = nullptr;

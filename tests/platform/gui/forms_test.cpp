@@ -685,4 +685,34 @@ TEST_F(FormsTest, TaskWindowsDisabledAroundTheActiveOneAndEnabledAgain) {
   delete Active;
 }
 
+TEST_F(FormsTest, ApplicationHelpFileActivityFrontAndBiDi) {
+  TForm* A = MakeForm(u"A");
+  TForm* B = MakeForm(u"B");
+  A->Show();
+  B->Show();
+  ProcessPendingMessages();
+  EXPECT_TRUE(Application->Active());
+  ASSERT_EQ(Screen->ActiveCustomForm(), B);
+  Application->SetHelpFile(u"app.hlp");
+  EXPECT_EQ(Application->CurrentHelpFile(), u"app.hlp");
+  B->SetHelpFile(u"b.hlp");
+  EXPECT_EQ(Application->CurrentHelpFile(), u"b.hlp");
+  // The active form comes back on top of a window raised over it.
+  SetWindowPos(A->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const POINT Mid{A->Left() + 50, A->Top() + 50};
+  EXPECT_EQ(WindowFromPoint(Mid), A->Handle());
+  Application->BringToFront();
+  EXPECT_EQ(WindowFromPoint(Mid), B->Handle());
+  Application->SetBiDiMode(bdRightToLeftNoAlign);
+  EXPECT_TRUE(Application->IsRightToLeft());
+  EXPECT_FALSE(Application->UseRightToLeftAlignment());
+  EXPECT_TRUE(Application->UseRightToLeftScrollBar());
+  Application->SetBiDiMode(bdLeftToRight);
+  Application->SetHelpFile(String());
+  delete B;
+  delete A;
+  ProcessPendingMessages();
+  EXPECT_FALSE(Application->Active());
+}
+
 }  // namespace
