@@ -90,6 +90,19 @@ void DeallocateHWnd(HWND Wnd) {
   DestroyWindow(Wnd);
 }
 
+Boolean ForegroundTask() {
+  HWND W = GetForegroundWindow();
+  return W && GetWindowThreadProcessId(W, nullptr) == GetCurrentThreadId();
+}
+
+void TCustomForm::SendCancelMode(TControl* Sender) {
+  if (FActive && FActiveControl) FActiveControl->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(Sender));
+  if (HWND Cap = GetCapture()) {
+    SendMessageW(Cap, WM_CANCELMODE, 0, 0);
+    ReleaseCapture();
+  }
+}
+
 namespace {
 struct TTaskWindowList {
   HWND Active = nullptr;

@@ -176,6 +176,10 @@ class TCustomForm : public TScrollingWinControl {
   void FocusControl(TWinControl* Control);
   // Records Control as the focused one; false when an OnExit moved the focus elsewhere.
   Boolean SetFocusedControl(TWinControl* Control);
+  // Ends any mode in progress (a drag, a pressed button, a dropped-down list): the
+  // active control gets CM_CANCELMODE with Sender, the window holding the mouse
+  // capture WM_CANCELMODE, and the capture is released.
+  void SendCancelMode(TControl* Sender);
   Boolean CanFocus() override { return FVisible && FEnabled; }
   void SetFocus() override;
 
@@ -528,6 +532,8 @@ void DeallocateHWnd(HWND Wnd);
 // Disables every visible, enabled top-level window of this thread but ActiveWindow
 // (what a modal window does to the rest) and returns the list of those windows;
 // EnableTaskWindows enables the ones still alive again and frees the list.
+// Whether the foreground window is one of this program's.
+Boolean ForegroundTask();
 void* DisableTaskWindows(HWND ActiveWindow);
 void EnableTaskWindows(void* WindowList);
 

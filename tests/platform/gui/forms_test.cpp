@@ -715,4 +715,39 @@ TEST_F(FormsTest, ApplicationHelpFileActivityFrontAndBiDi) {
   EXPECT_FALSE(Application->Active());
 }
 
+TEST_F(FormsTest, CancelModeReachesTheActiveControlAndEndsTheCapture) {
+  TForm* F = MakeForm(u"Cancel");
+  auto* Edit = new TTestEdit(F);
+  Edit->SetParent(F);
+  auto* Holder = new TTestPanel(F);
+  Holder->SetParent(F);
+  Holder->SetBounds(100, 10, 50, 50);
+  F->Show();
+  Edit->SetFocus();
+  ProcessPendingMessages();
+  ASSERT_EQ(F->ActiveControl(), Edit);
+  EXPECT_TRUE(ForegroundTask());
+  LPARAM EditSender = 0;
+  TWndMethod OldEdit = Edit->GetWindowProc();
+  Edit->SetWindowProc([&](TMessage& M) {
+    if (M.Msg == CM_CANCELMODE) EditSender = M.LParam;
+    OldEdit(M);
+  });
+  int HolderCancels = 0;
+  TWndMethod OldHolder = Holder->GetWindowProc();
+  Holder->SetWindowProc([&](TMessage& M) {
+    if (M.Msg == WM_CANCELMODE) ++HolderCancels;
+    OldHolder(M);
+  });
+  SetCapture(Holder->Handle());
+  F->SendCancelMode(Holder);
+  EXPECT_EQ(EditSender, reinterpret_cast<LPARAM>(Holder));
+  EXPECT_EQ(HolderCancels, 1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  Edit->SetWindowProc(TWndMethod());
+  Holder->SetWindowProc(TWndMethod());
+  delete F;
+  ProcessPendingMessages();
+}
+
 }  // namespace
