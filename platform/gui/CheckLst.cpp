@@ -39,19 +39,9 @@ TCustomListBox::TItem& TCheckListBox::ItemAt(Integer Index) {
 Boolean TCheckListBox::GetChecked(Integer Index) { return ItemAt(Index).State != cbUnchecked; }
 void TCheckListBox::SetChecked(Integer Index, Boolean Value) { SetState(Index, Value ? cbChecked : cbUnchecked); }
 TCheckBoxState TCheckListBox::GetState(Integer Index) { return ItemAt(Index).State; }
-void TCheckListBox::SetState(Integer Index, TCheckBoxState Value) {
-  TItem& It = ItemAt(Index);
-  if (It.State == Value) return;
-  It.State = Value;
-  Invalidate();
-}
+void TCheckListBox::SetState(Integer Index, TCheckBoxState Value) { SetItemField(Index, &TItem::State, Value); }
 Boolean TCheckListBox::GetItemEnabled(Integer Index) { return ItemAt(Index).Enabled; }
-void TCheckListBox::SetItemEnabled(Integer Index, Boolean Value) {
-  TItem& It = ItemAt(Index);
-  if (It.Enabled == Value) return;
-  It.Enabled = Value;
-  Invalidate();
-}
+void TCheckListBox::SetItemEnabled(Integer Index, Boolean Value) { SetItemField(Index, &TItem::Enabled, Value); }
 Boolean TCheckListBox::GetHeader(Integer Index) { return ItemAt(Index).Header; }
 void TCheckListBox::SetHeader(Integer Index, Boolean Value) {
   TItem& It = ItemAt(Index);

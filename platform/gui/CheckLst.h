@@ -53,6 +53,14 @@ class TCheckListBox : public TCustomListBox {
   // The user toggled item Index's box: the next state, then OnClickCheck.
   void ToggleClickCheck(Integer Index);
   TItem& ItemAt(Integer Index);
+  // Sets one field of item Index's record, repainting only on a change.
+  template <class T>
+  void SetItemField(Integer Index, T TItem::*Field, T Value) {
+    TItem& It = ItemAt(Index);
+    if (It.*Field == Value) return;
+    It.*Field = Value;
+    Invalidate();
+  }
   Boolean Toggleable(Integer Index);
 
   Boolean FAllowGrayed = false;
