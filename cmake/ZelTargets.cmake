@@ -1,5 +1,8 @@
 # Every folder of a component contributes its .cpp files to the component's one
-# static library; new files are picked up when CMake re-runs (CONFIGURE_DEPENDS).
+# library; new files are picked up when CMake re-runs (CONFIGURE_DEPENDS). The
+# libraries are shared unless ZEL_SHARED is off: well over a hundred test programs
+# link them, and a static copy (with debug information) in each would take many
+# gigabytes of disk.
 function(zel_component_library name)
   file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
@@ -8,7 +11,11 @@ function(zel_component_library name)
     file(WRITE "${_stub}" "// component ${name} has no sources yet\n")
     set(_srcs "${_stub}")
   endif()
-  add_library(${name} STATIC ${_srcs})
+  if(ZEL_SHARED)
+    add_library(${name} SHARED ${_srcs})
+  else()
+    add_library(${name} STATIC ${_srcs})
+  endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/generated")
 endfunction()
 
