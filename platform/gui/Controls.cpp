@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/gui/Forms.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -195,20 +196,36 @@ TShiftState KeyDataToShiftState(LPARAM KeyData) {
   return S;
 }
 
+namespace {
+// A disabled window's context is kept aside and given back by any other mode.
+const Char* const SavedImeContext = u"ZelSavedImeContext";
+void RestoreImeContext(HWND Wnd) {
+  if (HANDLE Saved = RemovePropW(Wnd, SavedImeContext)) ImmAssociateContext(Wnd, reinterpret_cast<HIMC>(Saved));
+}
+}  // namespace
+
 void SetImeMode(HWND Wnd, TImeMode Mode) {
   if (!Wnd || Mode == imDontCare) return;
-  // A disabled window's context is kept aside and given back by any other mode.
-  static const Char* const SavedContext = u"ZelSavedImeContext";
   if (Mode == imDisable) {
-    if (HIMC Old = ImmAssociateContext(Wnd, nullptr)) SetPropW(Wnd, SavedContext, reinterpret_cast<HANDLE>(Old));
+    if (HIMC Old = ImmAssociateContext(Wnd, nullptr)) SetPropW(Wnd, SavedImeContext, reinterpret_cast<HANDLE>(Old));
     return;
   }
-  if (HANDLE Saved = RemovePropW(Wnd, SavedContext)) ImmAssociateContext(Wnd, reinterpret_cast<HIMC>(Saved));
+  RestoreImeContext(Wnd);
   if (Mode != imClose && Mode != imOpen) return;
   if (HIMC C = ImmGetContext(Wnd)) {
     ImmSetOpenStatus(C, Mode == imOpen);
     ImmReleaseContext(Wnd, C);
   }
+}
+
+Boolean Win32NLSEnableIME(HWND Wnd, Boolean Enable) {
+  if (!IsWindow(Wnd)) return false;
+  const Boolean WasOn = ImmGetContext(Wnd) != nullptr;
+  if (Enable)
+    RestoreImeContext(Wnd);
+  else
+    SetImeMode(Wnd, imDisable);
+  return WasOn;
 }
 
 // ---- TSizeConstraints ----------------------------------------------------------------
@@ -282,6 +299,14 @@ void TControlCanvas::FreeHandle() {
   FWindowHandle = nullptr;
 }
 
+void TControlCanvas::UpdateTextFlags() {
+  if (!FControl) return;
+  if (FControl->UseRightToLeftReading())
+    TextFlags |= ETO_RTLREADING;
+  else
+    TextFlags &= ~static_cast<LongInt>(ETO_RTLREADING);
+}
+
 void TControlCanvas::CreateHandle() {
   if (!FControl) return;
   if (auto* W = dynamic_cast<TWinControl*>(FControl)) {
@@ -296,6 +321,7 @@ void TControlCanvas::CreateHandle() {
     IntersectClipRect(FDeviceContext, 0, 0, FControl->Width(), FControl->Height());
   }
   SetHandle(FDeviceContext);
+  UpdateTextFlags();
 }
 
 // ---- TControl ------------------------------------------------------------------------
@@ -311,6 +337,7 @@ TControl::~TControl() {
   if (Drag().Control == this) FinishDrag(false, {});
   if (Drag().Target == this) Drag().Target = nullptr;
   if (TWinControl::CaptureControl() == this) TWinControl::CaptureControl() = nullptr;
+  LeaveDockSite();
   if (FParent) FParent->RemoveControl(this);
   SetAction(nullptr);
   delete FFont;
@@ -1022,18 +1049,6 @@ void TControl::DoEndDock(TObject* Target, Integer X, Integer Y) {
   if (OnEndDock) OnEndDock(this, Target, X, Y);
 }
 
-void TWinControl::DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept) {
-  // The control would take the site's client area.
-  TPoint TL = ClientToScreen({0, 0});
-  TRect C = GetClientRect();
-  Source->DockRect = Rect(TL.X, TL.Y, TL.X + C.Width(), TL.Y + C.Height());
-  if (OnDockOver) OnDockOver(this, Source, X, Y, State, Accept);
-}
-void TWinControl::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
-  if (Source->Control) Source->Control->ManualDock(this, Source->DropOnControl, Source->DropAlign);
-  if (OnDockDrop) OnDockDrop(this, Source, X, Y);
-}
-
 void TControl::BeginDrag(Boolean Immediate, Integer Threshold) {
   auto& S = Drag();
   if (S.Control) return;
@@ -1053,12 +1068,22 @@ void TControl::BeginDrag(Boolean Immediate, Integer Threshold) {
   S.OwnsObject = !S.Object;
   if (!S.Object) S.Object = S.Dock ? static_cast<TDragObject*>(new TDragDockObject(this)) : new TDragControlObject(this);
   S.Object->DragPos = S.StartPos;
+  // Where the mouse took the control, as fractions of its outer size.
+  TRect Outer = BoundsRect();
+  TPoint TL = FParent ? FParent->ClientToScreen({Outer.Left, Outer.Top}) : TPoint{FLeft, FTop};
+  if (auto* W = dynamic_cast<TWinControl*>(this); W && W->HandleAllocated()) {
+    TRect R = GetWindowRect(W->FHandle);
+    TL = {R.Left, R.Top};
+  }
+  S.Object->SetMouseDelta(FWidth > 0 ? Double(S.StartPos.X - TL.X) / FWidth : 0,
+                          FHeight > 0 ? Double(S.StartPos.Y - TL.Y) / FHeight : 0);
   if (auto* W = dynamic_cast<TWinControl*>(this))
     SetCapture(W->Handle());
   else if (FParent) {
     TWinControl::CaptureControl() = this;
     SetCapture(FParent->Handle());
   }
+  if (Immediate) DragTo(S.StartPos);
 }
 
 void TControl::EndDrag(Boolean Drop) {
@@ -1067,53 +1092,26 @@ void TControl::EndDrag(Boolean Drop) {
 
 Boolean TControl::Dragging() const { return Drag().Control == this; }
 
-void TControl::ManualDock(TWinControl* NewDockSite, TControl*, TAlign ControlSide) {
-  if (NewDockSite == FParent && NewDockSite == FHostDockSite) {
-    if (ControlSide != alNone) SetAlign(ControlSide);
-    return;
-  }
-  if (NewDockSite && (NewDockSite == this || (dynamic_cast<TWinControl*>(this) &&
-                                              static_cast<TWinControl*>(this)->ContainsControl(NewDockSite))))
-    throw EInvalidOperation(u"A control cannot be docked into itself");
-  auto* W = dynamic_cast<TWinControl*>(this);
-  // A top-level window becomes a child one: its window is made anew with child styles.
-  if (W && W->HandleAllocated()) W->DestroyHandle();
-  if (FHostDockSite) {
-    auto& L = FHostDockSite->FDockClients;
-    L.erase(std::remove(L.begin(), L.end(), this), L.end());
-  }
-  // The size it had free is the size it takes when it floats again.
-  if (NewDockSite && !FHostDockSite) {
-    FUndockWidth = FWidth;
-    FUndockHeight = FHeight;
-  }
-  FHostDockSite = NewDockSite;
-  if (NewDockSite) NewDockSite->FDockClients.push_back(this);
-  SetParent(NewDockSite);
-  if (ControlSide != alNone) SetAlign(ControlSide);
-  if (W && NewDockSite) W->UpdateShowing();
-  Perform(CM_DOCKNOTIFICATION, 0, reinterpret_cast<LPARAM>(NewDockSite));
-}
-
-void TControl::ManualFloat(const TRect& ScreenPos) {
-  auto* W = dynamic_cast<TWinControl*>(this);
-  if (W && W->HandleAllocated()) W->DestroyHandle();
-  if (FHostDockSite) {
-    auto& L = FHostDockSite->FDockClients;
-    L.erase(std::remove(L.begin(), L.end(), this), L.end());
-  }
-  FHostDockSite = nullptr;
-  SetAlign(alNone);
-  SetParent(nullptr);
-  SetBounds(ScreenPos.Left, ScreenPos.Top, ScreenPos.Width(), ScreenPos.Height());
-  if (W && FVisible) {
-    FVisible = false;
-    SetVisible(true);
-  }
-}
-
 TControl* DragControl() { return Drag().Control; }
 TDragObject* DragObject() { return Drag().Object; }
+
+namespace {
+// The drag images of a plain drag follow the mouse over controls that show them
+// (csDisplayDragImage) and leave the screen elsewhere.
+void MoveDragImages(TDragObject* Obj, TControl* Over, const TPoint& Pos) {
+  TDragImageList* Images = Obj->GetDragImages();
+  if (!Images) return;
+  if (!Images->Dragging()) {
+    Images->BeginDrag(GetDesktopWindow(), Pos.X, Pos.Y);
+    Images->HideDragImage();
+  }
+  Images->DragMove(Pos.X, Pos.Y);
+  if (Over && Over->ControlStyle().Contains(csDisplayDragImage))
+    Images->ShowDragImage();
+  else
+    Images->HideDragImage();
+}
+}  // namespace
 
 void DragTo(const TPoint& Pos) {
   auto& S = Drag();
@@ -1123,6 +1121,7 @@ void DragTo(const TPoint& Pos) {
     S.Started = true;
   }
   S.Object->DragPos = Pos;
+  S.Object->DragHandle = WindowFromPoint(Pos);
   if (S.Dock) {
     auto* D = static_cast<TDragDockObject*>(S.Object);
     TWinControl* Site = DockSiteAt(Pos, S.Control);
@@ -1134,20 +1133,29 @@ void DragTo(const TPoint& Pos) {
     Boolean Accept = false;
     if (Site) {
       TPoint P = Site->ScreenToClient(Pos);
+      D->DragTargetPos = P;
       Accept = true;
       Site->DockOver(D, P.X, P.Y, Site == S.Target ? dsDragMove : dsDragEnter, Accept);
     }
     if (!Accept) {
-      // Floating: the control's own size at the mouse.
-      D->DockRect = Rect(Pos.X, Pos.Y, Pos.X + S.Control->UndockWidth(), Pos.Y + S.Control->UndockHeight());
+      // Floating: the control's undocked size, the mouse where it took the control.
+      Integer W = S.Control->UndockWidth(), H = S.Control->UndockHeight();
+      Integer L = Pos.X - static_cast<Integer>(std::lround(W * D->MouseDeltaX()));
+      Integer T = Pos.Y - static_cast<Integer>(std::lround(H * D->MouseDeltaY()));
+      D->DockRect = Rect(L, T, L + W, T + H);
+      D->DropOnControl = nullptr;
+      D->DropAlign = alNone;
     }
     D->Floating = !Accept;
     S.Target = Site;
     D->DragTarget = Accept ? Site : nullptr;
+    D->DrawDockFrame();
     SetCursor(CursorHandle(D->GetDragCursor(Accept, Pos.X, Pos.Y)));
     return;
   }
   TControl* T = FindDragTarget(Pos, false);
+  // Targets paint while the drag moves over them: the images are off meanwhile.
+  S.Object->HideDragImage();
   if (T != S.Target && S.Target) {
     TPoint P = S.Target->ScreenToClient(Pos);
     Boolean A = false;
@@ -1156,10 +1164,12 @@ void DragTo(const TPoint& Pos) {
   Boolean Accept = false;
   if (T) {
     TPoint P = T->ScreenToClient(Pos);
+    S.Object->DragTargetPos = P;
     T->DragOver(S.Object, P.X, P.Y, T == S.Target ? dsDragMove : dsDragEnter, Accept);
   }
   S.Target = T;
   S.Object->DragTarget = Accept ? T : nullptr;
+  MoveDragImages(S.Object, T, Pos);
   SetCursor(CursorHandle(S.Object->GetDragCursor(Accept, Pos.X, Pos.Y)));
 }
 
@@ -1174,15 +1184,20 @@ void FinishDrag(Boolean Drop, const TPoint& Pos) {
   S = TDragInfo{};
   if (TWinControl::CaptureControl() == Source) TWinControl::CaptureControl() = nullptr;
   ReleaseCapture();
+  Obj->Cancelling = !Drop;
+  if (TDragImageList* Images = Obj->GetDragImages())
+    if (Images->Dragging()) Images->EndDrag();
   if (Dock) {
     auto* D = static_cast<TDragDockObject*>(Obj);
+    D->EraseDockFrame();
     auto* Site = static_cast<TWinControl*>(Target);
     TPoint P = Site ? Site->ScreenToClient(Pos) : Pos;
     if (Drop && Site) {
       D->Dropped = true;
       Site->DockDrop(D, P.X, P.Y);
-    } else if (Drop && Started && dynamic_cast<TCustomForm*>(Source)) {
-      // Dropped where no site takes it: a form floats as a window of its own.
+    } else if (Drop && Started && D->Floating &&
+               (dynamic_cast<TCustomForm*>(Source) || Source->FloatingDockSiteClass())) {
+      // Dropped where no site takes it: a control that can float floats there.
       Source->ManualFloat(D->DockRect);
     }
     D->Finished(Drop ? Site : nullptr, P.X, P.Y, Drop && Site);
@@ -1325,6 +1340,8 @@ TWinControl::~TWinControl() {
     RemoveControl(C);
     delete C;
   }
+  delete FDockManager;
+  FDockManager = nullptr;
   DestroyHandle();
   if (FParent) FParent->RemoveControl(this);
   delete FBrush;
@@ -1349,8 +1366,17 @@ void TWinControl::RegisterMembers() {
       .Event(u"OnDockDrop", &TWinControl::OnDockDrop);
 }
 
-TWinControl* TWinControl::CreateParented(HWND ParentWindow) {
-  auto* C = new TWinControl(nullptr);
+TWinControl* TWinControl::CreateParented(HWND ParentWindow) { return CreateParentedControl(ParentWindow); }
+
+TWinControl* TWinControl::CreateParentedControl(HWND ParentWindow, TClass Cls) {
+  if (!Cls || !TObject::ClassInheritsFrom(Cls, TWinControl::StaticClass()))
+    throw EInvalidOperation(u"A parented control must be a windowed control");
+  TObject* Obj = CreateInstance(Cls, nullptr);
+  auto* C = dynamic_cast<TWinControl*>(Obj);
+  if (!C) {
+    delete Obj;
+    throw EInvalidOperation(String(u"Cannot create an instance of ") + Cls->Name);
+  }
   C->SetParentWindow(ParentWindow);
   return C;
 }
@@ -1399,6 +1425,8 @@ void TWinControl::RemoveControl(TControl* AControl) {
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
   AControl->Invalidate();
   if (CaptureControl() == AControl) CaptureControl() = nullptr;
+  // A docked client taken out by other means than docking leaves the site.
+  if (AControl->FHostDockSite == this && !AControl->FControlState.Contains(csDocking)) AControl->LeaveDockSite();
   if (auto* W = dynamic_cast<TWinControl*>(AControl)) {
     if (TCustomForm* F = GetParentForm()) F->DefocusControl(W, true);
     W->DestroyHandle();
@@ -1755,6 +1783,7 @@ void TWinControl::WndProc(TMessage& Message) {
 }
 
 void TWinControl::Dispatch(TMessage& Message) {
+  if (FDockManager && DockGrabberMouse(Message)) return;
   switch (Message.Msg) {
     case WM_PAINT: PaintHandler(Message); return;
     case WM_ERASEBKGND: {
@@ -2087,6 +2116,8 @@ void TWinControl::AlignControl(TControl* AControl) {
     TRect R = GetClientRect();
     AdjustClientRect(R);
     AlignControls(AControl, R);
+    // The dock tree places the docked clients in what alignment left of the site.
+    if (FDockManager) FDockManager->ResetBounds(false);
   } catch (...) {
     --FAlignLevel;
     throw;
@@ -2320,6 +2351,7 @@ void TWinControl::PaintHandler(TMessage& Message) {
     PaintWindow(DC);
     RestoreDC(DC, Saved);
     PaintControls(DC, nullptr);
+    if (FDockManager) FDockManager->PaintSite(DC);
   } catch (...) {
     if (!Message.WParam) EndPaint(FHandle, &PS);
     throw;
@@ -2430,7 +2462,7 @@ void THintWindow::CreateParams(TCreateParams& Params) {
   Params.WindowClass.style |= CS_SAVEBITS;
 }
 
-TRect THintWindow::CalcHintRect(Integer MaxWidth, const String& AHint) {
+TRect THintWindow::CalcHintRect(Integer MaxWidth, const String& AHint, void*) {
   TRect R = Rect(0, 0, MaxWidth, 0);
   // Measuring only: a memory DC, not a snapshot of the screen.
   HDC DC = CreateCompatibleDC(nullptr);
@@ -2455,6 +2487,18 @@ void THintWindow::ActivateHint(const TRect& R, const String& AHint) {
   SetWindowPos(FHandle, HWND_TOPMOST, R.Left, R.Top, R.Width(), R.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
   FVisible = true;
   Invalidate();
+}
+
+void THintWindow::ActivateHintData(const TRect& R, const String& AHint, void* AData) {
+  FHintData = AData;
+  ActivateHint(R, AHint);
+}
+
+Boolean THintWindow::IsHintMsg(const MSG& Msg) {
+  const UINT M = Msg.message;
+  return (M >= WM_KEYFIRST && M <= WM_KEYLAST) || M == CM_ACTIVATE || M == CM_DEACTIVATE || M == CM_APPKEYDOWN ||
+         M == CM_APPSYSCOMMAND || M == WM_COMMAND || (M > WM_MOUSEMOVE && M <= WM_MOUSELAST) ||
+         M == WM_NCMOUSEMOVE;
 }
 
 void THintWindow::ReleaseHandle() {
@@ -2505,6 +2549,16 @@ void Controls_Initialize() {
                              {u"bdLeftToRight", u"bdRightToLeft", u"bdRightToLeftNoAlign", u"bdRightToLeftReadingOnly"},
                              u"Controls");
   DeclareOrdinalType(u"TCursor", tkInteger, otSWord, -32768, 32767);
+  DeclareEnumType<TDockOrientation>(u"TDockOrientation", {u"doNoOrient", u"doHorizontal", u"doVertical"}, u"Controls");
+  DeclareEnumType<TDragMessage>(u"TDragMessage",
+                                {u"dmDragEnter", u"dmDragLeave", u"dmDragMove", u"dmDragDrop", u"dmDragCancel",
+                                 u"dmFindTarget"},
+                                u"Controls");
+  DeclareEnumType<TBevelCut>(u"TBevelCut", {u"bvNone", u"bvLowered", u"bvRaised", u"bvSpace"}, u"Controls");
+  DeclareSetType<TBevelEdges>(
+      u"TBevelEdges",
+      DeclareEnumType<TBevelEdge>(u"TBevelEdge", {u"beLeft", u"beTop", u"beRight", u"beBottom"}, u"Controls"));
+  DeclareEnumType<TBevelKind>(u"TBevelKind", {u"bkNone", u"bkTile", u"bkSoft", u"bkFlat"}, u"Controls");
   DeclareStringType(u"TCaption", tkLString);
   RegisterClasses({TControl::StaticClass(), TWinControl::StaticClass(), TGraphicControl::StaticClass(),
                    TCustomControl::StaticClass()});

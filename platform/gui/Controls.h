@@ -25,6 +25,9 @@ class TDragObject;
 class TDragDockObject;
 class TBasicAction;
 class TControlActionLink;
+class TDragImageList;
+class TDockTree;
+class TDockZone;
 struct IDesignerHook;
 
 enum TAlign : Byte { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
@@ -47,6 +50,19 @@ enum TImeMode : Byte { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha
 using TImeName = String;
 // A window procedure as a method: takes the message and sets its Result.
 using TWndMethod = std::function<void(TMessage&)>;
+// How a docked control sits in its site: side by side (doVertical: the dividing
+// lines are vertical) or one above the other (doHorizontal).
+enum TDockOrientation : Byte { doNoOrient, doHorizontal, doVertical };
+// The steps of a drag as a drag message names them.
+enum TDragMessage : Byte { dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget };
+// Bevels of a windowed control's edges. The cut's names are the panel's bevel names
+// too (ExtCtrls declares its own enumeration of them), so it is a scoped enumeration.
+enum class TBevelCut : Byte { bvNone, bvLowered, bvRaised, bvSpace };
+enum TBevelEdge : Byte { beLeft, beTop, beRight, beBottom };
+using TBevelEdges = TSet<TBevelEdge, 8>;
+enum TBevelKind : Byte { bkNone, bkTile, bkSoft, bkFlat };
+// Ctl3D subclassing flags: every kind of dialog control.
+constexpr Word CTL3D_ALL = 0xFFFF;
 
 enum TControlStyleItem : Byte {
   csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed, csSetCaption, csOpaque,
@@ -93,6 +109,26 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 // Applies an input-method mode to a window: imDisable detaches its input context,
 // imClose and imOpen close or open it, the others leave it as it is.
 void SetImeMode(HWND Wnd, TImeMode Mode);
+// Selects the input method of that name for the next controls that take the focus.
+// There is one input method here (the backend's), which has no name: any name leaves
+// it as it is, as the platform leaves the keyboard when no layout has the name.
+void SetImeName(const TImeName& Name);
+// Turns the input method on or off for a window (its input context is detached
+// while off); returns whether it was on before.
+Boolean Win32NLSEnableIME(HWND Wnd, Boolean Enable);
+// The input-method routines scripts reach. They forward to the input method of the
+// window layer; conversion modes it does not have, so the conversion status calls
+// report failure, as the platform's do without a converting input method.
+HIMC Imm32GetContext(HWND Wnd);
+Boolean Imm32ReleaseContext(HWND Wnd, HIMC Imc);
+Boolean Imm32GetConversionStatus(HIMC Imc, DWORD& Conversion, DWORD& Sentence);
+Boolean Imm32SetConversionStatus(HIMC Imc, DWORD Conversion, DWORD Sentence);
+Boolean Imm32SetOpenStatus(HIMC Imc, Boolean Open);
+Boolean Imm32SetCompositionWindow(HIMC Imc, const COMPOSITIONFORM* CompForm);
+Boolean Imm32SetCompositionFont(HIMC Imc, const LOGFONTW* LogFont);
+LongInt Imm32GetCompositionString(HIMC Imc, DWORD Index, void* Buf, DWORD BufLen);
+Boolean Imm32IsIME(HKL Kl);
+Boolean Imm32NotifyIME(HIMC Imc, DWORD Action, DWORD Index, DWORD Value);
 
 ZEL_EVENT_TYPE(TMouseEvent,
                u"procedure(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer) of object",
@@ -178,7 +214,8 @@ class TControlCanvas : public TCanvas {
   TControl* Control() const { return FControl; }
   void SetControl(TControl* Value);
   void FreeHandle();
-  void UpdateTextFlags() {}
+  // TextFlags follow the control's reading order (ETO_RTLREADING for right-to-left).
+  void UpdateTextFlags();
 
  protected:
   void CreateHandle() override;
@@ -344,9 +381,32 @@ class TControl : public TComponent {
   // Manual docking: the control moves into NewDockSite (a form becomes a child
   // window there) and takes ControlSide as its alignment (alNone keeps its own).
   void ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
-  // Undocks into a top-level window with the given screen bounds.
-  void ManualFloat(const TRect& ScreenPos);
+  // Undocks to float at the given screen bounds: a form becomes a top-level window
+  // again; another control moves into a new floating site of FloatingDockSiteClass
+  // (a tool window form when none is set). True when the control floats.
+  Boolean ManualFloat(const TRect& ScreenPos);
+  // Docks into NewDockSite (nullptr: floats) with ARect as the bounds it takes
+  // there (site client coordinates; screen coordinates when floating); the drop of
+  // a dock drag ends here.
+  virtual void Dock(TWinControl* NewDockSite, const TRect& ARect);
+  // Puts this control where Control is docked (Control moves to NewDockSite, or
+  // floats when that is nullptr). False when Control is not docked anywhere.
+  Boolean ReplaceDockedControl(TControl* Control, TWinControl* NewDockSite, TControl* DropControl,
+                               TAlign ControlSide);
   TWinControl* HostDockSite() const { return FHostDockSite; }
+  TWinControl* GetHostDockSite() const { return FHostDockSite; }
+  // Docks into the site (ManualDock) or, with nullptr, floats where it is.
+  void SetHostDockSite(TWinControl* Value);
+  TDockOrientation DockOrientation() const { return FDockOrientation; }
+  TDockOrientation GetDockOrientation() const { return FDockOrientation; }
+  void SetDockOrientation(TDockOrientation V) { FDockOrientation = V; }
+  // The class of the window made for the control when it floats (a TWinControl
+  // class; nullptr: a tool window form, or the form itself for a form).
+  TClass FloatingDockSiteClass() const { return FFloatingDockSiteClass; }
+  TClass GetFloatingDockSiteClass() const { return FFloatingDockSiteClass; }
+  void SetFloatingDockSiteClass(TClass Value);
+  // The images shown over the screen while this control is dragged (nullptr: none).
+  virtual TDragImageList* GetDragImages() { return nullptr; }
   Boolean IsControl() const { return FIsControl; }
   void SetIsControl(Boolean V) { FIsControl = V; }
 
@@ -385,8 +445,9 @@ class TControl : public TComponent {
   Integer TBDockHeight() const { return FTBDockHeight > 0 ? FTBDockHeight : FHeight; }
   void SetLRDockWidth(Integer V) { FLRDockWidth = V; }
   void SetTBDockHeight(Integer V) { FTBDockHeight = V; }
-  // Not docked into a site and without a parent (a top-level window of its own).
-  Boolean Floating() const { return !FHostDockSite && !FParent; }
+  // In a floating site made for it, or a top-level window of its own (a form).
+  Boolean Floating() const;
+  Boolean GetFloating() const { return Floating(); }
 
   // ---- Painting
   virtual void Invalidate();
@@ -443,6 +504,8 @@ class TControl : public TComponent {
   friend class TWinControl;
   friend class TControlCanvas;
   friend class TCustomForm;
+  friend class TDockTree;
+  friend class TDockZone;
   friend class TScrollingWinControl;
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
@@ -510,6 +573,13 @@ class TControl : public TComponent {
   Integer FUpdatingFont = 0;
   TWinControl* FHostDockSite = nullptr;
   Integer FUndockWidth = 0, FUndockHeight = 0, FLRDockWidth = 0, FTBDockHeight = 0;
+  TDockOrientation FDockOrientation = doNoOrient;
+  TClass FFloatingDockSiteClass = nullptr;
+  // Leaves the current dock site's client list (and its dock tree).
+  void LeaveDockSite();
+  // Joins NewDockSite's clients as its child at ARect; the site's dock tree, if any,
+  // is left to the caller.
+  void MoveToDockSite(TWinControl* NewDockSite, const TRect& ARect);
 
  public:
   // The bounds the control had before it was aligned, as form data recorded them.
@@ -539,6 +609,9 @@ class TWinControl : public TControl {
   // A control created as the child of a window that no control owns (docked
   // into another program's window, or the designer's surface).
   static TWinControl* CreateParented(HWND ParentWindow);
+  // The same for a control of class Cls (a TWinControl class), as a class method
+  // of that class creates it; EInvalidOperation for other classes.
+  static TWinControl* CreateParentedControl(HWND ParentWindow, TClass Cls = StaticClass());
 
   void WndProc(TMessage& Message) override;
   void Dispatch(TMessage& Message) override;
@@ -579,6 +652,9 @@ class TWinControl : public TControl {
   void PaintTo(TCanvas* Canvas, Integer X, Integer Y) { PaintTo(Canvas->GetHandle(), X, Y); }
   void Broadcast(TMessage& Message);
   void NotifyControls(Cardinal Msg);
+  // Moves the contents by (DeltaX, DeltaY): the children move and the window's
+  // pixels are scrolled, so only the uncovered strips repaint.
+  void ScrollBy(Integer DeltaX, Integer DeltaY);
   void ChangeScale(Integer M, Integer D) override;
 
   // ---- Focus and keys
@@ -630,7 +706,13 @@ class TWinControl : public TControl {
   void SetImeName(const TImeName& V) { FImeName = V; }
   Boolean DockSite() const { return FDockSite; }
   Boolean GetDockSite() const { return FDockSite; }
-  void SetDockSite(Boolean V) { FDockSite = V; }
+  void SetDockSite(Boolean V);
+  // A dock site with UseDockManager lays its clients out with a dock tree: each one
+  // in a zone of its own with a grabber bar to drag it out by.
+  Boolean UseDockManager() const { return FUseDockManager; }
+  Boolean GetUseDockManager() const { return FUseDockManager; }
+  void SetUseDockManager(Boolean V);
+  TDockTree* DockManager() const { return FDockManager; }
   Integer DockClientCount() const { return static_cast<Integer>(FDockClients.size()); }
   Integer VisibleDockClientCount() const;
   // The direct child of that name (case-insensitive); nullptr when none.
@@ -708,6 +790,13 @@ class TWinControl : public TControl {
   TImeName FImeName;
   std::vector<TControl*> FDockClients;
   TBrush* FBrush = nullptr;
+  Boolean FUseDockManager = false;
+  TDockTree* FDockManager = nullptr;
+  // A window made to hold a control that floats: it goes when its client leaves.
+  Boolean FFloatingSite = false;
+  void UpdateDockManager();
+  // Presses on the dock tree's grabbers: a drag of the docked control or its close.
+  Boolean DockGrabberMouse(TMessage& Message);
   std::vector<TControl*> AllChildren() const;
 
  public:
@@ -717,6 +806,7 @@ class TWinControl : public TControl {
 
  private:
   static LRESULT ControlWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+  friend LongInt InitWndProc(HWND, LongInt, LongInt, LongInt);
   void RouteMouseToChild(TMessage& Message, bool& Handled);
 };
 
@@ -748,53 +838,210 @@ class TCustomControl : public TWinControl {
 class THintWindow : public TCustomControl {
   ZEL_DECLARE_CLASS(THintWindow, TCustomControl)
   explicit THintWindow(TComponent* AOwner);
-  // The rectangle (from 0, 0) the text needs, wrapped at MaxWidth.
-  virtual TRect CalcHintRect(Integer MaxWidth, const String& AHint);
+  // The rectangle (from 0, 0) the text needs, wrapped at MaxWidth; AData is what
+  // the hint's caller passed along (unused here, for classes that draw more).
+  virtual TRect CalcHintRect(Integer MaxWidth, const String& AHint, void* AData = nullptr);
   // Shows the window at Rect (screen coordinates) with the text.
   virtual void ActivateHint(const TRect& Rect, const String& AHint);
+  // The same with the caller's data, kept in HintData for painting.
+  virtual void ActivateHintData(const TRect& Rect, const String& AHint, void* AData);
+  void* HintData() const { return FHintData; }
+  // Whether a message of the queue ends the hint: keys, presses, commands,
+  // activation changes and the mouse leaving over a frame.
+  virtual Boolean IsHintMsg(const MSG& Msg);
   void ReleaseHandle();
 
  protected:
   void CreateParams(TCreateParams& Params) override;
   void Paint() override;
   void Dispatch(TMessage& Message) override;
+  void* FHintData = nullptr;
 };
 
 // ---- Drag objects ------------------------------------------------------------------
 class TDragObject : public TObject {
   ZEL_DECLARE_CLASS(TDragObject, TObject)
   TDragObject() = default;
-  TPoint DragPos;
-  TControl* DragTarget = nullptr;
+  // Copies the state of another drag (positions, target, window, mouse offsets).
+  virtual void Assign(TDragObject* Source);
+  // The name a drop target may know this kind of drag by: the class name.
+  virtual String GetName();
+  // Takes the drag images off the screen (before a target paints) and back.
+  virtual void HideDragImage();
+  virtual void ShowDragImage();
+  // The module the drag object comes from: this program.
+  virtual NativeUInt Instance();
+  // The images that follow the mouse while the drag lasts; nullptr: none.
+  virtual TDragImageList* GetDragImages() { return nullptr; }
+  TPoint DragPos;                   // the mouse, screen coordinates
+  TPoint DragTargetPos;             // the mouse in the target's client coordinates
+  TControl* DragTarget = nullptr;   // the target under the mouse that accepts
+  HWND DragHandle = nullptr;        // the window under the mouse
   Boolean Dropped = false;
-  Boolean Cancelling = false;
+  Boolean Cancelling = false;       // set while the drag is being cancelled
+  // Where the mouse took the control, as fractions of its width and height; a
+  // floating dock rectangle keeps the mouse at that point.
+  Double MouseDeltaX() const { return FMouseDeltaX; }
+  Double MouseDeltaY() const { return FMouseDeltaY; }
+  Double GetMouseDeltaX() const { return FMouseDeltaX; }
+  Double GetMouseDeltaY() const { return FMouseDeltaY; }
+  void SetMouseDelta(Double X, Double Y) {
+    FMouseDeltaX = X;
+    FMouseDeltaY = Y;
+  }
   virtual TCursor GetDragCursor(Boolean Accepted, Integer, Integer) { return Accepted ? crDrag : crNoDrop; }
   virtual void Finished(TObject*, Integer, Integer, Boolean) {}
+
+ private:
+  Double FMouseDeltaX = 0, FMouseDeltaY = 0;
 };
 class TBaseDragControlObject : public TDragObject {
   ZEL_DECLARE_CLASS(TBaseDragControlObject, TDragObject)
   explicit TBaseDragControlObject(TControl* AControl) : Control(AControl) {}
+  void Assign(TDragObject* Source) override;
   TControl* Control;
+  TControl* GetControl() const { return Control; }
+  void SetControl(TControl* Value) { Control = Value; }
   // The control's DragCursor over a target that accepts, crNoDrop elsewhere.
   TCursor GetDragCursor(Boolean Accepted, Integer X, Integer Y) override;
 };
 inline TCursor TBaseDragControlObject::GetDragCursor(Boolean Accepted, Integer, Integer) {
   return Accepted ? (Control ? Control->DragCursor() : crDrag) : crNoDrop;
 }
+// The object of a plain drag: the dragged control's images follow the mouse.
 class TDragControlObject : public TBaseDragControlObject {
   ZEL_DECLARE_CLASS(TDragControlObject, TBaseDragControlObject)
   using TBaseDragControlObject::TBaseDragControlObject;
+  TDragImageList* GetDragImages() override;
+  void HideDragImage() override;
+  void ShowDragImage() override;
 };
-// The object of a dock drag: where the control would go (screen coordinates) and how.
+// The object of a dock drag: where the control would go (screen coordinates) and
+// how. The rectangle is drawn on the screen as a frame FrameWidth wide with Brush,
+// inverted, so drawing it again takes it off.
 class TDragDockObject : public TBaseDragControlObject {
   ZEL_DECLARE_CLASS(TDragDockObject, TBaseDragControlObject)
-  using TBaseDragControlObject::TBaseDragControlObject;
+  explicit TDragDockObject(TControl* AControl);
+  ~TDragDockObject() override;
+  void Assign(TDragObject* Source) override;
   TRect DockRect;
+  // Set by the site under the mouse: the side of DropOnControl (nullptr: the site
+  // itself) the control would take.
   TAlign DropAlign = alClient;
   TControl* DropOnControl = nullptr;
-  // True while no site accepts: a drop then floats the control (forms only).
+  // True while no site accepts: a drop then floats the control.
   Boolean Floating = true;
+  TBrush* Brush() const { return FBrush; }
+  TBrush* GetBrush() const { return FBrush; }
+  void SetBrush(TBrush* Value) { FBrush->Assign(Value); }
+  TRect GetDockRect() const { return DockRect; }
+  void SetDockRect(const TRect& R) { DockRect = R; }
+  TAlign GetDropAlign() const { return DropAlign; }
+  TControl* GetDropOnControl() const { return DropOnControl; }
+  Boolean GetFloating() const { return Floating; }
+  void SetFloating(Boolean V) { Floating = V; }
+  Integer FrameWidth() const { return 4; }
+  Integer GetFrameWidth() const { return FrameWidth(); }
   TCursor GetDragCursor(Boolean, Integer, Integer) override { return crDefault; }
+  // The frame of DockRect on the screen: drawn, moved with the rectangle, taken off.
+  void DrawDockFrame();
+  void EraseDockFrame();
+  Boolean FrameShown() const { return FFrameShown; }
+
+ private:
+  void InvertFrame(const TRect& R);
+  TBrush* FBrush;
+  Boolean FFrameShown = false;
+  TRect FFrameRect;
+};
+
+// ---- Dock trees ----------------------------------------------------------------------
+// The layout of a dock site's clients: a tree of zones over the site's client area.
+// A leaf zone holds one control; an inner zone splits its area among its children,
+// side by side (Orientation doVertical) or one above the other (doHorizontal). Each
+// docked control gets a grabber bar of GrabberSize pixels at its top: pressing it
+// starts a dock drag of the control, the cross at its right end hides the control.
+class TDockZone : public TObject {
+  ZEL_DECLARE_CLASS(TDockZone, TObject)
+  explicit TDockZone(TDockTree* Tree) : FTree(Tree) {}
+  ~TDockZone() override;
+  // Gives the children equal shares of this zone again.
+  void ResetChildren();
+  // Lays the zone out again: the children's bounds and the docked controls' bounds.
+  void Update();
+  Integer ChildCount() const { return static_cast<Integer>(FChildren.size()); }
+  Integer GetChildCount() const { return ChildCount(); }
+  TDockZone* Children(Integer Index) const { return FChildren.at(static_cast<std::size_t>(Index)); }
+  TDockZone* ParentZone() const { return FParent; }
+  TControl* ChildControl() const { return FControl; }
+  TDockOrientation Orientation() const { return FOrientation; }
+  Integer Left() const { return FBounds.Left; }
+  Integer Top() const { return FBounds.Top; }
+  Integer Width() const { return FBounds.Width(); }
+  Integer Height() const { return FBounds.Height(); }
+  Integer GetLeft() const { return Left(); }
+  Integer GetTop() const { return Top(); }
+  Integer GetWidth() const { return Width(); }
+  Integer GetHeight() const { return Height(); }
+  // Where the zone begins and how long it is along its parent's split (the root:
+  // along its own width).
+  Integer LimitBegin() const;
+  Integer LimitSize() const;
+  Integer GetLimitBegin() const { return LimitBegin(); }
+  Integer GetLimitSize() const { return LimitSize(); }
+  TRect Bounds() const { return FBounds; }
+
+ private:
+  friend class TDockTree;
+  friend class TControl;
+  Boolean Horizontal() const { return FOrientation == doHorizontal; }
+  void SetBounds(const TRect& R);
+  TDockTree* FTree;
+  TDockZone* FParent = nullptr;
+  std::vector<TDockZone*> FChildren;
+  TControl* FControl = nullptr;
+  TDockOrientation FOrientation = doNoOrient;
+  // The share of the parent's length along its split (the shares add up to 1).
+  Double FShare = 1;
+  TRect FBounds;
+};
+
+class TDockTree : public TObject {
+  ZEL_DECLARE_CLASS(TDockTree, TObject)
+  explicit TDockTree(TWinControl* DockSite);
+  ~TDockTree() override;
+  static constexpr Integer GrabberSize = 12;
+  TWinControl* DockSite() const { return FDockSite; }
+  TDockZone* TopZone() const { return FTopZone; }
+  // Puts Control beside DropCtl at side InsertAt (alClient or no DropCtl: beside the
+  // whole site, on the right); alNone and alClient with no other client fill the site.
+  void InsertControl(TControl* Control, TAlign InsertAt, TControl* DropCtl);
+  void RemoveControl(TControl* Control);
+  // The zone that holds the control (nullptr when none).
+  TDockZone* FindControlZone(TControl* Control) const;
+  // The screen rectangle Client would take dropped at side DropAlign of DropCtl.
+  void PositionDockRect(TControl* Client, TControl* DropCtl, TAlign DropAlign, TRect& DockRect);
+  // Where a control dropped at a site point would go: the client under the point
+  // and the side of it nearest to the point (alClient when the site is empty).
+  void DropTargetAt(const TPoint& SitePos, TControl*& DropCtl, TAlign& DropAlign);
+  // Lays every zone out over the site's client area again.
+  void ResetBounds(Boolean Force);
+  // The bounds a docked control gets (its zone less the grabber).
+  void GetControlBounds(TControl* Control, TRect& CtlBounds);
+  // The docked control whose grabber (or its close cross) is at the site point.
+  TControl* GrabberAt(const TPoint& SitePos, Boolean& OnClose);
+  // Draws the grabbers of the visible clients.
+  void PaintSite(HDC DC);
+  // Zones, depth first, for callers that walk the layout.
+  void ForEachZone(const std::function<void(TDockZone*)>& Proc) const;
+
+ private:
+  friend class TDockZone;
+  TRect GrabberRect(TDockZone* Zone) const;
+  void Prune(TDockZone* Zone);
+  TWinControl* FDockSite;
+  TDockZone* FTopZone;
+  Boolean FUpdating = false;
 };
 
 // The control of the drag in progress (nullptr when none) and its object.
@@ -846,5 +1093,11 @@ extern TMouse* Mouse;
 TControl* FindDragTarget(const TPoint& Pos, Boolean AllowDisabled);
 // Was the message's window created by this library?
 Boolean IsVCLControl(HWND Wnd);
+// The window procedure of the windows controls create: hands the message to the
+// window's control (the one being created for the first messages of a new window),
+// or to the default window procedure for windows no control owns.
+LongInt InitWndProc(HWND HWindow, LongInt Message, LongInt WParam, LongInt LParam);
+// Sends a message to the application's window; 0 while the application has none.
+LongInt SendAppMessage(Cardinal Msg, LongInt WParam, LongInt LParam);
 
 void Controls_Initialize();

@@ -19,10 +19,6 @@ ZEL_IMPLEMENT_CLASS(TMemoStrings, u"StdCtrls")
 
 namespace {
 constexpr Integer kMargin = 2;
-// EM_SETMARGINS / EM_GETMARGINS: which margins, and "the font's own" (ours: none).
-constexpr WPARAM kLeftMargin = 0x0001;
-constexpr WPARAM kRightMargin = 0x0002;
-constexpr WORD kUseFontInfo = 0xFFFF;
 }  // namespace
 
 // ---- TCustomEdit -------------------------------------------------------------------------
@@ -689,9 +685,9 @@ void TCustomEdit::DefaultHandler(TMessage& Message) {
       if (Message.Msg == EM_SETRECT) Invalidate();
       return;
     case EM_SETMARGINS: {
-      auto Margin = [](WORD V) { return V == kUseFontInfo ? Integer(0) : Integer(V); };
-      if (Message.WParam & kLeftMargin) FLeftMargin = Margin(LOWORD(Message.LParam));
-      if (Message.WParam & kRightMargin) FRightMargin = Margin(HIWORD(Message.LParam));
+      auto Margin = [](WORD V) { return V == EC_USEFONTINFO ? Integer(0) : Integer(V); };
+      if (Message.WParam & EC_LEFTMARGIN) FLeftMargin = Margin(LOWORD(Message.LParam));
+      if (Message.WParam & EC_RIGHTMARGIN) FRightMargin = Margin(HIWORD(Message.LParam));
       Relayout();
       ScrollCaretIntoView();
       Invalidate();

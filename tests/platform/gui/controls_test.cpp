@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/backend/headless/Headless.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/TypInfo.h"
 #include "tests/platform/gui/ControlGallery.h"
 #include "tests/platform/gui/GuiTestControls.h"
 
@@ -21,6 +24,29 @@ struct ControlsTest : ::testing::Test {
   void TearDown() override {
     InjectMouseMove(0, 0);
     delete Form;
+    ProcessPendingMessages();
+  }
+  TTestPanel* Panel(TWinControl* Parent, const TRect& R) {
+    auto* P = new TTestPanel(Form);
+    P->SetParent(Parent);
+    P->SetBounds(R.Left, R.Top, R.Width(), R.Height());
+    return P;
+  }
+  // Wide enough for a source, a site and a target side by side, and shown.
+  void ShownWide() {
+    Form->SetBounds(40, 40, 700, 400);
+    Form->Show();
+    ProcessPendingMessages();
+  }
+  // Press at From, pass the drag threshold, move to To (and one pixel on), release.
+  void DragMouse(TPoint From, TPoint To) {
+    InjectMouseMove(From.X, From.Y);
+    InjectMouseDown(From.X, From.Y);
+    InjectMouseMove(From.X + 20, From.Y);
+    InjectMouseMove(To.X, To.Y);
+    InjectMouseMove(To.X + 1, To.Y);
+    InjectMouseUp(To.X + 1, To.Y);
+    AdvanceClock(GetDoubleClickTime() + 1);
     ProcessPendingMessages();
   }
 };
@@ -497,16 +523,7 @@ TEST_F(ControlsTest, DockDragMovesAControlIntoAnotherSite) {
   Sites[1]->OnDockDrop = Bind(&Sink, &TDockSink::DockDrop);
   Form->Show();
   ProcessPendingMessages();
-  auto DragTo = [&](TControl* Onto) {
-    TPoint From = CenterOnScreen(Tool), To = CenterOnScreen(Onto);
-    InjectMouseMove(From.X, From.Y);
-    InjectMouseDown(From.X, From.Y);
-    InjectMouseMove(From.X + 20, From.Y);
-    InjectMouseMove(To.X, To.Y);
-    InjectMouseMove(To.X + 1, To.Y);
-    InjectMouseUp(To.X + 1, To.Y);
-    AdvanceClock(GetDoubleClickTime() + 1);
-  };
+  auto DragTo = [&](TControl* Onto) { DragMouse(CenterOnScreen(Tool), CenterOnScreen(Onto)); };
   // Refused by the site: the control stays where it was.
   Sink.Refuse = true;
   DragTo(Sites[1]);
@@ -685,6 +702,377 @@ TEST_F(ControlsTest, ReplacedWindowProcSeesTheMessagesAndHandsOnTheRest) {
   ProcessPendingMessages();
   EXPECT_EQ(Downs, 1);
   EXPECT_EQ(Clicks, 2);
+}
+
+COLORREF ScreenPixel(TPoint P) {
+  HDC DC = GetDC(nullptr);
+  COLORREF C = GetPixel(DC, P.X, P.Y);
+  ReleaseDC(nullptr, DC);
+  return C;
+}
+COLORREF WindowPixel(TWinControl* W, Integer X, Integer Y) {
+  HDC DC = GetDC(W->Handle());
+  COLORREF C = GetPixel(DC, X, Y);
+  ReleaseDC(W->Handle(), DC);
+  return C;
+}
+
+// A shape whose drag shows an 8 x 8 lime image with its hot spot in the middle.
+class TImageShape : public TTestShape {
+ public:
+  explicit TImageShape(TComponent* AOwner) : TTestShape(AOwner), Images(new TDragImageList(nullptr, 8, 8)) {
+    TBitmap B;
+    B.SetSize(8, 8);
+    B.Canvas()->Brush()->SetColor(clLime);
+    B.Canvas()->FillRect(Rect(0, 0, 8, 8));
+    Images->Add(&B, nullptr);
+    Images->SetDragImage(0, 4, 4);
+  }
+  TDragImageList* GetDragImages() override { return Images.get(); }
+  std::unique_ptr<TDragImageList> Images;
+};
+
+// A target that shows drag images, accepts everything and notes what the drag object said.
+class TImageTarget : public TTestPanel {
+ public:
+  explicit TImageTarget(TComponent* AOwner) : TTestPanel(AOwner) { ControlStyle().Include(csDisplayDragImage); }
+  struct TSeen {
+    TPoint Pos, TargetPos;
+    HWND Handle;
+    Double DX, DY;
+  };
+  std::vector<TSeen> Seen;
+  String Name;
+  void DragOver(TObject* Source, Integer, Integer, TDragState, Boolean& Accept) override {
+    auto* D = static_cast<TDragObject*>(Source);
+    Seen.push_back({D->DragPos, D->DragTargetPos, D->DragHandle, D->MouseDeltaX(), D->MouseDeltaY()});
+    Name = D->GetName();
+    Accept = true;
+  }
+};
+
+TEST_F(ControlsTest, DragObjectStateAndDragImagesFollowTheMouse) {
+  auto* Shape = new TImageShape(Form);
+  Shape->SetParent(Form);
+  Shape->SetBounds(10, 10, 40, 40);
+  Shape->SetDragMode(dmAutomatic);
+  auto* Target = new TImageTarget(Form);
+  Target->SetParent(Form);
+  Target->SetBounds(300, 10, 150, 150);
+  ShownWide();
+  TPoint From = CenterOnScreen(Shape), To = Target->ClientToScreen({60, 70});
+  TPoint OverForm = Form->ClientToScreen({150, 200});
+  const COLORREF Before = ScreenPixel(To);
+  InjectMouseMove(From.X, From.Y);
+  InjectMouseDown(From.X, From.Y);
+  InjectMouseMove(OverForm.X, OverForm.Y);
+  // Over the form, which does not show drag images: none on the screen.
+  EXPECT_NE(ScreenPixel(OverForm), COLORREF(clLime));
+  InjectMouseMove(To.X, To.Y);
+  EXPECT_EQ(ScreenPixel(To), COLORREF(clLime));
+  EXPECT_TRUE(Shape->Images->Dragging());
+  ASSERT_FALSE(Target->Seen.empty());
+  const auto& S = Target->Seen.back();
+  EXPECT_EQ(S.Pos, To);
+  EXPECT_EQ(S.TargetPos, TPoint(60, 70));
+  EXPECT_EQ(S.Handle, Target->Handle());
+  EXPECT_DOUBLE_EQ(S.DX, 0.5);
+  EXPECT_DOUBLE_EQ(S.DY, 0.5);
+  EXPECT_EQ(Target->Name, u"TDragControlObject");
+  // The object hides and shows its control's images.
+  DragObject()->HideDragImage();
+  EXPECT_EQ(ScreenPixel(To), Before);
+  DragObject()->ShowDragImage();
+  EXPECT_EQ(ScreenPixel(To), COLORREF(clLime));
+  TDragControlObject Copy(nullptr);
+  Copy.Assign(DragObject());
+  EXPECT_EQ(Copy.Control, Shape);
+  EXPECT_EQ(Copy.DragPos, To);
+  EXPECT_DOUBLE_EQ(Copy.MouseDeltaX(), 0.5);
+  EXPECT_NE(Copy.Instance(), 0u);
+  InjectMouseUp(To.X, To.Y);
+  ProcessPendingMessages();
+  EXPECT_FALSE(Shape->Images->Dragging());
+  EXPECT_EQ(ScreenPixel(To), Before);
+  EXPECT_TRUE(IsDragObject(&Copy));
+  EXPECT_FALSE(IsDragObject(Shape));
+}
+
+TEST_F(ControlsTest, DockTreeSplitsTheSiteIntoZonesWithGrabbers) {
+  auto* Site = Panel(Form, Rect(10, 10, 310, 210));
+  Site->SetDockSite(true);
+  Site->SetUseDockManager(true);
+  ASSERT_NE(Site->DockManager(), nullptr);
+  auto* Other = Panel(Form, Rect(400, 10, 600, 210));
+  Other->SetDockSite(true);
+  auto *A = Panel(Form, Rect(0, 0, 50, 50)), *B = Panel(Form, Rect(0, 0, 50, 50)), *C = Panel(Form, Rect(0, 0, 50, 50));
+  ShownWide();
+  const Integer G = TDockTree::GrabberSize;
+  A->ManualDock(Site);
+  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 200));
+  B->ManualDock(Site, A, alBottom);
+  C->ManualDock(Site, B, alRight);
+  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 100));
+  EXPECT_EQ(B->BoundsRect(), Rect(0, 100 + G, 150, 200));
+  EXPECT_EQ(C->BoundsRect(), Rect(150, 100 + G, 300, 200));
+  EXPECT_EQ(B->DockOrientation(), doHorizontal);
+  EXPECT_EQ(C->DockOrientation(), doVertical);
+  EXPECT_EQ(Site->DockClientCount(), 3);
+  // The zones: A above a zone that holds B and C side by side.
+  TDockZone* Top = Site->DockManager()->TopZone();
+  ASSERT_EQ(Top->ChildCount(), 2);
+  TDockZone* Lower = Top->Children(1);
+  EXPECT_EQ(Lower->ChildCount(), 2);
+  EXPECT_EQ(Lower->LimitBegin(), 100);
+  EXPECT_EQ(Lower->LimitSize(), 100);
+  TDockZone* CZone = Site->DockManager()->FindControlZone(C);
+  EXPECT_EQ(CZone->LimitBegin(), 150);
+  EXPECT_EQ(CZone->LimitSize(), 150);
+  EXPECT_EQ(Rect(CZone->Left(), CZone->Top(), CZone->Left() + CZone->Width(), CZone->Top() + CZone->Height()),
+            Rect(150, 100, 300, 200));
+  // A resized site lays the zones out again in proportion.
+  Site->SetBounds(10, 10, 400, 200);
+  EXPECT_EQ(C->BoundsRect(), Rect(200, 100 + G, 400, 200));
+  Site->SetBounds(10, 10, 300, 200);
+  ProcessPendingMessages();
+  // The grabbers are painted: the first ridge is in the highlight colour.
+  EXPECT_EQ(WindowPixel(Site, 10, 3), COLORREF(ColorToRGB(clBtnHighlight)));
+  EXPECT_EQ(WindowPixel(Site, 10, 4), COLORREF(ColorToRGB(clBtnShadow)));
+  // A click on C's cross hides it and B takes its place.
+  TPoint Cross = Site->ClientToScreen({300 - G / 2, 100 + G / 2});
+  InjectClick(Cross.X, Cross.Y);
+  EXPECT_FALSE(C->Visible());
+  EXPECT_EQ(B->BoundsRect(), Rect(0, 100 + G, 300, 200));
+  // Dragged out by its grabber, B docks into the other site; A fills what is left.
+  AdvanceClock(GetDoubleClickTime() + 1);
+  DragMouse(Site->ClientToScreen({40, 100 + G / 2}), CenterOnScreen(Other));
+  EXPECT_EQ(B->HostDockSite(), Other);
+  EXPECT_EQ(B->Parent(), Other);
+  EXPECT_EQ(Site->DockClientCount(), 2);
+  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 200));
+  C->Show();
+  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 100));
+  EXPECT_EQ(C->BoundsRect(), Rect(0, 100 + G, 300, 200));
+  // A freed client leaves the site and its zone.
+  delete C;
+  EXPECT_EQ(Site->DockClientCount(), 1);
+  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 200));
+  EXPECT_EQ(Site->DockManager()->TopZone()->ChildCount(), 1);
+}
+
+// Notes what a dock site's drag saw.
+class TDockWatch : public TObject {
+ public:
+  TControl* DropOn = nullptr;
+  TAlign Align = alNone;
+  TRect DockRect;
+  Integer FrameWidth = 0;
+  void DockOver(TObject*, TDragDockObject* Source, Integer, Integer, TDragState, Boolean&) {
+    DropOn = Source->DropOnControl;
+    Align = Source->DropAlign;
+    DockRect = Source->DockRect;
+    FrameWidth = Source->FrameWidth();
+  }
+};
+
+TEST_F(ControlsTest, DockDragOverATreeSiteChoosesTheSideAndDrawsTheFrame) {
+  auto* Site = Panel(Form, Rect(10, 10, 310, 210));
+  Site->SetDockSite(true);
+  Site->SetUseDockManager(true);
+  auto* A = Panel(Form, Rect(0, 0, 50, 50));
+  auto* Tool = Panel(Form, Rect(400, 50, 460, 90));
+  Tool->SetDragKind(dkDock);
+  Tool->SetDragMode(dmAutomatic);
+  TDockWatch Watch;
+  Site->OnDockOver = Bind(&Watch, &TDockWatch::DockOver);
+  ShownWide();
+  A->ManualDock(Site);
+  ProcessPendingMessages();
+  TPoint From = CenterOnScreen(Tool), To = Site->ClientToScreen({20, 100});
+  // The frame's left edge at mid height, before anything is drawn over it.
+  TPoint Edge = Site->ClientToScreen({1, 100});
+  const COLORREF Before = ScreenPixel(Edge);
+  InjectMouseMove(From.X, From.Y);
+  InjectMouseDown(From.X, From.Y);
+  InjectMouseMove(From.X - 20, From.Y);
+  InjectMouseMove(To.X, To.Y);
+  InjectMouseMove(To.X + 1, To.Y);
+  EXPECT_EQ(Watch.DropOn, A);
+  EXPECT_EQ(Watch.Align, alLeft);
+  TPoint TL = Site->ClientToScreen({0, 0});
+  EXPECT_EQ(Watch.DockRect, Rect(TL.X, TL.Y, TL.X + 150, TL.Y + 200));
+  EXPECT_EQ(Watch.FrameWidth, 4);
+  // The frame is inverted on the screen.
+  EXPECT_EQ(ScreenPixel(Edge), Before ^ 0x808080u);
+  InjectMouseUp(To.X + 1, To.Y);
+  ProcessPendingMessages();
+  const Integer G = TDockTree::GrabberSize;
+  EXPECT_EQ(Tool->HostDockSite(), Site);
+  EXPECT_EQ(Tool->BoundsRect(), Rect(0, G, 150, 200));
+  EXPECT_EQ(A->BoundsRect(), Rect(150, G, 300, 200));
+  EXPECT_EQ(Site->DockManager()->FindControlZone(Tool)->LimitSize(), 150);
+}
+
+TEST_F(ControlsTest, FloatingSitesReplacedClientsAndHostDockSite) {
+  auto* Site = Panel(Form, Rect(10, 10, 210, 160));
+  Site->SetDockSite(true);
+  auto* Other = Panel(Form, Rect(300, 10, 500, 160));
+  Other->SetDockSite(true);
+  auto* Tool = Panel(Form, Rect(0, 0, 80, 40));
+  ShownWide();
+  Tool->ManualDock(Site, nullptr, alTop);
+  EXPECT_FALSE(Tool->Floating());
+  EXPECT_EQ(Tool->Align(), alTop);
+  // Floating: a tool window of its own that is a dock site, at the given bounds.
+  EXPECT_TRUE(Tool->ManualFloat(Rect(100, 100, 180, 140)));
+  TWinControl* Float = Tool->HostDockSite();
+  ASSERT_NE(Float, nullptr);
+  EXPECT_TRUE(Tool->Floating());
+  EXPECT_EQ(Float->Parent(), nullptr);
+  EXPECT_TRUE(Float->DockSite());
+  EXPECT_TRUE(IsWindowVisible(Float->Handle()));
+  EXPECT_EQ(Float->ClientWidth(), 80);
+  EXPECT_EQ(Site->DockClientCount(), 0);
+  // Docked again, the floating window goes.
+  Tool->SetHostDockSite(Site);
+  ProcessPendingMessages();
+  EXPECT_EQ(Tool->Parent(), Site);
+  EXPECT_FALSE(IsLiveObject(Float));
+  // Another control takes Tool's place; Tool moves to the other site.
+  auto* Swap = Panel(Form, Rect(0, 0, 30, 30));
+  EXPECT_FALSE(Swap->ReplaceDockedControl(Other, Site, nullptr, alClient));  // Other is docked nowhere
+  TRect Was = Tool->BoundsRect();
+  EXPECT_TRUE(Swap->ReplaceDockedControl(Tool, Other, nullptr, alClient));
+  EXPECT_EQ(Swap->HostDockSite(), Site);
+  EXPECT_EQ(Swap->BoundsRect(), Was);
+  EXPECT_EQ(Swap->Align(), alClient);  // as Tool had it since it floated
+  EXPECT_EQ(Tool->HostDockSite(), Other);
+  EXPECT_EQ(Tool->BoundsRect(), Other->ClientRect());
+  // The drop's end: Dock puts the control at the rectangle given.
+  Swap->Dock(Other, Rect(5, 5, 25, 25));
+  EXPECT_EQ(Swap->HostDockSite(), Other);
+  EXPECT_EQ(Other->DockClientCount(), 2);
+  // Only windowed classes hold floating controls.
+  EXPECT_THROW(Tool->SetFloatingDockSiteClass(TGraphicControl::StaticClass()), EInvalidOperation);
+  EXPECT_EQ(Tool->FloatingDockSiteClass(), nullptr);
+}
+
+TEST_F(ControlsTest, ScrollByMovesChildrenAndPixels) {
+  auto* Box = Panel(Form, Rect(10, 10, 210, 160));
+  Box->SetColor(clWhite);
+  auto* Shape = new TTestShape(Form);
+  Shape->SetParent(Box);
+  Shape->SetBounds(20, 20, 30, 30);
+  auto* Child = Panel(Box, Rect(100, 40, 140, 80));
+  Child->SetColor(clBlue);
+  ShownWide();
+  EXPECT_EQ(WindowPixel(Box, 25, 25), COLORREF(clRed));
+  Box->ScrollBy(10, 5);
+  EXPECT_EQ(Shape->BoundsRect(), Rect(30, 25, 60, 55));
+  EXPECT_EQ(Child->BoundsRect(), Rect(110, 45, 150, 85));
+  TRect R = GetWindowRect(Child->Handle());
+  EXPECT_EQ(Box->ScreenToClient({R.Left, R.Top}), TPoint(110, 45));
+  ProcessPendingMessages();
+  EXPECT_EQ(WindowPixel(Box, 35, 30), COLORREF(clRed));
+  EXPECT_EQ(WindowPixel(Box, 25, 22), COLORREF(clWhite));
+  // Without a window the children still move.
+  auto* Hidden = Panel(Form, Rect(0, 0, 50, 50));
+  Hidden->SetVisible(false);
+  auto* Inner = new TTestShape(Form);
+  Inner->SetParent(Hidden);
+  Hidden->ScrollBy(-3, 4);
+  EXPECT_EQ(Inner->BoundsRect(), Rect(-3, 4, 27, 34));
+}
+
+TEST_F(ControlsTest, HintWindowCallsAndHintMessages) {
+  THintWindow Hint(nullptr);
+  int Data = 7;
+  TRect R = Hint.CalcHintRect(200, u"Some hint", &Data);
+  EXPECT_EQ(R, Hint.CalcHintRect(200, u"Some hint"));
+  EXPECT_GT(R.Width(), 6);
+  Hint.ActivateHintData(Rect(50, 50, 50 + R.Width(), 50 + R.Height()), u"Some hint", &Data);
+  EXPECT_EQ(Hint.HintData(), &Data);
+  EXPECT_TRUE(IsWindowVisible(Hint.Handle()));
+  struct {
+    UINT Msg;
+    bool Ends;
+  } Cases[] = {{WM_KEYDOWN, true},     {WM_CHAR, true},       {WM_LBUTTONDOWN, true}, {WM_MOUSEWHEEL, true},
+               {WM_COMMAND, true},     {CM_ACTIVATE, true},   {WM_NCMOUSEMOVE, true}, {WM_MOUSEMOVE, false},
+               {WM_PAINT, false},      {WM_TIMER, false}};
+  for (auto& C : Cases) {
+    MSG M{};
+    M.message = C.Msg;
+    EXPECT_EQ(Hint.IsHintMsg(M), C.Ends) << C.Msg;
+  }
+  Hint.ReleaseHandle();
+  EXPECT_FALSE(Hint.HandleAllocated());
+}
+
+TEST_F(ControlsTest, WindowRoutinesParentedControlsAndTextFlags) {
+  auto* Edit = new TTestEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetText(u"abc");
+  ShownWide();
+  // The control windows' procedure reaches the control; other windows get the default.
+  EXPECT_EQ(InitWndProc(Edit->Handle(), WM_GETTEXTLENGTH, 0, 0), 3);
+  EXPECT_EQ(InitWndProc(nullptr, WM_GETTEXTLENGTH, 0, 0), 0);
+  if (!Application || !Application->Handle()) {
+    EXPECT_EQ(SendAppMessage(WM_NULL, 0, 0), 0);
+  }
+  // Parented controls: of the class asked for, inside a window no control owns.
+  TWinControl* P = TWinControl::CreateParentedControl(Form->Handle(), TCustomControl::StaticClass());
+  EXPECT_EQ(P->ClassType(), TCustomControl::StaticClass());
+  EXPECT_EQ(P->ParentWindow(), Form->Handle());
+  delete P;
+  EXPECT_THROW(TWinControl::CreateParentedControl(Form->Handle(), TGraphicControl::StaticClass()), EInvalidOperation);
+  // Canvas text flags follow the reading order.
+  TControlCanvas Canvas;
+  Canvas.SetControl(Edit);
+  Canvas.UpdateTextFlags();
+  EXPECT_FALSE(Canvas.TextFlags & ETO_RTLREADING);
+  Edit->SetBiDiMode(bdRightToLeft);
+  Canvas.UpdateTextFlags();
+  EXPECT_TRUE(Canvas.TextFlags & ETO_RTLREADING);
+  // The unit's types are known by name.
+  PTypeInfo T = TypeInfoOf(u"TDockOrientation");
+  ASSERT_NE(T, nullptr);
+  EXPECT_EQ(GetEnumName(T, doVertical), u"doVertical");
+  ASSERT_NE(TypeInfoOf(u"TBevelCut"), nullptr);
+  EXPECT_EQ(GetEnumName(TypeInfoOf(u"TBevelCut"), 2), u"bvRaised");
+  EXPECT_NE(TypeInfoOf(u"TDragMessage"), nullptr);
+  EXPECT_NE(TypeInfoOf(u"TBevelKind"), nullptr);
+}
+
+TEST_F(ControlsTest, InputMethodRoutines) {
+  auto* Edit = new TTestEdit(Form);
+  Edit->SetParent(Form);
+  ShownWide();
+  HWND H = Edit->Handle();
+  HIMC C = Imm32GetContext(H);
+  ASSERT_NE(C, nullptr);
+  EXPECT_TRUE(Imm32SetOpenStatus(C, false));
+  EXPECT_FALSE(ImmGetOpenStatus(C));
+  EXPECT_TRUE(Imm32SetOpenStatus(C, true));
+  DWORD Conv = 9, Sent = 9;
+  EXPECT_FALSE(Imm32GetConversionStatus(C, Conv, Sent));
+  EXPECT_EQ(Conv, 0u);
+  EXPECT_FALSE(Imm32SetConversionStatus(C, 1, 1));
+  COMPOSITIONFORM F;
+  F.dwStyle = CFS_POINT;
+  F.ptCurrentPos = {3, 4};
+  EXPECT_TRUE(Imm32SetCompositionWindow(C, &F));
+  EXPECT_EQ(ImmLastCompositionWindow().ptCurrentPos, TPoint(3, 4));
+  EXPECT_FALSE(Imm32SetCompositionFont(C, nullptr));
+  EXPECT_EQ(Imm32GetCompositionString(C, GCS_COMPSTR, nullptr, 0), 0);
+  EXPECT_TRUE(Imm32ReleaseContext(H, C));
+  // Off for the window: no context; on again: the context is back.
+  EXPECT_TRUE(Win32NLSEnableIME(H, false));
+  EXPECT_EQ(Imm32GetContext(H), nullptr);
+  EXPECT_FALSE(Win32NLSEnableIME(H, true));
+  EXPECT_EQ(Imm32GetContext(H), C);
+  EXPECT_FALSE(Win32NLSEnableIME(nullptr, true));
+  SetImeName(u"No such input method");
+  EXPECT_EQ(Imm32GetContext(H), C);
 }
 
 }  // namespace
