@@ -1362,6 +1362,8 @@ void TWinControl::RegisterMembers() {
       .Property(u"ImeMode", &TWinControl::GetImeMode, &TWinControl::SetImeMode, Default(imDontCare))
       .Property(u"ImeName", &TWinControl::GetImeName, &TWinControl::SetImeName, TypeInfoOf(u"TImeName"))
       .Property(u"DockSite", &TWinControl::GetDockSite, &TWinControl::SetDockSite, Default(false))
+      .Property(u"UseDockManager", &TWinControl::GetUseDockManager, &TWinControl::SetUseDockManager,
+                Default(false))
       .Event(u"OnDockOver", &TWinControl::OnDockOver)
       .Event(u"OnDockDrop", &TWinControl::OnDockDrop);
 }

@@ -441,8 +441,9 @@ class TControl : public TComponent {
   Integer UndockHeight() const { return FUndockHeight > 0 ? FUndockHeight : FHeight; }
   void SetUndockWidth(Integer V) { FUndockWidth = V; }
   void SetUndockHeight(Integer V) { FUndockHeight = V; }
-  Integer LRDockWidth() const { return FLRDockWidth > 0 ? FLRDockWidth : FWidth; }
-  Integer TBDockHeight() const { return FTBDockHeight > 0 ? FTBDockHeight : FHeight; }
+  // A side size not yet known is the undocked one (the docked size is stretched).
+  Integer LRDockWidth() const { return FLRDockWidth > 0 ? FLRDockWidth : UndockWidth(); }
+  Integer TBDockHeight() const { return FTBDockHeight > 0 ? FTBDockHeight : UndockHeight(); }
   void SetLRDockWidth(Integer V) { FLRDockWidth = V; }
   void SetTBDockHeight(Integer V) { FTBDockHeight = V; }
   // In a floating site made for it, or a top-level window of its own (a form).
@@ -577,6 +578,8 @@ class TControl : public TComponent {
   TClass FFloatingDockSiteClass = nullptr;
   // Leaves the current dock site's client list (and its dock tree).
   void LeaveDockSite();
+  // Notes the width (height) the control has docked at a side, for its next docking.
+  void KeepSideSize();
   // Joins NewDockSite's clients as its child at ARect; the site's dock tree, if any,
   // is left to the caller.
   void MoveToDockSite(TWinControl* NewDockSite, const TRect& ARect);

@@ -24,9 +24,19 @@ TDockOrientation OrientationOf(TAlign Side) {
 
 // ---- TControl ----------------------------------------------------------------------------
 
+void TControl::KeepSideSize() {
+  if (!FHostDockSite) return;
+  // The size it had docked at a side is the size it takes at a side next time.
+  if (FAlign == alLeft || FAlign == alRight || (FAlign == alNone && FDockOrientation == doVertical))
+    FLRDockWidth = FWidth;
+  if (FAlign == alTop || FAlign == alBottom || (FAlign == alNone && FDockOrientation == doHorizontal))
+    FTBDockHeight = FHeight;
+}
+
 void TControl::LeaveDockSite() {
   TWinControl* Site = FHostDockSite;
   if (!Site) return;
+  KeepSideSize();
   FHostDockSite = nullptr;
   auto& L = Site->FDockClients;
   L.erase(std::remove(L.begin(), L.end(), this), L.end());
@@ -98,13 +108,19 @@ void TControl::ManualDock(TWinControl* NewDockSite, TControl* DropControl, TAlig
     ManualFloat(Rect(TL.X, TL.Y, TL.X + UndockWidth(), TL.Y + UndockHeight()));
     return;
   }
-  if (NewDockSite == FHostDockSite && NewDockSite == FParent && !NewDockSite->FDockManager) {
-    if (ControlSide != alNone) SetAlign(ControlSide);
-    FDockOrientation = OrientationOf(ControlSide);
-    return;
-  }
+  // Already there, and no side asked for: it stays as it is.
+  if (NewDockSite == FHostDockSite && NewDockSite == FParent && ControlSide == alNone) return;
   TRect Client = NewDockSite->GetClientRect();
-  TRect Bounds = ControlSide == alClient ? Client : Rect(0, 0, FWidth, FHeight);
+  const Boolean Across = ControlSide == alLeft || ControlSide == alRight;
+  const Boolean Along = ControlSide == alTop || ControlSide == alBottom;
+  // Docked at a side, it takes the width (height) it last had at one.
+  TRect Bounds = ControlSide == alClient ? Client
+                                         : Rect(0, 0, Across ? LRDockWidth() : FWidth, Along ? TBDockHeight() : FHeight);
+  if (ControlSide != alNone) {
+    // The old alignment must not size the control in its new parent.
+    KeepSideSize();
+    FAlign = alNone;
+  }
   MoveToDockSite(NewDockSite, Bounds);
   FDockOrientation = OrientationOf(ControlSide);
   if (TDockTree* Tree = NewDockSite->FDockManager) {

@@ -957,6 +957,28 @@ TEST_F(ControlsTest, FloatingSitesReplacedClientsAndHostDockSite) {
   EXPECT_EQ(Tool->FloatingDockSiteClass(), nullptr);
 }
 
+TEST_F(ControlsTest, DockedAtASideTheControlKeepsItsSideSize) {
+  auto* Site = Panel(Form, Rect(10, 10, 210, 160));
+  Site->SetDockSite(true);
+  auto* Tool = Panel(Form, Rect(0, 0, 80, 40));
+  ShownWide();
+  Tool->ManualDock(Site, nullptr, alLeft);
+  EXPECT_EQ(Tool->BoundsRect(), Rect(0, 0, 80, 150));
+  Tool->SetWidth(50);
+  // At the top it takes its own height; the width it had at the side is kept.
+  Tool->ManualDock(Site, nullptr, alTop);
+  EXPECT_EQ(Tool->LRDockWidth(), 50);
+  EXPECT_EQ(Tool->BoundsRect(), Rect(0, 0, 200, 40));
+  Tool->SetHeight(30);
+  Tool->ManualDock(Form, nullptr, alRight);
+  EXPECT_EQ(Tool->TBDockHeight(), 30);
+  EXPECT_EQ(Tool->Width(), 50);
+  EXPECT_EQ(Tool->Left(), Form->ClientWidth() - 50);
+  // Undocked, it floats with the size it had before it first docked.
+  EXPECT_EQ(Tool->UndockWidth(), 80);
+  EXPECT_EQ(Tool->UndockHeight(), 40);
+}
+
 TEST_F(ControlsTest, ScrollByMovesChildrenAndPixels) {
   auto* Box = Panel(Form, Rect(10, 10, 210, 160));
   Box->SetColor(clWhite);
