@@ -1746,6 +1746,15 @@ void TWinControl::RouteMouseToChild(TMessage& Message, bool& Handled) {
 
 void TWinControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
+    case CN_KEYDOWN:
+    case WM_KEYDOWN:
+      // Escape ends a drag in progress without a drop, whichever control has the focus.
+      if (Message.WParam == VK_ESCAPE && DragControl()) {
+        CancelDrag();
+        Message.Result = 1;
+        return;
+      }
+      break;
     case WM_SETFOCUS:
       if (TCustomForm* F = GetParentForm())
         if (!F->SetFocusedControl(this)) return;

@@ -128,7 +128,9 @@ void TControl::ManualDock(TWinControl* NewDockSite, TControl* DropControl, TAlig
     FControlState.Include(csAlignmentNeeded);
     SetAlign(alNone);
     FControlState.Exclude(csAlignmentNeeded);
-    if (!Tree->FindControlZone(this)) Tree->InsertControl(this, ControlSide, DropControl);
+    // Docked again in the same site, it moves to its new place in the tree.
+    Tree->RemoveControl(this);
+    Tree->InsertControl(this, ControlSide, DropControl == this ? nullptr : DropControl);
     NewDockSite->Realign();
   } else if (ControlSide != alNone) {
     SetAlign(ControlSide);

@@ -691,6 +691,8 @@ void TDragImageList::RegisterMembers() {
 }
 
 TDragImageList::~TDragImageList() {
+  // A list freed in the middle of a drag takes its image off the screen first.
+  EndDrag();
   if (FSaved) DeleteObject(FSaved);
 }
 

@@ -979,6 +979,44 @@ TEST_F(ControlsTest, DockedAtASideTheControlKeepsItsSideSize) {
   EXPECT_EQ(Tool->UndockHeight(), 40);
 }
 
+TEST_F(ControlsTest, EscapeCancelsADragAndRedockingInTheSiteMovesTheZone) {
+  auto* Target = new TDropPanel(Form);
+  Target->SetParent(Form);
+  Target->SetBounds(300, 10, 150, 150);
+  auto* Shape = new TTestShape(Form);
+  Shape->SetParent(Form);
+  Shape->SetBounds(10, 10, 40, 40);
+  Shape->SetDragMode(dmAutomatic);
+  TDockSink Sink;
+  Shape->OnEndDrag = Bind(&Sink, &TDockSink::EndDock);
+  auto* Site = Panel(Form, Rect(10, 100, 290, 300));
+  Site->SetDockSite(true);
+  Site->SetUseDockManager(true);
+  auto *A = Panel(Form, Rect(600, 300, 640, 340)), *B = Panel(Form, Rect(600, 300, 640, 340));
+  ShownWide();
+  TPoint From = CenterOnScreen(Shape), To = CenterOnScreen(Target);
+  InjectMouseMove(From.X, From.Y);
+  InjectMouseDown(From.X, From.Y);
+  InjectMouseMove(From.X + 20, From.Y);
+  InjectMouseMove(To.X, To.Y);
+  ASSERT_EQ(DragControl(), Shape);
+  InjectKey(VK_ESCAPE);
+  ProcessPendingMessages();
+  EXPECT_EQ(DragControl(), nullptr);
+  EXPECT_EQ(Sink.EndedIn, nullptr);
+  InjectMouseUp(To.X, To.Y);
+  EXPECT_EQ(Target->Dropped, nullptr);
+  // Docked again onto its neighbour's left half, B moves before it.
+  const Integer G = TDockTree::GrabberSize;
+  A->ManualDock(Site);
+  B->ManualDock(Site, A, alRight);
+  EXPECT_EQ(B->BoundsRect(), Rect(140, G, 280, 200));
+  B->ManualDock(Site, A, alLeft);
+  EXPECT_EQ(B->BoundsRect(), Rect(0, G, 140, 200));
+  EXPECT_EQ(A->BoundsRect(), Rect(140, G, 280, 200));
+  EXPECT_EQ(Site->DockManager()->TopZone()->ChildCount(), 2);
+}
+
 TEST_F(ControlsTest, ScrollByMovesChildrenAndPixels) {
   auto* Box = Panel(Form, Rect(10, 10, 210, 160));
   Box->SetColor(clWhite);
