@@ -42,7 +42,7 @@ Boolean OfferTo(TComponent* C, TBasicAction* Action, Boolean Execute) {
 }  // namespace
 
 Boolean DispatchActionToTarget(TBasicAction* Action, Boolean Execute) {
-  if (TActionDispatchProc P = Execute ? GExecuteDispatch : GUpdateDispatch) return P(Action);
+  if (TActionDispatchProc P = Execute ? GExecuteDispatch : GUpdateDispatch; P && P(Action)) return true;
   if (!Screen) return false;
   TCustomForm* Form = Screen->ActiveForm();
   TWinControl* Focused = Screen->ActiveControl();

@@ -351,7 +351,7 @@ class TWinControlActionLink : public TControlActionLink {
 // (their ExecuteAction/UpdateAction first, then the action's HandlesTarget with
 // ExecuteTarget/UpdateTarget). True when one of them took it.
 Boolean DispatchActionToTarget(TBasicAction* Action, Boolean Execute);
-// Replaces that step (nullptr restores it); for hosts without forms.
+// A step asked before that one (the application's OnActionExecute/OnActionUpdate).
 using TActionDispatchProc = Boolean (*)(TBasicAction* Action);
 void SetActionDispatchProcs(TActionDispatchProc Execute, TActionDispatchProc Update);
 // The idle step: every action list that is not being designed updates its

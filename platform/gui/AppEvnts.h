@@ -15,8 +15,6 @@
 
 ZEL_EVENT_TYPE(TMessageEvent, u"procedure(var Msg: TMsg; var Handled: Boolean) of object",
                void(MSG& Msg, Boolean& Handled))
-ZEL_EVENT_TYPE(TShortCutEvent, u"procedure(var Msg: TWMKey; var Handled: Boolean) of object",
-               void(TMessage& Msg, Boolean& Handled))
 ZEL_EVENT_TYPE(TShowHintEvent,
                u"procedure(var HintStr: string; var CanShow: Boolean; var HintInfo: THintInfo) of object",
                void(String& HintStr, Boolean& CanShow, THintInfo& HintInfo))

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/gui/ActnList.h"
+#include "platform/gui/Menus.h"
 #include "platform/rtl/SysUtils.h"
 
 ZEL_IMPLEMENT_CLASS(TControlScrollBar, u"Forms")
@@ -172,10 +173,27 @@ void TControlScrollBar::RegisterMembers() {
       .Property(u"Visible", &TControlScrollBar::GetVisible, &TControlScrollBar::SetVisible, Default(true));
 }
 
-Boolean TControlScrollBar::IsScrollBarVisible() {
+Boolean TControlScrollBar::IsScrollBarVisible() const {
   if (!FVisible) return false;
   Integer Extent = FKind == SB_HORZ ? FControl->ClientWidth() : FControl->ClientHeight();
   return FRange > Extent;
+}
+
+void TControlScrollBar::Assign(TPersistent* Source) {
+  auto* B = dynamic_cast<TControlScrollBar*>(Source);
+  if (!B) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  Increment = B->Increment;
+  FVisible = B->FVisible;
+  SetRange(B->FRange);
+  SetPosition(B->FPosition);
+}
+
+void TControlScrollBar::ChangeBiDiPosition() {
+  if (FKind != SB_HORZ || !IsScrollBarVisible()) return;
+  SetPosition(std::max(0, FRange - FControl->ClientWidth()) - FPosition);
 }
 
 void TControlScrollBar::SetPosition(Integer Value) {
@@ -185,9 +203,9 @@ void TControlScrollBar::SetPosition(Integer Value) {
   Integer Delta = FPosition - Value;
   FPosition = Value;
   if (FKind == SB_HORZ)
-    FControl->ScrollBy(Delta, 0);
+    FControl->ScrollContents(Delta, 0);
   else
-    FControl->ScrollBy(0, Delta);
+    FControl->ScrollContents(0, Delta);
   Update();
 }
 
@@ -246,10 +264,15 @@ void TScrollingWinControl::CreateWnd() {
   UpdateScrollBars();
 }
 
+void TScrollingWinControl::EnableAutoRange() {
+  if (FAutoRangeCount == 0) return;
+  if (--FAutoRangeCount == 0) UpdateScrollBars();
+}
+
 void TScrollingWinControl::UpdateScrollBars() {
   if (FUpdatingScrollBars) return;
   ++FUpdatingScrollBars;
-  if (FAutoScroll) {
+  if (FAutoScroll && FAutoRangeCount == 0) {
     // The range is what the children need, measured from the unscrolled origin.
     Integer W = 0, H = 0;
     for (TControl* C : AllChildren()) {
@@ -265,7 +288,7 @@ void TScrollingWinControl::UpdateScrollBars() {
   --FUpdatingScrollBars;
 }
 
-void TScrollingWinControl::ScrollBy(Integer DX, Integer DY) {
+void TScrollingWinControl::ScrollContents(Integer DX, Integer DY) {
   DisableAlign();
   for (TControl* C : AllChildren()) {
     C->FControlState.Include(csAlignmentNeeded);
@@ -385,7 +408,9 @@ TCustomForm::~TCustomForm() {
 
 void TCustomForm::IconChanged(TObject*) {
   if (!FHandle) return;
-  HICON H = FIcon->Empty() ? nullptr : FIcon->GetHandle();
+  // A form without an icon of its own shows the application's.
+  TIcon* I = !FIcon->Empty() || !Application ? FIcon : Application->Icon();
+  HICON H = I->Empty() ? nullptr : I->GetHandle();
   SendMessageW(FHandle, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(H));
   SendMessageW(FHandle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(H));
 }
@@ -410,6 +435,7 @@ void TCustomForm::RegisterMembers() {
       .Property(u"ActiveControl", &TCustomForm::GetActiveControl, &TCustomForm::SetActiveControl)
       .Property(u"ModalResult", &TCustomForm::GetModalResult, &TCustomForm::SetModalResult, Stored(false))
       .Property(u"Icon", &TCustomForm::GetIcon, &TCustomForm::SetIcon)
+      .Property(u"Menu", &TCustomForm::GetMenu, &TCustomForm::SetMenu)
       .Property(u"OldCreateOrder", &TCustomForm::GetOldCreateOrder, &TCustomForm::SetOldCreateOrder, Default(false))
       .Property(u"Scaled", &TCustomForm::GetScaled, &TCustomForm::SetScaled, Default(true))
       .Property(u"PixelsPerInch", &TCustomForm::GetPixelsPerInch, &TCustomForm::SetPixelsPerInch, Stored(false))
@@ -419,8 +445,10 @@ void TCustomForm::RegisterMembers() {
       .Event(u"OnCreate", &TCustomForm::OnCreate)
       .Event(u"OnDeactivate", &TCustomForm::OnDeactivate)
       .Event(u"OnDestroy", &TCustomForm::OnDestroy)
+      .Event(u"OnHelp", &TCustomForm::OnHelp)
       .Event(u"OnHide", &TCustomForm::OnHide)
       .Event(u"OnPaint", &TCustomForm::OnPaint)
+      .Event(u"OnShortCut", &TCustomForm::OnShortCut)
       .Event(u"OnShow", &TCustomForm::OnShow);
 }
 
@@ -526,7 +554,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 
 void TCustomForm::CreateWnd() {
   TScrollingWinControl::CreateWnd();
-  if (!FIcon->Empty()) IconChanged(FIcon);
+  if (!FIcon->Empty() || (Application && !Application->Icon()->Empty())) IconChanged(FIcon);
   if (FFormStyle == fsStayOnTop)
     SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -606,6 +634,7 @@ void TCustomForm::SetVisibleState(Boolean Value) {
     PlaceForm();
     DoShow();
     FVisible = true;
+    if (FAlign != alNone && !FParent && !FParentWindow && Screen) Screen->Realign();
     int Cmd = FWindowState == wsMaximized ? SW_SHOWMAXIMIZED : FWindowState == wsMinimized ? SW_SHOWMINIMIZED : SW_SHOW;
     ShowWindow(FHandle, Cmd);
     for (TWinControl* W : FWinControls) W->UpdateShowing();
@@ -638,7 +667,19 @@ void TCustomForm::Hide() {
 }
 
 void TCustomForm::Dispatch(TMessage& Message) {
+  const Boolean IsMain = Application && Application->FMainForm == this;
+  if (IsMain && Application->CallMainWindowHooks(Message)) return;
   switch (Message.Msg) {
+    case CM_CHILDKEY:
+      if (WantChildKey(reinterpret_cast<TControl*>(Message.LParam), Message)) {
+        Message.Result = 1;
+        return;
+      }
+      break;
+    case WM_SETTINGCHANGE:
+      // The application has no window of its own unless asked: its main form hears for it.
+      if (IsMain && !Application->Handle()) Application->SettingChange(Message);
+      break;
     case CM_VISIBLECHANGED:
       // SetVisible on a form: show or hide as Show/Hide do (FVisible is already set).
       if (FVisible) {
@@ -885,6 +926,8 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove) {
     if (AComponent == FActiveControl) FActiveControl = nullptr;
     if (AComponent == FFocusedControl) FFocusedControl = nullptr;
+    if (AComponent == FMenu) FMenu = nullptr;
+    if (AComponent == FActiveOleControl) FActiveOleControl = nullptr;
   }
   if (FDesigner) FDesigner->Notification(AComponent, Operation);
 }
@@ -936,11 +979,16 @@ void TCustomFrame::SetParent(TWinControl* AParent) {
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
   FTitle = u"";
+  FIcon = new TIcon();
+  FIcon->OnChange = Bind(this, &TApplication::IconChanged);
 }
 
 TApplication::~TApplication() {
   StopHintTimer();
   delete FHintWindow;
+  SetHandle(nullptr);
+  delete FIcon;
+  FIcon = nullptr;
   if (Application == this) Application = nullptr;
 }
 
@@ -1003,6 +1051,9 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
     if (!CanShow) return;
   }
   if (Text.empty()) return;
+  if (HintShortCuts)
+    if (auto* A = dynamic_cast<TCustomAction*>(C->Action()); A && A->ShortCut() != 0)
+      Text += u" (" + ShortCutToText(A->ShortCut()) + u")";
   if (!FHintWindow) FHintWindow = new THintWindow(nullptr);
   // What a handler made of the hint is what shows.
   if (Screen) {
@@ -1102,6 +1153,7 @@ Boolean TApplication::ProcessMessage(MSG& Msg) {
   }
   try {
     if (Hook && Hook->HookMessage(Msg)) return true;
+    if (FDialogHandle && IsDialogMessageW(FDialogHandle, &Msg)) return true;
     if (!IsKeyMsg(Msg)) {
       TranslateMessage(&Msg);
       DispatchMessageW(&Msg);
@@ -1146,6 +1198,7 @@ void TApplication::HandleMessage() {
       }
       try {
         if (Hook && Hook->HookMessage(M)) return;
+        if (FDialogHandle && IsDialogMessageW(FDialogHandle, &M)) return;
         if (!IsKeyMsg(M)) {
           TranslateMessage(&M);
           DispatchMessageW(&M);
@@ -1210,7 +1263,17 @@ void TApplication::HandleException(TObject* Sender) {
 
 Integer TApplication::MessageBox(const String& Text, const String& Caption, Integer Flags) {
   HWND Owner = FMainForm && FMainForm->HandleAllocated() ? FMainForm->Handle() : nullptr;
-  return MessageBoxW(Owner, Text, Caption.empty() ? FTitle : Caption, static_cast<UINT>(Flags));
+  // The box shows over the program's stay-on-top windows.
+  NormalizeAllTopMosts();
+  Integer R;
+  try {
+    R = MessageBoxW(Owner, Text, Caption.empty() ? FTitle : Caption, static_cast<UINT>(Flags));
+  } catch (...) {
+    RestoreTopMosts();
+    throw;
+  }
+  RestoreTopMosts();
+  return R;
 }
 
 // ---- TScreen ----------------------------------------------------------------------------
@@ -1218,6 +1281,8 @@ Integer TApplication::MessageBox(const String& Text, const String& Caption, Inte
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
 TScreen::~TScreen() {
+  for (TMonitor* M : FMonitors) delete M;
+  delete FImes;
   delete FFonts;
   delete FHintFont;
   delete FIconFont;
@@ -1249,6 +1314,19 @@ TFont* TScreen::IconFont() {
   LOGFONTW LF = {};
   SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof LF, &LF, 0);
   return SystemFont(FIconFont, LF);
+}
+
+void TScreen::ResetFonts() {
+  // Read again into the same objects: whoever holds them sees the new settings.
+  for (auto [Slot, Get] : {std::pair{&FHintFont, &TScreen::HintFont}, std::pair{&FIconFont, &TScreen::IconFont},
+                           std::pair{&FMenuFont, &TScreen::MenuFont}}) {
+    if (!*Slot) continue;
+    TFont* Old = *Slot;
+    *Slot = nullptr;
+    Old->Assign((this->*Get)());
+    delete *Slot;
+    *Slot = Old;
+  }
 }
 
 TStrings* TScreen::Fonts() {
@@ -1345,10 +1423,14 @@ void Forms_Initialize() {
                              u"Forms");
   DeclareEnumType<TWindowState>(u"TWindowState", {u"wsNormal", u"wsMinimized", u"wsMaximized"}, u"Forms");
   DeclareEnumType<TFormStyle>(u"TFormStyle", {u"fsNormal", u"fsMDIChild", u"fsMDIForm", u"fsStayOnTop"}, u"Forms");
+  DeclareEnumType<TTileMode>(u"TTileMode", {u"tbHorizontal", u"tbVertical"}, u"Forms");
   RegisterClasses({TCustomForm::StaticClass(), TForm::StaticClass(), TScrollBox::StaticClass(),
                    TCustomFrame::StaticClass(), TFrame::StaticClass(), TDataModule::StaticClass()});
   if (!Application) Application = new TApplication(nullptr);
   if (!Screen) Screen = new TScreen(nullptr);
+  // Every action's execution and update asks the application before the forms.
+  SetActionDispatchProcs([](TBasicAction* A) { return Application ? Application->ExecuteAction(A) : false; },
+                         [](TBasicAction* A) { return Application ? Application->UpdateAction(A) : false; });
   SetMessagePumpStep([] {
     MSG M;
     return Application ? static_cast<bool>(Application->ProcessMessage(M)) : false;
@@ -1357,6 +1439,7 @@ void Forms_Initialize() {
 
 void Forms_Finalize() {
   SetMessagePumpStep(nullptr);
+  SetActionDispatchProcs(nullptr, nullptr);
   delete Screen;
   Screen = nullptr;
   delete Application;

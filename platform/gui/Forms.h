@@ -7,10 +7,17 @@
 // clicking, typing, or opening a further modal form).
 #pragma once
 
+#include <array>
 #include <functional>
 #include <vector>
 
+#include "platform/classes/Lists.h"
+#include "platform/gui/ActnList.h"
 #include "platform/gui/Controls.h"
+
+class TMainMenu;
+class TDataModule;
+class TMonitor;
 
 // What a form's designer offers the controls and the form; the design-time framework
 // implements it.
@@ -50,9 +57,32 @@ ZEL_EVENT_TYPE(TExceptionEvent, u"procedure(Sender: TObject; E: Exception) of ob
                void(TObject* Sender, Exception* E))
 ZEL_EVENT_TYPE(TIdleEvent, u"procedure(Sender: TObject; var Done: Boolean) of object",
                void(TObject* Sender, Boolean& Done))
+// A key-down message offered as a shortcut before it reaches any control.
+ZEL_EVENT_TYPE(TShortCutEvent, u"procedure(var Msg: TWMKey; var Handled: Boolean) of object",
+               void(TMessage& Msg, Boolean& Handled))
+// A help request (Command one of the HELP_ values); CallHelp false: the handler
+// answered it and no help viewer is to be asked.
+ZEL_EVENT_TYPE(THelpEvent, u"function(Command: Word; Data: Integer; var CallHelp: Boolean): Boolean of object",
+               Boolean(Word Command, Integer Data, Boolean& CallHelp))
+// Sees a message of the application's main window before the window does; true
+// when it took the message.
+ZEL_EVENT_TYPE(TWindowHook, u"function(var Message: TMessage): Boolean of object", Boolean(TMessage& Message))
+
+// Help requests.
+constexpr Word HELP_CONTEXT = 0x0001;
+constexpr Word HELP_QUIT = 0x0002;
+constexpr Word HELP_CONTENTS = 0x0003;
+constexpr Word HELP_KEY = 0x0101;
+constexpr Word HELP_COMMAND = 0x0102;
+constexpr Word HELP_FINDER = 0x000B;
+
+// The keys' states as GetKeyboardState fills them (bit 7: down, bit 0: toggled).
+using TKeyboardState = std::array<Byte, 256>;
+enum TTileMode : Byte { tbHorizontal, tbVertical };
 
 // A scrolling container's bar: range and position in client pixels.
 class TScrollingWinControl;
+enum TScrollBarKind : Byte;  // StdCtrls.h: sbHorizontal, sbVertical
 class TControlScrollBar : public TPersistent {
   ZEL_DECLARE_CLASS(TControlScrollBar, TPersistent)
   TControlScrollBar(TScrollingWinControl* Control, Integer Kind) : FControl(Control), FKind(Kind) {}
@@ -68,7 +98,15 @@ class TControlScrollBar : public TPersistent {
   void SetVisible(Boolean V);
   Integer Increment = 8;
   // Whether the bar shows: visible and range above the client extent.
-  Boolean IsScrollBarVisible();
+  Boolean IsScrollBarVisible() const;
+  TScrollBarKind Kind() const { return static_cast<TScrollBarKind>(FKind == SB_HORZ ? 0 : 1); }
+  // The position the bar shows (0 while it is hidden).
+  Integer ScrollPos() const { return IsScrollBarVisible() ? FPosition : 0; }
+  // Range, position, visibility and increment of another bar (the kind stays).
+  void Assign(TPersistent* Source) override;
+  // A horizontal bar's position measured from the other end (the reading order
+  // of the control changed).
+  void ChangeBiDiPosition();
 
  private:
   friend class TScrollingWinControl;
@@ -95,6 +133,10 @@ class TScrollingWinControl : public TWinControl {
   void SetAutoScroll(Boolean V);
   // Scrolls so that AControl is wholly visible.
   void ScrollInView(TControl* AControl);
+  // While disabled (calls nest), moving or adding children leaves the automatic
+  // ranges as they are; the last EnableAutoRange measures them again.
+  void DisableAutoRange() { ++FAutoRangeCount; }
+  void EnableAutoRange();
   void Dispatch(TMessage& Message) override;
 
  protected:
@@ -103,11 +145,13 @@ class TScrollingWinControl : public TWinControl {
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void UpdateScrollBars();
-  void ScrollBy(Integer DX, Integer DY);
+  // The children move by (DX, DY) as the bars' positions change; aligned ones stay.
+  void ScrollContents(Integer DX, Integer DY);
   TControlScrollBar* FHorzScrollBar;
   TControlScrollBar* FVertScrollBar;
   Boolean FAutoScroll = true;
   Integer FUpdatingScrollBars = 0;
+  Integer FAutoRangeCount = 0;
 };
 
 class TScrollBox : public TScrollingWinControl {
@@ -209,9 +253,40 @@ class TCustomForm : public TScrollingWinControl {
   TIcon* GetIcon() const { return FIcon; }
   void SetIcon(TIcon* Value) { FIcon->Assign(Value); }
 
+  // The form's main menu (its shortcuts are the form's; form data names it).
+  TMainMenu* Menu() const { return FMenu; }
+  TMainMenu* GetMenu() const { return FMenu; }
+  void SetMenu(TMainMenu* Value);
+  // A key-down message (WM_KEYDOWN/WM_SYSKEYDOWN) as a shortcut: OnShortCut first,
+  // then the shortcuts of the popup menus of the focused control and its parents,
+  // of the form's menus and of its action lists. True when something took it.
+  virtual Boolean IsShortCut(TMessage& Message);
+  // Whether the form takes Key before its child control Child does (CM_CHILDKEY).
+  // A form hosting foreign controls overrides it; this form takes none.
+  virtual Boolean WantChildKey(TControl* Child, TMessage& Message);
+  // Docks as any control does; a form that stays on the same parent but changes
+  // dock site gets its window made anew (its frame follows the new site).
+  void Dock(TWinControl* NewDockSite, const TRect& ARect) override;
+  // No printer exists on this system: raises EInvalidOperation.
+  void Print();
+  // The monitor the form is on (most of its area; the nearest when off-screen).
+  TMonitor* Monitor();
+  // Whether the form accepts drops of other programs' data (kept for the form's
+  // OLE container controls; nothing registers it with the system here).
+  Boolean DropTarget() const { return FDropTarget; }
+  void SetDropTarget(Boolean V) { FDropTarget = V; }
+  // The in-place active OLE control (nullptr when none; freeing it clears it).
+  TWinControl* ActiveOleControl() const { return FActiveOleControl; }
+  void SetActiveOleControl(TWinControl* Value);
+  // The form's OLE form object: no OLE server exists here, so nothing sets one.
+  IInterface* OleFormObject() const { return FOleFormObject; }
+  void SetOleFormObject(IInterface* Value) { FOleFormObject = Value; }
+
   TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
+  TShortCutEvent OnShortCut;
+  THelpEvent OnHelp;
 
   // Key events of the form itself (KeyPreview runs them before the control's).
   using TWinControl::DoKeyDown;
@@ -269,6 +344,10 @@ class TCustomForm : public TScrollingWinControl {
   Boolean FOldCreateOrder = false, FScaled = true;
   Integer FPixelsPerInch = 0, FTextHeight = 0;
   TIcon* FIcon = nullptr;
+  TMainMenu* FMenu = nullptr;
+  Boolean FDropTarget = false;
+  TWinControl* FActiveOleControl = nullptr;
+  IInterface* FOleFormObject = nullptr;
   void IconChanged(TObject* Sender);
   void DefineProperties(TFiler* Filer) override;
 };
@@ -277,6 +356,47 @@ class TForm : public TCustomForm {
   ZEL_DECLARE_CLASS(TForm, TCustomForm)
   explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
   TForm(TComponent* AOwner, Integer Dummy) : TCustomForm(AOwner, Dummy) {}
+
+  // An MDI parent form (FormStyle fsMDIForm) and its children: the fsMDIChild forms
+  // of the application, placed over the parent's client area. Children are
+  // top-level windows here, kept in the parent's area by these arrangements; on
+  // any other form they do nothing.
+  Integer MDIChildCount() const;
+  TForm* MDIChildren(Integer Index) const;
+  // The child most recently activated (nullptr when none is shown).
+  TForm* ActiveMDIChild() const;
+  // Overlapping from the top left corner, each a caption lower than the last.
+  void Cascade();
+  // Side by side filling the client area: rows with tbHorizontal, columns with tbVertical.
+  void Tile();
+  TTileMode TileMode = tbHorizontal;
+  // The minimised children in a row along the bottom of the client area.
+  void ArrangeIcons();
+  // Activates the next / the previous child in the order they were activated.
+  void Next();
+  void Previous();
+
+ private:
+  std::vector<TForm*> ShownMDIChildren(Boolean Minimized) const;
+  TRect MDIClientScreenRect();
+  void ActivateMDIChild(TForm* F);
+};
+
+// An ActiveX form: a form made to sit in another program's container, so it has
+// no frame or caption of its own. No container hosts it here: shown, it is a
+// borderless top-level form whose keys all stay with it and its controls.
+class TCustomActiveForm : public TCustomForm {
+  ZEL_DECLARE_CLASS(TCustomActiveForm, TCustomForm)
+  explicit TCustomActiveForm(TComponent* AOwner);
+};
+
+// The floating window a docked control is put in when it is dragged off its site:
+// a sizable tool window that is a dock site; its caption follows its only client
+// and it closes when that client leaves.
+class TCustomDockForm : public TCustomForm {
+  ZEL_DECLARE_CLASS(TCustomDockForm, TCustomForm)
+  explicit TCustomDockForm(TComponent* AOwner);
+  void Dispatch(TMessage& Message) override;
 };
 
 // A reusable group of controls designed like a form and placed on forms.
@@ -380,7 +500,61 @@ class TApplication : public TComponent {
   String ExeName() const;
   String Title() const { return FTitle; }
   void SetTitle(const String& V) { FTitle = V; }
-  HWND Handle() const { return nullptr; }
+  // The application's hidden window (nullptr until CreateHandle); its messages go
+  // to the main window hooks first, then to the application. Setting it to a
+  // window of the host destroys the application's own.
+  HWND Handle() const { return FHandle; }
+  void SetHandle(HWND Value);
+  void CreateHandle();
+  // Hooks on the main window (the application's window and the main form's): each
+  // sees the messages first, in the order hooked, and stops them by answering
+  // true. A hook added twice is called once; unhooking one not hooked does nothing.
+  void HookMainWindow(const TWindowHook& Hook);
+  void UnhookMainWindow(const TWindowHook& Hook);
+  // Offers Message to the hooks; true when one took it.
+  Boolean CallMainWindowHooks(TMessage& Message);
+  // The application's step of every action's execution and update, before the
+  // forms: OnActionExecute / OnActionUpdate; true when the handler took it.
+  Boolean ExecuteAction(TBasicAction* Action) override;
+  Boolean UpdateAction(TBasicAction* Action) override;
+  // Help requests: the active form's OnHelp, else the application's, answers; no
+  // help viewer exists here, so a request nobody answers gives false.
+  Boolean HelpCommand(Integer Command, Integer Data);
+  Boolean HelpContext(Integer Context);
+  Boolean HelpJump(const String& JumpID);
+  // The text of the HELP_COMMAND request being made (HelpJump's jump macro).
+  String HelpCommandText() const { return FHelpCommandText; }
+  // The program's stay-on-top windows go behind the others (so a message box or a
+  // dialog can show over them): NormalizeTopMosts leaves the main form on top,
+  // NormalizeAllTopMosts includes it. Calls nest; the last RestoreTopMosts puts
+  // back the windows still alive.
+  void NormalizeTopMosts();
+  void NormalizeAllTopMosts();
+  void RestoreTopMosts();
+  // The program's icon: forms without their own show it.
+  TIcon* Icon() const { return FIcon; }
+  void SetIcon(TIcon* Value) { FIcon->Assign(Value); }
+  // A window of another kind (a system dialog) whose keyboard navigation the
+  // message loop runs (IsDialogMessage) while it is set.
+  HWND DialogHandle() const { return FDialogHandle; }
+  void SetDialogHandle(HWND Value) { FDialogHandle = Value; }
+  // Kept for test tools that drive the program from outside.
+  Boolean AllowTesting = true;
+  // Hints of controls with an action that has a shortcut show it: "Save (Ctrl+S)".
+  Boolean HintShortCuts = true;
+  // The keyboard layouts to switch to for right-to-left and left-to-right text
+  // (names as GetKeyboardLayoutName gives them; "" leaves the layout alone).
+  String BiDiKeyboard, NonBiDiKeyboard;
+  // On a system settings change, re-read the number and date formats / the
+  // system's fonts and metrics.
+  Boolean UpdateFormatSettings = true;
+  Boolean UpdateMetricSettings = true;
+  // A system setting changed (WM_SETTINGCHANGE of the main window).
+  void SettingChange(TMessage& Message);
+  // Control is being destroyed: the application forgets it (main form, hint).
+  void ControlDestroyed(TControl* Control);
+  // A mouse message of Control (client coordinates in LParam) for the hint timer.
+  void HintMouseMessage(TControl* Control, TMessage& Message);
   String Hint() const { return FHint; }
   void SetHint(const String& V);
   Boolean ShowHint() const { return FShowHint; }
@@ -407,6 +581,8 @@ class TApplication : public TComponent {
   TExceptionEvent OnException;
   TIdleEvent OnIdle;
   TNotifyEvent OnHint;
+  TActionEvent OnActionExecute, OnActionUpdate;
+  THelpEvent OnHelp;
 
  private:
   friend class TCustomForm;
@@ -430,6 +606,17 @@ class TApplication : public TComponent {
   static void HintTimerProc(HWND, UINT, UINT_PTR, DWORD);
   void StartHintTimer(Integer Ms, Boolean Hide);
   void StopHintTimer();
+  void WndProc(TMessage& Message);
+  void DoNormalizeTopMosts(Boolean IncludeMain);
+  HWND FHandle = nullptr;
+  Boolean FHandleCreated = false;
+  std::vector<TWindowHook> FWindowHooks;
+  String FHelpCommandText;
+  Integer FTopMostLevel = 0;
+  std::vector<HWND> FTopMostList;
+  TIcon* FIcon = nullptr;
+  HWND FDialogHandle = nullptr;
+  void IconChanged(TObject* Sender);
 };
 
 // The part of a hint before "|" (shown in the hint window) and the part after it
@@ -437,15 +624,59 @@ class TApplication : public TComponent {
 String GetShortHint(const String& Hint);
 String GetLongHint(const String& Hint);
 
+// A display of the desktop (the backend's screens; headless has one).
+struct HMONITOR__ {};
+using HMONITOR = HMONITOR__*;
+class TMonitor : public TObject {
+  ZEL_DECLARE_CLASS(TMonitor, TObject)
+  TMonitor() = default;
+  HMONITOR Handle() const { return FHandle; }
+  Integer MonitorNum() const { return FMonitorNum; }
+  Boolean Primary() const { return FMonitorNum == 0; }
+  // The monitor's area on the desktop, and the part of it windows use (without
+  // the task bars).
+  TRect BoundsRect() const;
+  TRect WorkareaRect() const;
+  Integer Left() const { return BoundsRect().Left; }
+  Integer Top() const { return BoundsRect().Top; }
+  Integer Width() const { return BoundsRect().Width(); }
+  Integer Height() const { return BoundsRect().Height(); }
+
+ private:
+  friend class TScreen;
+  HMONITOR FHandle = nullptr;
+  Integer FMonitorNum = 0;
+};
+
 class TScreen : public TComponent {
   ZEL_DECLARE_CLASS(TScreen, TComponent)
   explicit TScreen(TComponent* AOwner);
+  // Indexes out of range raise EListError.
   Integer FormCount() const { return static_cast<Integer>(FForms.size()); }
-  TCustomForm* Forms(Integer Index) const { return FForms.at(static_cast<std::size_t>(Index)); }
+  TCustomForm* Forms(Integer Index) const;
   Integer CustomFormCount() const { return FormCount(); }
   TCustomForm* CustomForms(Integer Index) const { return Forms(Index); }
   Integer DataModuleCount() const { return static_cast<Integer>(FDataModules.size()); }
-  TComponent* DataModules(Integer Index) const { return FDataModules.at(static_cast<std::size_t>(Index)); }
+  TDataModule* DataModules(Integer Index) const;
+  // The monitors, the first the primary one.
+  Integer MonitorCount();
+  TMonitor* Monitors(Integer Index);
+  TMonitor* PrimaryMonitor() { return Monitors(0); }
+  // The monitor holding the point / most of the rectangle / of the window, else
+  // the nearest one.
+  TMonitor* MonitorFromPoint(const TPoint& P);
+  TMonitor* MonitorFromRect(const TRect& R);
+  TMonitor* MonitorFromWindow(HWND Wnd);
+  // Forms with an Align other than alNone are laid out over the work area, as
+  // controls are in their parent: when one shows, on Realign, and when the work
+  // area changes. DisableAlign/EnableAlign nest; the last EnableAlign realigns.
+  void DisableAlign();
+  void EnableAlign();
+  void Realign();
+  // Input methods: none are installed on this system.
+  TStrings* Imes();
+  String DefaultIme() const { return String(); }
+  HKL DefaultKbLayout() const { return GetKeyboardLayout(0); }
   TCustomForm* ActiveForm() const { return FActiveForm; }
   TCustomForm* ActiveCustomForm() const { return FActiveForm; }
   TWinControl* ActiveControl() const { return FActiveControl; }
@@ -459,7 +690,6 @@ class TScreen : public TComponent {
   Integer DesktopTop() const { return GetSystemMetrics(SM_YVIRTUALSCREEN); }
   Integer DesktopWidth() const { return GetSystemMetrics(SM_CXVIRTUALSCREEN); }
   Integer DesktopHeight() const { return GetSystemMetrics(SM_CYVIRTUALSCREEN); }
-  Integer MonitorCount() const { return GetSystemMetrics(SM_CMONITORS); }
   // The OS cursor shown for a cursor value; setting one makes controls with that
   // Cursor show it.
   HCURSOR Cursors(TCursor Index) const { return CursorHandle(Index); }
@@ -469,6 +699,11 @@ class TScreen : public TComponent {
   TFont* HintFont();
   TFont* IconFont();
   TFont* MenuFont();
+  void SetHintFont(TFont* Value) { HintFont()->Assign(Value); }
+  void SetIconFont(TFont* Value) { IconFont()->Assign(Value); }
+  void SetMenuFont(TFont* Value) { MenuFont()->Assign(Value); }
+  // The three fonts back to the system's settings (after they changed).
+  void ResetFonts();
   // The installed font families, sorted, read once.
   TStrings* Fonts();
   TNotifyEvent OnActiveFormChange, OnActiveControlChange;
@@ -481,7 +716,11 @@ class TScreen : public TComponent {
   void SetActiveForm(TCustomForm* F);
   void SetActiveControl(TWinControl* C);
   std::vector<TCustomForm*> FForms;
-  std::vector<TComponent*> FDataModules;
+  std::vector<TDataModule*> FDataModules;
+  std::vector<TMonitor*> FMonitors;
+  TStringList* FImes = nullptr;
+  Integer FAlignLevel = 0;
+  Boolean FAligning = false;
   TCustomForm* FActiveForm = nullptr;
   TWinControl* FActiveControl = nullptr;
   TCursor FCursor = crDefault;
@@ -517,6 +756,10 @@ class TDataModule : public TComponent {
   void SetDesignSizeWidth(Integer V) { DesignSize.X = V; }
   Integer GetDesignSizeHeight() const { return DesignSize.Y; }
   void SetDesignSizeHeight(Integer V) { DesignSize.Y = V; }
+  TPoint GetDesignOffset() const { return DesignOffset; }
+  void SetDesignOffset(const TPoint& V) { DesignOffset = V; }
+  TPoint GetDesignSize() const { return DesignSize; }
+  void SetDesignSize(const TPoint& V) { DesignSize = V; }
 
  private:
   Boolean FReadResource = false;
@@ -532,10 +775,31 @@ void DeallocateHWnd(HWND Wnd);
 // Disables every visible, enabled top-level window of this thread but ActiveWindow
 // (what a modal window does to the rest) and returns the list of those windows;
 // EnableTaskWindows enables the ones still alive again and frees the list.
-// Whether the foreground window is one of this program's.
-Boolean ForegroundTask();
 void* DisableTaskWindows(HWND ActiveWindow);
 void EnableTaskWindows(void* WindowList);
+// Whether the foreground window is one of this program's.
+Boolean ForegroundTask();
+// A window procedure that hands each message to Method as a TMessage and answers
+// its Result (for SetWindowLongPtr(GWLP_WNDPROC) or a window class). The
+// procedures come from a fixed pool: EOSError when all are in use.
+// FreeObjectInstance gives one back (nullptr is ignored; anything else that is
+// not one raises EInvalidOperation).
+void* MakeObjectInstance(TWndMethod Method);
+void FreeObjectInstance(void* ObjectInstance);
+// The 3-D look of dialogs: every control here draws its own 3-D frame (Ctl3D),
+// so there is no library to load or unload. Subclass3DWnd turns Ctl3D on for the
+// control of a window and answers whether Wnd is a window; Subclass3DDlg does it
+// for each child window of Wnd. SetAutoSubClass, InitCtl3D and DoneCtl3D have
+// nothing to switch.
+Boolean Subclass3DWnd(HWND Wnd);
+void Subclass3DDlg(HWND Wnd, Word Flags);
+void SetAutoSubClass(Boolean Enable);
+void InitCtl3D();
+void DoneCtl3D();
+// The shift state that a keyboard state array holds.
+TShiftState KeyboardStateToShiftState(const TKeyboardState& KeyboardState);
+// Whether VK (a character) is the hotkey of Str, ignoring case.
+Boolean IsAccel(Word VK, const String& Str);
 
 extern TApplication* Application;
 extern TScreen* Screen;
