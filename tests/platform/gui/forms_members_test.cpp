@@ -9,6 +9,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/SysUtils.h"
+#include "tests/platform/gui/FormStreamText.h"
 #include "tests/platform/gui/GuiTestControls.h"
 
 namespace {
@@ -292,6 +293,35 @@ TEST_F(FormsMembers, FormShortCutsAskOnShortCutFirstAndChildKeysCanBeTheForms) {
   delete Module;
   EXPECT_EQ(F->Menu(), nullptr);
   delete F;
+}
+
+TEST_F(FormsMembers, FormDataNamesTheMenuAndTheModuleKeepsItsDesignPlace) {
+  TForm* F = MakeForm(u"Menu");
+  F->SetName(u"MenuForm");
+  auto* M = new TMainMenu(F);
+  M->SetName(u"MainMenu1");
+  F->SetMenu(M);
+  std::string Text = StreamText(F);
+  EXPECT_NE(Text.find("Menu = MainMenu1"), std::string::npos) << Text;
+  TForm* G = MakeForm(u"Copy");
+  StreamInto(F, G);
+  ASSERT_NE(G->Menu(), nullptr);
+  EXPECT_EQ(G->Menu()->Owner(), G);
+  EXPECT_EQ(G->Menu()->Name(), u"MainMenu1");
+  delete G;
+  delete F;
+
+  auto* D = new TDataModule(nullptr, 0);
+  D->SetName(u"Data");
+  D->SetDesignOffset({120, 80});
+  D->SetDesignSize({300, 200});
+  auto* E = new TDataModule(nullptr, 0);
+  StreamInto(D, E);
+  EXPECT_EQ(E->GetDesignOffset(), (TPoint{120, 80}));
+  EXPECT_EQ(E->GetDesignSize(), (TPoint{300, 200}));
+  EXPECT_EQ(Screen->DataModules(Screen->DataModuleCount() - 1), E);
+  delete E;
+  delete D;
 }
 
 TEST_F(FormsMembers, DockPrintMonitorAndOleMembers) {
