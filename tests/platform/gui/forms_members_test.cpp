@@ -524,6 +524,31 @@ TEST_F(FormsMembers, ApplicationIconShowsOnFormsWithoutTheirOwn) {
   delete F;
 }
 
+TEST_F(FormsMembers, TheLoopRunsTheKeyboardOfTheDialogWindow) {
+  // A dialog of plain windows, not controls: only IsDialogMessage moves its focus.
+  WNDCLASSW WC{};
+  WC.lpfnWndProc = &DefWindowProcW;
+  WC.lpszClassName = u"FormsMembersDialog";
+  RegisterClassW(&WC);
+  HWND Dlg = CreateWindowExW(0, u"FormsMembersDialog", u"", WS_POPUP | WS_VISIBLE, 10, 10, 200, 100, nullptr, nullptr,
+                             nullptr, nullptr);
+  HWND A = CreateWindowExW(0, u"FormsMembersDialog", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 20, Dlg,
+                           nullptr, nullptr, nullptr);
+  HWND B = CreateWindowExW(0, u"FormsMembersDialog", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 30, 50, 20, Dlg,
+                           nullptr, nullptr, nullptr);
+  SetActiveWindow(Dlg);
+  SetFocus(A);
+  InjectKey(VK_TAB);
+  ProcessPendingMessages();
+  EXPECT_EQ(GetFocus(), A);
+  Application->SetDialogHandle(Dlg);
+  InjectKey(VK_TAB);
+  ProcessPendingMessages();
+  EXPECT_EQ(GetFocus(), B);
+  Application->SetDialogHandle(nullptr);
+  DestroyWindow(Dlg);
+}
+
 TEST_F(FormsMembers, ObjectInstancesAreWindowProcedures) {
   void* P = MakeObjectInstance([this](TMessage& M) { R.Message(M); });
   auto Proc = reinterpret_cast<WNDPROC>(P);
