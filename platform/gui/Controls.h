@@ -964,6 +964,8 @@ class TDragDockObject : public TBaseDragControlObject {
 // side by side (Orientation doVertical) or one above the other (doHorizontal). Each
 // docked control gets a grabber bar of GrabberSize pixels at its top: pressing it
 // starts a dock drag of the control, the cross at its right end hides the control.
+// Shown neighbours are SplitterSize pixels apart; dragging that gap moves the
+// boundary between them.
 class TDockZone : public TObject {
   ZEL_DECLARE_CLASS(TDockZone, TObject)
   explicit TDockZone(TDockTree* Tree) : FTree(Tree) {}
@@ -1014,6 +1016,7 @@ class TDockTree : public TObject {
   explicit TDockTree(TWinControl* DockSite);
   ~TDockTree() override;
   static constexpr Integer GrabberSize = 12;
+  static constexpr Integer SplitterSize = 4;
   TWinControl* DockSite() const { return FDockSite; }
   TDockZone* TopZone() const { return FTopZone; }
   // Puts Control beside DropCtl at side InsertAt (alClient or no DropCtl: beside the
@@ -1033,6 +1036,15 @@ class TDockTree : public TObject {
   void GetControlBounds(TControl* Control, TRect& CtlBounds);
   // The docked control whose grabber (or its close cross) is at the site point.
   TControl* GrabberAt(const TPoint& SitePos, Boolean& OnClose);
+  // The zone whose end (towards its next shown sibling) the gap at the site point
+  // follows; nullptr when the point is on no gap.
+  TDockZone* SplitterAt(const TPoint& SitePos) const;
+  // Moves the boundary after Zone to Pos (site coordinates along the split), within
+  // what leaves both neighbours room for a grabber.
+  void MoveSplitter(TDockZone* Zone, Integer Pos);
+  // The splitter being dragged with the mouse (any change of the zones ends it).
+  TDockZone* DraggedSplitter() const { return FDragged; }
+  void SetDraggedSplitter(TDockZone* Zone) { FDragged = Zone; }
   // Draws the grabbers of the visible clients.
   void PaintSite(HDC DC);
   // Zones, depth first, for callers that walk the layout.
@@ -1042,8 +1054,11 @@ class TDockTree : public TObject {
   friend class TDockZone;
   TRect GrabberRect(TDockZone* Zone) const;
   void Prune(TDockZone* Zone);
+  // The shown sibling after Zone (nullptr when none).
+  TDockZone* NextShown(TDockZone* Zone) const;
   TWinControl* FDockSite;
   TDockZone* FTopZone;
+  TDockZone* FDragged = nullptr;
   Boolean FUpdating = false;
 };
 

@@ -305,12 +305,44 @@ void TWinControl::DockDrop(TDragDockObject* Source, Integer X, Integer Y) {
 }
 
 Boolean TWinControl::DockGrabberMouse(TMessage& Message) {
-  if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONUP) return false;
   if (FComponentState.Contains(csDesigning)) return false;
+  const TPoint P{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+  if (Message.Msg == WM_SETCURSOR) {
+    if (HandleFromId<HWND>(Message.WParam) != FHandle || LOWORD(Message.LParam) != HTCLIENT) return false;
+    TDockZone* Z = FDockManager->SplitterAt(ScreenToClient(GetCursorPos()));
+    if (!Z) return false;
+    ::SetCursor(CursorHandle(Z->ParentZone()->Orientation() == doHorizontal ? crVSplit : crHSplit));
+    Message.Result = 1;
+    return true;
+  }
+  // A splitter drag in progress: the zone whose end follows the mouse.
+  if (TDockZone* Dragged = FDockManager->DraggedSplitter()) {
+    if (Message.Msg == WM_MOUSEMOVE) {
+      FDockManager->MoveSplitter(Dragged, Dragged->ParentZone()->Orientation() == doHorizontal ? P.Y : P.X);
+      Message.Result = 0;
+      return true;
+    }
+    if (Message.Msg == WM_LBUTTONUP || Message.Msg == WM_CANCELMODE) {
+      FDockManager->SetDraggedSplitter(nullptr);
+      if (GetCapture() == FHandle) ReleaseCapture();
+      Invalidate();
+      Message.Result = 0;
+      return true;
+    }
+  }
+  if (Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONUP) return false;
+  if (Message.Msg == WM_LBUTTONDOWN) {
+    if (TDockZone* Z = FDockManager->SplitterAt(P)) {
+      FDockManager->SetDraggedSplitter(Z);
+      SetCapture(FHandle);
+      Message.Result = 0;
+      return true;
+    }
+  }
   // The close cross acts on the release over the cross it was pressed on.
   static TControl* GClosePressed = nullptr;
   Boolean OnClose = false;
-  TControl* C = FDockManager->GrabberAt({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}, OnClose);
+  TControl* C = FDockManager->GrabberAt(P, OnClose);
   if (Message.Msg == WM_LBUTTONUP) {
     TControl* Pressed = GClosePressed;
     GClosePressed = nullptr;
@@ -391,15 +423,19 @@ void TDockZone::SetBounds(const TRect& R) {
   for (TDockZone* Z : FChildren)
     if (!ZoneShows(Z)) Z->FBounds = Rect(R.Left, R.Top, R.Left, R.Top);
   const Boolean H = Horizontal();
-  const Integer Length = H ? R.Height() : R.Width();
-  Integer Pos = H ? R.Top : R.Left;
+  const Integer Gaps = Shown.empty() ? 0 : static_cast<Integer>(Shown.size() - 1) * TDockTree::SplitterSize;
+  const Integer Length = std::max((H ? R.Height() : R.Width()) - Gaps, 0);
+  const Integer Start = H ? R.Top : R.Left;
+  Integer Pos = Start;
   Double Acc = 0;
   for (std::size_t I = 0; I < Shown.size(); ++I) {
     Acc += Shown[I]->FShare;
+    const Integer Before = static_cast<Integer>(I) * TDockTree::SplitterSize;
     Integer End = I + 1 == Shown.size() ? (H ? R.Bottom : R.Right)
-                                        : (H ? R.Top : R.Left) + static_cast<Integer>(std::lround(Length * Acc / Total));
+                                        : Start + Before + static_cast<Integer>(std::lround(Length * Acc / Total));
+    End = std::max(End, Pos);
     Shown[I]->SetBounds(H ? Rect(R.Left, Pos, R.Right, End) : Rect(Pos, R.Top, End, R.Bottom));
-    Pos = End;
+    Pos = End + TDockTree::SplitterSize;
   }
 }
 
@@ -429,6 +465,7 @@ void TDockTree::ForEachZone(const std::function<void(TDockZone*)>& Proc) const {
 
 void TDockTree::InsertControl(TControl* Control, TAlign InsertAt, TControl* DropCtl) {
   if (!Control || FindControlZone(Control)) return;
+  FDragged = nullptr;
   if (InsertAt == alNone || InsertAt == alClient || InsertAt == alCustom) InsertAt = alRight;
   const TDockOrientation Wanted = OrientationOf(InsertAt);
   const Boolean Before = InsertAt == alLeft || InsertAt == alTop;
@@ -481,6 +518,7 @@ void TDockTree::InsertControl(TControl* Control, TAlign InsertAt, TControl* Drop
 void TDockTree::RemoveControl(TControl* Control) {
   TDockZone* Z = FindControlZone(Control);
   if (!Z) return;
+  FDragged = nullptr;
   TDockZone* Parent = Z->FParent;
   auto& L = Parent->FChildren;
   L.erase(std::remove(L.begin(), L.end(), Z), L.end());
@@ -604,6 +642,46 @@ void TDockTree::DropTargetAt(const TPoint& SitePos, TControl*& DropCtl, TAlign& 
   const Double FT = Double(DT) / std::max(B.Height(), 1), FB = Double(DB) / std::max(B.Height(), 1);
   const Double M = std::min({FL, FR, FT, FB});
   DropAlign = M == FL ? alLeft : M == FR ? alRight : M == FT ? alTop : alBottom;
+}
+
+TDockZone* TDockTree::NextShown(TDockZone* Zone) const {
+  if (!Zone->FParent) return nullptr;
+  auto& L = Zone->FParent->FChildren;
+  auto It = std::find(L.begin(), L.end(), Zone);
+  for (++It; It != L.end(); ++It)
+    if (ZoneShows(*It)) return *It;
+  return nullptr;
+}
+
+TDockZone* TDockTree::SplitterAt(const TPoint& SitePos) const {
+  TDockZone* Found = nullptr;
+  ForEachZone([&](TDockZone* Z) {
+    if (Found || !Z->FParent || !ZoneShows(Z)) return;
+    TDockZone* Next = NextShown(Z);
+    if (!Next) return;
+    const TRect& A = Z->FBounds;
+    const TRect& B = Next->FBounds;
+    TRect Gap = Z->FParent->Horizontal() ? Rect(A.Left, A.Bottom, A.Right, B.Top) : Rect(A.Right, A.Top, B.Left, A.Bottom);
+    if (PtInRect(Gap, SitePos)) Found = Z;
+  });
+  return Found;
+}
+
+void TDockTree::MoveSplitter(TDockZone* Zone, Integer Pos) {
+  TDockZone* Next = Zone ? NextShown(Zone) : nullptr;
+  if (!Next) return;
+  const Boolean H = Zone->FParent->Horizontal();
+  const Integer Begin = H ? Zone->FBounds.Top : Zone->FBounds.Left;
+  const Integer End = H ? Next->FBounds.Bottom : Next->FBounds.Right;
+  // Both keep room for a grabber; the pair's shares are divided anew.
+  const Integer Min = GrabberSize;
+  const Integer Room = End - Begin - SplitterSize;
+  if (Room < 2 * Min) return;
+  const Integer First = std::clamp(Pos - Begin, Min, Room - Min);
+  const Double Pair = Zone->FShare + Next->FShare;
+  Zone->FShare = Pair * First / Room;
+  Next->FShare = Pair - Zone->FShare;
+  ResetBounds(true);
 }
 
 TControl* TDockTree::GrabberAt(const TPoint& SitePos, Boolean& OnClose) {

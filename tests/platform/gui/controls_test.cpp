@@ -812,9 +812,11 @@ TEST_F(ControlsTest, DockTreeSplitsTheSiteIntoZonesWithGrabbers) {
   EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 200));
   B->ManualDock(Site, A, alBottom);
   C->ManualDock(Site, B, alRight);
-  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 100));
-  EXPECT_EQ(B->BoundsRect(), Rect(0, 100 + G, 150, 200));
-  EXPECT_EQ(C->BoundsRect(), Rect(150, 100 + G, 300, 200));
+  // Neighbours are a splitter apart.
+  const Integer S = TDockTree::SplitterSize;
+  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 98));
+  EXPECT_EQ(B->BoundsRect(), Rect(0, 98 + S + G, 148, 200));
+  EXPECT_EQ(C->BoundsRect(), Rect(148 + S, 98 + S + G, 300, 200));
   EXPECT_EQ(B->DockOrientation(), doHorizontal);
   EXPECT_EQ(C->DockOrientation(), doVertical);
   EXPECT_EQ(Site->DockClientCount(), 3);
@@ -823,36 +825,52 @@ TEST_F(ControlsTest, DockTreeSplitsTheSiteIntoZonesWithGrabbers) {
   ASSERT_EQ(Top->ChildCount(), 2);
   TDockZone* Lower = Top->Children(1);
   EXPECT_EQ(Lower->ChildCount(), 2);
-  EXPECT_EQ(Lower->LimitBegin(), 100);
-  EXPECT_EQ(Lower->LimitSize(), 100);
+  EXPECT_EQ(Lower->LimitBegin(), 102);
+  EXPECT_EQ(Lower->LimitSize(), 98);
   TDockZone* CZone = Site->DockManager()->FindControlZone(C);
-  EXPECT_EQ(CZone->LimitBegin(), 150);
-  EXPECT_EQ(CZone->LimitSize(), 150);
+  EXPECT_EQ(CZone->LimitBegin(), 152);
+  EXPECT_EQ(CZone->LimitSize(), 148);
   EXPECT_EQ(Rect(CZone->Left(), CZone->Top(), CZone->Left() + CZone->Width(), CZone->Top() + CZone->Height()),
-            Rect(150, 100, 300, 200));
+            Rect(152, 102, 300, 200));
   // A resized site lays the zones out again in proportion.
   Site->SetBounds(10, 10, 400, 200);
-  EXPECT_EQ(C->BoundsRect(), Rect(200, 100 + G, 400, 200));
+  EXPECT_EQ(C->BoundsRect(), Rect(202, 102 + G, 400, 200));
   Site->SetBounds(10, 10, 300, 200);
+  ProcessPendingMessages();
+  // The splitter under A follows the mouse (its cursor shows over it); ResetChildren
+  // gives equal shares again.
+  TPoint Gap = Site->ClientToScreen({150, 100});
+  InjectMouseMove(Gap.X, Gap.Y);
+  EXPECT_EQ(GetCursor(), CursorHandle(crVSplit));
+  InjectMouseDown(Gap.X, Gap.Y);
+  InjectMouseMove(Gap.X, Gap.Y + 30);
+  InjectMouseUp(Gap.X, Gap.Y + 30);
+  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 130));
+  EXPECT_EQ(B->BoundsRect(), Rect(0, 134 + G, 148, 200));
+  InjectMouseMove(Gap.X, Gap.Y + 300);
+  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 130));  // released: no longer follows
+  Top->ResetChildren();
+  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 98));
+  AdvanceClock(GetDoubleClickTime() + 1);
   ProcessPendingMessages();
   // The grabbers are painted: the first ridge is in the highlight colour.
   EXPECT_EQ(WindowPixel(Site, 10, 3), COLORREF(ColorToRGB(clBtnHighlight)));
   EXPECT_EQ(WindowPixel(Site, 10, 4), COLORREF(ColorToRGB(clBtnShadow)));
   // A click on C's cross hides it and B takes its place.
-  TPoint Cross = Site->ClientToScreen({300 - G / 2, 100 + G / 2});
+  TPoint Cross = Site->ClientToScreen({300 - G / 2, 102 + G / 2});
   InjectClick(Cross.X, Cross.Y);
   EXPECT_FALSE(C->Visible());
-  EXPECT_EQ(B->BoundsRect(), Rect(0, 100 + G, 300, 200));
+  EXPECT_EQ(B->BoundsRect(), Rect(0, 102 + G, 300, 200));
   // Dragged out by its grabber, B docks into the other site; A fills what is left.
   AdvanceClock(GetDoubleClickTime() + 1);
-  DragMouse(Site->ClientToScreen({40, 100 + G / 2}), CenterOnScreen(Other));
+  DragMouse(Site->ClientToScreen({40, 102 + G / 2}), CenterOnScreen(Other));
   EXPECT_EQ(B->HostDockSite(), Other);
   EXPECT_EQ(B->Parent(), Other);
   EXPECT_EQ(Site->DockClientCount(), 2);
   EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 200));
   C->Show();
-  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 100));
-  EXPECT_EQ(C->BoundsRect(), Rect(0, 100 + G, 300, 200));
+  EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 98));
+  EXPECT_EQ(C->BoundsRect(), Rect(0, 102 + G, 300, 200));
   // A freed client leaves the site and its zone.
   delete C;
   EXPECT_EQ(Site->DockClientCount(), 1);
@@ -908,9 +926,9 @@ TEST_F(ControlsTest, DockDragOverATreeSiteChoosesTheSideAndDrawsTheFrame) {
   ProcessPendingMessages();
   const Integer G = TDockTree::GrabberSize;
   EXPECT_EQ(Tool->HostDockSite(), Site);
-  EXPECT_EQ(Tool->BoundsRect(), Rect(0, G, 150, 200));
-  EXPECT_EQ(A->BoundsRect(), Rect(150, G, 300, 200));
-  EXPECT_EQ(Site->DockManager()->FindControlZone(Tool)->LimitSize(), 150);
+  EXPECT_EQ(Tool->BoundsRect(), Rect(0, G, 148, 200));
+  EXPECT_EQ(A->BoundsRect(), Rect(152, G, 300, 200));
+  EXPECT_EQ(Site->DockManager()->FindControlZone(Tool)->LimitSize(), 148);
 }
 
 TEST_F(ControlsTest, FloatingSitesReplacedClientsAndHostDockSite) {
@@ -1010,10 +1028,10 @@ TEST_F(ControlsTest, EscapeCancelsADragAndRedockingInTheSiteMovesTheZone) {
   const Integer G = TDockTree::GrabberSize;
   A->ManualDock(Site);
   B->ManualDock(Site, A, alRight);
-  EXPECT_EQ(B->BoundsRect(), Rect(140, G, 280, 200));
+  EXPECT_EQ(B->BoundsRect(), Rect(142, G, 280, 200));
   B->ManualDock(Site, A, alLeft);
-  EXPECT_EQ(B->BoundsRect(), Rect(0, G, 140, 200));
-  EXPECT_EQ(A->BoundsRect(), Rect(140, G, 280, 200));
+  EXPECT_EQ(B->BoundsRect(), Rect(0, G, 138, 200));
+  EXPECT_EQ(A->BoundsRect(), Rect(142, G, 280, 200));
   EXPECT_EQ(Site->DockManager()->TopZone()->ChildCount(), 2);
 }
 
