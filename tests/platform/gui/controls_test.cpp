@@ -973,6 +973,23 @@ TEST_F(ControlsTest, FloatingSitesReplacedClientsAndHostDockSite) {
   // Only windowed classes hold floating controls.
   EXPECT_THROW(Tool->SetFloatingDockSiteClass(TGraphicControl::StaticClass()), EInvalidOperation);
   EXPECT_EQ(Tool->FloatingDockSiteClass(), nullptr);
+  // With a class of its own, a dock drag dropped in the open floats the control in
+  // a window of that class, where the mouse left it.
+  Tool->SetFloatingDockSiteClass(TForm::StaticClass());
+  Tool->SetDragKind(dkDock);
+  Tool->SetDragMode(dmAutomatic);
+  TPoint Open = Form->ClientToScreen({300, 300});
+  delete Swap;  // it covered Tool (it took Tool's alignment, alClient)
+  DragMouse(CenterOnScreen(Tool), Open);
+  TWinControl* Host = Tool->HostDockSite();
+  ASSERT_NE(Host, nullptr);
+  EXPECT_EQ(Host->ClassType(), TForm::StaticClass());
+  EXPECT_TRUE(Tool->Floating());
+  EXPECT_EQ(Host->ClientWidth(), Tool->UndockWidth());
+  EXPECT_TRUE(PtInRect(GetWindowRect(Host->Handle()), Open));
+  Tool->ManualDock(Site, nullptr, alClient);
+  ProcessPendingMessages();
+  EXPECT_FALSE(IsLiveObject(Host));
 }
 
 TEST_F(ControlsTest, DockedAtASideTheControlKeepsItsSideSize) {
