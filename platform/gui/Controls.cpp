@@ -69,16 +69,40 @@ struct TDragInfo {
   Boolean Dock = false;        // DragKind dkDock: the targets are dock sites
 };
 
-// The dock site under a screen point for Source: the nearest enclosing windowed
-// control with DockSite set that is neither Source nor inside it.
+}  // namespace
+
+// Every dock site, in the order they became one: a dock drag can end in a site the
+// mouse is only near.
+std::vector<TWinControl*>& zel_controls::DockSites() {
+  static std::vector<TWinControl*> L;
+  return L;
+}
+
+namespace {
+using zel_controls::DockSites;
+
+// The dock site a dock drag of Source ends in at a screen point: the nearest
+// enclosing dock site under the mouse that takes it, else any showing site whose
+// influence rectangle holds the point. Over Source itself there is none; Source
+// and the controls inside it are no sites for it.
 TWinControl* DockSiteAt(const TPoint& Pos, TControl* Source) {
-  TControl* C = FindDragTarget(Pos, false);
   auto* SourceWin = dynamic_cast<TWinControl*>(Source);
+  auto Takes = [&](TWinControl* W) {
+    if (W == Source || (SourceWin && SourceWin->ContainsControl(W)) || !W->Showing()) return false;
+    TRect Influence = GetWindowRect(W->Handle());
+    InflateRect(&Influence, 10, 10);
+    Boolean CanDock = true;
+    W->GetSiteInfo(Source, Influence, Pos, CanDock);
+    return CanDock && PtInRect(Influence, Pos) != FALSE;
+  };
+  TControl* C = FindDragTarget(Pos, false);
   for (TWinControl* W = dynamic_cast<TWinControl*>(C) ? static_cast<TWinControl*>(C) : (C ? C->Parent() : nullptr); W;
        W = W->Parent()) {
     if (W == Source || (SourceWin && SourceWin->ContainsControl(W))) return nullptr;
-    if (W->DockSite()) return W;
+    if (W->DockSite() && Takes(W)) return W;
   }
+  for (TWinControl* W : DockSites())
+    if (Takes(W)) return W;
   return nullptr;
 }
 TDragInfo& Drag() {
@@ -1192,6 +1216,12 @@ void FinishDrag(Boolean Drop, const TPoint& Pos) {
     D->EraseDockFrame();
     auto* Site = static_cast<TWinControl*>(Target);
     TPoint P = Site ? Site->ScreenToClient(Pos) : Pos;
+    // The site the control leaves may keep it.
+    TWinControl* Host = Source->HostDockSite();
+    if (Drop && Started && Host && Host != Site && !Host->DoUnDock(Site, Source)) {
+      Drop = false;
+      Site = nullptr;
+    }
     if (Drop && Site) {
       D->Dropped = true;
       Site->DockDrop(D, P.X, P.Y);
@@ -1342,6 +1372,8 @@ TWinControl::~TWinControl() {
   }
   delete FDockManager;
   FDockManager = nullptr;
+  auto& Sites = DockSites();
+  Sites.erase(std::remove(Sites.begin(), Sites.end(), this), Sites.end());
   DestroyHandle();
   if (FParent) FParent->RemoveControl(this);
   delete FBrush;
@@ -1365,6 +1397,8 @@ void TWinControl::RegisterMembers() {
       .Property(u"UseDockManager", &TWinControl::GetUseDockManager, &TWinControl::SetUseDockManager,
                 Default(false))
       .Event(u"OnDockOver", &TWinControl::OnDockOver)
+      .Event(u"OnGetSiteInfo", &TWinControl::OnGetSiteInfo)
+      .Event(u"OnUnDock", &TWinControl::OnUnDock)
       .Event(u"OnDockDrop", &TWinControl::OnDockDrop);
 }
 

@@ -167,6 +167,13 @@ ZEL_EVENT_TYPE(TDockOverEvent,
                void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept))
 ZEL_EVENT_TYPE(TDockDropEvent, u"procedure(Sender: TObject; Source: TDragDockObject; X, Y: Integer) of object",
                void(TObject* Sender, TDragDockObject* Source, Integer X, Integer Y))
+ZEL_EVENT_TYPE(TGetSiteInfoEvent,
+               u"procedure(Sender: TObject; DockClient: TControl; var InfluenceRect: TRect; MousePos: TPoint; var "
+               u"CanDock: Boolean) of object",
+               void(TObject* Sender, TControl* DockClient, TRect& InfluenceRect, TPoint MousePos, Boolean& CanDock))
+ZEL_EVENT_TYPE(TUnDockEvent,
+               u"procedure(Sender: TObject; Client: TControl; NewTarget: TWinControl; var Allow: Boolean) of object",
+               void(TObject* Sender, TControl* Client, TWinControl* NewTarget, Boolean& Allow))
 
 // What a control needs of a popup menu; the menus unit's TPopupMenu implements it.
 struct IPopupMenuHost : public virtual IInterface {
@@ -730,6 +737,15 @@ class TWinControl : public TControl {
   virtual void DockDrop(TDragDockObject* Source, Integer X, Integer Y);
   TDockOverEvent OnDockOver;
   TDockDropEvent OnDockDrop;
+  // Whether a dock drag of DockClient may end here with the mouse at MousePos
+  // (screen coordinates): the site takes it while the mouse is inside InfluenceRect,
+  // the site's window and 10 pixels round it; OnGetSiteInfo may change both.
+  virtual void GetSiteInfo(TControl* DockClient, TRect& InfluenceRect, TPoint MousePos, Boolean& CanDock);
+  TGetSiteInfoEvent OnGetSiteInfo;
+  // Asked when a dock drag takes Client out of this site (NewTarget: nullptr when it
+  // would float); OnUnDock may refuse, and the control stays.
+  virtual Boolean DoUnDock(TWinControl* NewTarget, TControl* Client);
+  TUnDockEvent OnUnDock;
   // Paints the window: the control's own PaintWindow, then its graphic children;
   // into the DC in the message's WParam when there is one (the designer paints so),
   // else between BeginPaint and EndPaint.
@@ -1119,3 +1135,8 @@ LongInt InitWndProc(HWND HWindow, LongInt Message, LongInt WParam, LongInt LPara
 LongInt SendAppMessage(Cardinal Msg, LongInt WParam, LongInt LParam);
 
 void Controls_Initialize();
+
+namespace zel_controls {
+// The unit's list of dock sites (kept by TWinControl::SetDockSite).
+std::vector<TWinControl*>& DockSites();
+}  // namespace zel_controls

@@ -10,6 +10,8 @@
 ZEL_IMPLEMENT_CLASS(TDockZone, u"Controls")
 ZEL_IMPLEMENT_CLASS(TDockTree, u"Controls")
 
+using zel_controls::DockSites;
+
 namespace {
 TDockOrientation OrientationOf(TAlign Side) {
   switch (Side) {
@@ -249,7 +251,22 @@ void TControl::SetFloatingDockSiteClass(TClass Value) {
 void TWinControl::SetDockSite(Boolean V) {
   if (FDockSite == V) return;
   FDockSite = V;
+  auto& L = DockSites();
+  if (V)
+    L.push_back(this);
+  else
+    L.erase(std::remove(L.begin(), L.end(), this), L.end());
   UpdateDockManager();
+}
+
+void TWinControl::GetSiteInfo(TControl* DockClient, TRect& InfluenceRect, TPoint MousePos, Boolean& CanDock) {
+  if (OnGetSiteInfo) OnGetSiteInfo(this, DockClient, InfluenceRect, MousePos, CanDock);
+}
+
+Boolean TWinControl::DoUnDock(TWinControl* NewTarget, TControl* Client) {
+  Boolean Allow = true;
+  if (OnUnDock) OnUnDock(this, Client, NewTarget, Allow);
+  return Allow;
 }
 
 void TWinControl::SetUseDockManager(Boolean V) {

@@ -1052,6 +1052,57 @@ TEST_F(ControlsTest, EscapeCancelsADragAndRedockingInTheSiteMovesTheZone) {
   EXPECT_EQ(Site->DockManager()->TopZone()->ChildCount(), 2);
 }
 
+// A site's answers to a dock drag: whether it takes the client, whether it lets one go.
+class TSiteRules : public TObject {
+ public:
+  Boolean Take = true, Release = true;
+  Integer Asked = 0;
+  TWinControl* UndockTo = reinterpret_cast<TWinControl*>(1);
+  void GetSiteInfo(TObject*, TControl*, TRect&, TPoint, Boolean& CanDock) {
+    ++Asked;
+    CanDock = Take;
+  }
+  void UnDock(TObject*, TControl*, TWinControl* NewTarget, Boolean& Allow) {
+    UndockTo = NewTarget;
+    Allow = Release;
+  }
+};
+
+TEST_F(ControlsTest, SitesTakeDockDragsNearThemAndMayKeepTheirClients) {
+  auto* Near = Panel(Form, Rect(10, 10, 180, 210));
+  Near->SetDockSite(true);
+  auto* Far = Panel(Form, Rect(300, 10, 450, 210));
+  Far->SetDockSite(true);
+  auto* Tool = Panel(Near, Rect(10, 10, 70, 50));
+  Tool->SetDragKind(dkDock);
+  Tool->SetDragMode(dmAutomatic);
+  Tool->ManualDock(Near, nullptr, alNone);
+  TSiteRules Rules;
+  Far->OnGetSiteInfo = Bind(&Rules, &TSiteRules::GetSiteInfo);
+  Far->OnUnDock = Bind(&Rules, &TSiteRules::UnDock);
+  ShownWide();
+  // Five pixels left of the far site: outside it, inside its influence.
+  TPoint Beside = Far->ClientToScreen({-5, 100});
+  Rules.Take = false;
+  DragMouse(CenterOnScreen(Tool), Beside);
+  EXPECT_GT(Rules.Asked, 0);
+  EXPECT_EQ(Tool->HostDockSite(), Near);
+  Rules.Take = true;
+  DragMouse(CenterOnScreen(Tool), Beside);
+  EXPECT_EQ(Tool->HostDockSite(), Far);
+  // The far site keeps its client when asked to let it go back.
+  Rules.Release = false;
+  DragMouse(CenterOnScreen(Tool), CenterOnScreen(Near));
+  EXPECT_EQ(Rules.UndockTo, Near);
+  EXPECT_EQ(Tool->HostDockSite(), Far);
+  Rules.Release = true;
+  DragMouse(CenterOnScreen(Tool), CenterOnScreen(Near));
+  EXPECT_EQ(Tool->HostDockSite(), Near);
+  // Twenty pixels off is out of reach.
+  DragMouse(CenterOnScreen(Tool), Far->ClientToScreen({-20, 100}));
+  EXPECT_EQ(Tool->HostDockSite(), Near);
+}
+
 TEST_F(ControlsTest, ScrollByMovesChildrenAndPixels) {
   auto* Box = Panel(Form, Rect(10, 10, 210, 160));
   Box->SetColor(clWhite);
