@@ -1121,19 +1121,21 @@ TDragObject* DragObject() { return Drag().Object; }
 
 namespace {
 // The drag images of a plain drag follow the mouse over controls that show them
-// (csDisplayDragImage) and leave the screen elsewhere.
-void MoveDragImages(TDragObject* Obj, TControl* Over, const TPoint& Pos) {
+// (csDisplayDragImage) and leave the screen elsewhere. The list shown, if any.
+TDragImageList* MoveDragImages(TDragObject* Obj, TControl* Over, const TPoint& Pos) {
   TDragImageList* Images = Obj->GetDragImages();
-  if (!Images) return;
+  if (!Images) return nullptr;
   if (!Images->Dragging()) {
     Images->BeginDrag(GetDesktopWindow(), Pos.X, Pos.Y);
     Images->HideDragImage();
   }
   Images->DragMove(Pos.X, Pos.Y);
-  if (Over && Over->ControlStyle().Contains(csDisplayDragImage))
+  if (Over && Over->ControlStyle().Contains(csDisplayDragImage)) {
     Images->ShowDragImage();
-  else
-    Images->HideDragImage();
+    return Images;
+  }
+  Images->HideDragImage();
+  return nullptr;
 }
 }  // namespace
 
@@ -1193,8 +1195,11 @@ void DragTo(const TPoint& Pos) {
   }
   S.Target = T;
   S.Object->DragTarget = Accept ? T : nullptr;
-  MoveDragImages(S.Object, T, Pos);
-  SetCursor(CursorHandle(S.Object->GetDragCursor(Accept, Pos.X, Pos.Y)));
+  // While its image is on the screen, an accepted drag shows the image list's cursor.
+  TDragImageList* Shown = MoveDragImages(S.Object, T, Pos);
+  TCursor Cursor = S.Object->GetDragCursor(Accept, Pos.X, Pos.Y);
+  if (Shown && Accept) Cursor = static_cast<TCursor>(Shown->GetDragCursor());
+  SetCursor(CursorHandle(Cursor));
 }
 
 void FinishDrag(Boolean Drop, const TPoint& Pos) {

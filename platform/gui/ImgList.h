@@ -209,6 +209,8 @@ class TDragImageList : public TCustomImageList {
   bool SetDragImage(Integer Index, Integer HotSpotX, Integer HotSpotY);
   void ShowDragImage();
   bool Dragging() const { return FDragging; }
+  // The cursor a control's drag shows while this list's image is on the screen over
+  // a target that accepts.
   Integer GetDragCursor() const { return FDragCursor; }
   void SetDragCursor(Integer Value) { FDragCursor = Value; }
   Integer DragIndex() const { return FDragIndex; }

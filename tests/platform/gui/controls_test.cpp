@@ -756,6 +756,7 @@ TEST_F(ControlsTest, DragObjectStateAndDragImagesFollowTheMouse) {
   Shape->SetParent(Form);
   Shape->SetBounds(10, 10, 40, 40);
   Shape->SetDragMode(dmAutomatic);
+  Shape->Images->SetDragCursor(crHandPoint);
   auto* Target = new TImageTarget(Form);
   Target->SetParent(Form);
   Target->SetBounds(300, 10, 150, 150);
@@ -771,6 +772,8 @@ TEST_F(ControlsTest, DragObjectStateAndDragImagesFollowTheMouse) {
   InjectMouseMove(To.X, To.Y);
   EXPECT_EQ(ScreenPixel(To), COLORREF(clLime));
   EXPECT_TRUE(Shape->Images->Dragging());
+  // With the image shown, the cursor is the image list's.
+  EXPECT_EQ(GetCursor(), CursorHandle(crHandPoint));
   ASSERT_FALSE(Target->Seen.empty());
   const auto& S = Target->Seen.back();
   EXPECT_EQ(S.Pos, To);
