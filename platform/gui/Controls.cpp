@@ -1418,7 +1418,12 @@ TWinControl* TWinControl::CreateParentedControl(HWND ParentWindow, TClass Cls) {
     delete Obj;
     throw EInvalidOperation(String(u"Cannot create an instance of ") + Cls->Name);
   }
-  C->SetParentWindow(ParentWindow);
+  try {
+    C->SetParentWindow(ParentWindow);
+  } catch (...) {
+    delete C;
+    throw;
+  }
   return C;
 }
 

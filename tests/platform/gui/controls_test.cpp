@@ -1174,6 +1174,8 @@ TEST_F(ControlsTest, WindowRoutinesParentedControlsAndTextFlags) {
   EXPECT_EQ(P->ParentWindow(), Form->Handle());
   delete P;
   EXPECT_THROW(TWinControl::CreateParentedControl(Form->Handle(), TGraphicControl::StaticClass()), EInvalidOperation);
+  // A parent window that does not exist: the system's error, and nothing is left behind.
+  EXPECT_THROW(TWinControl::CreateParentedControl(HandleFromId<HWND>(0xBAD0), TCustomControl::StaticClass()), EOSError);
   // Canvas text flags follow the reading order.
   TControlCanvas Canvas;
   Canvas.SetControl(Edit);
