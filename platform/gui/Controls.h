@@ -386,7 +386,9 @@ class TControl : public TComponent {
   TDragKind GetDragKind() const { return FDragKind; }
   void SetDragKind(TDragKind V) { FDragKind = V; }
   // Manual docking: the control moves into NewDockSite (a form becomes a child
-  // window there) and takes ControlSide as its alignment (alNone keeps its own).
+  // window there) and takes ControlSide as its alignment (alNone keeps its own);
+  // a site with a dock tree puts it beside DropControl at ControlSide instead.
+  // nullptr floats it where it is.
   void ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
   // Undocks to float at the given screen bounds: a form becomes a top-level window
   // again; another control moves into a new floating site of FloatingDockSiteClass
@@ -730,7 +732,8 @@ class TWinControl : public TControl {
   // Re-reads whether this control and its windowed children show (after a parent
   // or a visibility changed behind their backs).
   void UpdateControlState();
-  TControl* DockClients(Integer Index) const { return FDockClients.at(static_cast<std::size_t>(Index)); }
+  // EListError for an index out of range.
+  TControl* DockClients(Integer Index) const;
   // A dock drag over this site (Accept starts true; OnDockOver may refuse) and its
   // drop, which docks the control with the object's DropAlign, then OnDockDrop.
   virtual void DockOver(TDragDockObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept);
@@ -992,7 +995,8 @@ class TDockZone : public TObject {
   void Update();
   Integer ChildCount() const { return static_cast<Integer>(FChildren.size()); }
   Integer GetChildCount() const { return ChildCount(); }
-  TDockZone* Children(Integer Index) const { return FChildren.at(static_cast<std::size_t>(Index)); }
+  // EListError for an index out of range.
+  TDockZone* Children(Integer Index) const;
   TDockZone* ParentZone() const { return FParent; }
   TControl* ChildControl() const { return FControl; }
   TDockOrientation Orientation() const { return FOrientation; }

@@ -384,7 +384,20 @@ Boolean TWinControl::DockGrabberMouse(TMessage& Message) {
   return true;
 }
 
+namespace {
+template <class T>
+T* ListItem(const std::vector<T*>& L, Integer Index) {
+  if (Index < 0 || Index >= static_cast<Integer>(L.size()))
+    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+  return L[static_cast<std::size_t>(Index)];
+}
+}  // namespace
+
+TControl* TWinControl::DockClients(Integer Index) const { return ListItem(FDockClients, Index); }
+
 // ---- TDockZone -----------------------------------------------------------------------------
+
+TDockZone* TDockZone::Children(Integer Index) const { return ListItem(FChildren, Index); }
 
 TDockZone::~TDockZone() {
   for (TDockZone* Z : FChildren) delete Z;

@@ -879,6 +879,8 @@ TEST_F(ControlsTest, DockTreeSplitsTheSiteIntoZonesWithGrabbers) {
   EXPECT_EQ(Site->DockClientCount(), 1);
   EXPECT_EQ(A->BoundsRect(), Rect(0, G, 300, 200));
   EXPECT_EQ(Site->DockManager()->TopZone()->ChildCount(), 1);
+  EXPECT_THROW(Site->DockManager()->TopZone()->Children(1), EListError);
+  EXPECT_THROW(Site->DockClients(-1), EListError);
 }
 
 // Notes what a dock site's drag saw.
