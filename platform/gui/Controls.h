@@ -392,7 +392,7 @@ class TControl : public TComponent {
   void ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
   // Undocks to float at the given screen bounds: a form becomes a top-level window
   // again; another control moves into a new floating site of FloatingDockSiteClass
-  // (a tool window form when none is set). True when the control floats.
+  // (a TCustomDockForm when none is set). True when the control floats.
   Boolean ManualFloat(const TRect& ScreenPos);
   // Docks into NewDockSite (nullptr: floats) with ARect as the bounds it takes
   // there (site client coordinates; screen coordinates when floating); the drop of
@@ -410,7 +410,7 @@ class TControl : public TComponent {
   TDockOrientation GetDockOrientation() const { return FDockOrientation; }
   void SetDockOrientation(TDockOrientation V) { FDockOrientation = V; }
   // The class of the window made for the control when it floats (a TWinControl
-  // class; nullptr: a tool window form, or the form itself for a form).
+  // class; nullptr: a TCustomDockForm, or the form itself for a form).
   TClass FloatingDockSiteClass() const { return FFloatingDockSiteClass; }
   TClass GetFloatingDockSiteClass() const { return FFloatingDockSiteClass; }
   void SetFloatingDockSiteClass(TClass Value);

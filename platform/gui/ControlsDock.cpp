@@ -164,7 +164,7 @@ Boolean TControl::ManualFloat(const TRect& ScreenPos) {
     Site->SetBounds(ScreenPos.Left, ScreenPos.Top, ScreenPos.Width() + DW, ScreenPos.Height() + DH);
     return true;
   }
-  // A window of FloatingDockSiteClass (a tool window form when none is set) holds it.
+  // A window of FloatingDockSiteClass (a dock form when none is set) holds it.
   TWinControl* Site = nullptr;
   if (FFloatingDockSiteClass) {
     if (!TObject::ClassInheritsFrom(FFloatingDockSiteClass, TWinControl::StaticClass()))
@@ -176,9 +176,7 @@ Boolean TControl::ManualFloat(const TRect& ScreenPos) {
       throw EInvalidOperation(String(u"Cannot create an instance of ") + FFloatingDockSiteClass->Name);
     }
   } else {
-    auto* F = new TForm(nullptr, 0);
-    F->SetBorderStyle(bsSizeToolWin);
-    Site = F;
+    Site = new TCustomDockForm(nullptr);
   }
   Site->FFloatingSite = true;
   Site->SetDockSite(true);

@@ -953,6 +953,7 @@ TEST_F(ControlsTest, FloatingSitesReplacedClientsAndHostDockSite) {
   EXPECT_TRUE(Tool->Floating());
   EXPECT_EQ(Float->Parent(), nullptr);
   EXPECT_TRUE(Float->DockSite());
+  EXPECT_EQ(Float->ClassType(), TCustomDockForm::StaticClass());
   EXPECT_TRUE(IsWindowVisible(Float->Handle()));
   EXPECT_EQ(Float->ClientWidth(), 80);
   EXPECT_EQ(Site->DockClientCount(), 0);
