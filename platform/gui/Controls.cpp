@@ -1920,7 +1920,7 @@ void TWinControl::Dispatch(TMessage& Message) {
       Message.Result = 1;
       TCustomForm* Form = GetParentForm();
       // Menu and action shortcuts of the form come first, as on the platform.
-      if (Form && !ComponentState().Contains(csDesigning) && IsFormShortCut(Form, ShortCut(Key, Shift))) return;
+      if (Form && !ComponentState().Contains(csDesigning) && Form->IsShortCut(Message)) return;
       if (Form && Form->KeyPreview() && Form != this && Form->DoKeyDown(Key, Shift)) return;
       if (Key == 0) return;
       for (TWinControl* P = this; P; P = P->FParent)

@@ -1099,6 +1099,11 @@ TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
 // Ends the drag in progress without a drop.
 void CancelDrag();
+// The part of a hint before "|" (shown in the hint window) and the part after it
+// (the long hint, for status lines); a hint without "|" is both.
+String GetShortHint(const String& Hint);
+String GetLongHint(const String& Hint);
+
 Boolean IsDragObject(TObject* Sender);
 // Moves a DC's drawing origin by (DX, DY) in logical units.
 void MoveWindowOrg(HDC DC, Integer DX, Integer DY);

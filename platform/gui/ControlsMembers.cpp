@@ -164,3 +164,12 @@ Boolean Imm32IsIME(HKL Kl) { return ImmIsIME(Kl) != FALSE; }
 Boolean Imm32NotifyIME(HIMC Imc, DWORD Action, DWORD Index, DWORD Value) {
   return ImmNotifyIME(Imc, Action, Index, Value) != FALSE;
 }
+
+String GetShortHint(const String& Hint) {
+  auto P = Hint.find(u'|');
+  return P == String::npos ? Hint : Hint.substr(0, P);
+}
+String GetLongHint(const String& Hint) {
+  auto P = Hint.find(u'|');
+  return P == String::npos ? Hint : Hint.substr(P + 1);
+}

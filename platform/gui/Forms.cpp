@@ -992,15 +992,6 @@ TApplication::~TApplication() {
   if (Application == this) Application = nullptr;
 }
 
-String GetShortHint(const String& Hint) {
-  auto P = Hint.find(u'|');
-  return P == String::npos ? Hint : Hint.substr(0, P);
-}
-String GetLongHint(const String& Hint) {
-  auto P = Hint.find(u'|');
-  return P == String::npos ? Hint : Hint.substr(P + 1);
-}
-
 void TApplication::StopHintTimer() {
   if (FHintTimer) KillTimer(nullptr, FHintTimer);
   FHintTimer = 0;

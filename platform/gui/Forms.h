@@ -619,10 +619,6 @@ class TApplication : public TComponent {
   void IconChanged(TObject* Sender);
 };
 
-// The part of a hint before "|" (shown in the hint window) and the part after it
-// (the long hint, for status lines); a hint without "|" is both.
-String GetShortHint(const String& Hint);
-String GetLongHint(const String& Hint);
 
 // A display of the desktop (the backend's screens; headless has one).
 struct HMONITOR__ {};

@@ -279,8 +279,10 @@ TEST_F(FormsMembers, FormShortCutsAskOnShortCutFirstAndChildKeysCanBeTheForms) {
   EXPECT_TRUE(Offer('W'));
   EXPECT_FALSE(Offer('E'));
   InjectKeyUp(VK_CONTROL);
-  // OnShortCut first; the menu's item ran for Ctrl+Q, the handler took Ctrl+W.
-  EXPECT_EQ(R.Log, (std::vector<String>{u"shortcut 81", u"click Quit", u"shortcut 87", u"shortcut 69"}));
+  // OnShortCut first: it saw the pressed Ctrl key itself (17) on its way to the edit;
+  // then the menu's item ran for Ctrl+Q and the handler took Ctrl+W.
+  EXPECT_EQ(R.Log, (std::vector<String>{u"shortcut 17", u"shortcut 81", u"click Quit", u"shortcut 87",
+                                        u"shortcut 69"}));
 
   // F2 is the form's (WantChildKey): the edit never sees it, but does see A.
   InjectKey(VK_F2);
