@@ -790,31 +790,11 @@ void TCustomRichEdit::KeyPress(Char& Key) {
   TCustomMemo::KeyPress(Key);
 }
 
-void TCustomRichEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  if (Button == mbLeft) {
-    if (CanFocus() && !Focused()) SetFocus();
-    const Integer P = RichCharFromPos({X, Y});
-    if (Shift.Contains(ssDouble)) {
-      const auto [S, E] = WordAround(FEditText, P);
-      FAnchor = S;
-      MoveCaret(E, true);
-    } else {
-      MoveCaret(P, Shift.Contains(ssShift));
-      FSelecting = true;
-    }
-    Sync();
-    RichScrollIntoView();
-  }
-  TWinControl::MouseDown(Button, Shift, X, Y);
-}
+Integer TCustomRichEdit::MouseCharAt(TPoint P) { return RichCharFromPos(P); }
 
-void TCustomRichEdit::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  if (FSelecting && Shift.Contains(ssLeft)) {
-    MoveCaret(RichCharFromPos({X, Y}), true);
-    Sync();
-    RichScrollIntoView();
-  }
-  TWinControl::MouseMove(Shift, X, Y);
+void TCustomRichEdit::MouseSelected() {
+  Sync();
+  RichScrollIntoView();
 }
 
 Boolean TCustomRichEdit::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {

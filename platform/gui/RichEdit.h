@@ -180,8 +180,8 @@ class TCustomRichEdit : public TCustomMemo {
   void PaintWindow(HDC DC) override;
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  Integer MouseCharAt(TPoint P) override;
+  void MouseSelected() override;
   Boolean DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) override;
   void UpdateScrollBars() override;
   void Change() override;

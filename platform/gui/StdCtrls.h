@@ -171,6 +171,10 @@ class TCustomEdit : public TWinControl {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // Selecting with the mouse: the text position under a client point, and what
+  // follows each move of the caret by the mouse (a rich edit redraws and scrolls).
+  virtual Integer MouseCharAt(TPoint P) { return CharFromPos(P); }
+  virtual void MouseSelected() {}
   void DoEnter() override;
   void AdjustSize() override;
   // A loaded one-line edit takes the height of its font (read after the bounds).

@@ -521,7 +521,7 @@ void TCustomEdit::KeyPress(Char& Key) {
 void TCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (Button == mbLeft) {
     if (CanFocus() && !Focused()) SetFocus();
-    Integer P = CharFromPos({X, Y});
+    Integer P = MouseCharAt({X, Y});
     if (Shift.Contains(ssDouble)) {
       // A double click selects the word under the mouse.
       const auto [S, E] = WordAround(FEditText, P);
@@ -531,11 +531,15 @@ void TCustomEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, I
       MoveCaret(P, Shift.Contains(ssShift));
       FSelecting = true;
     }
+    MouseSelected();
   }
   TWinControl::MouseDown(Button, Shift, X, Y);
 }
 void TCustomEdit::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  if (FSelecting && Shift.Contains(ssLeft)) MoveCaret(CharFromPos({X, Y}), true);
+  if (FSelecting && Shift.Contains(ssLeft)) {
+    MoveCaret(MouseCharAt({X, Y}), true);
+    MouseSelected();
+  }
   TWinControl::MouseMove(Shift, X, Y);
 }
 void TCustomEdit::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {

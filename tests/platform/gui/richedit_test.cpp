@@ -358,6 +358,13 @@ TEST_F(Rich, MouseAndKeysMoveThroughFormattedLines) {
   EXPECT_GE(Log.Selections, 1);
   Click(Edit, 200, Y1 + 20);
   EXPECT_EQ(Edit->GetSelStart(), 10) << "right of the big line's end";
+  // Dragging selects across the lines; a double click takes the word under the mouse.
+  Drag(Edit, Point(5, 5), Point(200, Y1 + 20));
+  EXPECT_EQ(Edit->GetSelStart(), 0);
+  EXPECT_EQ(Edit->GetSelLength(), 10);
+  const TPoint Word = At(Edit, 10, Y1 + 20);
+  InjectDoubleClick(Word.X, Word.Y);
+  EXPECT_EQ(Edit->GetSelText(), u"BIG");
   InjectKey(VK_UP);
   EXPECT_EQ(Edit->GetSelStart(), 5);
   InjectKey(VK_HOME);
