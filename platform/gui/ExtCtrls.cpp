@@ -959,14 +959,27 @@ void TCustomControlBar::LayoutBands(TControl* Moved) {
     return A.C == Moved && B.C != Moved;
   });
   FRows.clear();
+  // A band that would reach past the right edge slides back left as far as the band
+  // before it allows; when even that is too far it starts a row of its own below,
+  // and the bands after it in its row follow it there. A band alone in its row
+  // stays, however wide. Wrapped bands line up from the left.
+  const Integer Right = ClientWidth();
   Integer Row = -1, LastKey = -1, X = 0;
+  Boolean Wrapped = false;
   for (const TBand& B : Bands) {
     if (B.Key != LastKey) {
       ++Row;  // empty rows close up
       LastKey = B.Key;
       X = 0;
+      Wrapped = false;
     }
-    const Integer Left = std::max(B.Desired, X);
+    const Integer BandW = GrabWidth + B.C->Width() + BandBorder;
+    if (X > 0 && X + BandW > Right) {
+      ++Row;
+      X = 0;
+      Wrapped = true;
+    }
+    const Integer Left = Wrapped ? X : std::max(X, std::min(B.Desired, Right - BandW));
     const Integer Room = std::max<Integer>(0, FRowSize - B.C->Height() - 2 * BandBorder);
     const Integer Offset = FRowSnap ? 0 : std::clamp<Integer>(B.Offset, 0, Room);
     const Integer L = Left + GrabWidth, T = Row * FRowSize + Offset + BandBorder;

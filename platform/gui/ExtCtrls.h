@@ -293,7 +293,9 @@ class TRadioGroup : public TCustomRadioGroup {
 // ---- TCustomControlBar / TControlBar ----------------------------------------------
 // Each child control is a band: a raised frame with a grab handle on its left,
 // placed in rows RowSize pixels high. Bands in a row keep their order from left to
-// right and never overlap; rows without bands close up. With AutoDrag the user
+// right and never overlap; rows without bands close up. Bands that no longer fit
+// the bar's width (a band grown or moved into a full row, the bar narrowed) wrap to
+// a new row below; with AutoSize the bar grows to hold it. With AutoDrag the user
 // drags a band by its handle to another place in its row or to another row (below
 // the last makes a new row); RowSnap puts a band's control at the top of its row
 // (else it keeps its offset inside the row). The Picture, when set, is tiled

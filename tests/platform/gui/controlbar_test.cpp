@@ -120,6 +120,60 @@ TEST_F(Bar, DraggingAHandleMovesTheBand) {
   EXPECT_EQ(CB->BandRect(A), Before);
 }
 
+TEST_F(Bar, BandsThatNoLongerFitWrapToANewRowBelow) {
+  const Integer G = TCustomControlBar::GrabWidth, Row = CB->GetRowSize();
+  CB->SetAutoSize(true);
+  ASSERT_EQ(CB->ClientHeight(), 2 * Row);
+  // Grown so that it still fits when it moves left: B slides back inside the bar.
+  B->SetWidth(CB->ClientWidth() - 80 - G - TCustomControlBar::BandBorder);
+  EXPECT_EQ(RowList(0), (V{A, B}));
+  EXPECT_EQ(CB->BandRect(B).Right, CB->ClientWidth());
+  EXPECT_GE(CB->BandRect(B).Left, CB->BandRect(A).Right);
+  // Grown past what the row holds: B wraps below A, C's row moves down, the bar grows.
+  B->SetWidth(350);
+  EXPECT_EQ(RowList(0), (V{A}));
+  EXPECT_EQ(RowList(1), (V{B}));
+  EXPECT_EQ(RowList(2), (V{C}));
+  EXPECT_EQ(B->Left(), G) << "a wrapped band starts its row";
+  EXPECT_EQ(CB->ClientHeight(), 3 * Row);
+  const TRect R = CB->BandRect(B);
+  EXPECT_EQ(Pixel(CB, R.Left + 4, R.Top + 8), static_cast<COLORREF>(ColorToRGB(clBtnShadow))) << "painted there";
+  // A band wider than the bar alone in its row stays where it is.
+  B->SetWidth(500);
+  EXPECT_EQ(RowList(1), (V{B}));
+  EXPECT_EQ(CB->RowCount(), 3);
+}
+
+TEST_F(Bar, ADragIntoAFullRowWrapsTheBandsAfterIt) {
+  A->SetWidth(200);
+  C->SetWidth(150);
+  ASSERT_EQ(RowList(0), (V{A, B}));
+  // C dropped between A and B: there is room for C but no longer for B.
+  DragBand(C, 120, 2);
+  EXPECT_EQ(RowList(0), (V{A, C}));
+  EXPECT_EQ(RowList(1), (V{B}));
+  EXPECT_EQ(B->Left(), TCustomControlBar::GrabWidth);
+  EXPECT_EQ(CB->RowCount(), 2);
+  // A band dragged past the right edge stays inside the bar.
+  DragBand(B, 380, CB->GetRowSize() + 2);
+  EXPECT_EQ(CB->BandRect(B).Right, CB->ClientWidth());
+}
+
+TEST_F(Bar, NarrowingTheBarWrapsItsRows) {
+  CB->SetAutoSize(true);
+  CB->SetAnchors({akLeft, akTop, akRight});
+  // The user makes the window narrower: the bar follows its right edge.
+  Form->SetWidth(Form->Width() - 280);
+  ProcessPendingMessages();
+  ASSERT_EQ(CB->Width(), 120);
+  EXPECT_EQ(RowList(0), (V{A}));
+  EXPECT_EQ(RowList(1), (V{B}));
+  EXPECT_EQ(RowList(2), (V{C}));
+  EXPECT_EQ(CB->ClientHeight(), 3 * CB->GetRowSize());
+  for (TControl* X : {static_cast<TControl*>(A), static_cast<TControl*>(B), static_cast<TControl*>(C)})
+    EXPECT_LE(CB->BandRect(X).Right, CB->ClientWidth());
+}
+
 TEST_F(Bar, WithoutRowSnapABandKeepsItsOffsetInTheRow) {
   CB->SetRowSize(40);
   CB->SetRowSnap(false);
