@@ -104,6 +104,15 @@ ZEL_EVENT_TYPE(TOnGetMonthInfoEvent,
                u"procedure(Sender: TObject; Month: LongWord; var MonthBoldInfo: LongWord) of object",
                void(TObject* Sender, Cardinal Month, Cardinal& MonthBoldInfo))
 
+// Text typed into a date-time picker with ParseInput: DateAndTime comes in as the
+// date or time read from UserString (the current value when it reads as neither),
+// AllowChange as whether it could be read; the picker takes DateAndTime when the
+// handler leaves AllowChange True.
+ZEL_EVENT_TYPE(TDTParseInputEvent,
+               u"procedure(Sender: TObject; const UserString: string; var DateAndTime: TDateTime; "
+               u"var AllowChange: Boolean) of object",
+               void(TObject* Sender, const String& UserString, TDateTime& DateAndTime, Boolean& AllowChange))
+
 class TCommonCalendar;
 
 // The colours of a month calendar (the picker's drop-down too): the days' ground
@@ -261,7 +270,10 @@ class TMonthCalendar : public TCommonCalendar {
 class TDateTimeDropDown;
 
 // A date or a time shown as fields; arrows step the focused field, digits type it,
-// and for dates a month calendar drops down.
+// and for dates a month calendar drops down. With ParseInput the field takes free
+// text instead: a character typed (or F2, which starts from the text shown) turns
+// it into an edit; Enter or leaving the control reads the text through
+// OnUserInput, Escape drops it.
 class TDateTimePicker : public TCommonCalendar {
   ZEL_DECLARE_CLASS(TDateTimePicker, TCommonCalendar)
   using TCtorArg = TComponent*;
@@ -291,6 +303,12 @@ class TDateTimePicker : public TCommonCalendar {
   // DateFormat choose; "" for none.
   String GetFormat() const { return FFormat; }
   void SetFormat(const String& Value);
+  Boolean GetParseInput() const { return FParseInput; }
+  void SetParseInput(Boolean Value);
+  // While the user types free text: the text and the caret (characters before it).
+  Boolean EditingText() const { return FEditing; }
+  const String& EditText() const { return FEditText; }
+  Integer EditCaret() const { return FEditCaret; }
 
   // The fields as shown, the focused one, and their rectangles.
   enum TFieldKind : Byte { fkLiteral, fkDay, fkDayName, fkMonth, fkYear, fkHour, fkMinute, fkSecond, fkAmPm };
@@ -313,6 +331,7 @@ class TDateTimePicker : public TCommonCalendar {
   void CloseUp(Boolean Accept);
 
   TNotifyEvent OnChange, OnDropDown, OnCloseUp;
+  TDTParseInputEvent OnUserInput;
 
  protected:
   friend class TDateTimeDropDown;
@@ -338,6 +357,11 @@ class TDateTimePicker : public TCommonCalendar {
 
  private:
   void CommitTyped();
+  // Free text: starts with Text and the caret at its end; ends taking it or not.
+  void BeginTextEdit(const String& Text);
+  void EndTextEdit(Boolean Accept);
+  Boolean TextEditKey(Word Key);
+  Integer TextLeft();
   TDateTime FDateTime;
   TDateTimeKind FKind = dtkDate;
   TDTDateFormat FDateFormat = dfShort;
@@ -349,6 +373,9 @@ class TDateTimePicker : public TCommonCalendar {
   Boolean FLayoutValid = false;
   Integer FFocused = -1;
   String FTyped;  // digits typed into the focused field so far
+  Boolean FParseInput = false, FEditing = false;
+  String FEditText;
+  Integer FEditCaret = 0;
   TDateTimeDropDown* FDropDown = nullptr;
 };
 

@@ -686,10 +686,12 @@ void TDateTimePicker::RegisterMembers() {
       .Property(u"Kind", &TDateTimePicker::GetKind, &TDateTimePicker::SetKind, Default(dtkDate))
       .Property(u"MaxDate", &TDateTimePicker::GetMaxDate, &TDateTimePicker::SetMaxDate, TypeInfoOf(u"TDate"))
       .Property(u"MinDate", &TDateTimePicker::GetMinDate, &TDateTimePicker::SetMinDate, TypeInfoOf(u"TDate"))
+      .Property(u"ParseInput", &TDateTimePicker::GetParseInput, &TDateTimePicker::SetParseInput, Default(false))
       .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true))
       .Event(u"OnChange", &TDateTimePicker::OnChange)
       .Event(u"OnCloseUp", &TDateTimePicker::OnCloseUp)
-      .Event(u"OnDropDown", &TDateTimePicker::OnDropDown);
+      .Event(u"OnDropDown", &TDateTimePicker::OnDropDown)
+      .Event(u"OnUserInput", &TDateTimePicker::OnUserInput);
 }
 
 TDateTime TDateTimePicker::GetDate() const { return DayOf(FDateTime); }
@@ -757,6 +759,11 @@ void TDateTimePicker::SetFormat(const String& Value) {
   FTyped.clear();
   FLayoutValid = false;
   Invalidate();
+}
+
+void TDateTimePicker::SetParseInput(Boolean Value) {
+  if (!Value) EndTextEdit(false);
+  FParseInput = Value;
 }
 
 String TDateTimePicker::FormatText() const {
@@ -833,7 +840,7 @@ void TDateTimePicker::Layout() {
   Word Y, M, D, H, Mi, S, Ms;
   DecodeDate(FDateTime, Y, M, D);
   DecodeTime(FDateTime, H, Mi, S, Ms);
-  Integer X = FShowCheckbox ? CheckboxRect().Right + 4 : 4;
+  Integer X = TextLeft();
   Integer TextH = MeasureText(FFont, u"").cy;
   Integer Top = (FHeight - TextH) / 2;
   for (Integer I = 0; I < static_cast<Integer>(FFields.size()); ++I) {
@@ -903,7 +910,20 @@ void TDateTimePicker::Paint() {
                      DFCS_BUTTONCHECK | (FChecked ? DFCS_CHECKED : 0) | (FEnabled ? 0 : DFCS_INACTIVE));
   }
   Boolean Live = FEnabled && FChecked;
-  for (Integer I = 0; I < static_cast<Integer>(FFields.size()); ++I) {
+  if (FEditing) {
+    // The typed text as an edit shows it, with the caret where the user types.
+    Integer X = TextLeft(), TextH = MeasureText(FFont, u"").cy, Top = (FHeight - TextH) / 2;
+    C->Brush()->SetStyle(bsClear);
+    C->Font()->SetColor(FEnabled ? FFont->GetColor() : clGrayText);
+    C->TextOut(X, Top, FEditText);
+    if (Focused()) {
+      Integer CX = X + MeasureTextWidth(FFont, FEditText.substr(0, static_cast<std::size_t>(FEditCaret)));
+      C->Pen()->SetColor(FFont->GetColor());
+      C->MoveTo(CX, Top);
+      C->LineTo(CX, Top + TextH);
+    }
+  }
+  for (Integer I = 0; I < static_cast<Integer>(FFields.size()) && !FEditing; ++I) {
     const TField& F = FFields[static_cast<std::size_t>(I)];
     Boolean Hot = I == FFocused && Focused() && Live && !DroppedDown();
     if (Hot) {
@@ -1046,12 +1066,80 @@ void TDateTimePicker::CommitTyped() {
   UserSetDateTime(ComposeDateTime(EncodeDate(static_cast<Word>(V), M, static_cast<Word>(Da)), TimeOf(FDateTime)));
 }
 
+Integer TDateTimePicker::TextLeft() { return FShowCheckbox ? CheckboxRect().Right + 4 : 4; }
+
+void TDateTimePicker::BeginTextEdit(const String& Text) {
+  CommitTyped();
+  FEditing = true;
+  FEditText = Text;
+  FEditCaret = static_cast<Integer>(Text.size());
+  Invalidate();
+}
+
+void TDateTimePicker::EndTextEdit(Boolean Accept) {
+  if (!FEditing) return;
+  const String S = FEditText;
+  FEditing = false;
+  FEditText.clear();
+  FEditCaret = 0;
+  FLayoutValid = false;
+  Invalidate();
+  if (!Accept) return;
+  // Read with the short date format (the time format for a time); a date keeps the
+  // time of day it had, a time keeps its day.
+  TDateTime Read = 0;
+  const String T = Trim(S);
+  Boolean Allow = FKind == dtkTime ? TryStrToTime(T, Read) : TryStrToDate(T, Read);
+  TDateTime Value = !Allow ? FDateTime
+                    : FKind == dtkTime ? ComposeDateTime(GetDate(), TimeOf(Read))
+                                       : ComposeDateTime(DayOf(Read), GetTime());
+  if (OnUserInput) OnUserInput(this, S, Value, Allow);
+  // A value no calendar holds (not a number, or outside the years 1 to 9999) is
+  // not taken, whatever the handler said.
+  constexpr TDateTime First = -693593.0, Last = 2958466.0;
+  if (!Allow || !std::isfinite(Value) || Value < First || Value >= Last) return;
+  UserSetDateTime(Value);
+}
+
+// Editing keys of the free text; false for a key the text does not use.
+Boolean TDateTimePicker::TextEditKey(Word Key) {
+  const Integer N = static_cast<Integer>(FEditText.size());
+  switch (Key) {
+    case VK_RETURN: EndTextEdit(true); return true;
+    case VK_ESCAPE: EndTextEdit(false); return true;
+    case VK_LEFT: FEditCaret = std::max(0, FEditCaret - 1); break;
+    case VK_RIGHT: FEditCaret = std::min(N, FEditCaret + 1); break;
+    case VK_HOME: FEditCaret = 0; break;
+    case VK_END: FEditCaret = N; break;
+    case VK_DELETE:
+      if (FEditCaret < N) FEditText.erase(static_cast<std::size_t>(FEditCaret), 1);
+      break;
+    case VK_UP:
+    case VK_DOWN: break;  // the fields do not step under typed text
+    default: return false;
+  }
+  Invalidate();
+  return true;
+}
+
 void TDateTimePicker::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCommonCalendar::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft) return;
   if (CanFocus() && !Focused()) SetFocus();
   TPoint P{X, Y};
   TRect Box = CheckboxRect(), B = ButtonRect();
+  if (FEditing && !PtInRect(&B, P) && !(FShowCheckbox && PtInRect(&Box, P))) {
+    // The caret goes to the gap between characters nearest the click.
+    Integer Best = 0, BestD = std::abs(X - TextLeft());
+    for (Integer I = 1; I <= static_cast<Integer>(FEditText.size()); ++I) {
+      Integer D = std::abs(X - TextLeft() - MeasureTextWidth(FFont, FEditText.substr(0, static_cast<std::size_t>(I))));
+      if (D < BestD) Best = I, BestD = D;
+    }
+    FEditCaret = Best;
+    Invalidate();
+    return;
+  }
+  EndTextEdit(true);
   if (FShowCheckbox && PtInRect(&Box, P)) {
     FChecked = !FChecked;
     Invalidate();
@@ -1092,6 +1180,18 @@ void TDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
+  if (FEditing) {
+    if (TextEditKey(Key)) {
+      Key = 0;
+      return;
+    }
+    if (Key != VK_F4 && !(Alt && Key == VK_DOWN)) return;
+    EndTextEdit(true);  // the calendar drops down for the date just typed
+  } else if (FParseInput && Key == VK_F2 && Shift.Empty()) {
+    BeginTextEdit(DisplayText());
+    Key = 0;
+    return;
+  }
   Layout();
   switch (Key) {
     case VK_F4:
@@ -1126,6 +1226,26 @@ void TDateTimePicker::KeyDown(Word& Key, TShiftState Shift) {
 
 void TDateTimePicker::KeyPress(Char& Key) {
   TCommonCalendar::KeyPress(Key);
+  if (Key == 0) return;
+  if (FParseInput && !DroppedDown()) {
+    // Free text: any character starts it afresh; Backspace takes one back. Enter
+    // and Escape were handled as keys.
+    if (Key == u'\b') {
+      if (FEditing && FEditCaret > 0) {
+        FEditText.erase(static_cast<std::size_t>(--FEditCaret), 1);
+        Invalidate();
+      }
+    } else if (Key >= u' ') {
+      if (!FEditing) BeginTextEdit(String());
+      FEditText.insert(static_cast<std::size_t>(FEditCaret), 1, Key);
+      ++FEditCaret;
+      Invalidate();
+    } else if (Key != u'\r' && Key != 27) {
+      return;
+    }
+    Key = 0;
+    return;
+  }
   if (Key >= u'0' && Key <= u'9') {
     TypeDigit(Key - u'0');
     Key = 0;
@@ -1143,6 +1263,7 @@ void TDateTimePicker::KeyPress(Char& Key) {
 
 Boolean TDateTimePicker::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
   if (TCommonCalendar::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (FEditing) return true;
   if (DroppedDown()) static_cast<TMonthCalendar*>(FDropDown)->UserScroll(WheelDelta > 0 ? -1 : 1);
   else StepField(WheelDelta > 0 ? 1 : -1);
   return true;
@@ -1151,10 +1272,12 @@ Boolean TDateTimePicker::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPo
 void TDateTimePicker::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE:
-      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (DroppedDown() ? DLGC_WANTALLKEYS : 0);
+      // A drop-down or typed text keeps Enter and Escape from the form's buttons.
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (DroppedDown() || FEditing ? DLGC_WANTALLKEYS : 0);
       return;
     case WM_SETFOCUS: Invalidate(); break;
     case WM_KILLFOCUS:
+      EndTextEdit(true);
       CommitTyped();
       if (DroppedDown()) CloseUp(false);
       Invalidate();
@@ -1175,6 +1298,7 @@ TMonthCalendar* TDateTimePicker::DropDownCalendar() const { return DroppedDown()
 
 void TDateTimePicker::DropDown() {
   if (DroppedDown() || UsesUpDown() || !FHandle) return;
+  EndTextEdit(true);
   CommitTyped();
   if (OnDropDown) OnDropDown(this);
   if (!FDropDown) FDropDown = new TDateTimeDropDown(this);

@@ -4,6 +4,7 @@
 // the form stream.
 #include "platform/gui/ComCtrlsExtra.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -33,6 +34,15 @@ class TExtraLog : public TObject {
   void Stop(TObject* S) { Add(S, u"Stop"); }
   void Execute(TObject* S) { Add(S, u"Execute"); }
   void Scroll(TObject* S, TShiftState, Integer, Integer, TPageScrollerOrientation, Integer&) { Add(S, u"Scroll"); }
+  // Typed text read by a picker: logged with what was read; "soon" means June 1st,
+  // "nan" hands back a value no calendar holds, and dates in February are refused.
+  void UserInput(TObject* S, const String& Text, TDateTime& Value, Boolean& Allow) {
+    Add(S, u"UserInput '" + Text + u"' " + (std::isfinite(Value) ? DateTimeToStr(Value) : String(u"?")) +
+               (Allow ? u" yes" : u" no"));
+    if (Text == u"soon") Value = EncodeDate(2026, 6, 1), Allow = true;
+    if (Text == u"nan") Value = std::nan(""), Allow = true;
+    if (Text.rfind(u"2/", 0) == 0) Allow = false;
+  }
   Cardinal BoldDays = 0;
   void MonthInfo(TObject* S, Cardinal Month, Cardinal& Bold) {
     Add(S, u"Month" + IntToStr(Integer(Month)));
@@ -571,6 +581,121 @@ TEST_F(Extra, BadValuesAreRefused) {
   delete Bad;
 }
 
+TEST_F(Extra, ParseInputReadsTypedTextThroughOnUserInput) {
+  Picker->SetParseInput(true);
+  Picker->OnUserInput = Bind(&Ev, &TExtraLog::UserInput);
+  TimePick->SetParseInput(true);
+  TimePick->OnUserInput = Bind(&Ev, &TExtraLog::UserInput);
+  auto* Ok = Place<TButton>(u"Ok", 400, 300, 75, 25);
+  Ok->SetDefault(true);
+  Ok->OnClick = Bind(&Ev, &TExtraLog::Click);
+  Focus(Picker);
+  auto State = [&] {
+    return (Picker->EditingText() ? u"[" + Picker->EditText() + u"] " : String()) + DateTimeToStr(Picker->GetDateTime());
+  };
+  struct Case {
+    const char* What;
+    std::function<void()> Act;
+    String Expected, Events;
+  } Cases[] = {
+      {"typing turns the field into an edit", [&] { Type(u"5/6/2026"); }, u"[5/6/2026] 3/15/2026 10:30:00 AM", u""},
+      {"Enter reads it, the time of day stays; the form's default button is not pressed", [&] { Key(VK_RETURN); },
+       u"5/6/2026 10:30:00 AM", u"Picker.UserInput '5/6/2026' 5/6/2026 10:30:00 AM yes Picker.Change"},
+      {"Escape drops the text",
+       [&] {
+         Type(u"7/4/2026");
+         Key(VK_ESCAPE);
+       },
+       u"5/6/2026 10:30:00 AM", u""},
+      {"Home, Delete and Backspace edit at the caret; a date before MinDate comes back to it",
+       [&] {
+         Type(u"8/9/2026x");
+         Key(VK_BACK);
+         Key(VK_HOME);
+         Key(VK_DELETE);
+         Type(u"1");
+         Ev.Log.push_back(Picker->EditText() + u"|" + IntToStr(Picker->EditCaret()));
+         Key(VK_RETURN);
+       },
+       u"1/10/2026 10:30:00 AM",
+       u"1/9/2026|1 Picker.UserInput '1/9/2026' 1/9/2026 10:30:00 AM yes Picker.Change"},
+      {"text that is no date comes with the current value and is not taken",
+       [&] {
+         Type(u"garbage");
+         Key(VK_RETURN);
+       },
+       u"1/10/2026 10:30:00 AM", u"Picker.UserInput 'garbage' 1/10/2026 10:30:00 AM no"},
+      {"the handler may give a date for text of its own",
+       [&] {
+         Type(u"soon");
+         Key(VK_RETURN);
+       },
+       u"6/1/2026", u"Picker.UserInput 'soon' 1/10/2026 10:30:00 AM no Picker.Change"},
+      {"or refuse a date it was given",
+       [&] {
+         Type(u"2/3/2026");
+         Key(VK_RETURN);
+       },
+       u"6/1/2026", u"Picker.UserInput '2/3/2026' 2/3/2026 yes"},
+      {"a value no calendar holds is not taken",
+       [&] {
+         Type(u"nan");
+         Key(VK_RETURN);
+       },
+       u"6/1/2026", u"Picker.UserInput 'nan' 6/1/2026 no"},
+      {"F2 starts from the text shown; leaving the control reads it, past MaxDate it stops there",
+       [&] {
+         Key(VK_F2);
+         Key(VK_BACK);
+         Type(u"7");
+         Ev.Log.push_back(Picker->EditText());
+         Focus(Hot);
+       },
+       u"12/20/2026", u"6/1/2027 Picker.UserInput '6/1/2027' 6/1/2027 yes Picker.Change"},
+      {"a time picker reads a time and keeps its day",
+       [&] {
+         Focus(TimePick);
+         Type(u" 4:05 PM ");
+         Key(VK_RETURN);
+         Ev.Log.push_back(TimePick->DisplayText());
+       },
+       u"12/20/2026", u"TimePick.UserInput ' 4:05 PM ' 3/15/2026 4:05:00 PM yes TimePick.Change 4:05:00 PM"},
+  };
+  for (const Case& C : Cases) {
+    C.Act();
+    EXPECT_EQ(State(), C.Expected) << C.What;
+    EXPECT_EQ(Ev.Take(), C.Events) << C.What;
+  }
+  // Without ParseInput, digits go to the fields again.
+  Picker->SetParseInput(false);
+  Focus(Picker);
+  Type(u"9");
+  EXPECT_FALSE(Picker->EditingText());
+  EXPECT_EQ(Picker->GetDate(), EncodeDate(2026, 9, 20));
+}
+
+TEST_F(Extra, ParseInputPaintsTheTypedTextWithACaret) {
+  Picker->SetParseInput(true);
+  Focus(Picker);
+  const TRect Inside = Rect(2, 2, Picker->ButtonRect().Left, Picker->Height() - 2);
+  const COLORREF Hi = ColorToRGB(clHighlight), Ink = ColorToRGB(Picker->Font()->GetColor());
+  EXPECT_GT(CountPixels(Picker, Inside, Hi), 0) << "the focused field is highlighted";
+  Type(u"1");
+  EXPECT_EQ(CountPixels(Picker, Inside, Hi), 0) << "no field highlighted while typing";
+  const Integer Ink1 = CountPixels(Picker, Inside, Ink);
+  EXPECT_GT(Ink1, 0);
+  Type(u"1111");
+  EXPECT_GT(CountPixels(Picker, Inside, Ink), Ink1) << "the text grows as it is typed";
+  // The caret: a line of ink the height of the text just after the last character.
+  TBitmap Measure;
+  Measure.Canvas()->Font()->Assign(Picker->Font());
+  const Integer CX = 4 + Measure.Canvas()->TextWidth(u"11111");
+  const Integer TextH = Measure.Canvas()->TextHeight(u"1"), Top = (Picker->Height() - TextH) / 2;
+  EXPECT_EQ(CountPixels(Picker, Rect(CX, Top, CX + 1, Top + TextH), Ink), TextH);
+  Key(VK_ESCAPE);
+  EXPECT_GT(CountPixels(Picker, Inside, Hi), 0) << "the fields are back";
+}
+
 TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
   Hot->SetHotKey(scCtrl | scShift | 'K');
   Hot->SetInvalidKeys({hcNone});
@@ -579,6 +704,7 @@ TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
   Picker->SetShowCheckbox(true);
   Picker->SetChecked(false);
   Picker->SetCalAlignment(dtaRight);
+  Picker->SetParseInput(true);
   TimePick->SetDateMode(dmUpDown);
   Cal->SetMultiSelect(true);
   Cal->SetEndDate(EncodeDate(2026, 3, 18));
@@ -598,7 +724,7 @@ TEST_F(Extra, EveryClassRoundTripsThroughTheFormStream) {
   Pager->SetAutoScroll(true);
   ExpectRoundTrip(Form, {"object Hot: THotKey", "HotKey = 24651", "InvalidKeys = [hcNone]",
                          "Modifiers = [hkCtrl, hkAlt]", "object Picker: TDateTimePicker", "CalAlignment = dtaRight",
-                         "ShowCheckbox = True", "Checked = False", "DateFormat = dfLong", "Kind = dtkTime",
+                         "ShowCheckbox = True", "Checked = False", "DateFormat = dfLong", "ParseInput = True", "Kind = dtkTime",
                          "DateMode = dmUpDown", "object Cal: TMonthCalendar", "FirstDayOfWeek = dowMonday",
                          "MaxSelectRange = 7", "MultiSelect = True", "CalColors.TitleBackColor = clGreen", "WeekNumbers = True", "object Anim: TAnimate",
                          "Center = False", "CommonAVI = aviCopyFiles", "Open = True", "Repetitions = 3",
