@@ -869,6 +869,8 @@ class TCustomListView;
 enum TViewStyle : Byte { vsIcon, vsSmallIcon, vsList, vsReport };
 enum TItemChange : Byte { ctText, ctImage, ctState };
 enum TDisplayCode : Byte { drBounds, drIcon, drLabel, drSelectBounds };
+enum TIconArrangement : Byte { iaTop, iaLeft };
+enum TListArrangement : Byte { arAlignBottom, arAlignLeft, arAlignRight, arAlignTop, arDefault, arSnapToGrid };
 enum TCustomDrawStateItem : Byte {
   cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused, cdsDefault, cdsHot, cdsMarked, cdsIndeterminate
 };
@@ -961,6 +963,31 @@ class TListColumns : public TCollection {
   TCustomListView* FOwner;
 };
 
+// How the icon views lay items out: in rows (iaTop) or in columns (iaLeft); with
+// AutoArrange every change puts the items back in that order, without it items the
+// user or the program placed keep their place and the others flow around them.
+// WrapText lets a long label take a second line under its icon.
+class TIconOptions : public TPersistent {
+  ZEL_DECLARE_CLASS(TIconOptions, TPersistent)
+  explicit TIconOptions(TCustomListView* AOwner) : FOwner(AOwner) {}
+  static void RegisterMembers();
+  void Assign(TPersistent* Source) override;
+  TIconArrangement GetArrangement() const { return FArrangement; }
+  void SetArrangement(TIconArrangement Value);
+  Boolean GetAutoArrange() const { return FAutoArrange; }
+  void SetAutoArrange(Boolean Value);
+  Boolean GetWrapText() const { return FWrapText; }
+  void SetWrapText(Boolean Value);
+
+ protected:
+  TPersistent* GetOwner() override;
+
+ private:
+  TCustomListView* FOwner;
+  TIconArrangement FArrangement = iaTop;
+  Boolean FAutoArrange = false, FWrapText = true;
+};
+
 // An item: owned by its list; Data is the program's, never freed here. The state
 // (selected, focused, checked) lives in the item, so it follows the item through
 // sorting, inserting and deleting.
@@ -998,6 +1025,11 @@ class TListItem : public TPersistent {
   // Scrolls the view until the item shows (PartialOK: a partly shown item is enough).
   void MakeVisible(Boolean PartialOK = false);
   TRect DisplayRect(TDisplayCode Code);
+  // Where the item's cell starts in the view's content (scrolling leaves it alone).
+  // Setting it places the item there in the icon views, where it stays while
+  // others come and go unless the view arranges its icons by itself.
+  TPoint GetPosition() const;
+  void SetPosition(const TPoint& Value);
   // Starts label editing; false when refused or read-only.
   Boolean EditCaption();
   void CancelEdit();
@@ -1005,6 +1037,7 @@ class TListItem : public TPersistent {
  private:
   friend class TListItems;
   friend class TCustomListView;
+  friend class TIconOptions;
   void SubItemsChanged(TObject* Sender);
   void Changed();
   template <class T>
@@ -1017,6 +1050,9 @@ class TListItem : public TPersistent {
   void* FData = nullptr;
   Boolean FSelected = false, FFocused = false, FChecked = false;
   Integer FVirtualIndex = -1;  // the index an OwnerData view filled this item for
+  // A place of its own in the icon views (content coordinates); not streamed.
+  Boolean FPlaced = false;
+  TPoint FPosition{};
 };
 
 class TListItems : public TUpdatingItems {
@@ -1120,7 +1156,13 @@ class TCustomListView : public TCustomControl {
   // Sorts by SortProc, or by OnCompare when SortProc is nil (by caption without it).
   Boolean CustomSort(TLVCompare SortProc, NativeInt Data);
   void Scroll(Integer DX, Integer DY);
-  void Arrange();
+  // Puts the icons in order once: in rows from the top (arAlignTop) or the bottom
+  // (arAlignBottom), in columns from the left (arAlignLeft) or the right
+  // (arAlignRight), as IconOptions says (arDefault), or each placed icon on its
+  // nearest grid cell (arSnapToGrid).
+  void Arrange(TListArrangement Code = arDefault);
+  TIconOptions* GetIconOptions() const { return FIconOptions; }
+  void SetIconOptions(TIconOptions* Value) { FIconOptions->Assign(Value); }
   Boolean IsEditing() const { return FEditor != nullptr; }
   TCustomEdit* Editor() const { return FEditor; }
   // Ends label editing: the new text is offered to OnEdited unless Cancel.
@@ -1149,6 +1191,7 @@ class TCustomListView : public TCustomControl {
   friend class TListItems;
   friend class TListColumn;
   friend class TListColumns;
+  friend class TIconOptions;
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void Paint() override;
@@ -1184,6 +1227,20 @@ class TCustomListView : public TCustomControl {
     Integer ContentW = 0, ContentH = 0;
   };
   TLayout Layout();
+  // Icon views of real items lay out by the items' own places; the icons then go in
+  // rows or, with iaLeft, in columns.
+  Boolean FreeIcons() const;
+  Boolean IconColumns() const;
+  // Each item's cell origin in content coordinates (placed items where they are,
+  // the others in the grid cells left free), kept until something changes.
+  const std::vector<TPoint>& IconOrigins(const TLayout& L);
+  TPoint SlotOrigin(Int64 Slot, const TLayout& L, Boolean Columns) const;
+  void PositionsChanged();
+  void FreezeIcons();
+  Integer NearestIcon(Integer From, Integer DX, Integer DY);
+  // Dragging icons about: the pressed item and where the press was (content
+  // coordinates), the moved items' places before the drag.
+  void EndIconMove(Boolean Cancel);
   // The item's cell in client coordinates, scrolled.
   TRect CellRect(Integer Index);
   TRect ItemPart(Integer Index, TDisplayCode Code);
@@ -1249,6 +1306,20 @@ class TCustomListView : public TCustomControl {
   Boolean FUpdatingBars = false;
   TListItem* FVirtualItem = nullptr;
   Integer FSorting = 0;
+  TIconOptions* FIconOptions;
+  struct TOrigins {
+    Boolean Valid = false;
+    Int64 Generation = -1;
+    Integer Count = -1, CellW = 0, CellH = 0, PerLine = 0;
+    Boolean Columns = false;
+    std::vector<TPoint> P;
+    Integer Right = 0, Bottom = 0;
+  } FOrigins;
+  Int64 FPlaceGeneration = 0;
+  Integer FMoveIndex = -1;
+  Boolean FMoving = false, FMoveSelectOnUp = false;
+  TPoint FMoveFrom{};
+  std::vector<std::pair<TListItem*, TPoint>> FMoveStart;
 };
 
 class TListView : public TCustomListView {

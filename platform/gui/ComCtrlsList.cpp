@@ -3,6 +3,7 @@
 // the keys with single and multiple selection, label editing, sorting and the
 // OwnerData (virtual) mode.
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/ComCtrlsInternal.h"
@@ -12,6 +13,7 @@
 
 ZEL_IMPLEMENT_CLASS(TListColumn, u"ComCtrls")
 ZEL_IMPLEMENT_CLASS(TListColumns, u"ComCtrls")
+ZEL_IMPLEMENT_CLASS(TIconOptions, u"ComCtrls")
 ZEL_IMPLEMENT_CLASS(TListItem, u"ComCtrls")
 ZEL_IMPLEMENT_CLASS(TListItems, u"ComCtrls")
 ZEL_IMPLEMENT_CLASS(TCustomListView, u"ComCtrls")
@@ -34,6 +36,8 @@ constexpr Integer HeaderSize = 2 * 4;
 constexpr UINT_PTR EditTimer = 1;
 constexpr Integer CheckBoxSize = 13;
 constexpr Integer IconCellWidth = 75;
+// Placed icons stay within this far of the content's origin.
+constexpr Integer MaxIconPosition = 1 << 24;
 // OwnerData counts stop here: the per-index state is a byte each.
 constexpr Integer MaxVirtualCount = 10000000;
 
@@ -274,6 +278,68 @@ void TListItem::CancelEdit() {
   if (L && L->FEditItem == this) L->EndEditing(true);
 }
 
+TPoint TListItem::GetPosition() const {
+  TCustomListView* V = ListView();
+  Integer I = V ? Index() : -1;
+  if (I < 0) return FPosition;
+  TRect C = V->CellRect(I);
+  TRect View = V->Layout().View;
+  return Point(C.Left - View.Left + V->FScrollX, C.Top - View.Top + V->FScrollY);
+}
+
+void TListItem::SetPosition(const TPoint& Value) {
+  if (FVirtualIndex >= 0) return;  // an OwnerData view's items have no places of their own
+  TCustomListView* V = ListView();
+  if (V) V->FreezeIcons();
+  FPosition = Point(std::clamp(Value.X, 0, MaxIconPosition), std::clamp(Value.Y, 0, MaxIconPosition));
+  FPlaced = true;
+  if (V) V->PositionsChanged();
+}
+
+// ---- TIconOptions --------------------------------------------------------------------------
+void TIconOptions::RegisterMembers() {
+  DeclareEnumType<TIconArrangement>(u"TIconArrangement", {u"iaTop", u"iaLeft"}, u"ComCtrls");
+  Published<TIconOptions>()
+      .Property(u"Arrangement", &TIconOptions::GetArrangement, &TIconOptions::SetArrangement, Default(iaTop))
+      .Property(u"AutoArrange", &TIconOptions::GetAutoArrange, &TIconOptions::SetAutoArrange, Default(false))
+      .Property(u"WrapText", &TIconOptions::GetWrapText, &TIconOptions::SetWrapText, Default(true));
+}
+
+TPersistent* TIconOptions::GetOwner() { return FOwner; }
+
+void TIconOptions::Assign(TPersistent* Source) {
+  auto* O = dynamic_cast<TIconOptions*>(Source);
+  if (!O) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  SetArrangement(O->FArrangement);
+  SetAutoArrange(O->FAutoArrange);
+  SetWrapText(O->FWrapText);
+}
+
+void TIconOptions::SetArrangement(TIconArrangement Value) {
+  if (FArrangement == Value) return;
+  FArrangement = Value;
+  if (FOwner) FOwner->PositionsChanged();
+}
+
+// Arranging by itself, the view gives up the places items had.
+void TIconOptions::SetAutoArrange(Boolean Value) {
+  if (FAutoArrange == Value) return;
+  FAutoArrange = Value;
+  if (!FOwner) return;
+  if (Value && FOwner->GetItems() && !FOwner->GetOwnerData())
+    for (Integer I = 0; I < FOwner->GetItems()->Count(); ++I) FOwner->GetItems()->Item(I)->FPlaced = false;
+  FOwner->PositionsChanged();
+}
+
+void TIconOptions::SetWrapText(Boolean Value) {
+  if (FWrapText == Value) return;
+  FWrapText = Value;
+  if (FOwner) FOwner->PositionsChanged();
+}
+
 // ---- TListItems ----------------------------------------------------------------------------
 TListItems::TListItems(TCustomListView* AOwner) : FOwner(AOwner) {}
 
@@ -457,6 +523,7 @@ TCustomListView::TCustomListView(TComponent* AOwner) : TCustomControl(AOwner) {
   FParentColor = false;
   FColumns = new TListColumns(this);
   FItems = new TListItems(this);
+  FIconOptions = new TIconOptions(this);
   SetBounds(0, 0, 250, 150);
 }
 
@@ -472,9 +539,13 @@ TCustomListView::~TCustomListView() {
   TListColumns* Cols = FColumns;
   FColumns = nullptr;
   delete Cols;
+  delete FIconOptions;
 }
 
 void TListView::RegisterMembers() {
+  DeclareEnumType<TListArrangement>(
+      u"TListArrangement", {u"arAlignBottom", u"arAlignLeft", u"arAlignRight", u"arAlignTop", u"arDefault", u"arSnapToGrid"},
+      u"ComCtrls");
   Published<TListView> P;
   P.Property(u"BorderStyle", &TListView::GetBorderStyle, &TListView::SetBorderStyle, Default(bsSingle))
       .Property(u"Checkboxes", &TListView::GetCheckboxes, &TListView::SetCheckboxes, Default(false))
@@ -482,6 +553,7 @@ void TListView::RegisterMembers() {
       .Property(u"ColumnClick", &TListView::GetColumnClick, &TListView::SetColumnClick, Default(true))
       .Property(u"GridLines", &TListView::GetGridLines, &TListView::SetGridLines, Default(false))
       .Property(u"HideSelection", &TListView::GetHideSelection, &TListView::SetHideSelection, Default(true))
+      .Property(u"IconOptions", &TListView::GetIconOptions, &TListView::SetIconOptions)
       .Property(u"Items", &TListView::GetItems, &TListView::SetItems)
       .Property(u"LargeImages", &TListView::GetLargeImages, &TListView::SetLargeImages)
       .Property(u"MultiSelect", &TListView::GetMultiSelect, &TListView::SetMultiSelect, Default(false))
@@ -687,6 +759,7 @@ void TCustomListView::ItemDeleting(TListItem* Item) {
   if (!FItems) return;
   if (FEditItem == Item) EndEditing(true);
   if (FEditArmed >= 0) StopEditTimer();
+  if (FMoveIndex >= 0) EndIconMove(false);
   if (OnDeletion) OnDeletion(this, Item);
   // The focus moves on to the item that takes the deleted one's place.
   Integer I = FItems->IndexOf(Item);
@@ -703,6 +776,7 @@ void TCustomListView::ItemInserted(TListItem* Item) {
 
 void TCustomListView::ItemsChanged() {
   if (!FItems) return;
+  ++FPlaceGeneration;
   ClampScroll();
   UpdateScrollBars();
   Invalidate();
@@ -940,39 +1014,136 @@ TCustomListView::TLayout TCustomListView::Layout() {
       L.ContentH = L.View.Height();
       break;
     case vsSmallIcon:
-      // Rows never scroll sideways: a label wider than the view ends in an ellipsis.
-      L.CellW = std::max(1, std::min(LabelCellWidth(), L.View.Width()));
-      L.CellH = RH;
-      L.PerLine = std::max(1, L.View.Width() / L.CellW);
-      L.ContentW = L.View.Width();
-      L.ContentH = Extent((Int64(N) + L.PerLine - 1) / L.PerLine * RH);
-      break;
     case vsIcon: {
-      Integer IW = FLargeImages ? FLargeImages->GetWidth() : 32, IH = FLargeImages ? FLargeImages->GetHeight() : 32;
-      L.CellW = std::max(IconCellWidth, IW + 16);
-      L.CellH = IH + 6 + 2 * MeasureText(FFont, u"").cy + 6;
-      L.PerLine = std::max(1, L.View.Width() / L.CellW);
-      L.ContentW = L.View.Width();
-      L.ContentH = Extent((Int64(N) + L.PerLine - 1) / L.PerLine * L.CellH);
+      if (FViewStyle == vsSmallIcon) {
+        // Rows never scroll sideways: a label wider than the view ends in an ellipsis.
+        L.CellW = std::max(1, std::min(LabelCellWidth(), L.View.Width()));
+        L.CellH = RH;
+      } else {
+        Integer IW = FLargeImages ? FLargeImages->GetWidth() : 32, IH = FLargeImages ? FLargeImages->GetHeight() : 32;
+        L.CellW = std::max(IconCellWidth, IW + 16);
+        L.CellH = IH + 6 + (FIconOptions->GetWrapText() ? 2 : 1) * MeasureText(FFont, u"").cy + 6;
+      }
+      if (IconColumns()) {
+        L.PerLine = std::max(1, L.View.Height() / L.CellH);
+        L.ContentW = Extent((Int64(N) + L.PerLine - 1) / L.PerLine * L.CellW);
+        L.ContentH = L.View.Height();
+      } else {
+        L.PerLine = std::max(1, L.View.Width() / L.CellW);
+        L.ContentW = L.View.Width();
+        L.ContentH = Extent((Int64(N) + L.PerLine - 1) / L.PerLine * L.CellH);
+      }
+      if (FreeIcons()) {
+        // Placed icons may lie beyond the grid: the content reaches them.
+        IconOrigins(L);
+        L.ContentW = std::max(L.ContentW, FOrigins.Right);
+        L.ContentH = std::max(L.ContentH, FOrigins.Bottom);
+      }
       break;
     }
   }
   return L;
 }
 
+Boolean TCustomListView::FreeIcons() const { return (FViewStyle == vsIcon || FViewStyle == vsSmallIcon) && !FOwnerData; }
+
+Boolean TCustomListView::IconColumns() const {
+  return (FViewStyle == vsIcon || FViewStyle == vsSmallIcon) && FIconOptions->GetArrangement() == iaLeft;
+}
+
+TPoint TCustomListView::SlotOrigin(Int64 Slot, const TLayout& L, Boolean Columns) const {
+  Int64 A = Slot % L.PerLine, B = Slot / L.PerLine;
+  return Columns ? Point(Extent(B * L.CellW), Extent(A * L.CellH)) : Point(Extent(A * L.CellW), Extent(B * L.CellH));
+}
+
+// Once one icon has a place of its own, the others keep where they show: moving one
+// leaves the rest alone.
+void TCustomListView::FreezeIcons() {
+  if (!FreeIcons() || FIconOptions->GetAutoArrange()) return;
+  const std::vector<TPoint>& O = IconOrigins(Layout());
+  for (std::size_t I = 0; I < FItems->FItems.size() && I < O.size(); ++I) {
+    TListItem* It = FItems->FItems[I];
+    if (!It->FPlaced) {
+      It->FPosition = O[I];
+      It->FPlaced = true;
+    }
+  }
+}
+
+void TCustomListView::PositionsChanged() {
+  ++FPlaceGeneration;
+  ItemsChanged();
+}
+
+const std::vector<TPoint>& TCustomListView::IconOrigins(const TLayout& L) {
+  TOrigins& O = FOrigins;
+  Integer N = ItemCount();
+  Boolean Columns = IconColumns();
+  if (O.Valid && O.Generation == FPlaceGeneration && O.Count == N && O.CellW == L.CellW && O.CellH == L.CellH &&
+      O.PerLine == L.PerLine && O.Columns == Columns)
+    return O.P;
+  O.Valid = true;
+  O.Generation = FPlaceGeneration;
+  O.Count = N;
+  O.CellW = L.CellW;
+  O.CellH = L.CellH;
+  O.PerLine = L.PerLine;
+  O.Columns = Columns;
+  O.P.assign(static_cast<std::size_t>(N), TPoint{});
+  O.Right = O.Bottom = 0;
+  Boolean Auto = FIconOptions->GetAutoArrange();
+  // The grid cells a placed icon covers are not given to the others.
+  std::unordered_set<Int64> Taken;
+  Boolean AnyPlaced = false;
+  if (!Auto && L.CellW > 0 && L.CellH > 0)
+    for (TListItem* It : FItems->FItems) {
+      if (!It->FPlaced) continue;
+      AnyPlaced = true;
+      Integer C0 = It->FPosition.X / L.CellW, C1 = (It->FPosition.X + L.CellW - 1) / L.CellW;
+      Integer R0 = It->FPosition.Y / L.CellH, R1 = (It->FPosition.Y + L.CellH - 1) / L.CellH;
+      for (Integer C = C0; C <= C1; ++C)
+        for (Integer R = R0; R <= R1; ++R) {
+          Integer Across = Columns ? R : C, Along = Columns ? C : R;
+          if (Across < L.PerLine) Taken.insert(Int64(Along) * L.PerLine + Across);
+        }
+    }
+  Int64 Slot = 0;
+  for (Integer I = 0; I < N; ++I) {
+    TListItem* It = FItems->FItems[static_cast<std::size_t>(I)];
+    TPoint P;
+    if (It->FPlaced && !Auto) {
+      P = It->FPosition;
+    } else {
+      while (Taken.count(Slot)) ++Slot;
+      P = SlotOrigin(Slot++, L, Columns);
+      // Among placed icons a new one keeps the cell it was given.
+      if (AnyPlaced) {
+        It->FPosition = P;
+        It->FPlaced = true;
+      }
+    }
+    O.P[static_cast<std::size_t>(I)] = P;
+    O.Right = std::max(O.Right, Extent(Int64(P.X) + L.CellW));
+    O.Bottom = std::max(O.Bottom, Extent(Int64(P.Y) + L.CellH));
+  }
+  return O.P;
+}
+
 TRect TCustomListView::CellRect(Integer Index) {
   TLayout L = Layout();
   Int64 X = 0, Y = 0;
-  switch (FViewStyle) {
-    case vsReport: Y = Int64(Index) * L.CellH; break;
-    case vsList:
-      X = Int64(Index / L.PerLine) * L.CellW;
-      Y = Int64(Index % L.PerLine) * L.CellH;
-      break;
-    default:
-      X = Int64(Index % L.PerLine) * L.CellW;
-      Y = Int64(Index / L.PerLine) * L.CellH;
-      break;
+  if (FreeIcons() && Index >= 0 && Index < ItemCount()) {
+    TPoint P = IconOrigins(L)[static_cast<std::size_t>(Index)];
+    X = P.X;
+    Y = P.Y;
+  } else if (FViewStyle == vsReport) {
+    Y = Int64(Index) * L.CellH;
+  } else if (FViewStyle == vsList || IconColumns()) {
+    X = Int64(Index / L.PerLine) * L.CellW;
+    Y = Int64(Index % L.PerLine) * L.CellH;
+  } else {
+    X = Int64(Index % L.PerLine) * L.CellW;
+    Y = Int64(Index / L.PerLine) * L.CellH;
   }
   Integer CX = Extent(X + L.View.Left - FScrollX), CY = Extent(Y + L.View.Top - FScrollY);
   return Rect(CX, CY, CX + L.CellW, CY + L.CellH);
@@ -1000,7 +1171,7 @@ TRect TCustomListView::ItemPart(Integer Index, TDisplayCode Code) {
     Integer TH = MeasureText(FFont, u"").cy;
     Integer TW = MeasureTextWidth(FFont, Caption) + 6;
     // A caption too long for one line takes two lines of the cell's width.
-    Integer Lines = TW > C.Width() - 2 ? 2 : 1;
+    Integer Lines = TW > C.Width() - 2 && FIconOptions->GetWrapText() ? 2 : 1;
     TW = std::min(TW, C.Width() - 2);
     Integer LX = C.Left + (C.Width() - TW) / 2;
     Label = Rect(LX, Icon.Bottom + 2, LX + TW, Icon.Bottom + 2 + Lines * TH + 2);
@@ -1043,21 +1214,30 @@ Integer TCustomListView::ItemIndexAt(Integer X, Integer Y) {
   TLayout L = Layout();
   TPoint P{X, Y};
   if (!PtInRect(&L.View, P) || L.CellW <= 0 || L.CellH <= 0) return -1;
+  // On the item's parts only (the whole row with RowSelect, column 0 in the report view).
+  auto Hits = [&](Integer Index) {
+    TRect Hit = ItemPart(Index, drSelectBounds);
+    if (FViewStyle == vsReport && !FRowSelect) Hit.Left = CellRect(Index).Left;
+    TRect Check = CheckRect(Index);
+    UnionRect(&Hit, &Hit, &Check);
+    return PtInRect(&Hit, P);
+  };
+  if (FreeIcons()) {
+    // Icons may overlap: the one painted last is on top.
+    for (Integer I = ItemCount() - 1; I >= 0; --I) {
+      TRect C = CellRect(I);
+      if (PtInRect(&C, P) && Hits(I)) return I;
+    }
+    return -1;
+  }
   Integer CX = X - L.View.Left + FScrollX, CY = Y - L.View.Top + FScrollY;
   if (CX < 0 || CY < 0) return -1;
   Integer Col = CX / L.CellW, Row = CY / L.CellH, Index;
-  switch (FViewStyle) {
-    case vsReport: Index = CX < L.CellW ? Row : -1; break;
-    case vsList: Index = Row < L.PerLine ? Col * L.PerLine + Row : -1; break;
-    default: Index = Col < L.PerLine ? Row * L.PerLine + Col : -1; break;
-  }
+  if (FViewStyle == vsReport) Index = CX < L.CellW ? Row : -1;
+  else if (FViewStyle == vsList || IconColumns()) Index = Row < L.PerLine ? Col * L.PerLine + Row : -1;
+  else Index = Col < L.PerLine ? Row * L.PerLine + Col : -1;
   if (Index < 0 || Index >= ItemCount()) return -1;
-  // On the item's parts only (the whole row with RowSelect, column 0 in the report view).
-  TRect Hit = ItemPart(Index, drSelectBounds);
-  if (FViewStyle == vsReport && !FRowSelect) Hit.Left = CellRect(Index).Left;
-  TRect Check = CheckRect(Index);
-  UnionRect(&Hit, &Hit, &Check);
-  return PtInRect(&Hit, P) ? Index : -1;
+  return Hits(Index) ? Index : -1;
 }
 
 TListItem* TCustomListView::GetItemAt(Integer X, Integer Y) { return ItemAt(ItemIndexAt(X, Y)); }
@@ -1124,7 +1304,37 @@ void TCustomListView::ScrollTo(Integer X, Integer Y) {
 
 void TCustomListView::Scroll(Integer DX, Integer DY) { ScrollTo(FScrollX + DX, FScrollY + DY); }
 
-void TCustomListView::Arrange() { ItemsChanged(); }
+void TCustomListView::Arrange(TListArrangement Code) {
+  if (!FItems) return;
+  if (!FreeIcons() || FIconOptions->GetAutoArrange()) {
+    PositionsChanged();
+    return;
+  }
+  TLayout L = Layout();
+  Integer N = ItemCount();
+  if (Code == arSnapToGrid) {
+    auto Snap = [](Integer V, Integer Cell) { return Cell > 0 ? (V + Cell / 2) / Cell * Cell : V; };
+    for (TListItem* It : FItems->FItems)
+      if (It->FPlaced) It->FPosition = Point(Snap(It->FPosition.X, L.CellW), Snap(It->FPosition.Y, L.CellH));
+  } else {
+    Boolean Columns = Code == arAlignLeft || Code == arAlignRight || (Code == arDefault && IconColumns());
+    L.PerLine = Columns ? std::max(1, L.View.Height() / L.CellH) : std::max(1, L.View.Width() / L.CellW);
+    Int64 Lines = (Int64(N) + L.PerLine - 1) / L.PerLine;
+    for (Integer I = 0; I < N; ++I) {
+      TListItem* It = FItems->FItems[static_cast<std::size_t>(I)];
+      TPoint P = SlotOrigin(I, L, Columns);
+      Int64 Line = I / L.PerLine;
+      // From the far edge: the first line against it, the block no further out than the view.
+      if (Code == arAlignBottom)
+        P.Y = Extent(std::max<Int64>(0, L.View.Height() - Lines * L.CellH) + (Lines - 1 - Line) * L.CellH);
+      if (Code == arAlignRight)
+        P.X = Extent(std::max<Int64>(0, L.View.Width() - Lines * L.CellW) + (Lines - 1 - Line) * L.CellW);
+      It->FPosition = Point(std::min(P.X, MaxIconPosition), std::min(P.Y, MaxIconPosition));
+      It->FPlaced = true;
+    }
+  }
+  PositionsChanged();
+}
 
 void TCustomListView::EnsureVisible(Integer Index, Boolean PartialOK) {
   if (Index < 0 || Index >= ItemCount()) return;
@@ -1294,7 +1504,9 @@ void TCustomListView::Paint() {
   if (FViewStyle == vsReport && L.CellH > 0) {
     First = FScrollY / L.CellH;
     Last = std::min(N - 1, (FScrollY + L.View.Height()) / L.CellH);
-  } else if (FViewStyle == vsList && L.CellW > 0) {
+  } else if (FreeIcons()) {
+    // Placed icons lie anywhere: each is tried against the view.
+  } else if ((FViewStyle == vsList || IconColumns()) && L.CellW > 0) {
     First = FScrollX / L.CellW * L.PerLine;
     Last = std::min(N - 1, ((FScrollX + L.View.Width()) / L.CellW + 1) * L.PerLine - 1);
   } else if (L.CellH > 0) {
@@ -1303,7 +1515,13 @@ void TCustomListView::Paint() {
   }
   int Saved = SaveDC(C->GetHandle());
   IntersectClipRect(C->GetHandle(), L.View.Left, L.View.Top, L.View.Right, L.View.Bottom);
-  for (Integer I = First; I <= Last; ++I) PaintItem(C, I, HasFocus);
+  for (Integer I = First; I <= Last; ++I) {
+    if (FreeIcons()) {
+      TRect Cell = CellRect(I), Meet;
+      if (!IntersectRect(&Meet, &Cell, &L.View)) continue;
+    }
+    PaintItem(C, I, HasFocus);
+  }
   if (FGridLines && FViewStyle == vsReport) {
     C->Pen()->SetColor(clBtnFace);
     C->Pen()->SetStyle(psSolid);
@@ -1396,6 +1614,7 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     Col->SetWidth(ColumnHeaderWidth);
     return;
   }
+  if (FMoveIndex >= 0) EndIconMove(false);  // a drag whose release never came
   if (Button != mbLeft || Shift.Contains(ssDouble)) return;
   StopEditTimer();
   if (PtInRect(&H, P)) {
@@ -1441,9 +1660,52 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     // after the double-click time unless a double click comes first.
     if (WasFocused && !FReadOnly && (St & StSelected) && (St & StFocused) && SelCount() == 1 && PtInRect(&Label, P))
       FEditArmed = I;
-    SelectOnly(I);
+    // Icons the view does not arrange itself can be dragged to a new place; a press
+    // on one of several selected icons keeps them selected to be moved together.
+    Boolean Movable = FreeIcons() && !FIconOptions->GetAutoArrange() && FDragMode == dmManual;
+    if (Movable) {
+      FMoveIndex = I;
+      FMoveFrom = Point(X + FScrollX, Y + FScrollY);
+      FMoving = false;
+      FMoveSelectOnUp = FMultiSelect && (St & StSelected) && SelCount() > 1;
+    }
+    if (Movable && FMoveSelectOnUp) FocusItem(I);
+    else SelectOnly(I);
   }
   EnsureVisible(I, true);
+}
+
+// The icon nearest From's in the direction (DX, DY), straight ahead counting for
+// more than to the side; From itself when there is none.
+Integer TCustomListView::NearestIcon(Integer From, Integer DX, Integer DY) {
+  TRect F = CellRect(From);
+  Int64 FX = (Int64(F.Left) + F.Right) / 2, FY = (Int64(F.Top) + F.Bottom) / 2;
+  Integer Best = From;
+  Int64 BestScore = 0;
+  for (Integer J = 0; J < ItemCount(); ++J) {
+    if (J == From) continue;
+    TRect C = CellRect(J);
+    Int64 X = (Int64(C.Left) + C.Right) / 2 - FX, Y = (Int64(C.Top) + C.Bottom) / 2 - FY;
+    Int64 Ahead = X * DX + Y * DY, Aside = DX ? Y : X;
+    if (Ahead <= 0 || std::abs(Aside) > Ahead) continue;
+    Int64 Score = Ahead + 2 * std::abs(Aside);
+    if (Best == From || Score < BestScore) {
+      Best = J;
+      BestScore = Score;
+    }
+  }
+  return Best;
+}
+
+// Restores the moved icons' places (Cancel) or leaves them, and ends the move.
+void TCustomListView::EndIconMove(Boolean Cancel) {
+  if (Cancel)
+    for (auto& [It, P] : FMoveStart) It->FPosition = P;
+  Boolean Moved = FMoving;
+  FMoveIndex = -1;
+  FMoving = FMoveSelectOnUp = false;
+  FMoveStart.clear();
+  if (Moved) PositionsChanged();
 }
 
 // The band in client coordinates.
@@ -1473,6 +1735,30 @@ void TCustomListView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     TrackBand(X, Y);
     return;
   }
+  if (FMoveIndex >= 0 && Shift.Contains(ssLeft)) {
+    TPoint At = Point(X + FScrollX, Y + FScrollY);
+    Integer DX = At.X - FMoveFrom.X, DY = At.Y - FMoveFrom.Y;
+    if (!FMoving) {
+      Integer Threshold = Mouse ? Mouse->DragThreshold : 5;
+      if (std::abs(DX) < Threshold && std::abs(DY) < Threshold) return;
+      // The icons set off from where they show now, each keeping its own place.
+      StopEditTimer();
+      FreezeIcons();
+      FMoving = true;
+      FMoveSelectOnUp = false;
+      for (Integer I = 0; I < ItemCount(); ++I)
+        if (I == FMoveIndex || (StateOf(I) & StSelected)) {
+          TListItem* It = ItemAt(I);
+          FMoveStart.emplace_back(It, It->GetPosition());
+        }
+    }
+    for (auto& [It, P] : FMoveStart) {
+      It->FPosition = Point(std::clamp(P.X + DX, 0, MaxIconPosition), std::clamp(P.Y + DY, 0, MaxIconPosition));
+      It->FPlaced = true;
+    }
+    PositionsChanged();
+    return;
+  }
   if (FResizing >= 0) {
     TListColumn* Col = FColumns->Items(FResizing);
     Col->FAutoSize = false;  // the user's width replaces the automatic one
@@ -1495,6 +1781,15 @@ void TCustomListView::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 }
 
 void TCustomListView::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (Button == mbLeft && FMoveIndex >= 0) {
+    Integer I = FMoveIndex;
+    Boolean Moved = FMoving, SelectNow = FMoveSelectOnUp;
+    EndIconMove(false);
+    // The moved icon is scrolled into view where it was dropped; a press that did not
+    // move selects only the icon pressed.
+    if (Moved) EnsureVisible(I, false);
+    else if (SelectNow) SelectOnly(I);
+  }
   if (Button == mbLeft) {
     if (FBanding) {
       TrackBand(X, Y);
@@ -1531,6 +1826,12 @@ void TCustomListView::DblClick() {
 // -- keys
 void TCustomListView::KeyDown(Word& Key, TShiftState Shift) {
   TCustomControl::KeyDown(Key, Shift);
+  if (Key == VK_ESCAPE && FMoving) {
+    // Escape puts the icons being dragged back.
+    EndIconMove(true);
+    Key = 0;
+    return;
+  }
   Integer N = ItemCount();
   if (N == 0 || Key == 0) return;
   TListItem* F = GetItemFocused();
@@ -1541,16 +1842,23 @@ void TCustomListView::KeyDown(Word& Key, TShiftState Shift) {
                  : FViewStyle == vsList ? 1
                                         : Per * std::max(1, L.View.Height() / std::max(1, L.CellH));
   Integer To = -2;
+  // Icons with places of their own are stepped through by where they are; icons in
+  // columns go down a column, then across.
+  Boolean Placed = false;
+  if (FreeIcons() && !FIconOptions->GetAutoArrange())
+    for (TListItem* It : FItems->FItems) Placed = Placed || It->FPlaced;
+  Boolean Rows = FViewStyle == vsIcon || FViewStyle == vsSmallIcon ? !IconColumns() : FViewStyle != vsList;
+  Integer Across = FViewStyle == vsReport ? 0 : Rows ? 1 : Per, Down = Rows && FViewStyle != vsReport ? Per : 1;
   switch (Key) {
-    case VK_UP: To = I < 0 ? 0 : FViewStyle == vsIcon || FViewStyle == vsSmallIcon ? I - Per : I - 1; break;
-    case VK_DOWN: To = I < 0 ? 0 : FViewStyle == vsIcon || FViewStyle == vsSmallIcon ? I + Per : I + 1; break;
+    case VK_UP: To = I < 0 ? 0 : Placed ? NearestIcon(I, 0, -1) : I - Down; break;
+    case VK_DOWN: To = I < 0 ? 0 : Placed ? NearestIcon(I, 0, 1) : I + Down; break;
     case VK_LEFT:
       if (FViewStyle == vsReport) Scroll(-10, 0);
-      else To = I < 0 ? 0 : FViewStyle == vsList ? I - Per : I - 1;
+      else To = I < 0 ? 0 : Placed ? NearestIcon(I, -1, 0) : I - Across;
       break;
     case VK_RIGHT:
       if (FViewStyle == vsReport) Scroll(10, 0);
-      else To = I < 0 ? 0 : FViewStyle == vsList ? I + Per : I + 1;
+      else To = I < 0 ? 0 : Placed ? NearestIcon(I, 1, 0) : I + Across;
       break;
     case VK_HOME: To = 0; break;
     case VK_END: To = N - 1; break;

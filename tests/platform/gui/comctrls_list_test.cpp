@@ -697,3 +697,186 @@ TEST_F(ListTest, RubberBandCustomDrawAndEditingEndsWithTheItem) {
   List = nullptr;
   ProcessPendingMessages();
 }
+
+TEST_F(ListTest, IconsDraggedByTheUserKeepTheirPlaces) {
+  List->SetViewStyle(vsIcon);
+  List->SetMultiSelect(true);
+  List->SetLargeImages(ColourImages(Form, 32, {clBlue}));
+  for (int I = 0; I < 5; ++I) It(I)->SetImageIndex(0);
+  ProcessPendingMessages();
+  std::vector<TPoint> Was;
+  for (int I = 0; I < 5; ++I) Was.push_back(It(I)->GetPosition());
+  ASSERT_EQ(Was[1].Y, Was[0].Y) << "the icons start in a row";
+  auto Centre = [&](Integer I) {
+    TRect R = It(I)->DisplayRect(drIcon);
+    return Point((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  };
+
+  // Dragged by its icon, an item goes where the mouse took it, painted there and
+  // gone from where it was; the others stay.
+  TRect Old = It(1)->DisplayRect(drIcon);
+  TPoint Grab = Centre(1);
+  Drag(List, Grab, Point(Grab.X + 40, Grab.Y + 90));
+  EXPECT_EQ(It(1)->GetPosition(), Point(Was[1].X + 40, Was[1].Y + 90));
+  TRect Now = It(1)->DisplayRect(drIcon);
+  EXPECT_EQ(Pixel(List, Now.Left + 4, Now.Top + 4), ColorToRGB(clBlue));
+  EXPECT_EQ(CountPixels(List, Old, ColorToRGB(clBlue)), 0) << "nothing moved into the place it left";
+  EXPECT_EQ(List->GetItemAt(Centre(1).X, Centre(1).Y), It(1));
+  EXPECT_EQ(Selection(List), u"Banana");
+  for (int I : {0, 2, 3, 4}) EXPECT_EQ(It(I)->GetPosition(), Was[I]) << I;
+
+  // A new item takes the first free cell, here the one the moved icon left, and
+  // keeps it when another comes before it in the list.
+  TListItem* Fig = List->GetItems()->Add();
+  Fig->SetCaption(u"Fig");
+  EXPECT_EQ(Fig->GetPosition(), Was[1]);
+  TListItem* Grape = List->GetItems()->Insert(0);
+  Grape->SetCaption(u"Grape");
+  EXPECT_EQ(Fig->GetPosition(), Was[1]);
+  EXPECT_EQ(It(2)->GetPosition(), Point(Was[1].X + 40, Was[1].Y + 90)) << "Banana, now second, kept its place";
+  TRect G = Grape->DisplayRect(drBounds);
+  for (Integer I = 1; I < List->GetItems()->Count(); ++I) {
+    TRect R = It(I)->DisplayRect(drBounds), Meet;
+    EXPECT_FALSE(IntersectRect(&Meet, &R, &G)) << "Grape is put on a free cell, not over " << I;
+  }
+  Grape->Delete();
+  Fig->Delete();
+
+  // Two selected icons move together; a press on one of them that does not move
+  // selects only that one.
+  Click(List, Centre(3).X, Centre(3).Y);
+  WithKey(VK_CONTROL, [&] { Click(List, Centre(4).X, Centre(4).Y); });
+  ASSERT_EQ(Selection(List), u"Date,Elder");
+  Drag(List, Centre(3), Point(Centre(3).X - 30, Centre(3).Y + 80));
+  EXPECT_EQ(It(3)->GetPosition(), Point(Was[3].X - 30, Was[3].Y + 80));
+  EXPECT_EQ(It(4)->GetPosition(), Point(Was[4].X - 30, Was[4].Y + 80));
+  EXPECT_EQ(Selection(List), u"Date,Elder");
+  Click(List, Centre(4).X, Centre(4).Y);
+  EXPECT_EQ(Selection(List), u"Elder");
+
+  // Escape during the drag puts the icon back.
+  TPoint Before = It(0)->GetPosition(), A = List->ClientToScreen(Centre(0));
+  InjectMouseMove(A.X, A.Y);
+  InjectMouseDown(A.X, A.Y);
+  InjectMouseMove(A.X + 30, A.Y + 30);
+  EXPECT_EQ(It(0)->GetPosition(), Point(Before.X + 30, Before.Y + 30)) << "the icon follows the mouse";
+  InjectKey(VK_ESCAPE);
+  InjectMouseUp(A.X + 30, A.Y + 30);
+  EXPECT_EQ(It(0)->GetPosition(), Before);
+
+  // Dropped partly beyond the right edge, the icon is scrolled into view.
+  AdvanceClock(GetDoubleClickTime() + 10);  // a press, not the second click of a double click
+  Integer CellW = It(0)->DisplayRect(drBounds).Width();
+  Drag(List, Centre(0), Point(List->ClientWidth() - 3, Centre(0).Y));
+  EXPECT_GT(It(0)->GetPosition().X + CellW, List->ClientWidth()) << "placed beyond the first view";
+  TRect R = It(0)->DisplayRect(drBounds);
+  EXPECT_TRUE(R.Left >= 0 && R.Right <= List->ClientWidth()) << R.Left << ".." << R.Right;
+  EXPECT_EQ(List->GetItemAt(Centre(0).X, Centre(0).Y), It(0));
+
+  // Places set in code: far away the content reaches them, before the origin they
+  // stop at it.
+  It(2)->SetPosition(Point(900, 700));
+  SCROLLINFO SI{};
+  SI.cbSize = sizeof(SI);
+  SI.fMask = SIF_RANGE;
+  GetScrollInfo(List->Handle(), SB_HORZ, &SI);
+  EXPECT_GE(SI.nMax, 900 + CellW - 1);
+  It(2)->MakeVisible(false);
+  EXPECT_EQ(List->GetItemAt(Centre(2).X, Centre(2).Y), It(2));
+  EXPECT_EQ(Pixel(List, Centre(2).X, Centre(2).Y), ColorToRGB(clBlue));
+  It(2)->SetPosition(Point(-40, -7));
+  EXPECT_EQ(It(2)->GetPosition(), Point(0, 0));
+
+  // Places are the view's, not the stream's: a copy lays its items out afresh.
+  auto* Copy = TCustomForm::CreateNew(nullptr);
+  ReadFormStreamText(FormStreamText(Form), Copy);
+  auto* L = dynamic_cast<TListView*>(Copy->FindComponent(u"List"));
+  ASSERT_NE(L, nullptr);
+  for (int I = 0; I < 5; ++I) EXPECT_EQ(L->GetItems()->Item(I)->GetPosition(), Was[I]) << I;
+  delete Copy;
+}
+
+TEST_F(ListTest, IconOptionsAndArrangeOrderTheIcons) {
+  List->SetViewStyle(vsIcon);
+  ProcessPendingMessages();
+  TRect C0 = It(0)->DisplayRect(drBounds);
+  const Integer W = C0.Width(), H = C0.Height(), VW = List->ClientWidth(), VH = List->ClientHeight();
+  ASSERT_EQ(VH / H, 2) << "two rows of icons fit";
+  It(2)->SetPosition(Point(W + 10, H + 5));
+  List->Arrange(arSnapToGrid);
+  EXPECT_EQ(It(2)->GetPosition(), Point(W, H)) << "to the nearest grid cell";
+  EXPECT_EQ(It(4)->GetPosition(), Point(4 * W, 0)) << "the others were on it already";
+
+  struct Case {
+    TListArrangement Code;
+    TPoint First, Second, Third;
+  };
+  for (const Case& C : {Case{arAlignTop, {0, 0}, {W, 0}, {2 * W, 0}}, Case{arDefault, {0, 0}, {W, 0}, {2 * W, 0}},
+                        Case{arAlignLeft, {0, 0}, {0, H}, {W, 0}},
+                        Case{arAlignBottom, {0, VH - H}, {W, VH - H}, {2 * W, VH - H}},
+                        Case{arAlignRight, {VW - W, 0}, {VW - W, H}, {VW - 2 * W, 0}}}) {
+    SCOPED_TRACE(C.Code);
+    It(0)->SetPosition(Point(200, 50));
+    List->Arrange(C.Code);
+    EXPECT_EQ(It(0)->GetPosition(), C.First);
+    EXPECT_EQ(It(1)->GetPosition(), C.Second);
+    EXPECT_EQ(It(2)->GetPosition(), C.Third);
+    TPoint P = It(1)->GetPosition();
+    EXPECT_EQ(List->GetItemAt(P.X + W / 2, P.Y + 10), It(1));
+  }
+
+  // The arrows step to the nearest icon that way, wherever the icons are.
+  List->Arrange(arAlignLeft);
+  ClickItem(0);
+  for (auto [Key, Expect] : {std::pair{VK_DOWN, 1}, {VK_RIGHT, 3}, {VK_UP, 2}, {VK_UP, 2}, {VK_LEFT, 0}}) {
+    InjectKey(Key);
+    EXPECT_EQ(List->GetSelected(), It(Expect)) << "key " << Key;
+  }
+
+  // Arranging by itself, the view takes back the places and refuses new ones; a
+  // drag then moves nothing.
+  List->Arrange(arAlignTop);
+  It(3)->SetPosition(Point(20, 100));
+  List->GetIconOptions()->SetAutoArrange(true);
+  EXPECT_EQ(It(3)->GetPosition(), Point(3 * W, 0));
+  It(3)->SetPosition(Point(20, 100));
+  EXPECT_EQ(It(3)->GetPosition(), Point(3 * W, 0));
+  TRect I3 = It(3)->DisplayRect(drIcon);
+  TPoint Mid{(I3.Left + I3.Right) / 2, (I3.Top + I3.Bottom) / 2};
+  Drag(List, Mid, Point(Mid.X - 50, Mid.Y + 60));
+  EXPECT_EQ(It(3)->GetPosition(), Point(3 * W, 0));
+  EXPECT_EQ(Selection(List), u"Date");
+
+  // In columns: the second icon under the first, hit there; the content scrolls sideways.
+  List->GetIconOptions()->SetArrangement(iaLeft);
+  EXPECT_EQ(It(1)->GetPosition(), Point(0, H));
+  EXPECT_EQ(It(2)->GetPosition(), Point(W, 0));
+  TRect I1 = It(1)->DisplayRect(drIcon);
+  EXPECT_EQ(List->GetItemAt((I1.Left + I1.Right) / 2, (I1.Top + I1.Bottom) / 2), It(1));
+  ClickItem(0);
+  InjectKey(VK_DOWN);
+  EXPECT_EQ(List->GetSelected(), It(1)) << "down the column";
+  InjectKey(VK_RIGHT);
+  EXPECT_EQ(List->GetSelected(), It(3)) << "across to the next column";
+
+  // A long label takes a second line only with WrapText.
+  It(0)->SetCaption(u"A caption far too long for one line");
+  Integer Wrapped = It(0)->DisplayRect(drLabel).Height();
+  List->GetIconOptions()->SetWrapText(false);
+  Integer Single = It(0)->DisplayRect(drLabel).Height();
+  EXPECT_LT(Single, Wrapped);
+  EXPECT_LT(It(0)->DisplayRect(drBounds).Height(), H) << "the cells lose the second line";
+
+  std::string Text = FormStreamText(Form);
+  for (const char* Line : {"IconOptions.Arrangement = iaLeft", "IconOptions.AutoArrange = True",
+                           "IconOptions.WrapText = False"})
+    EXPECT_NE(Text.find(Line), std::string::npos) << Line << "\n" << Text;
+  auto* Copy = TCustomForm::CreateNew(nullptr);
+  ReadFormStreamText(Text, Copy);
+  auto* L = dynamic_cast<TListView*>(Copy->FindComponent(u"List"));
+  ASSERT_NE(L, nullptr);
+  EXPECT_EQ(L->GetIconOptions()->GetArrangement(), iaLeft);
+  EXPECT_TRUE(L->GetIconOptions()->GetAutoArrange());
+  EXPECT_FALSE(L->GetIconOptions()->GetWrapText());
+  delete Copy;
+}
