@@ -1224,9 +1224,11 @@ Integer TCustomListView::ItemIndexAt(Integer X, Integer Y) {
   };
   if (FreeIcons()) {
     // Icons may overlap: the one painted last is on top.
-    for (Integer I = ItemCount() - 1; I >= 0; --I) {
-      TRect C = CellRect(I);
-      if (PtInRect(&C, P) && Hits(I)) return I;
+    const std::vector<TPoint> Origins = IconOrigins(L);
+    Integer CX = X - L.View.Left + FScrollX, CY = Y - L.View.Top + FScrollY;
+    for (Integer I = static_cast<Integer>(Origins.size()) - 1; I >= 0; --I) {
+      TPoint O = Origins[static_cast<std::size_t>(I)];
+      if (CX >= O.X && CX < O.X + L.CellW && CY >= O.Y && CY < O.Y + L.CellH && Hits(I)) return I;
     }
     return -1;
   }
@@ -1515,9 +1517,14 @@ void TCustomListView::Paint() {
   }
   int Saved = SaveDC(C->GetHandle());
   IntersectClipRect(C->GetHandle(), L.View.Left, L.View.Top, L.View.Right, L.View.Bottom);
+  // One look at the places serves the whole paint.
+  std::vector<TPoint> Origins;
+  if (FreeIcons()) Origins = IconOrigins(L);
   for (Integer I = First; I <= Last; ++I) {
-    if (FreeIcons()) {
-      TRect Cell = CellRect(I), Meet;
+    if (FreeIcons() && static_cast<std::size_t>(I) < Origins.size()) {
+      TPoint O = Origins[static_cast<std::size_t>(I)];
+      TRect Cell = Rect(O.X - FScrollX, O.Y - FScrollY, O.X - FScrollX + L.CellW, O.Y - FScrollY + L.CellH), Meet;
+      OffsetRect(&Cell, L.View.Left, L.View.Top);
       if (!IntersectRect(&Meet, &Cell, &L.View)) continue;
     }
     PaintItem(C, I, HasFocus);
@@ -1678,14 +1685,15 @@ void TCustomListView::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 // The icon nearest From's in the direction (DX, DY), straight ahead counting for
 // more than to the side; From itself when there is none.
 Integer TCustomListView::NearestIcon(Integer From, Integer DX, Integer DY) {
-  TRect F = CellRect(From);
-  Int64 FX = (Int64(F.Left) + F.Right) / 2, FY = (Int64(F.Top) + F.Bottom) / 2;
+  const std::vector<TPoint> Origins = IconOrigins(Layout());
+  if (From < 0 || static_cast<std::size_t>(From) >= Origins.size()) return From;
+  TPoint F = Origins[static_cast<std::size_t>(From)];
   Integer Best = From;
   Int64 BestScore = 0;
-  for (Integer J = 0; J < ItemCount(); ++J) {
+  for (Integer J = 0; J < static_cast<Integer>(Origins.size()); ++J) {
     if (J == From) continue;
-    TRect C = CellRect(J);
-    Int64 X = (Int64(C.Left) + C.Right) / 2 - FX, Y = (Int64(C.Top) + C.Bottom) / 2 - FY;
+    TPoint C = Origins[static_cast<std::size_t>(J)];
+    Int64 X = Int64(C.X) - F.X, Y = Int64(C.Y) - F.Y;
     Int64 Ahead = X * DX + Y * DY, Aside = DX ? Y : X;
     if (Ahead <= 0 || std::abs(Aside) > Ahead) continue;
     Int64 Score = Ahead + 2 * std::abs(Aside);
