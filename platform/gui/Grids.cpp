@@ -51,7 +51,7 @@ Integer MovedIndex(Integer I, Integer From, Integer To) {
 }  // namespace
 
 // ---- TInplaceEdit ---------------------------------------------------------------------
-TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   FTabStop = false;
   FBorderStyle = bsNone;
   FAutoSelect = false;
@@ -64,29 +64,36 @@ void TInplaceEdit::WndProc(TMessage& Message) {
     Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS;
     return;
   }
-  TCustomEdit::WndProc(Message);
+  TCustomMaskEdit::WndProc(Message);
 }
 
 void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
   if (!FGrid) {
-    TCustomEdit::KeyDown(Key, Shift);
+    TCustomMaskEdit::KeyDown(Key, Shift);
     return;
   }
   const Integer Len = static_cast<Integer>(FEditText.size());
   const Boolean NoSel = GetSelLength() == 0;
+  // Under a mask the caret cannot go before the first place to type.
+  const Boolean AtStart = FCaret == 0 || (IsMasked() && FMask.PriorInput(FCaret - 1) < 0);
   Boolean ToGrid = false;
   switch (Key) {
     case VK_UP:
     case VK_DOWN:
     case VK_PRIOR:
     case VK_NEXT: ToGrid = true; break;
-    case VK_LEFT: ToGrid = NoSel && FCaret == 0 && !Shift.Contains(ssShift); break;
+    case VK_LEFT: ToGrid = NoSel && AtStart && !Shift.Contains(ssShift); break;
     case VK_RIGHT: ToGrid = NoSel && FCaret == Len && !Shift.Contains(ssShift); break;
     case VK_HOME:
     case VK_END: ToGrid = Shift.Contains(ssCtrl); break;
     case VK_RETURN:
+      // The text is kept only when it satisfies the mask.
+      FGrid->ValidateEditor();
       FGrid->SetEditorMode(FGrid->FOptions.Contains(goAlwaysShowEditor));
-      if (FGrid->FOptions.Contains(goAlwaysShowEditor)) SelectAll();
+      if (FGrid->FOptions.Contains(goAlwaysShowEditor)) {
+        SetModified(false);
+        SelectAll();
+      }
       Key = 0;
       return;
     case VK_ESCAPE:
@@ -109,7 +116,7 @@ void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  TCustomEdit::KeyDown(Key, Shift);
+  TCustomMaskEdit::KeyDown(Key, Shift);
 }
 
 void TInplaceEdit::KeyPress(Char& Key) {
@@ -117,12 +124,13 @@ void TInplaceEdit::KeyPress(Char& Key) {
     Key = 0;
     return;
   }
-  TCustomEdit::KeyPress(Key);
+  TCustomMaskEdit::KeyPress(Key);
 }
 
 void TInplaceEdit::Change() {
-  if (!FQuiet && FGrid) FGrid->EditorTextChanged(FEditText);
-  TCustomEdit::Change();
+  // The cell gets the value (as Text reads it), not the edit text with its blanks.
+  if (!FQuiet && FGrid) FGrid->EditorTextChanged(GetText());
+  TCustomMaskEdit::Change();
 }
 
 void TInplaceEdit::SetTextQuietly(const String& Value) {
@@ -134,6 +142,23 @@ void TInplaceEdit::SetTextQuietly(const String& Value) {
     throw;
   }
   FQuiet = false;
+}
+
+void TInplaceEdit::LoadCell(const String& EditMask, const String& Text, Integer MaxLength) {
+  FQuiet = true;
+  try {
+    // Emptied first: the old cell's characters do not carry over into the new mask.
+    SetText(String());
+    SetEditMask(EditMask);
+    SetText(Text);
+  } catch (...) {
+    FQuiet = false;
+    throw;
+  }
+  FQuiet = false;
+  SetMaxLength(MaxLength);
+  SetModified(false);
+  ClearUndo();
 }
 
 // ---- TCustomGrid: shape ----------------------------------------------------------------
@@ -446,6 +471,8 @@ void TCustomGrid::MoveCurrent(Integer ACol, Integer ARow, Boolean MoveAnchor, Bo
   ACol = std::clamp(ACol, FFixed[0], FCount[0] - 1);
   ARow = std::clamp(ARow, FFixed[1], FCount[1] - 1);
   if (ACol != FCurrent[0] || ARow != FCurrent[1]) {
+    // A cell is left only with text its mask takes; the next one is not asked before.
+    ValidateEditor();
     if (!SelectCell(ACol, ARow)) return;
     const Boolean Reshow = FEditorMode && FOptions.Contains(goAlwaysShowEditor);
     HideEditor();
@@ -735,10 +762,12 @@ void TCustomGrid::KeyPress(Char& Key) {
     Key = 0;
     return;
   }
-  if (Key >= 32 && !FEditorMode) {
-    ShowEditor();
-    // The editor opens with its text selected: the typed character replaces it.
-    if (FEditorMode && FInplaceEdit) FInplaceEdit->Perform(WM_CHAR, Key, 0);
+  if (Key < 32) return;
+  if (!FEditorMode) ShowEditor();
+  // The editor opens with its text selected: the typed character replaces it.
+  // Characters typed before the focus reached the editor follow it there.
+  if (FEditorMode && FInplaceEdit && FInplaceEdit->Visible()) {
+    FInplaceEdit->Perform(WM_CHAR, Key, 0);
     Key = 0;
   }
 }
@@ -746,6 +775,9 @@ void TCustomGrid::KeyPress(Char& Key) {
 // ---- Mouse -------------------------------------------------------------------------------------
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   const Boolean Designing = ComponentState().Contains(csDesigning);
+  // A press outside the editor leaves it: not with text its mask does not take
+  // (the error goes once, before the focus would move).
+  if (!Designing) ValidateEditor();
   const Boolean WasFocused = Focused() || (FInplaceEdit && FInplaceEdit->Focused());
   if (!Designing && CanFocus() && !Focused()) SetFocus();
   if (Button != mbLeft || Shift.Contains(ssDouble)) {
@@ -883,6 +915,8 @@ void TCustomGrid::RowMoved(Integer FromIndex, Integer ToIndex) {
 // ---- Editing -----------------------------------------------------------------------------------
 String TCustomGrid::GetEditText(Integer, Integer) { return String(); }
 void TCustomGrid::SetEditText(Integer, Integer, const String&) {}
+String TCustomGrid::GetEditMask(Integer, Integer) { return String(); }
+Integer TCustomGrid::GetEditLimit() { return 0; }
 
 Boolean TCustomGrid::CanEditShow() {
   return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) &&
@@ -905,10 +939,9 @@ void TCustomGrid::ShowEditor() {
     FInplaceEdit->SetParent(this);
   }
   const Boolean TakeFocus = Focused() || FInplaceEdit->Focused();
+  // An editor already open on this cell holds it with what was typed so far.
+  if (!FEditorMode || FEditCell != TGridCoord{FCurrent[0], FCurrent[1]}) LoadEditor();
   FEditorMode = true;
-  FEditStartText = GetEditText(FCurrent[0], FCurrent[1]);
-  FInplaceEdit->SetTextQuietly(FEditStartText);
-  FInplaceEdit->SelectAll();
   UpdateEditorBounds();
   if (TakeFocus && FInplaceEdit->Visible() && FInplaceEdit->CanFocus()) FInplaceEdit->SetFocus();
 }
@@ -918,6 +951,9 @@ void TCustomGrid::HideEditor() {
   FEditorMode = false;
   if (FInplaceEdit) {
     const Boolean HadFocus = FInplaceEdit->Focused();
+    // Whoever closes the editor has checked its text where that was due: losing
+    // the focus now asks nothing more.
+    FInplaceEdit->SetModified(false);
     FInplaceEdit->Hide();
     if (HadFocus && CanFocus()) SetFocus();
   }
@@ -941,12 +977,26 @@ void TCustomGrid::EditorTextChanged(const String& Text) {
   if (FEditorMode) SetEditText(FCurrent[0], FCurrent[1], Text);
 }
 
+void TCustomGrid::LoadEditor() {
+  const Integer C = FCurrent[0], R = FCurrent[1];
+  FEditCell = {C, R};
+  // The mask first: the text is laid out in it.
+  const String Mask = GetEditMask(C, R);
+  FEditStartText = GetEditText(C, R);
+  FInplaceEdit->LoadCell(Mask, FEditStartText, GetEditLimit());
+  FEditLoadedText = FInplaceEdit->GetText();
+  FInplaceEdit->SelectAll();
+}
+
+void TCustomGrid::ValidateEditor() {
+  if (FEditorMode && FInplaceEdit && FInplaceEdit->GetModified()) FInplaceEdit->ValidateEdit();
+}
+
 void TCustomGrid::EditorEscape() {
   if (!FEditorMode || !FInplaceEdit) return;
-  if (FInplaceEdit->FEditText != FEditStartText) SetEditText(FCurrent[0], FCurrent[1], FEditStartText);
+  if (FInplaceEdit->GetText() != FEditLoadedText) SetEditText(FCurrent[0], FCurrent[1], FEditStartText);
   if (FOptions.Contains(goAlwaysShowEditor)) {
-    FInplaceEdit->SetTextQuietly(FEditStartText);
-    FInplaceEdit->SelectAll();
+    LoadEditor();
   } else {
     HideEditor();
   }
@@ -1113,6 +1163,12 @@ Boolean TCustomDrawGrid::SelectCell(Integer ACol, Integer ARow) {
   return CanSelect;
 }
 
+String TCustomDrawGrid::GetEditMask(Integer ACol, Integer ARow) {
+  String Value;
+  if (OnGetEditMask) OnGetEditMask(this, ACol, ARow, Value);
+  return Value;
+}
+
 String TCustomDrawGrid::GetEditText(Integer ACol, Integer ARow) {
   String Value;
   if (OnGetEditText) OnGetEditText(this, ACol, ARow, Value);
@@ -1143,6 +1199,7 @@ void TDrawGrid::RegisterMembers() {
       .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true))
       .Event(u"OnColumnMoved", &G::OnColumnMoved)
       .Event(u"OnDrawCell", &TCustomDrawGrid::OnDrawCell)
+      .Event(u"OnGetEditMask", &TCustomDrawGrid::OnGetEditMask)
       .Event(u"OnGetEditText", &TCustomDrawGrid::OnGetEditText)
       .Event(u"OnRowMoved", &G::OnRowMoved)
       .Event(u"OnSelectCell", &TCustomDrawGrid::OnSelectCell)

@@ -21,6 +21,7 @@
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/Forms.h"
+#include "platform/gui/Mask.h"
 #include "platform/gui/StdCtrls.h"
 
 enum TGridOption : Byte {
@@ -64,12 +65,14 @@ ZEL_EVENT_TYPE(TMovedEvent, u"procedure(Sender: TObject; FromIndex, ToIndex: Int
 
 class TCustomGrid;
 
-// The borderless edit laid over the focused cell while the grid is in editor mode.
-// Every change is handed to the grid (SetEditText); Enter leaves the editor, Escape
-// restores the text the cell had when editing began; keys that move between cells
-// go to the grid.
-class TInplaceEdit : public TCustomEdit {
-  ZEL_DECLARE_CLASS(TInplaceEdit, TCustomEdit)
+// The borderless masked edit laid over the focused cell while the grid is in
+// editor mode. Each cell brings its own edit mask (GetEditMask; empty: free text)
+// and limit (GetEditLimit). Every change is handed to the grid (SetEditText);
+// Enter leaves the editor, Escape restores the text the cell had when editing
+// began; keys that move between cells go to the grid. A changed text that does not
+// satisfy the cell's mask keeps the editor on the cell (EDBEditError).
+class TInplaceEdit : public TCustomMaskEdit {
+  ZEL_DECLARE_CLASS(TInplaceEdit, TCustomMaskEdit)
   using TCtorArg = TComponent*;
   explicit TInplaceEdit(TComponent* AOwner);
   static void RegisterMembers() {}
@@ -83,6 +86,9 @@ class TInplaceEdit : public TCustomEdit {
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
   void Change() override;
+  // Takes a cell: its mask, its text and its limit, none of it reported to the
+  // grid, and nothing typed yet.
+  void LoadCell(const String& EditMask, const String& Text, Integer MaxLength);
 
   TCustomGrid* FGrid = nullptr;
   Boolean FQuiet = false;
@@ -174,6 +180,10 @@ class TCustomGrid : public TCustomControl {
   TInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
   virtual String GetEditText(Integer ACol, Integer ARow);
   virtual void SetEditText(Integer ACol, Integer ARow, const String& Value);
+  // The edit mask of a cell's editor (empty: none) and the most characters it
+  // takes without a mask (0: no limit).
+  virtual String GetEditMask(Integer ACol, Integer ARow);
+  virtual Integer GetEditLimit();
 
   // ---- Moving rows and columns (the cells' contents move with them)
   void MoveColumn(Integer FromIndex, Integer ToIndex);
@@ -247,6 +257,9 @@ class TCustomGrid : public TCustomControl {
   void ScrollMessage(int A, WPARAM WParam);
   void UpdateEdit();
   void UpdateEditorBounds();
+  // Raises EDBEditError (the caret at the first empty required place) when the
+  // editor's changed text does not satisfy its mask; the editor stays.
+  void ValidateEditor();
   // Is Pixel on the line after a cell of axis A that may be dragged? The cell.
   Integer SizingCellAt(int A, Integer Pixel);
   // gsColSizing or gsRowSizing when a press at the client point would size a cell.
@@ -255,7 +268,9 @@ class TCustomGrid : public TCustomControl {
   void ReadSizes(TReader* Reader, int A);
   void WriteSizes(TWriter* Writer, int A);
   Boolean SizesCustomised(int A) const;
-  // The text given to the editor, kept to restore on Escape.
+  // The focused cell's mask, text and limit into the editor, its text selected.
+  void LoadEditor();
+  // Escape in the editor: the cell gets back the text it had when editing began.
   void EditorEscape();
   void EditorTextChanged(const String& Text);
   Boolean KeyMovesCell(Word Key, TShiftState Shift);
@@ -278,7 +293,9 @@ class TCustomGrid : public TCustomControl {
   Integer FMoveIndex = -1, FMovePos = -1;    // the row or column dragged and its target
   TInplaceEdit* FInplaceEdit = nullptr;
   Boolean FEditorMode = false;
-  String FEditStartText;  // the cell's text when the editor opened (for Escape)
+  String FEditStartText;   // the cell's text when the editor opened (for Escape)
+  String FEditLoadedText;  // the editor's text then (laid out in the cell's mask)
+  TGridCoord FEditCell;    // the cell the editor was loaded with
   Boolean FUpdatingScrollBars = false;
   Integer FThumbPos[2] = {-1, -1};  // where the thumb was last dragged (-1: not dragged)
 };
@@ -293,9 +310,11 @@ class TCustomDrawGrid : public TCustomGrid {
 
   TDrawCellEvent OnDrawCell;
   TSelectCellEvent OnSelectCell;
+  TGetEditEvent OnGetEditMask;
   TGetEditEvent OnGetEditText;
   TSetEditEvent OnSetEditText;
 
+  String GetEditMask(Integer ACol, Integer ARow) override;
   String GetEditText(Integer ACol, Integer ARow) override;
   void SetEditText(Integer ACol, Integer ARow, const String& Value) override;
 

@@ -2,6 +2,8 @@
 // that move and scroll, sizing and moving by the headings, the in-place editor) with
 // the state and events they leave, the draw states handed to OnDrawCell, the column
 // and row views of a string grid, bad indices, the form stream and the picture.
+// The in-place editor under the cells' edit masks: typing checked by the mask and
+// cells that cannot be left with text the mask does not take.
 #include "platform/gui/Grids.h"
 
 #include <functional>
@@ -9,6 +11,7 @@
 #include <set>
 
 #include "platform/gui/ControlGallery.h"
+#include "platform/gui/FormStreamText.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -33,6 +36,18 @@ class TGridLog : public TComponent {
   void SetEdit(TObject*, Integer ACol, Integer ARow, const String& Value) {
     Log += u"set " + IntToStr(ACol) + u"," + IntToStr(ARow) + u"=" + Value + u"; ";
   }
+  void GetEdit(TObject*, Integer ACol, Integer ARow, String& Value) {
+    Log += u"get " + IntToStr(ACol) + u"," + IntToStr(ARow) + u"; ";
+    Value = u"5551234567";
+  }
+  // Column 2 takes telephone numbers, column 3 three digits (stored without
+  // literals); the others free text.
+  void GetMask(TObject*, Integer ACol, Integer ARow, String& Value) {
+    Log += u"mask " + IntToStr(ACol) + u"," + IntToStr(ARow) + u"; ";
+    if (ACol == 2) Value = PhoneMask;
+    if (ACol == 3) Value = u"!999;0;_";
+  }
+  void Error(TObject*, Exception* E) { Log += u"error " + E->Message + u"; "; }
   void DrawCell(TObject*, Integer ACol, Integer ARow, TRect, TGridDrawState State) { States[{ACol, ARow}] = State; }
   // A draw grid's cells: a colour per column, painted over the default background.
   void PaintCell(TObject* Sender, Integer ACol, Integer ARow, TRect R, TGridDrawState State) {
@@ -45,10 +60,33 @@ class TGridLog : public TComponent {
     C->FillRect(Inner);
   }
   Integer RefusedCol = -1;
+  String PhoneMask = u"(000)000-0000;1;_";
   String Log;
   std::map<std::pair<Integer, Integer>, TGridDrawState> States;
 };
 ZEL_IMPLEMENT_CLASS(TGridLog, u"grids_test")
+
+// A grid whose editor takes at most four characters where no mask fixes them.
+class TLimitedGrid : public TStringGrid {
+  ZEL_DECLARE_CLASS(TLimitedGrid, TStringGrid)
+  using TCtorArg = TComponent*;
+  using TStringGrid::TStringGrid;
+  static void RegisterMembers() {}
+  Integer GetEditLimit() override { return 4; }
+};
+ZEL_IMPLEMENT_CLASS(TLimitedGrid, u"grids_test")
+
+// A stream root with a handler for the grids' masks.
+class TMaskRoot : public TComponent {
+  ZEL_DECLARE_CLASS(TMaskRoot, TComponent)
+  using TComponent::TComponent;
+  static void RegisterMembers() { Published<TMaskRoot>().Method(u"CellMask", &TMaskRoot::CellMask); }
+  void CellMask(TObject*, Integer ACol, Integer, String& Value) { Value = ACol == 1 ? u"00;1;_" : u""; }
+};
+ZEL_IMPLEMENT_CLASS(TMaskRoot, u"grids_test")
+
+const char16_t* const SPhoneMissing =
+    u"error Invalid input value: position 10 needs a digit. Press Escape to abandon the changes; ";
 
 COLORREF RGBOf(TColor C) { return static_cast<COLORREF>(ColorToRGB(C)); }
 
@@ -77,6 +115,11 @@ class GridsTest : public GalleryTest {
     InjectText(Text);
     ProcessPendingMessages();
   }
+  void TearDown() override {
+    Application->OnException = TExceptionEvent();
+    GalleryTest::TearDown();
+  }
+  static String CellOf(TCustomGrid* G) { return IntToStr(G->Col()) + u"," + IntToStr(G->Row()); }
   static String SelText(TCustomGrid* G) {
     TGridRect S = G->Selection();
     return IntToStr(S.Left) + u"," + IntToStr(S.Top) + u"-" + IntToStr(S.Right) + u"," + IntToStr(S.Bottom);
@@ -341,6 +384,239 @@ TEST_F(GridsTest, InplaceEditorTypesCommitsAndRestores) {
   D->SetOptions(D->GetOptions() - TGridOptions{goEditing});
   Key(VK_F2);
   EXPECT_FALSE(D->GetEditorMode());
+}
+
+TEST_F(GridsTest, MaskedCellsAreLeftOnlyWithTextTheirMaskTakes) {
+  TGridLog Log(nullptr);
+  auto* G = Place<TStringGrid>(u"SG", 10, 10, 330, 220);
+  auto* Other = Place<TEdit>(u"Other", 10, 240, 100, 21);
+  G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+  G->SetCells(2, 2, u"(555)123-4567");
+  G->OnGetEditMask = Bind(&Log, &TGridLog::GetMask);
+  G->OnSetEditText = Bind(&Log, &TGridLog::SetEdit);
+  Application->OnException = Bind(&Log, &TGridLog::Error);
+  ClickCell(G, 2, 1);
+  ASSERT_TRUE(G->Focused());
+  auto Editor = [&] { return G->InplaceEditor(); };
+
+  struct Step {
+    const char* What;
+    std::function<void()> Act;
+    const char16_t* Cell;    // the focused cell after the step
+    const char16_t* Cell21;  // the text of cell 2,1 (nullptr: not checked)
+    Boolean Editing;
+    const char16_t* Events;  // nullptr: not checked
+  } Steps[] = {
+      {"F2 opens the editor under the cell's mask", [&] { Key(VK_F2); }, u"2,1", u"", true, u"mask 2,1; "},
+      {"typing fills the places; a letter is refused", [&] { Type(u"555x123"); }, u"2,1", u"(555)123-    ", true,
+       nullptr},
+      {"an arrow with places still empty is refused", [&] { Key(VK_DOWN); }, u"2,1", u"(555)123-    ", true,
+       SPhoneMissing},
+      {"so is a click on another cell", [&] { ClickCell(G, 3, 3); }, u"2,1", u"(555)123-    ", true, SPhoneMissing},
+      {"so is Enter", [&] { Key(VK_RETURN); }, u"2,1", u"(555)123-    ", true, SPhoneMissing},
+      {"so is Tab out of the grid", [&] { Key(VK_TAB); }, u"2,1", u"(555)123-    ", true, SPhoneMissing},
+      {"with the rest typed the arrow leaves",
+       [&] {
+         Type(u"4567");
+         Key(VK_DOWN);
+       },
+       u"2,2", u"(555)123-4567", false, nullptr},
+      {"a cell opened and left untouched is not checked",
+       [&] {
+         Key(VK_DOWN);
+         Key(VK_F2);
+         Key(VK_UP);
+       },
+       u"2,2", nullptr, false, u"mask 2,3; "},
+      {"Escape gives a half-typed cell its text back and lets it go",
+       [&] {
+         Key(VK_F2);
+         Type(u"9");
+         Key(VK_ESCAPE);
+         Key(VK_DOWN);
+       },
+       u"2,3", nullptr, false, u"mask 2,2; set 2,2=(9  )   -    ; set 2,2=(555)123-4567; "},
+      {"a cell without a mask takes free text",
+       [&] {
+         Key(VK_LEFT);
+         Key(VK_F2);
+         Type(u"any text!");
+         Key(VK_RETURN);
+       },
+       u"1,3", nullptr, false, nullptr},
+      {"a character typed on the grid opens the editor with it, under the mask",
+       [&] {
+         Key(VK_RIGHT);
+         Key(VK_RIGHT);
+         Type(u"7x");
+         Key(VK_RETURN);
+       },
+       u"3,3", nullptr, false, u"mask 3,3; set 3,3=7  ; "},
+  };
+  for (const Step& S : Steps) {
+    Log.Log.clear();
+    S.Act();
+    EXPECT_EQ(CellOf(G), S.Cell) << S.What;
+    if (S.Cell21) {
+      EXPECT_EQ(G->Cells(2, 1), S.Cell21) << S.What;
+    }
+    EXPECT_EQ(G->GetEditorMode(), S.Editing) << S.What;
+    if (S.Events) {
+      EXPECT_EQ(Log.Log, S.Events) << S.What;
+    }
+    if (S.Editing) {
+      ASSERT_NE(Editor(), nullptr);
+      EXPECT_TRUE(Editor()->Focused()) << S.What;
+      EXPECT_EQ(Editor()->BoundsRect(), G->CellRect(G->Col(), G->Row())) << S.What;
+      EXPECT_EQ(Editor()->GetEditMask(), u"(000)000-0000;1;_") << S.What;
+    }
+    if (S.Events == SPhoneMissing) {
+      EXPECT_EQ(Editor()->GetSelStart(), 9) << S.What << ": the caret waits at the empty place";
+      EXPECT_EQ(Editor()->GetSelLength(), 0) << S.What;
+    }
+  }
+  EXPECT_EQ(G->Cells(1, 3), u"any text!");
+  EXPECT_EQ(G->Cells(3, 3), u"7  ");
+  EXPECT_FALSE(Other->Focused());
+
+  // Under a mask the arrows leave at the first and past the last place to type.
+  G->SetCol(2);
+  G->SetRow(2);
+  struct Edge {
+    Integer Caret;
+    unsigned VK;
+    const char16_t* Cell;
+    Integer CaretAfter;  // in the editor, when it stays
+  } Edges[] = {{1, VK_LEFT, u"1,2", -1}, {4, VK_LEFT, u"2,2", 3}, {3, VK_RIGHT, u"2,2", 5}, {13, VK_RIGHT, u"3,2", -1}};
+  for (const Edge& E : Edges) {
+    G->SetCol(2);
+    Key(VK_F2);
+    ASSERT_TRUE(G->GetEditorMode());
+    Editor()->SetSelStart(E.Caret);
+    Key(E.VK);
+    EXPECT_EQ(CellOf(G), E.Cell) << E.Caret << " " << E.VK;
+    EXPECT_EQ(G->GetEditorMode(), E.CaretAfter >= 0) << E.Caret << " " << E.VK;
+    if (E.CaretAfter >= 0) {
+      EXPECT_EQ(Editor()->GetSelStart(), E.CaretAfter) << E.Caret << " " << E.VK;
+    }
+    Key(VK_ESCAPE);
+  }
+
+  // From code: a move away from a half-typed cell is refused with the error; taking
+  // the editing away closes the editor with nothing to tell.
+  G->SetCol(2);
+  Key(VK_F2);
+  Type(u"1");
+  Log.Log.clear();
+  EXPECT_THROW(G->SetRow(3), EDBEditError);
+  EXPECT_EQ(CellOf(G), u"2,2");
+  EXPECT_TRUE(G->GetEditorMode());
+  G->SetOptions(G->GetOptions() - TGridOptions{goEditing});
+  ProcessPendingMessages();
+  EXPECT_FALSE(G->GetEditorMode());
+  EXPECT_TRUE(G->Focused());
+  G->SetOptions(G->GetOptions() + TGridOptions{goEditing});
+  // A grid that goes away with a half-typed cell asks nothing either.
+  Key(VK_F2);
+  Type(u"2");
+  ASSERT_TRUE(Editor()->Focused());
+  delete G;
+  ProcessPendingMessages();
+  EXPECT_EQ(Log.Log, u"mask 2,2; set 2,2=(2  )   -    ; ");
+}
+
+TEST_F(GridsTest, MaskedEditorWithGridEventsLimitAndTheStream) {
+  TGridLog Log(nullptr);
+  Application->OnException = Bind(&Log, &TGridLog::Error);
+  // A draw grid: the value comes from OnGetEditText and goes back through
+  // OnSetEditText as the mask's Text reads it (here without its literals).
+  Log.PhoneMask = u"(000)000-0000;0;_";
+  auto* D = Place<TDrawGrid>(u"DG", 10, 10, 330, 100);
+  D->SetOptions(D->GetOptions() + TGridOptions{goEditing});
+  D->OnGetEditMask = Bind(&Log, &TGridLog::GetMask);
+  D->OnGetEditText = Bind(&Log, &TGridLog::GetEdit);
+  D->OnSetEditText = Bind(&Log, &TGridLog::SetEdit);
+  ClickCell(D, 2, 1);
+  struct Step {
+    const char* What;
+    std::function<void()> Act;
+    const char16_t* Events;
+    Boolean Editing;
+  } Steps[] = {
+      {"F2 asks for the mask, then the text", [&] { Key(VK_F2); }, u"mask 2,1; get 2,1; ", true},
+      {"Backspace at the end empties the last place",
+       [&] {
+         Key(VK_END);
+         Type(u"\b");
+       },
+       u"set 2,1=555123456 ; ", true},
+      {"Enter is refused", [&] { Key(VK_RETURN); },
+       u"error Invalid input value: position 13 needs a digit. Press Escape to abandon the changes; ", true},
+      {"filled, Enter keeps it",
+       [&] {
+         Type(u"8");
+         Key(VK_RETURN);
+       },
+       u"set 2,1=5551234568; ", false},
+      {"Escape hands back the value as it came",
+       [&] {
+         Key(VK_F2);
+         Type(u"1");
+         Key(VK_ESCAPE);
+       },
+       u"mask 2,1; get 2,1; set 2,1=1         ; set 2,1=5551234567; ", false},
+  };
+  for (const Step& S : Steps) {
+    Log.Log.clear();
+    S.Act();
+    EXPECT_EQ(Log.Log, S.Events) << S.What;
+    EXPECT_EQ(D->GetEditorMode(), S.Editing) << S.What;
+    if (S.Editing) {
+      EXPECT_EQ(D->InplaceEditor()->GetEditText().substr(0, 9), u"(555)123-") << S.What;
+    }
+  }
+
+  // The grid's edit limit holds free text; a mask's places are not cut by it.
+  auto* L = Place<TLimitedGrid>(u"LG", 10, 120, 330, 100);
+  L->SetOptions(L->GetOptions() + TGridOptions{goEditing});
+  Log.PhoneMask = u"(000)000-0000;1;_";
+  L->OnGetEditMask = Bind(&Log, &TGridLog::GetMask);
+  ClickCell(L, 1, 1);
+  Type(u"abcdef");
+  EXPECT_EQ(L->Cells(1, 1), u"abcd");
+  EXPECT_EQ(L->InplaceEditor()->GetMaxLength(), 4);
+  Key(VK_RIGHT);
+  Type(u"5551234567");
+  Key(VK_RETURN);
+  EXPECT_EQ(L->Cells(2, 1), u"(555)123-4567");
+  EXPECT_EQ(CellOf(L), u"2,1");
+
+  // OnGetEditMask is published: it streams with its handler and drives the copy's editor.
+  PPropInfo Info = GetPropInfo(D, u"OnGetEditMask");
+  ASSERT_NE(Info, nullptr);
+  EXPECT_EQ(Info->PropType->Name, u"TGetEditEvent");
+  TMaskRoot Root(nullptr);
+  Root.SetName(u"Root");
+  auto* S = new TStringGrid(&Root);
+  S->SetName(u"SG");
+  S->OnGetEditMask = Bind(&Root, &TMaskRoot::CellMask);
+  const std::string Text = StreamText(&Root);
+  EXPECT_NE(Text.find("OnGetEditMask = CellMask"), std::string::npos) << Text;
+  TMaskRoot Copy(nullptr);
+  StreamInto(&Root, &Copy);
+  auto* C = dynamic_cast<TStringGrid*>(Copy.FindComponent(u"SG"));
+  ASSERT_NE(C, nullptr);
+  C->SetOptions(C->GetOptions() + TGridOptions{goEditing});
+  C->SetBounds(10, 230, 330, 100);
+  C->SetParent(Form);
+  ClickCell(C, 1, 1);
+  Type(u"1x2");
+  EXPECT_EQ(C->Cells(1, 1), u"12");
+  EXPECT_EQ(C->InplaceEditor()->GetEditMask(), u"00;1;_");
+  Key(VK_RETURN);
+  EXPECT_FALSE(C->GetEditorMode());
+  C->SetParent(nullptr);
+  EXPECT_EQ(Log.Log.find(u"error"), String::npos) << StringToUtf8(Log.Log);
 }
 
 TEST_F(GridsTest, OnDrawCellGetsTheCellStates) {
