@@ -1,7 +1,7 @@
 // The list view: columns and items, their stream form, the four view styles laid
 // out and painted by the view itself, the header of the report view, the mouse and
-// the keys with single and multiple selection, label editing, sorting and the
-// OwnerData (virtual) mode.
+// the keys with single and multiple selection, label editing, sorting, icons placed
+// by the program or dragged by the user, and the OwnerData (virtual) mode.
 #include <algorithm>
 #include <unordered_set>
 
@@ -290,6 +290,8 @@ TPoint TListItem::GetPosition() const {
 void TListItem::SetPosition(const TPoint& Value) {
   if (FVirtualIndex >= 0) return;  // an OwnerData view's items have no places of their own
   TCustomListView* V = ListView();
+  // A view that arranges its icons by itself would put the item straight back.
+  if (V && V->FIconOptions->GetAutoArrange()) return;
   if (V) V->FreezeIcons();
   FPosition = Point(std::clamp(Value.X, 0, MaxIconPosition), std::clamp(Value.Y, 0, MaxIconPosition));
   FPlaced = true;

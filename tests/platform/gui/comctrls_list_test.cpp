@@ -1,7 +1,7 @@
 // The list view: injected user actions in the report view (selection with Ctrl and
 // Shift, keys, the header, label editing), the four view styles painted and hit,
-// sorting and searching, the items' stream form with its checked reading, and the
-// OwnerData mode.
+// sorting and searching, the items' stream form with its checked reading, the
+// OwnerData mode, and icons dragged to places of their own or arranged.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -846,6 +846,9 @@ TEST_F(ListTest, IconOptionsAndArrangeOrderTheIcons) {
   Drag(List, Mid, Point(Mid.X - 50, Mid.Y + 60));
   EXPECT_EQ(It(3)->GetPosition(), Point(3 * W, 0));
   EXPECT_EQ(Selection(List), u"Date");
+  List->GetIconOptions()->SetAutoArrange(false);
+  EXPECT_EQ(It(3)->GetPosition(), Point(3 * W, 0)) << "a place refused is not taken up later";
+  List->GetIconOptions()->SetAutoArrange(true);
 
   // In columns: the second icon under the first, hit there; the content scrolls sideways.
   List->GetIconOptions()->SetArrangement(iaLeft);
