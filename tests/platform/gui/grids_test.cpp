@@ -311,6 +311,30 @@ TEST_F(GridsTest, AlwaysShownEditorFollowsTheFocusedCell) {
   // A cell set from code while it is edited shows in the editor.
   G->SetCells(1, 2, u"code");
   EXPECT_EQ(G->InplaceEditor()->GetText(), u"code");
+  // The editor takes each cell's mask as it follows; Escape in a half-typed cell
+  // restores it, keeps the editor open and lets the cell go.
+  TGridLog Log(nullptr);
+  G->OnGetEditMask = Bind(&Log, &TGridLog::GetMask);
+  Application->OnException = Bind(&Log, &TGridLog::Error);
+  G->SetCol(2);
+  EXPECT_EQ(G->InplaceEditor()->GetEditMask(), u"(000)000-0000;1;_");
+  Type(u"5");
+  EXPECT_EQ(G->Cells(2, 2), u"(5  )   -    ");
+  Log.Log.clear();
+  Key(VK_DOWN);
+  EXPECT_EQ(Log.Log, u"error Invalid input value: position 3 needs a digit. Press Escape to abandon the changes; ");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(G->Cells(2, 2), u"");
+  EXPECT_TRUE(G->GetEditorMode());
+  EXPECT_EQ(G->InplaceEditor()->GetEditText(), u"(___)___-____");
+  Log.Log.clear();
+  Key(VK_DOWN);
+  EXPECT_EQ(CellOf(G), u"2,3");
+  EXPECT_EQ(Log.Log.find(u"error"), String::npos) << StringToUtf8(Log.Log);
+  EXPECT_EQ(G->InplaceEditor()->GetEditText(), u"(___)___-____");
+  G->SetCol(1);
+  EXPECT_FALSE(G->InplaceEditor()->IsMasked());
+  EXPECT_EQ(G->InplaceEditor()->GetText(), u"");
   // goRowSelect leaves no room for an editor.
   G->SetOptions(G->GetOptions() + TGridOptions{goRowSelect});
   EXPECT_FALSE(G->GetEditorMode());
