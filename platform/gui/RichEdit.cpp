@@ -680,13 +680,10 @@ void TCustomRichEdit::RichScrollXTo(Integer X) {
 void TCustomRichEdit::PaintWindow(HDC DC) {
   TPaintScope Scope(FPaintCanvas, DC, FFont);
   TCanvas* C = FPaintCanvas;
-  TRect R = ClientRect();
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(FEnabled ? FColor : clBtnFace);
-  C->FillRect(R);
+  PaintBackground(C);
   const auto& Ls = Lines_();
   const TRect A = TextArea();
-  const Boolean ShowSel = GetSelLength() > 0 && (!FHideSelection || Focused());
+  const Boolean ShowSel = SelectionShown();
   const Integer S0 = GetSelStart(), S1 = S0 + GetSelLength();
   int Saved = SaveDC(DC);
   IntersectClipRect(DC, A.Left, A.Top, A.Right, A.Bottom);

@@ -175,6 +175,10 @@ class TCustomEdit : public TWinControl {
   // follows each move of the caret by the mouse (a rich edit redraws and scrolls).
   virtual Integer MouseCharAt(TPoint P) { return CharFromPos(P); }
   virtual void MouseSelected() {}
+  // Painting: the client in the edit's colour (the button face when disabled), and
+  // whether the selection shows (hidden while unfocused with HideSelection).
+  void PaintBackground(TCanvas* C);
+  Boolean SelectionShown();
   void DoEnter() override;
   void AdjustSize() override;
   // A loaded one-line edit takes the height of its font (read after the bounds).

@@ -403,17 +403,22 @@ void TCustomEdit::Loaded() {
 }
 
 // ---- painting
+void TCustomEdit::PaintBackground(TCanvas* C) {
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(FEnabled ? FColor : clBtnFace);
+  C->FillRect(ClientRect());
+}
+
+Boolean TCustomEdit::SelectionShown() { return GetSelLength() > 0 && (!FHideSelection || Focused()); }
+
 void TCustomEdit::PaintWindow(HDC DC) {
   TPaintScope Scope(FPaintCanvas, DC, FFont);
   TCanvas* C = FPaintCanvas;
-  TRect R = ClientRect();
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(FEnabled ? FColor : clBtnFace);
-  C->FillRect(R);
+  PaintBackground(C);
   if (FLayoutWidth != TextArea().Width() && IsMultiLine()) Relayout();
   TRect A = TextArea();
   Integer LH = LineHeight();
-  Boolean ShowSel = GetSelLength() > 0 && (!FHideSelection || Focused());
+  Boolean ShowSel = SelectionShown();
   Integer S0 = GetSelStart(), S1 = S0 + GetSelLength();
   int Saved = SaveDC(DC);
   IntersectClipRect(DC, A.Left, A.Top, A.Right, A.Bottom);
