@@ -179,16 +179,25 @@ TRect TBtnEdit::StatusRect() { return Rect(0, 0, FStatusWidth, ClientHeight()); 
 void TBtnEdit::UpdateEditRect() {
   if (!FHandle) return;
   const Integer Right = FShowButton ? FButtonWidth : 0;
-  if (FMultiline) {
-    TRect R = ClientRect();
-    R.Right -= Right;
-    R.Left += FStatusWidth;
+  TRect R = ClientRect();
+  R.Right -= Right;
+  R.Left += FStatusWidth;
+  if (FMultiline)
     SendMessageW(FHandle, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&R));
-  } else {
+  else
     SendMessageW(FHandle, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
                  MAKELONG(static_cast<WORD>(FStatusWidth), static_cast<WORD>(Right)));
-  }
   SendMessageW(FHandle, EM_SCROLLCARET, 0, 0);
+  // Text being composed appears where the text starts, not under the status strip.
+  if (HIMC Imc = ImmGetContext(FHandle)) {
+    if (ImmGetOpenStatus(Imc)) {
+      COMPOSITIONFORM Form;
+      Form.dwStyle = CFS_POINT;
+      Form.ptCurrentPos = {R.Left, R.Top};
+      ImmSetCompositionWindow(Imc, &Form);
+    }
+    ImmReleaseContext(FHandle, Imc);
+  }
 }
 
 void TBtnEdit::AdjustClientRect(TRect& Rect) {

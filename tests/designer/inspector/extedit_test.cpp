@@ -122,6 +122,14 @@ TEST_F(ExtEdit, ButtonAndStatusNarrowTheText) {
   Focus(Edit);
   Type(u"abc");
   EXPECT_GE(Edit->PosFromChar(0).X, 16);
+  // So does text being composed with an input method.
+  HIMC Imc = ImmGetContext(Edit->Handle());
+  ASSERT_NE(Imc, nullptr);
+  ImmSetOpenStatus(Imc, TRUE);
+  ImmReleaseContext(Edit->Handle(), Imc);
+  Edit->SetStatusWidth(20);
+  EXPECT_EQ(ImmLastCompositionWindow().ptCurrentPos.X, 20);
+  EXPECT_EQ(ImmLastCompositionWindow().dwStyle, CFS_POINT);
 }
 
 TEST_F(ExtEdit, EllipsisButtonClicksOnlyWhenReleasedOnIt) {
