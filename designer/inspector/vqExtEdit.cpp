@@ -585,7 +585,9 @@ void TCustomEditEx::WndProc(TMessage& Message) {
     switch (Message.Msg) {
       case WM_KEYDOWN:
       case WM_KEYUP: {
+        // The list may end the editing, and free this editor, on the key.
         FParent->Perform(Message.Msg, Message.WParam, Message.LParam);
+        if (!IsLiveObject(this)) return;
         switch (Message.WParam) {
           case VK_TAB:
           case VK_RETURN:
@@ -598,7 +600,10 @@ void TCustomEditEx::WndProc(TMessage& Message) {
         }
         break;
       }
-      case WM_CHAR: FParent->Perform(Message.Msg, Message.WParam, Message.LParam); break;
+      case WM_CHAR:
+        FParent->Perform(Message.Msg, Message.WParam, Message.LParam);
+        if (!IsLiveObject(this)) return;
+        break;
       case WM_RBUTTONDOWN:
       case WM_RBUTTONUP: {
         TPoint P = FParent->ScreenToClient(ClientToScreen(LParamPoint(Message.LParam)));

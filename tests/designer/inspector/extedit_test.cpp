@@ -335,9 +335,13 @@ class TKeyParent : public TCustomControl {
  public:
   explicit TKeyParent(TComponent* AOwner) : TCustomControl(AOwner) { ControlStyle().Include(csAcceptsControls); }
   std::vector<std::string> Log;
+  TControl* EndOnF2 = nullptr;  // the editor a list frees when F2 ends the editing
 
  protected:
-  void KeyDown(Word& Key, TShiftState) override { Log.push_back("down " + std::to_string(Key)); }
+  void KeyDown(Word& Key, TShiftState) override {
+    Log.push_back("down " + std::to_string(Key));
+    if (Key == VK_F2 && EndOnF2) FreeAndNil(EndOnF2);
+  }
   void KeyPress(Char& Key) override { Log.push_back("char " + std::string(1, static_cast<char>(Key))); }
   void MouseDown(TMouseButton B, TShiftState, Integer X, Integer Y) override {
     if (B == mbRight) Log.push_back("right " + std::to_string(X) + "," + std::to_string(Y));
@@ -370,7 +374,13 @@ TEST_F(ExtEdit, EmbeddedEditorHandsKeysToItsList) {
       << "right clicks go to the list in its coordinates";
   Focus(Edit);
   EXPECT_EQ(Exits, 1);
-  delete Inner;
+
+  // A key that ends the editing: the list frees its editor while the key is handled.
+  Focus(Inner);
+  Parent->EndOnF2 = Inner;
+  Key(VK_F2);
+  EXPECT_EQ(Parent->EndOnF2, nullptr);
+  EXPECT_EQ(Parent->ControlCount(), 0);
 }
 
 TEST_F(ExtEdit, RendersButtonsStatusAndAnOpenList) {
