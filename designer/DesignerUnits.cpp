@@ -1,8 +1,12 @@
 // The designer component's units with start-up code, in dependency order.
+#include "designer/inspector/vqExtEdit.h"
+#include "designer/inspector/vqHintHelper.h"
 #include "platform/rtl/Units.h"
 
 void InitDesignerUnits() {
   InitPlatformUnits();
   InitializeUnits({
+      {"vqExtEdit", &vqExtEdit_Initialize, nullptr},
+      {"vqHintHelper", nullptr, &vqHintHelper_Finalize},
   });
 }

@@ -2,11 +2,13 @@
 #include "platform/rtl/Units.h"
 #include "syntax/analysis/vqStrUtils.h"
 #include "syntax/analysis/vqSysUtils.h"
+#include "syntax/memo/vqKeyMap.h"
 
 void InitSyntaxUnits() {
   InitPlatformUnits();
   InitializeUnits({
       {"vqStrUtils", &vqStrUtils_Initialize, nullptr},
       {"vqSysUtils", &vqSysUtils_Initialize, &vqSysUtils_Finalize},
+      {"vqKeyMap", &vqKeyMap_Initialize, &vqKeyMap_Finalize},
   });
 }
