@@ -5,6 +5,7 @@
 #include "platform/classes/Filer.h"
 #include "platform/rtl/TypInfo.h"
 
+ZEL_IMPLEMENT_CLASS(EDatabaseError, u"DB")
 ZEL_IMPLEMENT_CLASS(TField, u"DB")
 ZEL_IMPLEMENT_CLASS(TStringField, u"DB")
 ZEL_IMPLEMENT_CLASS(TNumericField, u"DB")
@@ -403,8 +404,7 @@ TParam* TParams::ParamByName(const String& Name) const {
   return P;
 }
 
-void TParams::ParseSQL(const String& SQL) {
-  // ":Name" outside quotes names a parameter; "::" is a literal colon.
+std::vector<String> ParamNamesOfSQL(const String& SQL) {
   std::vector<String> Names;
   Char Quote = 0;
   for (std::size_t I = 0; I < SQL.size(); ++I) {
@@ -430,6 +430,11 @@ void TParams::ParseSQL(const String& SQL) {
       Names.push_back(N);
     I = E - 1;
   }
+  return Names;
+}
+
+void TParams::ParseSQL(const String& SQL) {
+  const std::vector<String> Names = ParamNamesOfSQL(SQL);
   struct TOld {
     String Name;
     TFieldType DataType;

@@ -346,6 +346,10 @@ class TParam : public TCollectionItem {
  protected:
   String GetDisplayName() override { return Name; }
 };
+// The names of the ":Name" parameters of an SQL text, in order, each once; "::"
+// is a literal colon and quoted text holds no parameters.
+std::vector<String> ParamNamesOfSQL(const String& SQL);
+
 class TParams : public TOwnedCollection {
   ZEL_DECLARE_CLASS(TParams, TOwnedCollection)
   explicit TParams(TPersistent* AOwner) : TOwnedCollection(AOwner, TParam::StaticClass()) {}

@@ -951,7 +951,7 @@ void TDBNavigator::RegisterMembers() {
       .Property(u"Hints", &TDBNavigator::GetHints, &TDBNavigator::SetHints)
       .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(false))
       .Property(u"VisibleButtons", &TDBNavigator::GetVisibleButtons, &TDBNavigator::SetVisibleButtons,
-                Default(TButtonSet{nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel,
+                Default(TNavButtonSet{nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel,
                                    nbRefresh}))
       .Event(u"BeforeAction", &TDBNavigator::BeforeAction)
       .Event(u"OnClick", &TDBNavigator::OnNavClick);
@@ -977,7 +977,7 @@ void TDBNavigator::Notification(TComponent* AComponent, TOperation Operation) {
   }
 }
 
-void TDBNavigator::SetVisibleButtons(TButtonSet Value) {
+void TDBNavigator::SetVisibleButtons(TNavButtonSet Value) {
   FVisibleButtons = Value;
   for (Integer I = 0; I < 10; ++I) FButtons[I]->SetVisible(Value.Contains(static_cast<TNavigateBtn>(I)));
   ArrangeButtons();
@@ -1078,7 +1078,7 @@ void DBCtrls_Initialize() {
                                 {u"nbFirst", u"nbPrior", u"nbNext", u"nbLast", u"nbInsert", u"nbDelete", u"nbEdit",
                                  u"nbPost", u"nbCancel", u"nbRefresh"},
                                 u"DBCtrls");
-  DeclareSetType<TButtonSet>(u"TButtonSet", TypeInfoOf<TNavigateBtn>());
+  DeclareSetType<TNavButtonSet>(u"TNavButtonSet", TypeInfoOf<TNavigateBtn>());
   DeclareEnumType<TDropDownAlign>(u"TDropDownAlign", {u"daLeft", u"daRight", u"daCenter"}, u"DBCtrls");
   RegisterClasses({TDBNavigator::StaticClass(), TDBText::StaticClass(), TDBEdit::StaticClass(), TDBMemo::StaticClass(),
                    TDBImage::StaticClass(), TDBListBox::StaticClass(), TDBComboBox::StaticClass(),

@@ -320,7 +320,7 @@ class TDBLookupComboBox : public TDBLookupControl {
 
 // ---- TDBNavigator -----------------------------------------------------------------------------------------
 enum TNavigateBtn : Byte { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh };
-using TButtonSet = TSet<TNavigateBtn, 16>;
+using TNavButtonSet = TSet<TNavigateBtn, 16>;
 
 ZEL_EVENT_TYPE(TNavClick, u"procedure(Sender: TObject; Button: TNavigateBtn) of object",
                void(TObject* Sender, TNavigateBtn Button))
@@ -343,8 +343,8 @@ class TDBNavigator : public TCustomPanel {
   static void RegisterMembers();
   TDataSource* GetDataSource() const;
   void SetDataSource(TDataSource* Value);
-  TButtonSet GetVisibleButtons() const { return FVisibleButtons; }
-  void SetVisibleButtons(TButtonSet Value);
+  TNavButtonSet GetVisibleButtons() const { return FVisibleButtons; }
+  void SetVisibleButtons(TNavButtonSet Value);
   Boolean GetFlat() const { return FFlat; }
   void SetFlat(Boolean Value);
   TStrings* GetHints() const { return FHints; }
@@ -370,7 +370,7 @@ class TDBNavigator : public TCustomPanel {
   TNavDataLink* FDataLink;
   TNavButton* FButtons[10] = {};
   TStringList* FHints;
-  TButtonSet FVisibleButtons;
+  TNavButtonSet FVisibleButtons;
   Boolean FFlat = false;
 };
 
