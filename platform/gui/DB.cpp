@@ -71,8 +71,13 @@ void TField::BeforeDestruction() {
   if (FDataSet && !FDataSet->ComponentState().Contains(csDestroying)) {
     auto& L = FDataSet->FFields->FList;
     L.erase(std::remove(L.begin(), L.end(), this), L.end());
-    FDataSet->DataEvent(deFieldListChange, 0);
+    TDataSet* D = FDataSet;
     FDataSet = nullptr;
+    try {
+      D->DataEvent(deFieldListChange, 0);
+    } catch (const Exception&) {
+      // A field going away cannot fail; what a link makes of it is its own affair.
+    }
   }
   TComponent::BeforeDestruction();
 }
@@ -968,14 +973,24 @@ void TDataLink::DataEvent(TDataEvent Event, NativeInt Info) {
 // ---- TFieldDataLink ---------------------------------------------------------------------------------------
 void TFieldDataLink::SetFieldName(const String& Value) {
   if (Value == FFieldName) return;
+  const String Old = FFieldName;
   FFieldName = Value;
-  UpdateField();
+  try {
+    UpdateField(true);
+  } catch (...) {
+    // An unknown name is refused: the link keeps the field it had.
+    FFieldName = Old;
+    UpdateField(false);
+    throw;
+  }
 }
 
-void TFieldDataLink::UpdateField() {
+void TFieldDataLink::UpdateField(Boolean RaiseUnknown) {
   if (Active() && !FFieldName.empty()) {
-    FField = nullptr;
-    SetField(DataSet()->FieldByName(FFieldName));
+    TDataSet* D = DataSet();
+    // Opening, closing or changing the field list never fails on a name the data
+    // set lacks: the control is simply left without a field.
+    SetField(RaiseUnknown ? D->FieldByName(FFieldName) : D->FindField(FFieldName));
   } else {
     SetField(nullptr);
   }
@@ -998,7 +1013,7 @@ Boolean TFieldDataLink::Edit() {
 void TFieldDataLink::Reset() { RecordChanged(nullptr); }
 
 void TFieldDataLink::ActiveChanged() {
-  UpdateField();
+  UpdateField(false);
   if (OnActiveChange) OnActiveChange(this);
 }
 void TFieldDataLink::EditingChanged() {
@@ -1008,7 +1023,7 @@ void TFieldDataLink::FocusControl(TField* Field) {
   if (Field && Field == FField)
     if (auto* C = dynamic_cast<TWinControl*>(Control); C && C->CanFocus()) C->SetFocus();
 }
-void TFieldDataLink::LayoutChanged() { UpdateField(); }
+void TFieldDataLink::LayoutChanged() { UpdateField(false); }
 void TFieldDataLink::RecordChanged(TField* Field) {
   if (Field && Field != FField) return;
   if (OnDataChange) OnDataChange(this);

@@ -567,7 +567,8 @@ class TFieldDataLink : public TDataLink {
   TFieldDataLink() = default;
   TField* Field() const { return FField; }
   String GetFieldName() const { return FFieldName; }
-  // While the link is active an unknown name raises EDatabaseError.
+  // While the link is active an unknown name raises EDatabaseError and the link
+  // keeps its field.
   void SetFieldName(const String& Value);
   TComponent* Control = nullptr;
   Boolean GetModified() const { return FModified; }
@@ -588,7 +589,7 @@ class TFieldDataLink : public TDataLink {
   void UpdateData() override;
 
  private:
-  void UpdateField();
+  void UpdateField(Boolean RaiseUnknown);
   void SetField(TField* Value);
   TField* FField = nullptr;
   String FFieldName;

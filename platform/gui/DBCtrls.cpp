@@ -587,10 +587,13 @@ void TDBRadioGroup::UpdateData(TObject*) {
 void TDBRadioGroup::Click() {
   if (!FSetting) {
     if (!FDataLink->Edit()) {
-      // Back to the value the field has.
-      const String Keep = FValue;
-      FValue = Keep + u"\x01";
-      SetValue(Keep);
+      // Back to the item of the value the field has.
+      FSetting = true;
+      Integer Found = -1;
+      for (Integer I = 0; I < GetItems()->Count() && Found < 0; ++I)
+        if (ValueOf(I) == FValue) Found = I;
+      SetItemIndex(Found);
+      FSetting = false;
       return;
     }
     FValue = ValueOf(GetItemIndex());
