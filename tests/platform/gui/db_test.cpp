@@ -13,6 +13,7 @@
 #include "platform/gui/ADODB.h"
 #include "platform/gui/DB.h"
 #include "platform/gui/DBCtrls.h"
+#include "platform/gui/DBGrids.h"
 #include "platform/gui/DBTables.h"
 #include "platform/gui/DdeMan.h"
 #include "tests/platform/gui/ControlGallery.h"
@@ -315,6 +316,7 @@ class DataControlsTest : public GalleryTest {
  protected:
   void SetUp() override {
     GalleryTest::SetUp();
+    RegisterClass(TEmptyDataSet::StaticClass());
     Data = Named<TEmptyDataSet>(Form, u"People");
     Source = Named<TDataSource>(Form, u"Src");
     Source->SetDataSet(Data);
@@ -396,6 +398,70 @@ TEST_F(DataControlsTest, TheNavigatorsButtonsFollowTheDataSet) {
   N->SetDesigning(true);
   N->SetDataSource(nullptr);
   EXPECT_EQ(Enabled(), "1111111111") << "designed, every button shows";
+}
+
+TEST_F(DataControlsTest, AGridLaysOutItsColumnsAndStreamsOnlyTheUsersOnes) {
+  auto* G = Place<TDBGrid>(u"Grid", 10, 10, 300, 150);
+  TColumn* C1 = G->GetColumns()->Add();
+  C1->SetFieldName(u"Name");
+  C1->GetTitle()->SetCaption(u"Who");
+  TColumn* C2 = G->GetColumns()->Add();
+  C2->SetFieldName(u"Age");
+  C2->SetWidth(40);
+  // The indicator, then one grid column per column; the titles, then one (empty) row.
+  EXPECT_EQ(G->ColCount(), 3);
+  EXPECT_EQ(G->RowCount(), 2);
+  EXPECT_EQ(G->FixedCols(), 1);
+  EXPECT_EQ(G->FixedRows(), 1);
+  EXPECT_EQ(G->ColWidths(0), 11);
+  EXPECT_EQ(G->ColWidths(2), 40);
+  EXPECT_EQ(G->ColumnAt(2), C2);
+  EXPECT_EQ(C2->GetTitle()->GetCaption(), u"Age") << "no caption given: the field name";
+
+  const std::string Text = FormStreamText(Form);
+  EXPECT_NE(Text.find("Title.Caption = 'Who'"), std::string::npos) << Text;
+  EXPECT_EQ(Text.find("ColWidths"), std::string::npos) << "the columns hold the widths: " << Text;
+  auto Copy = ReadBackForm(Form);
+  auto* G2 = FoundAs<TDBGrid>(Copy.get(), u"Grid");
+  ASSERT_TRUE(G2);
+  ASSERT_EQ(G2->GetColumns()->Count(), 2);
+  EXPECT_EQ(G2->GetColumns()->GetState(), csCustomized);
+  EXPECT_EQ(G2->GetColumns()->Items(0)->GetTitle()->GetCaption(), u"Who");
+  EXPECT_EQ(G2->ColWidths(2), 40);
+
+  // Dragging the column's edge gives the column its new width.
+  G->SetColWidths(1, 90);
+  EXPECT_EQ(C1->GetWidth(), 90);
+
+  TDBGridOptions O = G->GetDBOptions();
+  O.Exclude(dgIndicator);
+  O.Exclude(dgTitles);
+  G->SetDBOptions(O);
+  EXPECT_EQ(G->ColCount(), 2);
+  EXPECT_EQ(G->FixedCols(), 0);
+  EXPECT_EQ(G->FixedRows(), 0);
+}
+
+TEST_F(DataControlsTest, AGridOfAnOpenDataSetShowsItsFieldsAndTheCurrentRow) {
+  auto* G = Place<TDBGrid>(u"Grid", 10, 10, 300, 150);
+  G->SetDataSource(Source);
+  const TRect Indicator = G->CellRect(0, 1);
+  const COLORREF Black = RGB(0, 0, 0);
+  EXPECT_EQ(CountPixels(G, Indicator, Black), 0);
+  Data->Open();
+  ASSERT_EQ(G->GetColumns()->Count(), 2);
+  EXPECT_EQ(G->GetColumns()->GetState(), csDefault);
+  EXPECT_EQ(G->GetColumns()->Items(1)->GetTitle()->GetCaption(), u"Age");
+  EXPECT_EQ(G->ColCount(), 3);
+  EXPECT_GT(CountPixels(G, Indicator, Black), 5) << "the indicator marks the current row";
+  // Title cells in the button face, data cells in the window colour.
+  const TRect Title = G->CellRect(1, 0), Cell = G->CellRect(2, 1);
+  EXPECT_GT(CountPixels(G, Rect(Title.Left, Title.Top, Title.Right, Title.Top + 3), ColorToRGB(clBtnFace)), 10);
+  EXPECT_EQ(CountPixels(G, Rect(Cell.Left + 1, Cell.Top + 1, Cell.Right - 1, Cell.Bottom - 1), ColorToRGB(clWindow)),
+            (Cell.Width() - 2) * (Cell.Height() - 2));
+  EXPECT_EQ(FormStreamText(Form).find("Columns"), std::string::npos) << "columns made from the fields do not stream";
+  Data->Close();
+  EXPECT_EQ(G->GetColumns()->Count(), 0);
 }
 
 // ---- In-program data exchange ---------------------------------------------------------------------------------
