@@ -83,7 +83,10 @@ String FirstOf(const String& List) { return List.substr(0, List.find(u';')); }
 
 // ---- TDataAware -----------------------------------------------------------------------------------------
 TDataAware::TDataAware(TComponent* Self) : FDataLink(new TFieldDataLink), FSelf(Self) { FDataLink->Control = Self; }
-TDataAware::~TDataAware() { delete FDataLink; }
+TDataAware::~TDataAware() {
+  delete FDataLink;
+  FDataLink = nullptr;
+}
 
 void TDataAware::SetDataSource(TDataSource* Value) {
   TDataSource* Old = FDataLink->GetDataSource();
@@ -1001,6 +1004,8 @@ void TDBNavigator::HintsChanged(TObject*) {
 void TDBNavigator::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   TCustomPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
   ArrangeButtons();
+  // A navigator placed by the designer is marked as designed after it was made.
+  UpdateButtons();
 }
 
 void TDBNavigator::Loaded() {

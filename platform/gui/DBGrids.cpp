@@ -270,10 +270,12 @@ TCustomDBGrid::TCustomDBGrid(TComponent* AOwner)
 }
 
 TCustomDBGrid::~TCustomDBGrid() {
+  // Emptied first: the columns tell the grid while they go.
+  TDBGridColumns* Columns = FColumns;
+  FColumns = nullptr;
+  delete Columns;
   delete FDataLink;
   FDataLink = nullptr;
-  delete FColumns;
-  FColumns = nullptr;
   delete FTitleFont;
 }
 

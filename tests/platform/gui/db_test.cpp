@@ -13,7 +13,9 @@
 #include "platform/gui/ADODB.h"
 #include "platform/gui/DB.h"
 #include "platform/gui/DBCtrls.h"
+#include "platform/gui/DBCGrids.h"
 #include "platform/gui/DBGrids.h"
+#include "platform/gui/DBLookup.h"
 #include "platform/gui/DBTables.h"
 #include "platform/gui/DdeMan.h"
 #include "tests/platform/gui/ControlGallery.h"
@@ -462,6 +464,44 @@ TEST_F(DataControlsTest, AGridOfAnOpenDataSetShowsItsFieldsAndTheCurrentRow) {
   EXPECT_EQ(FormStreamText(Form).find("Columns"), std::string::npos) << "columns made from the fields do not stream";
   Data->Close();
   EXPECT_EQ(G->GetColumns()->Count(), 0);
+}
+
+// Every data control as it is designed (each showing its name where it shows text),
+// rendered for a look.
+TEST_F(DataControlsTest, GalleryRendersToPng) {
+  Form->SetBounds(0, 0, 640, 480);
+  auto* G = Place<TDBGrid>(u"Grid", 8, 8, 300, 110);
+  G->SetDataSource(Source);
+  G->GetColumns()->Add()->SetFieldName(u"Name");
+  G->GetColumns()->Add()->SetFieldName(u"Age");
+  Place<TDBNavigator>(u"Navigator", 8, 126, 240, 25)->SetDataSource(Source);
+  Place<TDBText>(u"DBText1", 320, 8, 120, 17);
+  Place<TDBEdit>(u"DBEdit1", 320, 30, 120, 24);
+  Place<TDBMemo>(u"DBMemo1", 320, 60, 120, 60);
+  Place<TDBImage>(u"DBImage1", 450, 8, 100, 100);
+  auto* L = Place<TDBListBox>(u"DBListBox1", 8, 160, 120, 80);
+  L->GetItems()->SetTextStr(u"Red\nGreen");
+  Place<TDBComboBox>(u"DBComboBox1", 140, 160, 120, 24);
+  Place<TDBCheckBox>(u"DBCheckBox1", 140, 190, 120, 20)->SetCaption(u"Checked");
+  auto* R = Place<TDBRadioGroup>(u"DBRadioGroup1", 270, 160, 120, 80);
+  R->GetItems()->SetTextStr(u"One\nTwo");
+  Place<TDBLookupListBox>(u"DBLookupListBox1", 400, 160, 110, 80);
+  Place<TDBLookupComboBox>(u"DBLookupComboBox1", 520, 160, 110, 24);
+  Place<TDBRichEdit>(u"DBRichEdit1", 8, 250, 120, 60);
+  auto* CG = Place<TDBCtrlGrid>(u"DBCtrlGrid1", 140, 250, 200, 210);
+  CG->SetRowCount(3);
+  Place<TDBEdit>(u"InPanel", 8, 8, 100, 24, CG);
+  Place<TDBLookupList>(u"DBLookupList1", 350, 250, 140, 80);
+  Place<TDBLookupCombo>(u"DBLookupCombo1", 500, 250, 130, 24);
+  Form->SetDesigning(true);
+  for (Integer I = 0; I < Form->ComponentCount(); ++I)
+    if (auto* E = dynamic_cast<TDBEdit*>(Form->Components(I))) E->SetText(E->Name());
+  Form->Invalidate();
+  ProcessPendingMessages();
+  ASSERT_TRUE(SaveWindowToPng(Form->Handle(), u"db_gallery.png"));
+  // The grid of panels: the design panel plain, the others hatched.
+  EXPECT_EQ(CG->PanelCount(), 3);
+  EXPECT_EQ(CG->GetPanelHeight(), 70);
 }
 
 // ---- In-program data exchange ---------------------------------------------------------------------------------
