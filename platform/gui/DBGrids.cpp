@@ -313,8 +313,9 @@ void TCustomDBGrid::SetDBOptions(TDBGridOptions Value) {
 std::vector<TColumn*> TCustomDBGrid::VisibleColumns() const {
   std::vector<TColumn*> R;
   if (!FColumns) return R;
+  // An item being added is not a column yet while it joins the collection.
   for (Integer I = 0; I < FColumns->Count(); ++I)
-    if (FColumns->Items(I)->GetVisible()) R.push_back(FColumns->Items(I));
+    if (auto* C = dynamic_cast<TColumn*>(FColumns->TCollection::Items(I)); C && C->GetVisible()) R.push_back(C);
   return R;
 }
 
