@@ -133,6 +133,14 @@ void TDBLookupCombo::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Inte
   TCustomEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
   PlaceButton();
 }
+void TDBLookupCombo::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  PlaceButton();
+}
+void TDBLookupCombo::Resize() {
+  TCustomEdit::Resize();
+  PlaceButton();
+}
 void TDBLookupCombo::Loaded() {
   TCustomEdit::Loaded();
   PlaceButton();

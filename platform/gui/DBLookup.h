@@ -62,6 +62,9 @@ class TDBLookupCombo : public TCustomEdit, public TDataAware {
   void KeyPress(Char& Key) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The client area changes with the window's frame, not only with the bounds.
+  void CreateWnd() override;
+  void Resize() override;
 
  private:
   void DataChange(TObject* Sender);

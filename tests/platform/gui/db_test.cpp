@@ -263,6 +263,13 @@ TEST(DataWithoutDatabase, PersistentFieldsStreamAsTheirDataSetsChildren) {
   Open.insert(Open.find("\n", TableAt) + 1, "    Active = True\n");
   std::unique_ptr<TCustomForm> Again(TCustomForm::CreateNew(nullptr));
   EXPECT_EQ(DatabaseErrorOf([&] { ReadFormStreamText(Open, Again.get()); }), "Table1: Missing TableName property");
+  // Being designed, the form still loads: the table stays closed, and the edit shows its name.
+  std::unique_ptr<TCustomForm> Designed(TCustomForm::CreateNew(nullptr));
+  Designed->SetDesigning(true);
+  EXPECT_EQ(DatabaseErrorOf([&] { ReadFormStreamText(Open, Designed.get()); }), "");
+  ASSERT_TRUE(FoundAs<TTable>(Designed.get(), u"Table1"));
+  EXPECT_FALSE(FoundAs<TTable>(Designed.get(), u"Table1")->Active());
+  EXPECT_EQ(FoundAs<TDBEdit>(Designed.get(), u"Edit1")->GetText(), u"Edit1");
 }
 
 TEST(DataWithoutDatabase, FreeingEitherSideUnhooksTheOther) {
@@ -464,6 +471,31 @@ TEST_F(DataControlsTest, AGridOfAnOpenDataSetShowsItsFieldsAndTheCurrentRow) {
   EXPECT_EQ(FormStreamText(Form).find("Columns"), std::string::npos) << "columns made from the fields do not stream";
   Data->Close();
   EXPECT_EQ(G->GetColumns()->Count(), 0);
+}
+
+TEST_F(DataControlsTest, LookupControlsTakeNoTypingAndDropDownTheirList) {
+  TEventLog Log(nullptr);
+  auto* Box = Place<TDBLookupComboBox>(u"Lookup", 10, 10, 150, 24);
+  Box->OnDropDown = Bind(&Log, &TEventLog::Changed);
+  Box->OnCloseUp = Bind(&Log, &TEventLog::Poke);
+  const TPoint P = At(Box, Box->ClientWidth() - 5, 8);
+  InjectMouseMove(P.X, P.Y);
+  InjectMouseDown(P.X, P.Y);
+  ProcessPendingMessages();
+  EXPECT_TRUE(Box->ButtonPressed());
+  InjectMouseUp(P.X, P.Y);
+  ProcessPendingMessages();
+  EXPECT_FALSE(Box->ButtonPressed());
+  EXPECT_EQ(Ascii(Log.Log), "Change;Poke;");
+
+  auto* Old = Place<TDBLookupCombo>(u"OldLookup", 10, 50, 150, 24);
+  Old->SetDataSource(Source);
+  Old->SetDataField(u"Name");
+  Data->Open();
+  Focus(Old);
+  Type(u"abc");
+  EXPECT_EQ(Old->GetText(), u"") << "the text comes from the picked lookup record only";
+  EXPECT_LE(Old->Button()->GetLeft() + Old->Button()->GetWidth(), Old->ClientWidth());
 }
 
 // Every data control as it is designed (each showing its name where it shows text),
