@@ -409,6 +409,41 @@ void TCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, I
   }
 }
 
+void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
+  TDataSet* D = FDataLink->DataSet();
+  if (!FDataLink->Active() || !D || FComponentState.Contains(csDesigning)) {
+    TCustomGrid::KeyDown(Key, Shift);
+    return;
+  }
+  const Boolean Ctrl = Shift.Contains(ssCtrl);
+  const Integer Page = std::max<Integer>(VisibleRowCount(), 1);
+  switch (Key) {
+    case VK_UP: D->Prior(); break;
+    case VK_DOWN: D->Next(); break;
+    case VK_PRIOR: D->MoveBy(-Page); break;
+    case VK_NEXT: D->MoveBy(Page); break;
+    case VK_HOME:
+      if (!Ctrl) return TCustomGrid::KeyDown(Key, Shift);
+      D->First();
+      break;
+    case VK_END:
+      if (!Ctrl) return TCustomGrid::KeyDown(Key, Shift);
+      D->Last();
+      break;
+    case VK_INSERT:
+      // A new record only where the data set can take one.
+      if (FReadOnly || !D->GetCanModify()) {
+        MessageBeep(0);
+        break;
+      }
+      D->Insert();
+      break;
+    case VK_ESCAPE: D->Cancel(); break;
+    default: TCustomGrid::KeyDown(Key, Shift); return;
+  }
+  Key = 0;
+}
+
 void TCustomDBGrid::DrawCell(Integer ACol, Integer ARow, TRect ARect, TGridDrawState AState) {
   TCanvas* C = Canvas();
   const Integer IO = IndicatorOffset(), TO = TitleOffset();

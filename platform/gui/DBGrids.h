@@ -174,6 +174,8 @@ class TCustomDBGrid : public TCustomGrid {
   void ColWidthsChanged() override;
   void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // The keys that move between rows move the data set's current record.
+  void KeyDown(Word& Key, TShiftState Shift) override;
   void DefineProperties(TFiler* Filer) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;

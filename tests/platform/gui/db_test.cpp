@@ -469,6 +469,15 @@ TEST_F(DataControlsTest, AGridOfAnOpenDataSetShowsItsFieldsAndTheCurrentRow) {
   EXPECT_EQ(CountPixels(G, Rect(Cell.Left + 1, Cell.Top + 1, Cell.Right - 1, Cell.Bottom - 1), ColorToRGB(clWindow)),
             (Cell.Width() - 2) * (Cell.Height() - 2));
   EXPECT_EQ(FormStreamText(Form).find("Columns"), std::string::npos) << "columns made from the fields do not stream";
+  // The row keys move the data set; Insert is refused by a data set that takes no records.
+  TEventLog Log(nullptr);
+  Data->AfterScroll = Bind(&Log, &TEventLog::AfterScroll);
+  Focus(G);
+  Key(VK_DOWN);
+  Key(VK_UP);
+  Key(VK_INSERT);
+  EXPECT_EQ(Ascii(Log.Log), "AfterScroll;AfterScroll;");
+  EXPECT_EQ(Data->State(), dsBrowse);
   Data->Close();
   EXPECT_EQ(G->GetColumns()->Count(), 0);
 }
