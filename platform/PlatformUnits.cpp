@@ -25,6 +25,14 @@
 #include "platform/gui/AppEvnts.h"
 #include "platform/gui/MPlayer.h"
 #include "platform/gui/OleCtnrs.h"
+#include "platform/gui/DB.h"
+#include "platform/gui/DBCtrls.h"
+#include "platform/gui/DBGrids.h"
+#include "platform/gui/DBCGrids.h"
+#include "platform/gui/DBLookup.h"
+#include "platform/gui/DBTables.h"
+#include "platform/gui/ADODB.h"
+#include "platform/gui/DdeMan.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
@@ -59,5 +67,13 @@ void InitPlatformUnits() {
       {"AppEvnts", &AppEvnts_Initialize, nullptr},
       {"MPlayer", &MPlayer_Initialize, nullptr},
       {"OleCtnrs", &OleCtnrs_Initialize, nullptr},
+      {"DB", &DB_Initialize, nullptr},
+      {"DBCtrls", &DBCtrls_Initialize, nullptr},
+      {"DBGrids", &DBGrids_Initialize, nullptr},
+      {"DBCGrids", &DBCGrids_Initialize, nullptr},
+      {"DBLookup", &DBLookup_Initialize, nullptr},
+      {"DBTables", &DBTables_Initialize, nullptr},
+      {"ADODB", &ADODB_Initialize, nullptr},
+      {"DdeMan", &DdeMan_Initialize, nullptr},
   });
 }
