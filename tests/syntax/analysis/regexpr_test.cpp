@@ -42,6 +42,14 @@ const TCase kCases[] = {
     {"(ab|a)c", "ac", 1, false, nullptr, 3, "1:1-2"},
     {"x(a|b)*y", "xabay", 1, false, nullptr, 6, "1:4-5"},
     {"a(b|)c", "ac", 1, false, nullptr, 0, nullptr},
+    // every alternative starts where its group starts
+    {"(fo|f|or)\\b", "for", 1, false, nullptr, 0, nullptr},
+    {"(fo|f|oo)d", "food", 1, false, nullptr, 0, nullptr},
+    {"(ab|b)c", "abc", 1, false, nullptr, 4, "1:1-3"},
+    // a count at which the whole rest matched wins over a longer group
+    {"(a*a?)a", "aa", 1, false, nullptr, 3, "1:1-2"},
+    {"((b?)b*)*b", "bb", 1, false, nullptr, 3, "1:2-2 2:2-2"},
+    {"(a|ab)(c|bcd)", "abcd", 1, false, nullptr, 5, "1:1-2 2:2-5"},
     {"(a)|b", "b", 1, false, nullptr, 2, ""},
     {"a|b", "b", 1, false, nullptr, 2, ""},
     {"((a)(b))", "ab", 1, false, nullptr, 3, "1:1-3 2:1-2 3:2-3"},
@@ -101,6 +109,19 @@ const TCase kCases[] = {
     {"[A-Z]", "q", 1, false, nullptr, 2, ""},
     {"[A-Z]", "q", 1, false, "(?-i)", 0, nullptr},
     {"[\\x41\\n]+", "Aa\n", 1, false, nullptr, 4, ""},
+    // a character beyond the basic plane is one character (two units)
+    {"^.$", "\xf0\x9f\x98\x80", 1, false, nullptr, 3, ""},
+    {"^..$", "\xf0\x9f\x98\x80", 1, false, nullptr, 0, nullptr},
+    {"[^a]", "\xf0\x9f\x98\x80", 1, false, nullptr, 3, ""},
+    {"\\W+", "\xf0\x9f\x98\x80\xf0\x9f\x98\x81" "a", 1, false, nullptr, 5, ""},
+    {"\\w", "\xf0\x9f\x98\x80", 1, false, nullptr, 0, nullptr},
+    {"\xf0\x9f\x98\x80+", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80", 1, false, nullptr, 5, ""},
+    {"[\xf0\x9f\x98\x80-\xf0\x9f\x98\x8f]x", "\xf0\x9f\x98\x85x", 1, false, nullptr, 4, ""},
+    {"a.*?b", "a\xf0\x9f\x98\x80" "b", 1, false, nullptr, 5, ""},
+    {".", "\xf0\x9f\x98\x80", 3, true, nullptr, 1, ""},
+    {"x\\x{D83D}", "x\xf0\x9f\x98\x80", 1, false, nullptr, 0, nullptr},  // never half a pair
+    {"(?<=\xf0\x9f\x98\x80" "b)c", "\xf0\x9f\x98\x80" "bc", 4, false, nullptr, 5, ""},
+    {"b\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80" "b", 4, true, nullptr, 1, ""},
     // lookaround
     {"a(?=b)", "ab", 1, false, nullptr, 2, ""},
     {"a(?!b)", "ab", 1, false, nullptr, 0, nullptr},
@@ -297,9 +318,48 @@ TEST(RegExpr, PathologicalPatternEndsWithAnError) {
   // The default budget scales with the text and still ends.
   re.SetStepLimit(0);
   EXPECT_THROW(re.MatchLength(String(60, u'a'), 1), ERegExprError);
-  // A huge literal expression is refused rather than running the stack out.
-  re.SetExpression(String(20000, u'a'));
+  // A huge expression of other nodes is refused rather than running the stack out.
+  String sets;
+  for (int k = 0; k < 20000; ++k) sets += u"[a]";
+  re.SetExpression(sets);
   EXPECT_THROW(re.MatchLength(String(20000, u'a'), 1), ERegExprError);
+}
+
+TEST(RegExpr, LongLiteralsMatch) {
+  // Literal characters are one node, however many: no recursion limit applies.
+  for (const size_t n : {4001u, 50000u}) {
+    TvqRegExpr re;
+    re.SetExpression(String(n, u'a') + u"b");
+    EXPECT_EQ(re.MatchLength(String(n, u'a') + u"b", 1), Integer(n + 1));
+    EXPECT_EQ(re.MatchLength(String(n, u'a') + u"c", 1), 0);
+    Integer pos = Integer(n + 2);  // backward, the expression reads the text from the right
+    EXPECT_TRUE(re.Match(u"b" + String(n, u'a'), pos, true));
+    EXPECT_EQ(pos, 1);
+  }
+}
+
+TEST(RegExpr, BudgetDoesNotFailSearchesThatEndQuickly) {
+  TvqRegExpr re;
+  // Two greedy repeats before a literal: found at once from the top counts.
+  re.SetExpression(u".*.*=");
+  EXPECT_EQ(re.MatchLength(String(1500, u'x') + u"=", 1), 1501);
+  EXPECT_EQ(re.MatchLength(u"=" + String(1500, u'x'), 1), 1);
+  EXPECT_EQ(re.MatchLength(String(1500, u'x'), 1), 0);
+  // A long line without the final character answers no match.
+  String line;
+  for (int k = 0; k < 8000; ++k) line += (k % 100 == 50) ? u'=' : u'x';
+  re.SetExpression(u".*=.*;");
+  EXPECT_EQ(re.MatchLength(line, 1), 0);
+  EXPECT_EQ(re.MatchLength(line + u";", 1), 8001);
+  // The budget is the same however long the text: a bad pattern fails as soon
+  // on a long text as on a short one, and then at once everywhere.
+  re.SetExpression(u"a*a*a*a*a*a*a*a*b");
+  EXPECT_THROW(re.MatchLength(String(60, u'a') + String(1000000, u' '), 1), ERegExprError);
+  EXPECT_TRUE(re.TooComplex());
+  EXPECT_THROW(re.MatchLength(u"ab", 1), ERegExprError) << "raised without trying again";
+  re.SetExpression(u"a*b");
+  EXPECT_FALSE(re.TooComplex());
+  EXPECT_EQ(re.MatchLength(u"aab", 1), 3);
 }
 
 }  // namespace
