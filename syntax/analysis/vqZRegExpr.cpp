@@ -579,9 +579,11 @@ class TreRootNode : public TreSubExpr {
   std::vector<TRENodeBase*> FirstNodes;
   bool FirstKnown = false;
   std::bitset<128> FirstAscii;  // ASCII units a forward match may start with
-  // A unit every forward match contains (both cases under i), 0 when none is known.
+  // A unit every forward match contains (both cases under i, where a character
+  // beyond ASCII may also fold to it), 0 when none is known.
   Char Required = 0;
   Char RequiredAlt = 0;
+  bool RequiredFolds = false;
   TvqRegExpr* Owner;
   explicit TreRootNode(TvqRegExpr* AOwner) : TreSubExpr(nullptr), Owner(AOwner) { SubExpressions.push_back(this); }
   void Clear() override {
@@ -608,6 +610,7 @@ class TreRootNode : public TreSubExpr {
         if (lit->IgnoreCase && u >= 0x80) continue;  // non-ASCII folding has many spellings
         Required = u;
         RequiredAlt = (lit->IgnoreCase && u >= 'A' && u <= 'Z') ? Char(u + 32) : u;
+        RequiredFolds = lit->IgnoreCase;
         break;
       }
   }
@@ -1466,6 +1469,7 @@ bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Le
     for (Integer i = From; i < Len; ++i) {
       const Char u = c.At(i);
       if (u == root->Required || u == root->RequiredAlt) return i;
+      if (root->RequiredFolds && u >= 0x80 && UpCaseChar(u) == root->Required) return i;
     }
     return Len;
   };

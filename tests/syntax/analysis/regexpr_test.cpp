@@ -3,6 +3,7 @@
 // match budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/rtl/TypInfo.h"
@@ -108,6 +109,7 @@ const TCase kCases[] = {
     {"[a-\\d]+", "-5a", 1, false, nullptr, 4, ""},
     {"[A-Z]", "q", 1, false, nullptr, 2, ""},
     {"[A-Z]", "q", 1, false, "(?-i)", 0, nullptr},
+    {"x+i", "x\xc4\xb1", 1, false, nullptr, 3, ""},  // dotless i upper-cases to I
     {"[\\x41\\n]+", "Aa\n", 1, false, nullptr, 4, ""},
     // a character beyond the basic plane is one character (two units)
     {"^.$", "\xf0\x9f\x98\x80", 1, false, nullptr, 3, ""},
@@ -363,3 +365,115 @@ TEST(RegExpr, BudgetDoesNotFailSearchesThatEndQuickly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text handed out in pieces of a few units, as a block store does.
+class TPieces : public TReTextSource {
+ public:
+  TPieces(const String& AText, Integer APiece) : FText(AText), FPiece(APiece) {}
+  Integer TextLength() const override { return static_cast<Integer>(FText.size()); }
+  const Char* TextPiece(Integer Index, Integer& Start, Integer& Count) const override {
+    Start = Index - Index % FPiece;
+    Count = std::min<Integer>(FPiece, TextLength() - Start);
+    return FText.data() + Start;
+  }
+
+ private:
+  String FText;
+  Integer FPiece;
+};
+
+const char* const kSearchText =
+    "{ note } procedure TA.Run(const X: Integer);\r\n"
+    "begin\r\n  S := 'it''s' + IntToStr($1F) + 'x'; // done \xf0\x9f\x98\x80\r\n"
+    "  if X = 12.5e3 then Exit;\r\nend;\r\n";
+
+const char* const kSearchPatterns[] = {
+    "[a-z_][a-z0-9_]*", "\\d+(\\.\\d+)?(e[+\\-]?\\d+)?|\\$[0-9a-f]+", "'[^']*'", "\\{[^}]*\\}|//[^\\r\\n]*",
+    "\\b(begin|end|procedure|if|then|const)\\b", ".*:=", "x*", "(?<=\\.)\\w+", "^\\s*\\w", ":=\\s*(\\S+)",
+    "\\W\\W", "e\\b", "$",
+};
+
+}  // namespace
+
+TEST(RegExpr, SearchFindsWhatMatchAtEachPositionFinds) {
+  const String text = Utf8ToString(kSearchText);
+  const Integer len = static_cast<Integer>(text.size());
+  for (const char* pat : kSearchPatterns) {
+    SCOPED_TRACE(pat);
+    TvqRegExpr re;
+    re.SetModifierStr(u"(?igmx-sr)");
+    re.SetExpression(S(pat));
+    for (Integer from = 1; from <= len + 1; ++from) {
+      Integer want = 0, wantEnd = 0;
+      for (Integer p = from; p <= len + 1 && !want; ++p) {
+        Integer q = p;
+        if (re.Match(text, q)) {
+          want = p;
+          wantEnd = q;
+        }
+      }
+      const String wantGroup = want ? re.SubExprText(text, 1) : String();
+      Integer start = from, end = 0;
+      ASSERT_EQ(re.Search(text, start, end), want != 0) << "from " << from;
+      if (!want) continue;
+      ASSERT_EQ(start, want) << "from " << from;
+      ASSERT_EQ(end, wantEnd) << "from " << from;
+      EXPECT_EQ(re.SubExprText(text, 1), wantGroup);
+    }
+  }
+}
+
+TEST(RegExpr, SearchSkipsOnlyWhatCannotMatch) {
+  TvqRegExpr re;
+  re.SetExpression(u"=\\s*i");
+  Integer start = 1, end = 0;
+  ASSERT_TRUE(re.Search(u"a = b; c = \u0131", start, end)) << "dotless i upper-cases to I";
+  EXPECT_EQ(start, 10);
+  EXPECT_EQ(end, 13);
+  start = 1;
+  EXPECT_FALSE(re.Search(u"a = b; c = d", start, end));
+  re.SetExpression(u"x*");
+  start = 3;
+  ASSERT_TRUE(re.Search(u"abc", start, end)) << "an empty match counts";
+  EXPECT_EQ(end, 3);
+  start = 4;
+  EXPECT_TRUE(re.Search(u"abc", start, end)) << "also behind the last character";
+  start = 5;
+  EXPECT_FALSE(re.Search(u"abc", start, end));
+}
+
+TEST(RegExpr, TextInPiecesMatchesAsTheFlatText) {
+  const String text = Utf8ToString(kSearchText);
+  const Integer len = static_cast<Integer>(text.size());
+  for (const Integer piece : {1, 3, 7}) {
+    const TPieces pieces(text, piece);
+    for (const char* pat : kSearchPatterns) {
+      SCOPED_TRACE(std::string(pat) + " in pieces of " + std::to_string(piece));
+      TvqRegExpr re;
+      re.SetExpression(S(pat));
+      for (Integer p = 1; p <= len + 1; ++p)
+        for (const bool back : {false, true}) {
+          Integer a = p, b = p;
+          const bool flat = re.Match(text, a, back);
+          const String g0 = re.SubExprText(text, 0), g1 = re.SubExprText(text, 1);
+          ASSERT_EQ(re.Match(pieces, b, back), flat) << "at " << p;
+          EXPECT_EQ(a, b);
+          EXPECT_EQ(re.SubExprText(pieces, 0), g0);
+          EXPECT_EQ(re.SubExprText(pieces, 1), g1);
+        }
+      Integer s1 = 1, e1 = 0, s2 = 1, e2 = 0;
+      Integer n1 = 0, n2 = 0;
+      while (re.Search(text, s1, e1) && s1 <= len) {
+        ++n1;
+        s1 = e1 > s1 ? e1 : s1 + 1;
+      }
+      while (re.Search(pieces, s2, e2) && s2 <= len) {
+        ++n2;
+        s2 = e2 > s2 ? e2 : s2 + 1;
+      }
+      EXPECT_EQ(n1, n2);
+    }
+  }
+}
