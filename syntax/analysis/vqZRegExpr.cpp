@@ -141,10 +141,20 @@ inline bool CharAtDir(TMatchCtx& C, Integer Pos, bool Back, char32_t& Ch, Intege
   return true;
 }
 
+// IsWordChar, ASCII by a table.
+struct TWordTable {
+  bool T[128];
+  TWordTable() {
+    for (Char c = 0; c < 128; ++c) T[c] = IsWordChar(c);
+  }
+};
+const TWordTable kWordTable;
+inline bool IsWordUnit(Char C) { return C < 128 ? kWordTable.T[C] : IsWordChar(C); }
+
 // IsWordBreak over the matched text.
 inline bool WordBreakAt(TMatchCtx& C, Integer Pos) {
   if (Pos <= 1 || Pos > C.Len) return true;
-  return IsWordChar(C.At(Pos - 1)) != IsWordChar(C.At(Pos - 2));
+  return IsWordUnit(C.At(Pos - 1)) != IsWordUnit(C.At(Pos - 2));
 }
 
 // The character escapes of the syntax (also the substitution template's).
@@ -221,6 +231,10 @@ class TRENodeBase : public TObject {
   bool Simple = false;
   // The node consumes a first character that FirstFails can test.
   bool Testable = false;
+  // A TCharTestNode.
+  bool CharTest = false;
+  // Takes no text and has no repeater (an anchor or a lookaround).
+  bool ZeroWidth = false;
   TRENodeBase* Next = nullptr;
   TreSubExpr* Parent;  // the group whose alternative holds the node; nil in a lookaround body
 
@@ -244,12 +258,37 @@ class TRENodeBase : public TObject {
 class TCharTestNode : public TRENodeBase {
  public:
   bool IgnoreCase;
+  // Whether an ASCII unit of the text is taken (folded under i first).
+  bool Ascii[128] = {};
   TCharTestNode(TreSubExpr* P, bool AIgnoreCase) : TRENodeBase(P), IgnoreCase(AIgnoreCase) {
     Simple = true;
     Testable = true;
+    CharTest = true;
   }
   virtual bool Accepts(char32_t c) const = 0;
+  // Fills Ascii once the node is complete.
+  void Seal() {
+    for (Char u = 0; u < 128; ++u) Ascii[u] = Accepts(IgnoreCase ? UpCaseChar(u) : u);
+  }
   Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override {
+    // An ASCII unit is a whole character on either side.
+    if (!Back) {
+      if (Pos >= 1 && Pos <= C.Len) {
+        const Char u = C.At(Pos - 1);
+        if (u < 128) {
+          if (!Ascii[u]) return 0;
+          ++Pos;
+          return 1;
+        }
+      }
+    } else if (Pos >= 2 && Pos <= C.Len + 1) {
+      const Char u = C.At(Pos - 2);
+      if (u < 128) {
+        if (!Ascii[u]) return 0;
+        --Pos;
+        return 1;
+      }
+    }
     char32_t c;
     Integer w;
     if (!CharAtDir(C, Pos, Back, c, w)) return 0;
@@ -264,7 +303,7 @@ class TCharTestNode : public TRENodeBase {
     if (!CharAtDir(C, Pos, Back, c, w)) return true;
     return !Accepts(IgnoreCase ? FoldCp(c) : c);
   }
-  bool MayStartWith(Char U) const override { return Accepts(IgnoreCase ? UpCaseChar(U) : U); }
+  bool MayStartWith(Char U) const override { return Ascii[U & 127]; }
   // A pair is taken whole, and the repetitions began at Start, so a pair
   // that straddles Start was not one character of theirs.
   Integer StepBack(TMatchCtx& C, Integer Pos, bool Back, Integer Start) override {
@@ -412,8 +451,9 @@ class TCharSetNode : public TCharTestNode {
   }
   bool Accepts(char32_t c) const override { return (c < 128 ? FAscii[c] : Contains(c)) != Negated; }
   // Caches the membership of the ASCII characters once the set is complete.
-  void Seal() {
+  void Complete() {
     for (Char c = 0; c < 128; ++c) FAscii[c] = Contains(c);
+    Seal();
   }
 
  private:
@@ -429,6 +469,7 @@ class TClassNode : public TCharTestNode {
   TClassNode(TreSubExpr* P, Char ACheck, bool AUnicodeBreaks)
       : TCharTestNode(P, false), Check(ACheck), UnicodeBreaks(AUnicodeBreaks) {
     for (Char c = 0; c < 128; ++c) FAscii[c] = Test(c);
+    Seal();
   }
   bool Accepts(char32_t c) const override { return c < 128 ? FAscii[c] : Test(c); }
 
@@ -448,7 +489,10 @@ class TClassNode : public TCharTestNode {
 class TSpecCheckNode : public TRENodeBase {
  public:
   Char Check;
-  TSpecCheckNode(TreSubExpr* P, Char ACheck) : TRENodeBase(P), Check(ACheck) { Testable = Check == 'z'; }
+  TSpecCheckNode(TreSubExpr* P, Char ACheck) : TRENodeBase(P), Check(ACheck) {
+    Testable = Check == 'z';
+    ZeroWidth = !Testable;
+  }
 
   Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override { return Back ? Left(C, Pos) : Right(C, Pos); }
   bool FirstFails(TMatchCtx& C, Integer Pos, bool Back) override {
@@ -499,6 +543,13 @@ class TSpecCheckNode : public TRENodeBase {
   }
 };
 
+// Lookarounds, as the tree walk of the analysis sees them.
+class TZeroWidthBase : public TRENodeBase {
+ public:
+  using TRENodeBase::TRENodeBase;
+  virtual TRENodeBase* BodyNode() const = 0;
+};
+
 class TreListNodeBase : public TRENodeBase {
  public:
   std::vector<std::unique_ptr<TRENodeBase>> Children;
@@ -509,6 +560,9 @@ class TreListNodeBase : public TRENodeBase {
 // One alternative: its children are a sequence linked by Next.
 class TreBranchNode : public TreListNodeBase {
  public:
+  // When the alternative's first character is known: whether an ASCII unit
+  // may be it (a forward match of the alternative at another fails at once).
+  std::unique_ptr<bool[]> FirstAscii;
   using TreListNodeBase::TreListNodeBase;
   void AddNode(TRENodeBase* N) {
     if (!Children.empty()) Children.back()->Next = N;
@@ -578,7 +632,7 @@ class TreRootNode : public TreSubExpr {
   // forward match at a position that none of them accepts fails at once.
   std::vector<TRENodeBase*> FirstNodes;
   bool FirstKnown = false;
-  std::bitset<128> FirstAscii;  // ASCII units a forward match may start with
+  bool FirstAscii[128] = {};  // ASCII units a forward match may start with
   // A unit every forward match contains (both cases under i, where a character
   // beyond ASCII may also fold to it), 0 when none is known.
   Char Required = 0;
@@ -595,42 +649,81 @@ class TreRootNode : public TreSubExpr {
   }
   void Analyse() {
     FirstNodes.clear();
-    FirstKnown = !Children.empty() && CollectFirst(this);
-    FirstAscii.reset();
-    if (FirstKnown)
-      for (Char u = 0; u < 128; ++u)
+    FirstKnown = !Children.empty() && CollectFirst(this, FirstNodes);
+    for (Char u = 0; u < 128; ++u) {
+      FirstAscii[u] = false;
+      if (FirstKnown)
         for (TRENodeBase* n : FirstNodes)
-          if (n->MayStartWith(u)) FirstAscii.set(u);
+          if (n->MayStartWith(u)) FirstAscii[u] = true;
+    }
+    LeadAnchors.clear();
     Required = RequiredAlt = 0;
-    if (Children.size() == 1)
-      for (auto& n : static_cast<TreBranchNode*>(Children.front().get())->Children) {
-        auto* lit = dynamic_cast<TCharSeqNode*>(n.get());
-        if (!lit || lit->MinCount < 1) continue;
-        const Char u = lit->Units[0];
-        if (lit->IgnoreCase && u >= 0x80) continue;  // non-ASCII folding has many spellings
-        Required = u;
-        RequiredAlt = (lit->IgnoreCase && u >= 'A' && u <= 'Z') ? Char(u + 32) : u;
-        RequiredFolds = lit->IgnoreCase;
-        break;
+    if (Children.size() == 1) {
+      auto& seq = static_cast<TreBranchNode*>(Children.front().get())->Children;
+      for (auto& n : seq) {
+        auto* a = dynamic_cast<TSpecCheckNode*>(n.get());
+        if (!a || !a->ZeroWidth) break;
+        LeadAnchors.push_back(a);
       }
+      if (!FirstKnown)
+        for (auto& n : seq) {
+          auto* lit = dynamic_cast<TCharSeqNode*>(n.get());
+          if (!lit || lit->MinCount < 1) continue;
+          const Char u = lit->Units[0];
+          if (lit->IgnoreCase && u >= 0x80) continue;  // non-ASCII folding has many spellings
+          Required = u;
+          RequiredAlt = (lit->IgnoreCase && u >= 'A' && u <= 'Z') ? Char(u + 32) : u;
+          RequiredFolds = lit->IgnoreCase;
+          break;
+        }
+    }
+    TableAlternatives(this);
   }
+  // Anchors the only alternative starts with; a search tests them first.
+  std::vector<TRENodeBase*> LeadAnchors;
 
  private:
-  bool CollectFirst(TreSubExpr* G) {
-    for (auto& alt : G->Children) {
-      auto* b = static_cast<TreBranchNode*>(alt.get());
-      if (b->Children.empty()) return false;
-      TRENodeBase* first = b->Children.front().get();
+  // The testable nodes one of which takes the first character of every match
+  // of G; false when some alternative may start otherwise. Anchors and
+  // lookarounds in front take no text and are looked through.
+  static bool CollectFirst(TreSubExpr* G, std::vector<TRENodeBase*>& Out) {
+    for (auto& alt : G->Children)
+      if (!CollectBranch(static_cast<TreBranchNode*>(alt.get()), Out)) return false;
+    return true;
+  }
+  static bool CollectBranch(TreBranchNode* B, std::vector<TRENodeBase*>& Out) {
+    for (auto& n : B->Children) {
+      TRENodeBase* first = n.get();
+      if (first->ZeroWidth) continue;
       if (first->MinCount < 1) return false;
       if (first->Testable) {
-        FirstNodes.push_back(first);
-      } else if (auto* g = dynamic_cast<TreSubExpr*>(first)) {
-        if (g->Children.empty() || !CollectFirst(g)) return false;
-      } else {
-        return false;
+        Out.push_back(first);
+        return true;
+      }
+      auto* g = dynamic_cast<TreSubExpr*>(first);
+      return g && !g->Children.empty() && CollectFirst(g, Out);
+    }
+    return false;
+  }
+  // Gives every alternative below N whose first character is known its table.
+  static void TableAlternatives(TRENodeBase* N) {
+    if (auto* z = dynamic_cast<TZeroWidthBase*>(N)) {
+      TableAlternatives(z->BodyNode());
+      return;
+    }
+    auto* list = dynamic_cast<TreListNodeBase*>(N);
+    if (!list) return;
+    if (auto* b = dynamic_cast<TreBranchNode*>(N)) {
+      std::vector<TRENodeBase*> first;
+      b->FirstAscii.reset();
+      if (CollectBranch(b, first)) {
+        b->FirstAscii.reset(new bool[128]());
+        for (Char u = 0; u < 128; ++u)
+          for (TRENodeBase* f : first)
+            if (f->MayStartWith(u)) b->FirstAscii[u] = true;
       }
     }
-    return true;
+    for (auto& c : list->Children) TableAlternatives(c.get());
   }
 };
 
@@ -669,13 +762,16 @@ class TRefNode : public TRENodeBase {
 };
 
 // Lookahead and lookbehind: the body is matched on a copy of Pos.
-class TZeroWidth : public TRENodeBase {
+class TZeroWidth : public TZeroWidthBase {
  public:
   bool Behind;
   bool Negative;
   std::unique_ptr<TreBranchNode> Body;
   TZeroWidth(TreSubExpr* P, bool ABehind, bool ANegative, TreBranchNode* ABody)
-      : TRENodeBase(P), Behind(ABehind), Negative(ANegative), Body(ABody) {}
+      : TZeroWidthBase(P), Behind(ABehind), Negative(ANegative), Body(ABody) {
+    ZeroWidth = true;
+  }
+  TRENodeBase* BodyNode() const override { return Body.get(); }
   Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override {
     // A lookbehind runs backward in a forward match; in a backward match the two swap.
     Integer p = Pos;  // zero width: Pos never moves
@@ -720,13 +816,29 @@ Integer MatchSimpleGreedy(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back)
       return 0;
     }
   Integer Count = N->MinCount;
-  while (N->MaxCount < 0 || Count < N->MaxCount) {
-    const Integer before = Pos;
-    if (!N->MatchDir(C, Pos, Back) || Pos == before) {
-      Pos = before;
-      break;
+  const Integer Max = N->MaxCount < 0 ? 0x7FFFFFFF : N->MaxCount;
+  if (N->CharTest && !Back) {
+    // ASCII units by the table, others by the node.
+    const bool* ascii = static_cast<TCharTestNode*>(N)->Ascii;
+    while (Count < Max && Pos <= C.Len) {
+      const Char u = C.At(Pos - 1);
+      if (u < 128) {
+        if (!ascii[u]) break;
+        ++Pos;
+      } else if (!N->MatchDir(C, Pos, Back)) {
+        break;
+      }
+      ++Count;
     }
-    ++Count;
+  } else {
+    while (Count < Max) {
+      const Integer before = Pos;
+      if (!N->MatchDir(C, Pos, Back) || Pos == before) {
+        Pos = before;
+        break;
+      }
+      ++Count;
+    }
   }
   TreSubExpr* P = N->Parent;
   const bool IsLast = P && (!N->Next || N->Next->Parent != P);
@@ -858,7 +970,15 @@ Integer TreSubExpr::MatchDir(TMatchCtx& C, Integer& Pos, bool Back) {
   }
   const Integer StartPos = Pos;
   Integer Best = 0;
+  // Forward, an alternative whose first character cannot be the one at Pos is
+  // passed over (it would answer 0).
+  const bool atEnd = !Back && Pos > C.Len;
+  const Char u = (!Back && Pos >= 1 && !atEnd) ? C.At(Pos - 1) : Char(0xFFFF);
   for (auto& alt : Children) {
+    if (!Back) {
+      const bool* first = static_cast<TreBranchNode*>(alt.get())->FirstAscii.get();
+      if (first && (atEnd || (u < 128 && !first[u]))) continue;
+    }
     Pos = StartPos;  // every alternative starts where the group starts
     const Integer R = alt->MatchDir(C, Pos, Back);
     if (NonGreedy) {
@@ -1172,7 +1292,7 @@ class TReCompiler {
       if (b < a) CompileError(u"Invalid set range");
       set->AddRange(a, b);
     }
-    set->Seal();
+    set->Complete();
     return set.release();
   }
 
@@ -1427,13 +1547,19 @@ bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len
   c.Limit = FStepLimit > 0 ? FStepLimit : kDefaultStepLimit;
   c.Root = FTree;
   if (FTree->FirstKnown && !Backward) {
-    bool possible = false;
-    for (TRENodeBase* n : FTree->FirstNodes)
-      if (!n->FirstFails(c, Pos, false)) {
-        possible = true;
-        break;
-      }
-    if (!possible) return false;
+    if (Pos > Len) return false;  // every match takes a character
+    const Char u = c.At(Pos - 1);
+    if (u < 128) {
+      if (!FTree->FirstAscii[u]) return false;
+    } else {
+      bool possible = false;
+      for (TRENodeBase* n : FTree->FirstNodes)
+        if (!n->FirstFails(c, Pos, false)) {
+          possible = true;
+          break;
+        }
+      if (!possible) return false;
+    }
   }
   for (TreSubExpr* g : FTree->SubExpressions) g->MatchStart = g->MatchEnd = -1;
   Integer p = Pos;
@@ -1462,6 +1588,7 @@ bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Le
   c.Limit = FStepLimit > 0 ? FStepLimit : kDefaultStepLimit;
   c.Root = FTree;
   TreRootNode* root = FTree;
+  const bool* first = root->FirstAscii;
   // Next occurrence (0-based) of the unit every match contains; none: no match
   // can start at or before it... nor anywhere, when there is none at all.
   Integer required = -1;
@@ -1483,7 +1610,7 @@ bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Le
       while (pos <= Len) {
         const Char u = c.At(pos - 1);
         if (u < 128) {
-          if (root->FirstAscii[u]) break;
+          if (first[u]) break;
         } else {
           bool any = false;
           for (TRENodeBase* n : root->FirstNodes)
@@ -1497,6 +1624,15 @@ bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Le
       }
       if (pos > Len) return false;  // every first node takes a character
     }
+    bool anchored = true;
+    for (TRENodeBase* a : root->LeadAnchors) {
+      Integer q = pos;
+      if (!a->MatchDir(c, q, false)) {
+        anchored = false;
+        break;
+      }
+    }
+    if (!anchored) continue;
     for (TreSubExpr* g : root->SubExpressions) g->MatchStart = g->MatchEnd = -1;
     Integer p = pos;
     c.Steps = 0;
