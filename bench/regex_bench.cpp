@@ -207,10 +207,11 @@ void BM_Compare(benchmark::State& State, const TPattern& P, bool Search) {
   re.SetModifierStr(u"(?igmx-sr)");
   re.SetExpression(pat);
   TRun editor, pcre2;
-  double pcre2Total = 0;
+  double editorTotal = 0, pcre2Total = 0;
   for (auto _ : State) {
     editor = Timed([&] { return EditorPass(re, text, Search); });
     pcre2 = Timed([&] { return Pcre2Pass(lib, code, data, text, Search); });
+    editorTotal += editor.Seconds;
     pcre2Total += pcre2.Seconds;
     State.SetIterationTime(editor.Seconds);
   }
@@ -224,7 +225,7 @@ void BM_Compare(benchmark::State& State, const TPattern& P, bool Search) {
   const double iters = static_cast<double>(State.iterations());
   State.counters["matches"] = static_cast<double>(editor.Matches);
   State.counters["pcre2_ms"] = pcre2Total / iters * 1000;
-  State.counters["speedup"] = pcre2.Seconds / editor.Seconds;
+  State.counters["speedup"] = pcre2Total / editorTotal;
   State.SetBytesProcessed(static_cast<int64_t>(State.iterations()) * static_cast<int64_t>(text.size()) * 2);
 }
 

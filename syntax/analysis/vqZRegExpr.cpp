@@ -36,6 +36,9 @@
 #include <algorithm>
 #include <bitset>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/rtl/TypInfo.h"
 #include "syntax/analysis/vqStrUtils.h"
@@ -638,6 +641,10 @@ class TreRootNode : public TreSubExpr {
   Char Required = 0;
   Char RequiredAlt = 0;
   bool RequiredFolds = false;
+  // When the first character of every match is one of at most four ASCII
+  // units and never anything else: those units (the search scans for them).
+  Char FirstUnits[4] = {};
+  Integer FirstUnitCount = 0;
   TvqRegExpr* Owner;
   explicit TreRootNode(TvqRegExpr* AOwner) : TreSubExpr(nullptr), Owner(AOwner) { SubExpressions.push_back(this); }
   void Clear() override {
@@ -656,6 +663,7 @@ class TreRootNode : public TreSubExpr {
         for (TRENodeBase* n : FirstNodes)
           if (n->MayStartWith(u)) FirstAscii[u] = true;
     }
+    FindFirstUnits();
     LeadAnchors.clear();
     Required = RequiredAlt = 0;
     if (Children.size() == 1) {
@@ -683,6 +691,26 @@ class TreRootNode : public TreSubExpr {
   std::vector<TRENodeBase*> LeadAnchors;
 
  private:
+  void FindFirstUnits() {
+    FirstUnitCount = 0;
+    if (!FirstKnown) return;
+    Integer n = 0;
+    for (Char u = 0; u < 128; ++u)
+      if (FirstAscii[u]) {
+        if (n == 4) return;
+        FirstUnits[n++] = u;
+      }
+    // Only literal runs say exactly which other units they may start with.
+    for (TRENodeBase* f : FirstNodes) {
+      auto* lit = dynamic_cast<TCharSeqNode*>(f);
+      if (!lit || lit->Units[0] >= 128) return;
+      if (lit->IgnoreCase)
+        for (char32_t u = 128; u < 0x10000; ++u)
+          if (UpCaseChar(static_cast<Char>(u)) == lit->Units[0]) return;
+    }
+    FirstUnitCount = n;
+  }
+
   // The testable nodes one of which takes the first character of every match
   // of G; false when some alternative may start otherwise. Anchors and
   // lookarounds in front take no text and are looked through.
@@ -798,7 +826,16 @@ Integer MatchNode(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back);
 // The rest of the expression from M; not entered where M cannot take the first
 // character, which is exactly what entering it would find.
 inline Integer MatchRest(TRENodeBase* M, TMatchCtx& C, Integer& Pos, bool Back) {
-  if (M && M->Testable && M->MinCount > 0 && M->FirstFails(C, Pos, Back)) return 0;
+  if (!M) return 2;
+  if (M->Testable && M->MinCount > 0) {
+    if (M->CharTest && !Back) {
+      if (Pos > C.Len) return 0;
+      const Char u = C.At(Pos - 1);
+      if (u < 128 && !static_cast<TCharTestNode*>(M)->Ascii[u]) return 0;
+    } else if (M->FirstFails(C, Pos, Back)) {
+      return 0;
+    }
+  }
   return MatchNode(M, C, Pos, Back);
 }
 
@@ -980,7 +1017,8 @@ Integer TreSubExpr::MatchDir(TMatchCtx& C, Integer& Pos, bool Back) {
       if (first && (atEnd || (u < 128 && !first[u]))) continue;
     }
     Pos = StartPos;  // every alternative starts where the group starts
-    const Integer R = alt->MatchDir(C, Pos, Back);
+    auto& seq = static_cast<TreBranchNode*>(alt.get())->Children;
+    const Integer R = seq.empty() ? 1 : MatchNode(seq.front().get(), C, Pos, Back);
     if (NonGreedy) {
       if (R > 0) {
         SavedEnd = MatchEnd;
@@ -1532,6 +1570,28 @@ TMatchCtx FlatCtx(const Char* Text, Integer Len) {
 
 Integer ClampLength(size_t N) { return static_cast<Integer>(std::min<size_t>(N, 0x7FFFFFFE)); }
 
+// The first index in [I, Hi) of W whose unit is one of Units (Count 1 to 4);
+// Hi when there is none.
+Integer ScanUnits(const Char* W, Integer I, Integer Hi, const Char* Units, Integer Count) {
+  const Char a = Units[0], b = Units[Count > 1 ? 1 : 0], c = Units[Count > 2 ? 2 : 0], d = Units[Count > 3 ? 3 : 0];
+#if defined(__SSE2__)
+  const __m128i ta = _mm_set1_epi16(static_cast<short>(a)), tb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i tc = _mm_set1_epi16(static_cast<short>(c)), td = _mm_set1_epi16(static_cast<short>(d));
+  for (; I + 8 <= Hi; I += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(W + I));
+    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, ta), _mm_cmpeq_epi16(v, tb)),
+                                   _mm_or_si128(_mm_cmpeq_epi16(v, tc), _mm_cmpeq_epi16(v, td)));
+    const int mask = _mm_movemask_epi8(m);
+    if (mask) return I + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+  }
+#endif
+  for (; I < Hi; ++I) {
+    const Char u = W[I];
+    if (u == a || u == b || u == c || u == d) return I;
+  }
+  return Hi;
+}
+
 }  // namespace
 
 bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Pos, bool Backward) {
@@ -1540,6 +1600,8 @@ bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len
   if (FTooComplex) throw ERegExprError(String(kTooManySteps));
   if (Pos < 1) Pos = 1;
   if (Pos > Len + 1) Pos = Len + 1;
+  if (Flat && FTree->FirstKnown && !Backward && (Pos > Len || (Flat[Pos - 1] < 128 && !FTree->FirstAscii[Flat[Pos - 1]])))
+    return false;
   TMatchCtx c = FlatCtx(Flat, Flat ? Len : 0);
   c.Src = Src;
   c.Len = Len;
@@ -1565,7 +1627,9 @@ bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len
   Integer p = Pos;
   bool ok;
   try {
-    ok = MatchNode(FTree, c, p, Backward) > 0;
+    // The root is not repeated and nothing follows it: its own match is the
+    // whole match.
+    ok = FTree->MatchDir(c, p, Backward) > 0;
   } catch (const ERegExprError&) {
     FTooComplex = true;
     throw;
@@ -1606,20 +1670,30 @@ bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Le
       if (required >= Len) return false;
     }
     if (root->FirstKnown) {
-      // Skip the positions no first node accepts: ASCII by the table, the rest by the nodes.
+      // Skip the positions no first node accepts: ASCII by the table, over the
+      // window's units; the rest by the nodes.
       while (pos <= Len) {
-        const Char u = c.At(pos - 1);
-        if (u < 128) {
-          if (first[u]) break;
-        } else {
-          bool any = false;
-          for (TRENodeBase* n : root->FirstNodes)
-            if (!n->FirstFails(c, pos, false)) {
-              any = true;
-              break;
-            }
-          if (any) break;
+        c.At(pos - 1);  // brings the unit into the window
+        const Char* w = c.W - c.WLo;
+        const Integer hi = std::min(c.WLo + c.WLen, Len);
+        Integer i = pos - 1;
+        if (root->FirstUnitCount) {
+          i = ScanUnits(w, i, hi, root->FirstUnits, root->FirstUnitCount);
+          pos = i + 1;
+          if (i >= hi) continue;
+          break;
         }
+        while (i < hi && w[i] < 128 && !first[w[i]]) ++i;
+        pos = i + 1;
+        if (i >= hi) continue;
+        if (w[i] < 128) break;
+        bool any = false;
+        for (TRENodeBase* n : root->FirstNodes)
+          if (!n->FirstFails(c, pos, false)) {
+            any = true;
+            break;
+          }
+        if (any) break;
         ++pos;
       }
       if (pos > Len) return false;  // every first node takes a character
@@ -1638,7 +1712,7 @@ bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Le
     c.Steps = 0;
     bool ok;
     try {
-      ok = MatchNode(root, c, p, false) > 0;
+      ok = root->MatchDir(c, p, false) > 0;
     } catch (const ERegExprError&) {
       FTooComplex = true;
       throw;
