@@ -847,16 +847,28 @@ inline Integer MatchRest(TRENodeBase* M, TMatchCtx& C, Integer& Pos, bool Back) 
 // count (1).
 Integer MatchSimpleGreedy(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
   const Integer StartPos = Pos;
-  for (Integer k = 0; k < N->MinCount; ++k)
+  const bool* ascii = (N->CharTest && !Back) ? static_cast<TCharTestNode*>(N)->Ascii : nullptr;
+  for (Integer k = 0; k < N->MinCount; ++k) {
+    if (ascii && Pos <= C.Len) {
+      const Char u = C.At(Pos - 1);
+      if (u < 128) {
+        if (!ascii[u]) {
+          Pos = StartPos;
+          return 0;
+        }
+        ++Pos;
+        continue;
+      }
+    }
     if (!N->MatchDir(C, Pos, Back)) {
       Pos = StartPos;
       return 0;
     }
+  }
   Integer Count = N->MinCount;
   const Integer Max = N->MaxCount < 0 ? 0x7FFFFFFF : N->MaxCount;
-  if (N->CharTest && !Back) {
+  if (ascii) {
     // ASCII units by the table, others by the node.
-    const bool* ascii = static_cast<TCharTestNode*>(N)->Ascii;
     while (Count < Max && Pos <= C.Len) {
       const Char u = C.At(Pos - 1);
       if (u < 128) {
@@ -1623,6 +1635,10 @@ bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len
       if (!possible) return false;
     }
   }
+  for (TRENodeBase* a : FTree->LeadAnchors) {  // the matcher would test them first
+    Integer q = Pos;
+    if (!a->MatchDir(c, q, Backward)) return false;
+  }
   for (TreSubExpr* g : FTree->SubExpressions) g->MatchStart = g->MatchEnd = -1;
   Integer p = Pos;
   bool ok;
@@ -1748,7 +1764,7 @@ Integer TvqRegExpr::MatchLength(const String& Text, Integer Pos, bool Backward) 
   const Integer len = ClampLength(Text.size());
   Pos = std::clamp(Pos, 1, len + 1);
   Integer p = Pos;
-  if (!Match(Text, p, Backward)) return 0;
+  if (!DoMatch(Text.data(), nullptr, len, p, Backward)) return 0;
   return Backward ? Pos - p : p - Pos;
 }
 
