@@ -236,7 +236,7 @@ class TRENodeBase : public TObject {
   bool Testable = false;
   // A TCharTestNode.
   bool CharTest = false;
-  // Takes no text and has no repeater (an anchor or a lookaround).
+  // Takes no text at any count (an anchor or a lookaround).
   bool ZeroWidth = false;
   TRENodeBase* Next = nullptr;
   TreSubExpr* Parent;  // the group whose alternative holds the node; nil in a lookaround body
@@ -670,7 +670,7 @@ class TreRootNode : public TreSubExpr {
       auto& seq = static_cast<TreBranchNode*>(Children.front().get())->Children;
       for (auto& n : seq) {
         auto* a = dynamic_cast<TSpecCheckNode*>(n.get());
-        if (!a || !a->ZeroWidth) break;
+        if (!a || !a->ZeroWidth || a->MinCount < 1) break;  // "\b*" may hold nowhere
         LeadAnchors.push_back(a);
       }
       if (!FirstKnown)
@@ -1609,7 +1609,7 @@ Integer ScanUnits(const Char* W, Integer I, Integer Hi, const Char* Units, Integ
 bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Pos, bool Backward) {
   FMatchOk = false;
   if (!Compile(false)) return false;
-  if (FTooComplex) throw ERegExprError(String(kTooManySteps));
+  if (FTooComplex) throw ERegExprError(FTooComplexText);
   if (Pos < 1) Pos = 1;
   if (Pos > Len + 1) Pos = Len + 1;
   if (Flat && FTree->FirstKnown && !Backward && (Pos > Len || (Flat[Pos - 1] < 128 && !FTree->FirstAscii[Flat[Pos - 1]])))
@@ -1646,8 +1646,9 @@ bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len
     // The root is not repeated and nothing follows it: its own match is the
     // whole match.
     ok = FTree->MatchDir(c, p, Backward) > 0;
-  } catch (const ERegExprError&) {
+  } catch (const ERegExprError& E) {
     FTooComplex = true;
+    FTooComplexText = E.Message;
     throw;
   }
   if (ok) Pos = p;
@@ -1658,7 +1659,7 @@ bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len
 bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Start, Integer& End) {
   FMatchOk = false;
   if (!Compile(false)) return false;
-  if (FTooComplex) throw ERegExprError(String(kTooManySteps));
+  if (FTooComplex) throw ERegExprError(FTooComplexText);
   if (Start < 1) Start = 1;
   if (Start > Len + 1) return false;
   TMatchCtx c = FlatCtx(Flat, Flat ? Len : 0);
@@ -1729,8 +1730,9 @@ bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Le
     bool ok;
     try {
       ok = root->MatchDir(c, p, false) > 0;
-    } catch (const ERegExprError&) {
+    } catch (const ERegExprError& E) {
       FTooComplex = true;
+      FTooComplexText = E.Message;
       throw;
     }
     if (ok) {

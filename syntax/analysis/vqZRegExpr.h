@@ -1,8 +1,9 @@
 // TvqRegExpr: the editor's own regular-expression engine. An expression is
 // compiled into a tree of nodes and matched at one given position of a text,
-// forward or backward (it does not scan for the first match: callers move the
-// start position). After a match, the text of every group can be read and a
-// replacement template expanded.
+// forward or backward (Match: callers move the start position, as the
+// tokenizer does), or searched for from a position forward (Search). After a
+// match, the text of every group can be read and a replacement template
+// expanded.
 //
 // Positions are 1-based string positions. The text is UTF-16; a surrogate pair
 // is one character to "." and the classes and sets (they take both units, and
@@ -163,4 +164,5 @@ class TvqRegExpr : public TPersistent {
   String FErrorText;
   Int64 FStepLimit = 0;
   bool FTooComplex = false;
+  String FTooComplexText;  // the error the budget ran out with
 };

@@ -85,6 +85,8 @@ const TCase kCases[] = {
     {"\\bword", "word", 1, false, nullptr, 5, ""},
     {"\\bword", "aword", 2, false, nullptr, 0, nullptr},
     {"\\Bb", "ab", 2, false, nullptr, 3, ""},
+    {"\\b*", "ab", 2, false, nullptr, 2, ""},  // an anchor repeated no times holds anywhere
+    {"\\b?x", "ax", 2, false, nullptr, 3, ""},
     // classes and escapes
     {"\\d+", "12a", 1, false, nullptr, 3, ""},
     {"\\d", "\xd9\xa3", 1, false, nullptr, 2, ""},          // ARABIC-INDIC DIGIT THREE
