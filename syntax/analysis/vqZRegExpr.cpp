@@ -1691,17 +1691,17 @@ bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Le
       // window's units; the rest by the nodes.
       while (pos <= Len) {
         c.At(pos - 1);  // brings the unit into the window
-        const Char* w = c.W - c.WLo;
-        const Integer hi = std::min(c.WLo + c.WLen, Len);
-        Integer i = pos - 1;
+        const Char* w = c.W;  // w[i] is the unit at offset base + i
+        const Integer base = c.WLo, hi = std::min(c.WLo + c.WLen, Len) - base;
+        Integer i = pos - 1 - base;
         if (root->FirstUnitCount) {
           i = ScanUnits(w, i, hi, root->FirstUnits, root->FirstUnitCount);
-          pos = i + 1;
+          pos = base + i + 1;
           if (i >= hi) continue;
           break;
         }
         while (i < hi && w[i] < 128 && !first[w[i]]) ++i;
-        pos = i + 1;
+        pos = base + i + 1;
         if (i >= hi) continue;
         if (w[i] < 128) break;
         bool any = false;
