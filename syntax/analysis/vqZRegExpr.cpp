@@ -868,17 +868,30 @@ Integer MatchSimpleGreedy(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back)
   Integer Count = N->MinCount;
   const Integer Max = N->MaxCount < 0 ? 0x7FFFFFFF : N->MaxCount;
   if (ascii) {
-    // ASCII units by the table, others by the node.
-    while (Count < Max && Pos <= C.Len) {
-      const Char u = C.At(Pos - 1);
-      if (u < 128) {
-        if (!ascii[u]) break;
-        ++Pos;
-      } else if (!N->MatchDir(C, Pos, Back)) {
-        break;
+    // ASCII units by the table over the window's units, others by the node.
+    Integer p = Pos;
+    while (Count < Max && p <= C.Len) {
+      C.At(p - 1);  // brings the unit into the window
+      const Char* w = C.W;  // w[i] is the unit at offset base + i
+      const Integer base = C.WLo, end = std::min(C.WLo + C.WLen, C.Len) - base;
+      const Integer i0 = p - 1 - base;
+      const Integer room = Max - Count;
+      const Integer lim = room < end - i0 ? i0 + room : end;
+      Integer i = i0;
+      while (i < lim && w[i] < 128 && ascii[w[i]]) ++i;
+      Count += i - i0;
+      p = base + i + 1;
+      if (i == lim) {
+        if (lim == end) continue;  // the window's end: on in the next one
+        break;                     // the maximum count
       }
+      if (w[i] < 128) break;
+      Integer q = p;
+      if (!N->MatchDir(C, q, Back)) break;
+      p = q;
       ++Count;
     }
+    Pos = p;
   } else {
     while (Count < Max) {
       const Integer before = Pos;

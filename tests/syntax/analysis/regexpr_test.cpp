@@ -34,6 +34,9 @@ const TCase kCases[] = {
     {"a*?b", "aaab", 1, false, nullptr, 5, ""},
     {"a?b", "b", 1, false, nullptr, 2, ""},
     {"a+", "aaa", 1, false, "(?-g)", 2, ""},
+    {"\\w+", "xx abc d", 4, false, nullptr, 7, ""},  // repeats that start further in
+    {"[a-c]*d", "zzabcd", 3, false, nullptr, 7, ""},
+    {"[a-c]{2,3}", "zzabcabc", 3, false, nullptr, 6, ""},
     {"*a", "*a", 1, false, nullptr, 3, ""},
     {"(?=\\*)*", "*", 1, false, nullptr, 2, ""},
     {"ab)cd", "abx", 1, false, nullptr, 3, ""},
