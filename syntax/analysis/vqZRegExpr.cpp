@@ -87,7 +87,7 @@ struct TMatchCtx {
   }
   // The unit at 1-based Pos, 0 outside the text.
   Char U(Integer Pos) { return (Pos >= 1 && Pos <= Len) ? At(Pos - 1) : Char(0); }
-  Char Load(Integer I) {
+  [[gnu::noinline, gnu::cold]] Char Load(Integer I) {
     Integer s = 0, n = 0;
     W = Src->TextPiece(I, s, n);
     WLo = s;
