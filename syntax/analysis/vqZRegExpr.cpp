@@ -937,13 +937,48 @@ Integer MatchSimpleGreedy(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back)
   return Result;
 }
 
+// A simple node matched exactly once: MatchSimpleGreedy with its one count.
+Integer MatchSimpleOnce(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
+  const Integer StartPos = Pos;
+  Integer Cur = Pos;
+  if (N->CharTest && !Back && Cur <= C.Len && C.At(Cur - 1) < 128) {
+    if (!static_cast<TCharTestNode*>(N)->Ascii[C.At(Cur - 1)]) return 0;
+    ++Cur;
+  } else if (!N->MatchDir(C, Cur, Back)) {
+    Pos = StartPos;
+    return 0;
+  }
+  TreSubExpr* P = N->Parent;
+  const bool IsLast = P && (!N->Next || N->Next->Parent != P);
+  TRENodeBase* Rest = N->Next ? N->Next : (IsLast ? GetNextNode(P) : nullptr);
+  if (IsLast) (Back ? P->MatchStart : P->MatchEnd) = Cur;
+  Integer p = Cur;
+  const Integer R = MatchRest(Rest, C, p, Back);
+  if (IsLast) (Back ? P->MatchStart : P->MatchEnd) = Cur;
+  if (R == 2) {
+    Pos = p;
+    return 2;
+  }
+  if (IsLast || R == 1) {
+    Pos = Cur;
+    return 1;
+  }
+  Pos = StartPos;
+  if (IsLast) (Back ? P->MatchStart : P->MatchEnd) = 0;
+  return 0;
+}
+
 // The node with its repetitions, then the rest of the expression. Forward, the
 // last node of an alternative keeps its group's MatchEnd; backward, MatchStart.
 Integer MatchNode(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
   if (!N) return 2;
   TDepthGuard guard(C);
   C.Step();
-  if (N->Simple && !N->NonGreedy) return MatchSimpleGreedy(N, C, Pos, Back);
+  if (N->Simple) {
+    // Matched once, laziness makes no difference.
+    if (N->MinCount == 1 && N->MaxCount == 1) return MatchSimpleOnce(N, C, Pos, Back);
+    if (!N->NonGreedy) return MatchSimpleGreedy(N, C, Pos, Back);
+  }
   const Integer StartPos = Pos;
   Integer Result = 0, R = 0;
   for (Integer k = 0; k < N->MinCount; ++k) {
