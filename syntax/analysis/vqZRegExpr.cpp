@@ -937,7 +937,9 @@ Integer MatchSimpleGreedy(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back)
   return Result;
 }
 
-// A simple node matched exactly once: MatchSimpleGreedy with its one count.
+// A node other than a group matched exactly once: the count loop of
+// MatchNode (or MatchSimpleGreedy) run for its one count. The node's own
+// result gives way to the rest's, as there.
 Integer MatchSimpleOnce(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
   const Integer StartPos = Pos;
   Integer Cur = Pos;
@@ -974,11 +976,9 @@ Integer MatchNode(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
   if (!N) return 2;
   TDepthGuard guard(C);
   C.Step();
-  if (N->Simple) {
-    // Matched once, laziness makes no difference.
-    if (N->MinCount == 1 && N->MaxCount == 1) return MatchSimpleOnce(N, C, Pos, Back);
-    if (!N->NonGreedy) return MatchSimpleGreedy(N, C, Pos, Back);
-  }
+  // Matched once, laziness makes no difference.
+  if (N->MinCount == 1 && N->MaxCount == 1 && !N->IsGroup()) return MatchSimpleOnce(N, C, Pos, Back);
+  if (N->Simple && !N->NonGreedy) return MatchSimpleGreedy(N, C, Pos, Back);
   const Integer StartPos = Pos;
   Integer Result = 0, R = 0;
   for (Integer k = 0; k < N->MinCount; ++k) {
