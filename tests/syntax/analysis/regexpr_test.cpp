@@ -452,7 +452,7 @@ TEST(RegExpr, SearchSkipsOnlyWhatCannotMatch) {
 TEST(RegExpr, TextInPiecesMatchesAsTheFlatText) {
   const String text = Utf8ToString(kSearchText);
   const Integer len = static_cast<Integer>(text.size());
-  for (const Integer piece : {1, 3, 7}) {
+  for (const Integer piece : {1, 3, 7, 64}) {
     const TPieces pieces(text, piece);
     for (const char* pat : kSearchPatterns) {
       SCOPED_TRACE(std::string(pat) + " in pieces of " + std::to_string(piece));
