@@ -1813,6 +1813,15 @@ bool TvqRegExpr::Search(const TReTextSource& Text, Integer& Start, Integer& End)
 Integer TvqRegExpr::MatchLength(const String& Text, Integer Pos, bool Backward) {
   const Integer len = ClampLength(Text.size());
   Pos = std::clamp(Pos, 1, len + 1);
+  // Most positions of a token rule fail on their first character: answered
+  // here, as DoMatch would.
+  if (FTree && FCompileTried && !FTriedWide && !FTooComplex && !Backward && FTree->FirstKnown) {
+    const Char* t = Text.data();
+    if (Pos > len || (t[Pos - 1] < 128 && !FTree->FirstAscii[t[Pos - 1]])) {
+      FMatchOk = false;
+      return 0;
+    }
+  }
   Integer p = Pos;
   if (!DoMatch(Text.data(), nullptr, len, p, Backward)) return 0;
   return Backward ? Pos - p : p - Pos;
