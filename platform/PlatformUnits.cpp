@@ -28,6 +28,7 @@
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
+#include "platform/designtime/DesignEditors.h"
 
 void InitPlatformUnits() {
   InitializeUnits({
@@ -59,5 +60,6 @@ void InitPlatformUnits() {
       {"AppEvnts", &AppEvnts_Initialize, nullptr},
       {"MPlayer", &MPlayer_Initialize, nullptr},
       {"OleCtnrs", &OleCtnrs_Initialize, nullptr},
+      {"DesignEditors", &DesignEditors_Initialize, nullptr},
   });
 }
