@@ -28,7 +28,9 @@
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
+#include "platform/designtime/ControlEditors.h"
 #include "platform/designtime/DesignEditors.h"
+#include "platform/designtime/DesignWindows.h"
 
 void InitPlatformUnits() {
   InitializeUnits({
@@ -61,5 +63,7 @@ void InitPlatformUnits() {
       {"MPlayer", &MPlayer_Initialize, nullptr},
       {"OleCtnrs", &OleCtnrs_Initialize, nullptr},
       {"DesignEditors", &DesignEditors_Initialize, nullptr},
+      {"ControlEditors", &ControlEditors_Initialize, nullptr},
+      {"DesignWindows", &DesignWindows_Initialize, nullptr},
   });
 }

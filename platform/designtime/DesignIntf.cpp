@@ -142,11 +142,68 @@ bool MethodFits(const TMethodCode* Code, PTypeData Event) {
 
 String CutIdent(const String& S) { return S.size() > 255 ? S.substr(0, 255) : S; }
 
+}  // namespace
+
 UINT ComponentClipboardFormat() {
   static UINT F = RegisterClipboardFormat(u"Component Stream");
   return F;
 }
-}  // namespace
+
+void CopyComponentsToClipboard(TComponent* Root, const std::vector<TComponent*>& Components) {
+  if (Components.empty()) return;
+  TMemoryStream S;
+  {
+    TWriter W(&S, 4096);
+    W.SetRoot(Root);
+    for (TComponent* C : Components) {
+      W.WriteSignature();
+      W.WriteComponent(C);
+    }
+    W.WriteListEnd();
+  }
+  if (!OpenClipboard(nullptr)) return;
+  HGLOBAL Mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, SIZE_T(S.GetSize()));
+  void* P = Mem ? GlobalLock(Mem) : nullptr;
+  if (P) {
+    std::memcpy(P, S.Memory(), std::size_t(S.GetSize()));
+    GlobalUnlock(Mem);
+    EmptyClipboard();
+    SetClipboardData(ComponentClipboardFormat(), Mem);
+  } else if (Mem) {
+    GlobalFree(Mem);
+  }
+  CloseClipboard();
+}
+
+std::vector<TComponent*> PasteComponentsFromClipboard(TComponent* AOwner, TComponent* AParent,
+                                                      const std::function<String(TComponent*)>& NewName) {
+  std::vector<TComponent*> Pasted;
+  if (!AOwner || !OpenClipboard(nullptr)) return Pasted;
+  TMemoryStream S;
+  if (HANDLE H = GetClipboardData(ComponentClipboardFormat())) {
+    auto Mem = static_cast<HGLOBAL>(H);
+    if (void* P = GlobalLock(Mem)) {
+      S.Write(P, Integer(GlobalSize(Mem)));
+      GlobalUnlock(Mem);
+    }
+  }
+  CloseClipboard();
+  if (S.GetSize() == 0) return Pasted;
+  S.SetPosition(0);
+  try {
+    TReader R(&S, 256);
+    R.SetRoot(AOwner);
+    R.OnSetName = [&](TReader*, TComponent* C, String& Name) {
+      if (AOwner->FindComponent(Name) && NewName) Name = NewName(C);
+    };
+    R.ReadComponents(AOwner, AParent, [&](TComponent* C) { Pasted.push_back(C); });
+  } catch (...) {
+    for (auto It = Pasted.rbegin(); It != Pasted.rend(); ++It)
+      if (IsLiveObject(*It)) delete *It;
+    throw;
+  }
+  return Pasted;
+}
 
 Boolean TDesignerDefaults::IsDesignMsg(TControl*, TMessage&) { return false; }
 
@@ -438,33 +495,10 @@ void TDesignerDefaults::Edit(TComponent* Component) {
 void TDesignerDefaults::ChainCall(const String&, const String&, const String&, PTypeData) {}
 
 void TDesignerDefaults::CopySelection() {
-  if (!FRoot) return;
-  TMemoryStream S;
-  {
-    TWriter W(&S, 4096);
-    W.SetRoot(FRoot);
-    Integer Written = 0;
-    for (Integer I = 0; I < FSelection.Count(); ++I) {
-      auto* C = dynamic_cast<TComponent*>(FSelection.Get(I));
-      if (!C || C == FRoot) continue;
-      W.WriteSignature();
-      W.WriteComponent(C);
-      ++Written;
-    }
-    if (!Written) return;
-    W.WriteListEnd();
-  }
-  if (!OpenClipboard(nullptr)) return;
-  HGLOBAL Mem = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, SIZE_T(S.GetSize()));
-  if (Mem) {
-    if (void* P = GlobalLock(Mem)) {
-      std::memcpy(P, S.Memory(), std::size_t(S.GetSize()));
-      GlobalUnlock(Mem);
-    }
-    EmptyClipboard();
-    SetClipboardData(ComponentClipboardFormat(), Mem);
-  }
-  CloseClipboard();
+  std::vector<TComponent*> List;
+  for (Integer I = 0; I < FSelection.Count(); ++I)
+    if (auto* C = dynamic_cast<TComponent*>(FSelection.Get(I)); C && C != FRoot) List.push_back(C);
+  CopyComponentsToClipboard(FRoot, List);
 }
 
 void TDesignerDefaults::CutSelection() {
@@ -475,29 +509,15 @@ void TDesignerDefaults::CutSelection() {
 Boolean TDesignerDefaults::CanPaste() { return FRoot && IsClipboardFormatAvailable(ComponentClipboardFormat()); }
 
 void TDesignerDefaults::PasteSelection() {
-  if (!FRoot || !OpenClipboard(nullptr)) return;
-  TMemoryStream S;
-  if (HANDLE H = GetClipboardData(ComponentClipboardFormat())) {
-    auto Mem = static_cast<HGLOBAL>(H);
-    if (void* P = GlobalLock(Mem)) {
-      S.Write(P, Integer(GlobalSize(Mem)));
-      GlobalUnlock(Mem);
-    }
-  }
-  CloseClipboard();
-  if (S.GetSize() == 0) return;
-  S.SetPosition(0);
-  TWinControl* Parent = dynamic_cast<TWinControl*>(FRoot);
+  if (!FRoot) return;
+  std::vector<TComponent*> Pasted = PasteComponentsFromClipboard(
+      FRoot, dynamic_cast<TWinControl*>(FRoot), [this](TComponent* C) { return UniqueName(C->ClassName()); });
+  if (Pasted.empty()) return;
   FSelection.Clear();
-  {
-    TReader R(&S, 256);
-    R.SetRoot(FRoot);
-    R.OnSetName = [this](TReader*, TComponent* C, String& Name) {
-      if (FRoot->FindComponent(Name)) Name = UniqueName(C->ClassName());
-    };
-    R.ReadComponents(FRoot, Parent, [this](TComponent* C) { FSelection.Add(C); });
+  for (TComponent* C : Pasted) {
+    FSelection.Add(C);
+    NotifyItemInserted(this, C);
   }
-  for (Integer I = 0; I < FSelection.Count(); ++I) NotifyItemInserted(this, FSelection.Get(I));
   Modified();
   SelectionChanged();
 }

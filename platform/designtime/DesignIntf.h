@@ -300,6 +300,20 @@ class TDesignerDefaults : public virtual IDesigner {
 };
 
 // ---------------------------------------------------------------------------
+// Components on the clipboard: a list of component entries in the binary form
+// stream, each with its signature, under the "Component Stream" format.
+
+UINT ComponentClipboardFormat();
+// Nothing when Components is empty; Root is the root they are written for.
+void CopyComponentsToClipboard(TComponent* Root, const std::vector<TComponent*>& Components);
+// The clipboard's components, read owned by AOwner as children of AParent; a
+// name that AOwner already has is replaced by NewName(component). Empty when the
+// clipboard holds none. A malformed stream raises the reader's error and leaves
+// no half-read component behind.
+std::vector<TComponent*> PasteComponentsFromClipboard(TComponent* AOwner, TComponent* AParent,
+                                                      const std::function<String(TComponent*)>& NewName);
+
+// ---------------------------------------------------------------------------
 // Registration hooks. The palette manager installs its handlers behind them; the
 // platform's own registrations call the routines, which hand them on.
 
