@@ -479,7 +479,10 @@ void TMethodProperty::Edit() {
       if (N == 1 && D->CreateMethod(Name, GetTypeData(GetPropType())).Code) break;
       Name = Base + IntToStr(N);
     }
+    // A new handler is shown by SetValue itself.
+    const Boolean New = !D->MethodExists(Name);
     SetValue(Name);
+    if (New) return;
   }
   D->ShowMethod(Name);
 }
@@ -906,7 +909,7 @@ void GetComponentProperties(IDesignerSelections* Components, TTypeKinds Filter, 
     std::vector<PPropInfo> Infos{P};
     for (Integer I = 1; I < Count; ++I) {
       TPersistent* Item = Components->Get(I);
-      PPropInfo Q = Item ? FindPropInfo(Item->ClassType(), P->Name) : nullptr;
+      PPropInfo Q = Item ? GetPropInfo(Item->ClassType(), P->Name) : nullptr;
       if (!Q || Q->PropType != P->PropType || !Q->IsReadable() || GetEditorClass(Q, Item) != EditorClass) {
         Infos.clear();
         break;
