@@ -846,16 +846,30 @@ bool ClassTypeInherits(PTypeInfo T, PTypeInfo Ancestor) {
          Ancestor->Data.ClassType && TObject::ClassInheritsFrom(T->Data.ClassType, Ancestor->Data.ClassType);
 }
 
-// Whether P fits a property of type T better than C does.
+// How far the registered type is from the property's type: 0 for the type
+// itself, else the number of class steps up to it.
+Integer TypeDistance(PTypeInfo Registered, PTypeInfo T) {
+  if (Registered == T) return 0;
+  Integer N = 0;
+  for (TClass C = T->Data.ClassType; C; C = C->Parent, ++N)
+    if (C == Registered->Data.ClassType) return N;
+  return N;
+}
+Integer ClassDepth(TClass C) {
+  Integer N = 0;
+  for (; C; C = C->Parent) ++N;
+  return N;
+}
+
+// Whether P fits a property of type T better than C does: a name beats none; then
+// a component class beats none and a descendant class its ancestor; then the
+// nearer type. Equal ones keep the one met first (the newer).
 bool Better(const TPropertyEditorRec& P, const TPropertyEditorRec& C, PTypeInfo T) {
-  if (!C.ComponentClass && P.ComponentClass) return true;
-  if (C.PropertyName.empty() && !P.PropertyName.empty()) return true;
-  if (C.PropertyType != T && P.PropertyType == T) return true;
-  if (P.PropertyType != C.PropertyType && ClassTypeInherits(P.PropertyType, C.PropertyType)) return true;
-  if (P.ComponentClass && C.ComponentClass && P.ComponentClass != C.ComponentClass &&
-      TObject::ClassInheritsFrom(P.ComponentClass, C.ComponentClass))
-    return true;
-  return false;
+  const bool PN = !P.PropertyName.empty(), CN = !C.PropertyName.empty();
+  if (PN != CN) return PN;
+  const Integer PD = ClassDepth(P.ComponentClass), CD = ClassDepth(C.ComponentClass);
+  if (PD != CD) return PD > CD;
+  return TypeDistance(P.PropertyType, T) < TypeDistance(C.PropertyType, T);
 }
 }  // namespace
 

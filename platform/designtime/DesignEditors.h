@@ -442,10 +442,11 @@ void GetComponentProperties(IDesignerSelections* Components, TTypeKinds Filter, 
 
 // Registers an editor for properties of PropertyType; ComponentClass (nullptr: any)
 // and PropertyName ("": any) narrow it. Of the registrations that fit a property,
-// the most specific wins: a name beats none, a class beats none, an exact type
-// beats an ancestor class type, a descendant class (type or component) beats its
-// ancestor; among equals the newest. A class type fits properties of its
-// descendants.
+// the most specific wins: a name beats none; then a component class beats none
+// and a descendant class its ancestor; then the exact type beats an ancestor
+// class type, the nearer ancestor the farther one; among equals the newest. A
+// class type fits properties of its descendants. A registration with no editor
+// class hides the properties it fits.
 void RegisterPropertyEditor(PTypeInfo PropertyType, TClass ComponentClass, const String& PropertyName,
                             TPropertyEditorClass EditorClass);
 // Asked before the registrations, newest first; an answer other than nullptr wins.
