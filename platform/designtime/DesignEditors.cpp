@@ -434,7 +434,11 @@ void TMethodProperty::SetValue(const String& AValue) {
   // unless the handler comes from an ancestor (which cannot be renamed here).
   if (!Cur.empty() && !AValue.empty() && (SameText(Cur, AValue) || !Exists) &&
       !D->MethodFromAncestor(GetMethodValue())) {
-    if (Cur != AValue) D->RenameMethod(Cur, AValue);
+    if (Cur == AValue) return;
+    D->RenameMethod(Cur, AValue);
+    // A designer that cannot rename (compiled handlers) leaves the old name; the
+    // user must learn that the text was not taken.
+    if (GetValue() != AValue) InvalidValue();
     return;
   }
   TMethod M = D->CreateMethod(AValue, GetTypeData(GetPropType()));
