@@ -28,6 +28,7 @@
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
+#include "platform/designtime/ActnEdit.h"
 #include "platform/designtime/ControlEditors.h"
 #include "platform/designtime/DesignEditors.h"
 #include "platform/designtime/DesignWindows.h"
@@ -45,6 +46,7 @@ void InitPlatformUnits() {
       {"Controls", &Controls_Initialize, nullptr},
       {"Forms", &Forms_Initialize, &Forms_Finalize},
       {"ActnList", &ActnList_Initialize, nullptr},
+      {"ActnEdit", &ActnEdit_Initialize, nullptr},
       {"Menus", &Menus_Initialize, nullptr},
       {"StdActns", &StdActns_Initialize, nullptr},
       {"StdCtrls", &StdCtrls_Initialize, nullptr},
