@@ -1,10 +1,14 @@
 // The designer defaults: selections and what listeners learn, unique names,
 // components by name, creating, copying, pasting and deleting components, and
 // method services over the root's published methods.
+#include "platform/backend/headless/Headless.h"
+#include "platform/designtime/ControlEditors.h"
 #include "platform/designtime/DesignFixtures.h"
 #include "platform/designtime/DesignWindows.h"
 #include "platform/gui/ExtCtrls.h"
+#include "platform/gui/GuiTestControls.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/win/WinUser.h"
 
 namespace {
 
@@ -223,6 +227,75 @@ TEST(DesignWindow, FollowsItsDesigner) {
   EXPECT_FALSE(W->Visible());
   delete W;
   NotifyItemsModified(&D);
+}
+
+// A designer as a designer class is built: a component that takes the
+// framework's defaults and overrides the message hook alone.
+class TPluggedDesigner : public TComponent, public TDesignerDefaults {
+  ZEL_DECLARE_CLASS(TPluggedDesigner, TComponent)
+  using TComponent::TComponent;
+  std::vector<UINT> Taken;
+  Boolean IsDesignMsg(TControl*, TMessage& M) override {
+    if (M.Msg != WM_LBUTTONDOWN && M.Msg != WM_LBUTTONUP) return false;
+    Taken.push_back(M.Msg);
+    return true;
+  }
+};
+ZEL_IMPLEMENT_CLASS(TPluggedDesigner, u"designer_test")
+
+TEST(PluggedDesigner, IsTheFormsHookAndTheEditorsDesigner) {
+  std::unique_ptr<TCustomForm> Form(TCustomForm::CreateNew(nullptr));
+  Form->SetName(u"Form1");
+  Form->SetBounds(10, 10, 300, 200);
+  auto* B = new TButton(Form.get());
+  B->SetName(u"Button1");
+  B->SetParent(Form.get());
+  B->SetBounds(20, 20, 90, 30);
+  Integer Clicks = 0;
+  B->OnClick = OnNotify([&](TObject*) { ++Clicks; });
+  TPluggedDesigner D(nullptr);
+  D.SetRoot(Form.get());
+  Form->SetDesigner(&D);
+  Form->SetDesigning(true);
+  Form->Show();
+  ProcessPendingMessages();
+  TPoint P = CenterOnScreen(B);
+  InjectMouseMove(P.X, P.Y);
+  InjectClick(P.X, P.Y);
+  ProcessPendingMessages();
+  EXPECT_EQ(D.Taken, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  EXPECT_EQ(Clicks, 0) << "the designer took the click";
+  // The same object serves the editors.
+  auto Caption = PropNamed(PropsOf({B}, &D), u"Caption");
+  Caption->SetValue(u"Designed");
+  EXPECT_EQ(B->Caption(), u"Designed");
+  EXPECT_TRUE(D.IsModified());
+  EXPECT_EQ(dynamic_cast<TObject*>(PropNamed(PropsOf({B}, &D), u"TabOrder").get())->ClassType(),
+            TTabOrderProperty::StaticClass());
+  Form->SetDesigner(nullptr);
+}
+
+TEST(PropertyDrawing, ColourEntriesShowASwatchBesideTheName) {
+  TDtRoot Root(nullptr);
+  auto* A = new TDtAlpha(&Root);
+  auto Color = PropNamed(PropsOf({A}, nullptr), u"Color");
+  auto* List = dynamic_cast<ICustomPropertyListDrawing*>(Color.get());
+  ASSERT_NE(List, nullptr);
+  TBitmap Cell;
+  Cell.SetSize(120, 16);
+  TCanvas* C = Cell.Canvas();
+  C->Brush()->SetColor(clWhite);
+  C->FillRect(Rect(0, 0, 120, 16));
+  List->ListDrawValue(u"clRed", C, Rect(0, 0, 120, 16), false);
+  EXPECT_EQ(C->Pixels(8, 8), clRed) << "inside the swatch";
+  Integer Text = 0;
+  for (Integer X = 20; X < 120; ++X)
+    for (Integer Y = 0; Y < 16; ++Y) Text += C->Pixels(X, Y) != clWhite;
+  EXPECT_GT(Text, 20) << "the name beside it";
+  EXPECT_EQ(C->Brush()->GetColor(), clWhite) << "the canvas's brush is put back";
+  Integer W = 50;
+  List->ListMeasureWidth(u"clRed", C, W);
+  EXPECT_GT(W, 50);
 }
 
 }  // namespace
