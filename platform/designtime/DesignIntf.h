@@ -200,8 +200,6 @@ class IDesigner : public virtual IDesignerHook {
   virtual void Resurrect() = 0;
   virtual Integer GetActiveClassGroup() = 0;
   virtual String FindRootAncestor(const String& AClassName) = 0;
-  // Whether the designer may be edited at all (the root is inherited or locked).
-  virtual Boolean GetReadOnly() { return IsDesignerReadOnly(); }
 };
 
 // Sound defaults for every member over Root and a selection list of its own.

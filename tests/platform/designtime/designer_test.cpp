@@ -8,6 +8,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/GuiTestControls.h"
 #include "platform/gui/StdCtrls.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/WinUser.h"
 
 namespace {
@@ -163,6 +164,35 @@ TEST_F(Designer, CopiesPastesAndDeletesTheSelection) {
   D.SelectComponent(Form);
   D.DeleteSelection();
   EXPECT_EQ(Form->ComponentCount(), 2);
+}
+
+TEST_F(Designer, PastingAMalformedStreamRaisesAndAddsNothing) {
+  auto* B = new TButton(Form);
+  B->SetName(u"Button1");
+  B->SetParent(Form);
+  D.SelectComponent(B);
+  D.CopySelection();
+  // The stream cut short after its first component's properties begin.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HGLOBAL H = static_cast<HGLOBAL>(GetClipboardData(ComponentClipboardFormat()));
+  ASSERT_NE(H, nullptr);
+  const SIZE_T Size = GlobalSize(H);
+  std::string Bytes(static_cast<const char*>(GlobalLock(H)), Size);
+  GlobalUnlock(H);
+  CloseClipboard();
+  for (std::size_t Keep : {std::size_t(3), Size / 2, Size - 2}) {
+    SCOPED_TRACE(Keep);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL Cut = GlobalAlloc(GMEM_MOVEABLE, Keep);
+    std::memcpy(GlobalLock(Cut), Bytes.data(), Keep);
+    GlobalUnlock(Cut);
+    SetClipboardData(ComponentClipboardFormat(), Cut);
+    CloseClipboard();
+    const Integer Before = Form->ComponentCount();
+    EXPECT_THROW(D.PasteSelection(), Exception);
+    EXPECT_EQ(Form->ComponentCount(), Before);
+  }
 }
 
 class TDtHandlers : public TComponent {

@@ -277,6 +277,9 @@ TEST_F(Properties, EventsGoThroughTheDesignersMethods) {
   // An empty name unbinds.
   OnClick->SetValue(u"");
   EXPECT_FALSE(A->FOnClick);
+  // A component without a name cannot name a handler.
+  auto* Nameless = new TDtAlpha(Root);
+  EXPECT_THROW(PropNamed(PropsOf({Nameless}, &D, tkMethods), u"OnClick")->Edit(), EPropertyError);
   // Without a designer no handler can be made.
   auto Lone = PropNamed(PropsOf({A}, nullptr, tkMethods), u"OnClick");
   EXPECT_THROW(Lone->SetValue(u"Anything"), EPropertyError);
