@@ -294,4 +294,49 @@ TEST_F(Properties, RevertRestoresTheDefault) {
   EXPECT_EQ(A->FShade, shLight);
 }
 
+// An interface reference: offered by the components that implement it.
+class IDtSpeaker : public virtual IInterface {
+ public:
+  virtual String Say() = 0;
+};
+class TDtSpeaker : public TComponent, public IDtSpeaker {
+  ZEL_DECLARE_CLASS(TDtSpeaker, TComponent)
+  using TComponent::TComponent;
+  String Say() override { return u"hi"; }
+};
+class TDtListener : public TComponent {
+  ZEL_DECLARE_CLASS(TDtListener, TComponent)
+  using TComponent::TComponent;
+  static void RegisterMembers() {
+    Published<TDtListener>().Property(u"Speaker", &TDtListener::FSpeaker, &TDtListener::FSpeaker);
+  }
+  IDtSpeaker* FSpeaker = nullptr;
+};
+ZEL_IMPLEMENT_CLASS(TDtSpeaker, u"properties_test")
+ZEL_IMPLEMENT_CLASS(TDtListener, u"properties_test")
+
+TEST_F(Properties, InterfaceReferencesListTheImplementingComponents) {
+  static const bool Declared = [] {
+    DeclareInterfaceType<IDtSpeaker>(u"IDtSpeaker", TGUID{0x5eaf0001, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}});
+    RegisterInterfaceQuery<IDtSpeaker>();
+    return true;
+  }();
+  (void)Declared;
+  auto* S = new TDtSpeaker(Root);
+  S->SetName(u"Speaker1");
+  auto* L = new TDtListener(Root);
+  L->SetName(u"Listener1");
+  auto P = PropNamed(PropsOf({L}, &D), u"Speaker");
+  ASSERT_NE(P, nullptr);
+  EXPECT_EQ(dynamic_cast<TObject*>(P.get())->ClassType(), TInterfaceProperty::StaticClass());
+  EXPECT_EQ(ValuesOf(P), u"Speaker1");
+  P->SetValue(u"Speaker1");
+  ASSERT_EQ(L->FSpeaker, static_cast<IDtSpeaker*>(S));
+  EXPECT_EQ(P->GetValue(), u"Speaker1");
+  EXPECT_THROW(P->SetValue(u"Alpha1"), EPropertyError) << "Alpha does not speak";
+  EXPECT_EQ(L->FSpeaker, static_cast<IDtSpeaker*>(S));
+  P->SetValue(u"");
+  EXPECT_EQ(L->FSpeaker, nullptr);
+}
+
 }  // namespace
