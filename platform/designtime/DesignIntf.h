@@ -146,6 +146,13 @@ class IMenuItem : public virtual IMenuItems {
 // ---------------------------------------------------------------------------
 // The designer
 
+// Answers the object behind an interface (a designer answers itself), so code
+// that holds an IDesigner can reach the designer class it knows.
+class IImplementation : public virtual IInterface {
+ public:
+  virtual TObject* GetInstance() = 0;
+};
+
 class IDesigner : public virtual IDesignerHook {
  public:
   virtual void Activate() = 0;
