@@ -53,7 +53,7 @@ class TCursorProperty : public TIntegerProperty {
   void SetValue(const String& Value) override;
 };
 
-// A font: its parts as sub-properties; Edit opens the font dialog.
+// A font: its members as sub-properties; Edit opens the font dialog.
 class TFontProperty : public TClassProperty {
   ZEL_DECLARE_CLASS(TFontProperty, TClassProperty)
   using TClassProperty::TClassProperty;

@@ -24,7 +24,7 @@
 
 enum TPropertyAttribute : Byte {
   paValueList,       // GetValues answers the values the property takes
-  paSubProperties,   // GetProperties answers editors of its parts
+  paSubProperties,   // GetProperties answers editors of its members
   paDialog,          // Edit opens a dialog (the inspector shows "...")
   paMultiSelect,     // the editor may edit several items at once
   paAutoUpdate,      // every change of the text is written at once (Caption)
@@ -89,7 +89,7 @@ void DefaultPropertyListDrawValue(const String& Value, TCanvas* Canvas, const TR
 
 // Whether enumerations admit properties without write access (the inspector's
 // "show read-only" switch). Class properties are always admitted, since their
-// parts may be writable.
+// members may be writable.
 extern Boolean GShowReadOnlyProps;
 
 // ---------------------------------------------------------------------------
@@ -238,7 +238,7 @@ class TSetProperty : public TOrdinalProperty {
   void SetValue(const String& Value) override;
 };
 
-// Editors of parts of a property (set elements, variant types): they share the
+// Editors of pieces of a property (set elements, variant types): they share the
 // parent's items and write through it.
 class TNestedProperty : public TPropertyEditor {
   ZEL_DECLARE_CLASS(TNestedProperty, TPropertyEditor)

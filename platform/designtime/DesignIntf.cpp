@@ -262,9 +262,9 @@ TComponent* TDesignerDefaults::ResolveQualifiedName(String& Name) {
     std::size_t Arrow = Name.find(u"->");
     std::size_t At = std::min(Dot, Arrow);
     if (At == String::npos) break;
-    String Part = Name.substr(0, At);
-    TComponent* Next = Found ? Found->FindComponent(Part) : FindGlobalComponent(Part);
-    if (!Next && !Found && FRoot && SameText(FRoot->Name(), Part)) Next = FRoot;
+    String Ident = Name.substr(0, At);
+    TComponent* Next = Found ? Found->FindComponent(Ident) : FindGlobalComponent(Ident);
+    if (!Next && !Found && FRoot && SameText(FRoot->Name(), Ident)) Next = FRoot;
     if (!Next) break;
     Found = Next;
     Name.erase(0, At + (At == Arrow ? 2 : 1));

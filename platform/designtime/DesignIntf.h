@@ -293,7 +293,7 @@ class TDesignerDefaults : public virtual IDesigner {
   TDesignerSelections& Selection() { return FSelection; }
   // Tells the listeners that the selection changed.
   void SelectionChanged();
-  // The component that a dotted name's leading parts name (the last part is left
+  // The component that a dotted name's leading identifiers name (the last one is left
   // in Name); the Root when there are none.
   TComponent* ResolveQualifiedName(String& Name);
 

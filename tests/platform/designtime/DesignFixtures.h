@@ -28,16 +28,16 @@ inline void DeclareDtTypes() {
   (void)Done;
 }
 
-// A part held by a component (a class property with sub-properties).
-class TDtPart : public TPersistent {
-  ZEL_DECLARE_CLASS(TDtPart, TPersistent)
+// An object held by a component (a class property with sub-properties).
+class TDtInner : public TPersistent {
+  ZEL_DECLARE_CLASS(TDtInner, TPersistent)
   static void RegisterMembers() {
-    Published<TDtPart>()
-        .Property(u"Size", &TDtPart::FSize, &TDtPart::FSize, Default(8))
-        .Property(u"Note", &TDtPart::FNote, &TDtPart::FNote);
+    Published<TDtInner>()
+        .Property(u"Size", &TDtInner::FSize, &TDtInner::FSize, Default(8))
+        .Property(u"Note", &TDtInner::FNote, &TDtInner::FNote);
   }
   void Assign(TPersistent* Source) override {
-    if (auto* P = dynamic_cast<TDtPart*>(Source)) {
+    if (auto* P = dynamic_cast<TDtInner*>(Source)) {
       FSize = P->FSize;
       FNote = P->FNote;
       return;
@@ -67,10 +67,10 @@ class TDtItem : public TCollectionItem {
 class TDtAlpha : public TComponent {
   ZEL_DECLARE_CLASS(TDtAlpha, TComponent)
   explicit TDtAlpha(TComponent* AOwner)
-      : TComponent(AOwner), FPart(new TDtPart()), FLines(new TStringList()), FItems(new TOwnedCollection(this, TDtItem::StaticClass())),
+      : TComponent(AOwner), FInner(new TDtInner()), FLines(new TStringList()), FItems(new TOwnedCollection(this, TDtItem::StaticClass())),
         FPicture(new TPicture()), FFont(new TFont()) {}
   ~TDtAlpha() override {
-    delete FPart;
+    delete FInner;
     delete FLines;
     delete FItems;
     delete FPicture;
@@ -95,7 +95,7 @@ class TDtAlpha : public TComponent {
         .Property(u"Color", &TDtAlpha::FColor, &TDtAlpha::FColor, TypeInfoOf(u"TColor"), Default(clBlack))
         .Property(u"Cursor", &TDtAlpha::FCursor, &TDtAlpha::FCursor, TypeInfoOf(u"TCursor"), Default(0))
         .Property(u"Result", &TDtAlpha::FResult, &TDtAlpha::FResult, TypeInfoOf(u"TModalResult"), Default(0))
-        .Property(u"Part", &TDtAlpha::GetPart, &TDtAlpha::SetPart)
+        .Property(u"Inner", &TDtAlpha::GetInner, &TDtAlpha::SetInner)
         .Property(u"Font", &TDtAlpha::GetFont, &TDtAlpha::SetFont)
         .Property(u"Lines", &TDtAlpha::GetLines, &TDtAlpha::SetLines)
         .Property(u"Items", &TDtAlpha::GetItems, &TDtAlpha::SetItems)
@@ -105,8 +105,8 @@ class TDtAlpha : public TComponent {
         .Event(u"OnChange", &TDtAlpha::FOnChange)
         .Event(u"OnClick", &TDtAlpha::FOnClick);
   }
-  TDtPart* GetPart() const { return FPart; }
-  void SetPart(TDtPart* V) { FPart->Assign(V); }
+  TDtInner* GetInner() const { return FInner; }
+  void SetInner(TDtInner* V) { FInner->Assign(V); }
   TFont* GetFont() const { return FFont; }
   void SetFont(TFont* V) { FFont->Assign(V); }
   TStrings* GetLines() const { return FLines; }
@@ -132,7 +132,7 @@ class TDtAlpha : public TComponent {
   Double FWhen = 0;
   Variant FValue;
   Integer FColor = clBlack, FCursor = 0, FResult = 0;
-  TDtPart* FPart;
+  TDtInner* FInner;
   TStringList* FLines;
   TOwnedCollection* FItems;
   TPicture* FPicture;
@@ -180,7 +180,7 @@ class TDtRoot : public TComponent {
   using TComponent::TComponent;
 };
 
-ZEL_IMPLEMENT_CLASS(TDtPart, u"DesignFixtures")
+ZEL_IMPLEMENT_CLASS(TDtInner, u"DesignFixtures")
 ZEL_IMPLEMENT_CLASS(TDtItem, u"DesignFixtures")
 ZEL_IMPLEMENT_CLASS(TDtAlpha, u"DesignFixtures")
 ZEL_IMPLEMENT_CLASS(TDtBeta, u"DesignFixtures")

@@ -45,7 +45,7 @@ TEST_F(Categories, FiltersMatchByNameMaskClassAndType) {
       {B, u"Title", u"Help and Hints,Visual"},  // by class, and by a typed mask; list order
       {A, u"Title", u"Help and Hints"},    // the class filter is Beta's only
       {A, u"Buddy", u"Linkage"},           // a TComponent-typed property
-      {A, u"Part", u"Miscellaneous"},      // TDtPart is no component
+      {A, u"Inner", u"Miscellaneous"},      // TDtInner is no component
       {A, u"Ratio", u"Miscellaneous"},
   };
   for (const Case& C : Cases) EXPECT_EQ(Of(C.Cls, C.Prop), C.Expected) << StringToUtf8(C.Prop);

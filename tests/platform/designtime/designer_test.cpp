@@ -107,7 +107,7 @@ TEST_F(Designer, NamesComponentsAndFindsThemByName) {
   auto* A = new TDtAlpha(Form);
   A->SetName(u"Alpha1");
   D.SelectComponent(A);
-  EXPECT_EQ(D.GetObjectName(A->FPart), u"Alpha1.Part") << "an object held by a selected item";
+  EXPECT_EQ(D.GetObjectName(A->FInner), u"Alpha1.Inner") << "an object held by a selected item";
   String Buttons;
   TTypeData T;
   T.ClassType = TButton::StaticClass();

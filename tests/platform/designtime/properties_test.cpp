@@ -100,7 +100,7 @@ TEST_F(Properties, EachKindGetsItsEditorAttributesAndText) {
       {u"Color", TColorProperty::StaticClass(), u"clRed", {paValueList, paDialog}, {}},
       {u"Cursor", TCursorProperty::StaticClass(), u"crHandPoint", {paValueList}, {}},
       {u"Result", TModalResultProperty::StaticClass(), u"mrCancel", {paValueList}, {}},
-      {u"Part", TClassProperty::StaticClass(), u"(TDtPart)", {paSubProperties, paReadOnly}, {paDialog}},
+      {u"Inner", TClassProperty::StaticClass(), u"(TDtInner)", {paSubProperties, paReadOnly}, {paDialog}},
       {u"Font", TFontProperty::StaticClass(), u"(TFont)", {paSubProperties, paDialog}, {}},
       {u"Lines", TStringListProperty::StaticClass(), u"(TStrings)", {paDialog}, {paSubProperties}},
       {u"Items", TCollectionProperty::StaticClass(), u"(TCollection)", {paDialog}, {paMultiSelect}},
@@ -166,13 +166,13 @@ TEST_F(Properties, SetsExpandIntoOneTrueFalseElementEach) {
 
 TEST_F(Properties, ClassPropertiesExpandIntoTheHeldObjectsProperties) {
   auto Other = new TDtAlpha(Root);
-  std::vector<IPropertyPtr> Parts;
-  PropNamed(PropsOf({A, Other}, &D), u"Part")->GetProperties([&](const IPropertyPtr& P) { Parts.push_back(P); });
-  EXPECT_EQ(Names(Parts), u"Size,Note");
-  PropNamed(Parts, u"Size")->SetValue(u"12");
-  EXPECT_EQ(A->FPart->FSize, 12);
-  EXPECT_EQ(Other->FPart->FSize, 12);
-  // A font's parts use their own editors.
+  std::vector<IPropertyPtr> Inner;
+  PropNamed(PropsOf({A, Other}, &D), u"Inner")->GetProperties([&](const IPropertyPtr& P) { Inner.push_back(P); });
+  EXPECT_EQ(Names(Inner), u"Size,Note");
+  PropNamed(Inner, u"Size")->SetValue(u"12");
+  EXPECT_EQ(A->FInner->FSize, 12);
+  EXPECT_EQ(Other->FInner->FSize, 12);
+  // A font's members use their own editors.
   std::vector<IPropertyPtr> Font;
   Prop(u"Font")->GetProperties([&](const IPropertyPtr& P) { Font.push_back(P); });
   EXPECT_EQ(dynamic_cast<TObject*>(PropNamed(Font, u"Color").get())->ClassType(), TColorProperty::StaticClass());
@@ -254,7 +254,7 @@ TEST_F(Properties, ReadOnlyPropertiesFollowTheSwitch) {
   auto Props = PropsOf({A}, &D);
   GShowReadOnlyProps = true;
   EXPECT_EQ(PropNamed(Props, u"Fixed"), nullptr);
-  EXPECT_NE(PropNamed(Props, u"Part"), nullptr) << "class properties stay for their parts";
+  EXPECT_NE(PropNamed(Props, u"Inner"), nullptr) << "class properties stay for their members";
 }
 
 TEST_F(Properties, EventsGoThroughTheDesignersMethods) {

@@ -23,11 +23,11 @@ ZEL_IMPLEMENT_CLASS(TAlphaCountEditor, u"registration_test")
 ZEL_IMPLEMENT_CLASS(TNamedCountEditor, u"registration_test")
 ZEL_IMPLEMENT_CLASS(TMappedEditor, u"registration_test")
 
-class TDtPartEditor : public TClassProperty {
-  ZEL_DECLARE_CLASS(TDtPartEditor, TClassProperty)
+class TDtInnerEditor : public TClassProperty {
+  ZEL_DECLARE_CLASS(TDtInnerEditor, TClassProperty)
   using TClassProperty::TClassProperty;
 };
-ZEL_IMPLEMENT_CLASS(TDtPartEditor, u"registration_test")
+ZEL_IMPLEMENT_CLASS(TDtInnerEditor, u"registration_test")
 
 // A component editor with two verbs that records what runs.
 class TAlphaEditor : public TComponentEditor {
@@ -107,8 +107,8 @@ TEST_F(Registration, TheMostSpecificNewestPropertyEditorWins) {
   // Another type (TDtPercent over the same C++ Integer) is not affected.
   EXPECT_EQ(EditorOf(A, u"Percent"), TIntegerProperty::StaticClass());
   // A class type fits properties of its descendants; the exact type wins.
-  RegisterPropertyEditor(ClassTypeInfo(TPersistent::StaticClass()), nullptr, u"", TDtPartEditor::StaticClass());
-  EXPECT_EQ(EditorOf(A, u"Part"), TDtPartEditor::StaticClass());
+  RegisterPropertyEditor(ClassTypeInfo(TPersistent::StaticClass()), nullptr, u"", TDtInnerEditor::StaticClass());
+  EXPECT_EQ(EditorOf(A, u"Inner"), TDtInnerEditor::StaticClass());
   EXPECT_EQ(EditorOf(A, u"Font"), TFontProperty::StaticClass()) << "TFont's own registration is nearer";
   // A registration without an editor hides the property.
   RegisterPropertyEditor(Int, TDtBeta::StaticClass(), u"Only", nullptr);
