@@ -172,6 +172,40 @@ TEST_F(Editors, StringListEditorTakesTypedLinesOnOkOnly) {
   EXPECT_EQ(D.ModifiedCount, 1);
 }
 
+TEST_F(Editors, FontAndColourEditorsOpenTheirDialogsForEveryItem) {
+  auto* Other = new TDtAlpha(Root);
+  Other->SetName(u"Alpha2");
+  A->FFont->SetSize(9);
+  Answer({{u"FontDialog", [&](TCustomForm* F) {
+             auto* Size = Child<TEdit>(F, u"FontSizeEdit");
+             EXPECT_EQ(Size->Text(), u"9") << "the dialog starts from the first item's font";
+             Size->SetFocus();
+             ProcessPendingMessages();
+             Size->SelectAll();
+             InjectText(u"14");
+             InjectKey(VK_RETURN);
+             ProcessPendingMessages();
+           }},
+          {u"ColorDialog", [&](TCustomForm* F) {
+             ClickCentre(Child<TButton>(F, u"DefineButton"));
+             auto* Grid = Child<TControl>(F, u"BasicColors");
+             TPoint P = Grid->ClientToScreen(Point(12, 30));  // row 2, column 1: pure red
+             InjectMouseMove(P.X, P.Y);
+             InjectClick(P.X, P.Y);
+             InjectKey(VK_RETURN);
+             ProcessPendingMessages();
+           }}});
+  auto Props = PropsOf({A, Other}, &D);
+  PropNamed(Props, u"Font")->Edit();
+  EXPECT_EQ(A->FFont->GetSize(), 14);
+  EXPECT_EQ(Other->FFont->GetSize(), 14);
+  PropNamed(Props, u"Color")->Edit();
+  EXPECT_EQ(ColorToRGB(A->FColor), ColorToRGB(clRed));
+  EXPECT_EQ(ColorToRGB(Other->FColor), ColorToRGB(clRed));
+  EXPECT_EQ(Opened, (std::vector<String>{u"FontDialog", u"ColorDialog"}));
+  EXPECT_EQ(D.ModifiedCount, 2);
+}
+
 class PictureEditor : public Editors {
  protected:
   void SetUp() override {
