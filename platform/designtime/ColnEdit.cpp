@@ -9,7 +9,15 @@ using namespace dialogs_detail;
 
 ZEL_IMPLEMENT_CLASS(TCollectionEditor, u"ColnEdit")
 
+namespace {
+std::vector<TCollectionEditor*>& OpenEditors() {
+  static std::vector<TCollectionEditor*> L;
+  return L;
+}
+}  // namespace
+
 TCollectionEditor::TCollectionEditor(TComponent* AOwner) : TDesignWindow(AOwner) {
+  OpenEditors().push_back(this);
   SetName(u"CollectionEditor");
   SetClientWidth(300);
   SetClientHeight(260);
@@ -28,6 +36,7 @@ TCollectionEditor::TCollectionEditor(TComponent* AOwner) : TDesignWindow(AOwner)
 }
 
 TCollectionEditor::~TCollectionEditor() {
+  std::erase(OpenEditors(), this);
   if (FComponent) FComponent->RemoveFreeNotification(this);
 }
 
@@ -196,11 +205,29 @@ TEditStates TCollectionEditor::GetEditState() {
   return S;
 }
 
-void ShowCollectionEditor(IDesigner* ADesigner, TComponent* AComponent, TCollection* ACollection,
-                          const String& PropertyName) {
-  if (!ACollection) return;
-  std::unique_ptr<TCollectionEditor> E(new TCollectionEditor(nullptr));
-  E->SetDesigner(ADesigner);
-  E->SetCollection(AComponent, ACollection, PropertyName);
-  E->ShowModal();
+TCollectionEditor* FindCollectionEditor(TCollection* ACollection) {
+  for (TCollectionEditor* E : OpenEditors())
+    if (ACollection && E->Collection() == ACollection) return E;
+  return nullptr;
+}
+
+TCollectionEditor* ShowCollectionEditor(IDesigner* ADesigner, TComponent* AComponent, TCollection* ACollection,
+                                        const String& PropertyName) {
+  if (!ACollection) return nullptr;
+  TCollectionEditor* E = FindCollectionEditor(ACollection);
+  if (!E) {
+    E = new TCollectionEditor(Application);
+    try {
+      E->SetDesigner(ADesigner);
+      E->SetCollection(AComponent, ACollection, PropertyName);
+    } catch (...) {
+      delete E;
+      throw;
+    }
+  } else {
+    E->SetDesigner(ADesigner);
+  }
+  E->Show();
+  E->BringToFront();
+  return E;
 }

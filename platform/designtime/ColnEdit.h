@@ -1,8 +1,9 @@
 // The collection editor: a design window listing a collection's items ("0 -
 // Name"), with Add, Delete, Move Up and Move Down. The items selected in the list
-// are the designer's selection, so the inspector edits them; each change tells
-// the designer (Modified). The window closes itself when the component that owns
-// the collection, or its designer, goes.
+// are the designer's selection, so the inspector edits them while the window
+// stays open (it is not modal); each change tells the designer (Modified). The
+// window closes (and frees) itself when the component that owns the collection,
+// or its designer, goes.
 #pragma once
 
 #include "platform/designtime/DesignWindows.h"
@@ -57,7 +58,10 @@ class TCollectionEditor : public TDesignWindow {
   Boolean FUpdating = false;
 };
 
-// Opens the collection editor for Collection (held by Component's property
-// PropertyName) and runs it until the user closes it.
-void ShowCollectionEditor(IDesigner* ADesigner, TComponent* AComponent, TCollection* ACollection,
-                          const String& PropertyName);
+// Shows the collection editor of Collection (held by Component's property
+// PropertyName): the open one when there is one, else a new one owned by the
+// application.
+TCollectionEditor* ShowCollectionEditor(IDesigner* ADesigner, TComponent* AComponent, TCollection* ACollection,
+                                        const String& PropertyName);
+// The open editor of Collection, or nullptr.
+TCollectionEditor* FindCollectionEditor(TCollection* ACollection);

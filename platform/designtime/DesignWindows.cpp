@@ -67,6 +67,11 @@ void TDesignWindow::PasteComponents(TComponent* AOwner, TComponent* AParent, IDe
 
 Boolean TDesignWindow::ClipboardComponents() { return IsClipboardFormatAvailable(ComponentClipboardFormat()); }
 
+void TDesignWindow::DoClose(TCloseAction& Action) {
+  Action = caFree;
+  TForm::DoClose(Action);
+}
+
 void TDesignWindow::Activate() {
   TForm::Activate();
   if (FDesigner) FDesigner->Activate();

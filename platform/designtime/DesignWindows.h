@@ -56,6 +56,7 @@ using TActivateInspectorProc = void (*)(Char Ch);
 extern TDesignMainWindowRectFunc DesignMainWindowRectProc;
 extern TActivateInspectorProc ActivateInspectorProc;
 
+// A design window frees itself when it is closed.
 class TDesignWindow : public TForm, public IDesignNotification, public IEditHandler {
   ZEL_DECLARE_CLASS(TDesignWindow, TForm)
   explicit TDesignWindow(TComponent* AOwner);
@@ -91,6 +92,7 @@ class TDesignWindow : public TForm, public IDesignNotification, public IEditHand
 
  protected:
   void Activate() override;
+  void DoClose(TCloseAction& Action) override;
 
  private:
   IDesigner* FDesigner = nullptr;

@@ -250,12 +250,12 @@ TEST(DesignWindow, FollowsItsDesigner) {
   EXPECT_EQ(Got.Get(0), A);
   EXPECT_TRUE(W->GetEditState().Empty());
   EXPECT_FALSE(W->EditAction(eaCopy));
-  // Its designer closing closes it; it stops listening when freed.
+  // Its designer closing closes and frees it; it stops listening then.
   W->Show();
   NotifyDesignerClosed(&D, false);
   EXPECT_EQ(W->Designer(), nullptr);
-  EXPECT_FALSE(W->Visible());
-  delete W;
+  ProcessPendingMessages();
+  EXPECT_FALSE(IsLiveObject(W));
   NotifyItemsModified(&D);
 }
 

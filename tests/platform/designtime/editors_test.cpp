@@ -1,7 +1,8 @@
-// The dialog editors driven as a user drives them, through the headless modal
-// hook: the collection editor (add, move, delete, selecting items for the
-// inspector), the string list editor (typing lines, OK and Cancel) and the
-// picture editor (loading a PNG through the open dialog, clearing).
+// The editors' windows driven as a user drives them: the collection editor (a
+// design window beside the inspector: add, move, delete, selecting items), and,
+// through the headless modal hook, the string list editor (typing lines, OK and
+// Cancel), the picture editor (loading a PNG through the open dialog, clearing)
+// and the font and colour dialogs.
 #include <filesystem>
 #include <functional>
 
@@ -89,54 +90,73 @@ class Editors : public ::testing::Test {
 };
 
 TEST_F(Editors, CollectionEditorAddsMovesDeletesAndSelectsItems) {
-  Answer({{u"CollectionEditor", [&](TCustomForm* F) {
-             EXPECT_EQ(F->Caption(), u"Editing Alpha1.Items");
-             auto* List = Child<TListBox>(F, u"ItemList");
-             for (int I = 0; I < 3; ++I) ClickButton(F, u"AddBtn");
-             ASSERT_EQ(A->FItems->Count(), 3);
-             // The new item is what the inspector shows.
-             TDesignerSelections Sel;
-             D.GetSelections(&Sel);
-             ASSERT_EQ(Sel.Count(), 1);
-             EXPECT_EQ(Sel.Get(0), Item(2));
-             // Names typed in the inspector show in the list.
-             Item(0)->SetText(u"First");
-             Item(1)->SetText(u"Second");
-             Item(2)->SetText(u"Third");
-             D.Modified();
-             EXPECT_EQ(ListText(List), u"0 - First|1 - Second|2 - Third");
-             ClickListItem(List, 0);
-             EXPECT_FALSE(Child<TButton>(F, u"MoveUpBtn")->Enabled());
-             ClickButton(F, u"MoveDownBtn");
-             EXPECT_EQ(ListText(List), u"0 - Second|1 - First|2 - Third");
-             EXPECT_TRUE(List->GetSelected(1)) << "the moved item stays selected";
-             ClickButton(F, u"MoveDownBtn");
-             EXPECT_EQ(Item(2)->GetText(), u"First");
-             EXPECT_FALSE(Child<TButton>(F, u"MoveDownBtn")->Enabled());
-             ClickButton(F, u"DeleteBtn");
-             EXPECT_EQ(ListText(List), u"0 - Second|1 - Third");
-             Sel.Clear();
-             D.GetSelections(&Sel);
-             EXPECT_EQ(Sel.Get(0), Item(1)) << "the item before the deleted one";
-             F->Close();
-           }}});
+  // Not modal: the inspector must stay usable for the items it selects.
+  Answer({});
   const Integer Before = D.ModifiedCount;
   Prop(u"Items")->Edit();
-  EXPECT_EQ(Opened, std::vector<String>{u"CollectionEditor"});
+  TCollectionEditor* F = FindCollectionEditor(A->FItems);
+  ASSERT_NE(F, nullptr);
+  ProcessPendingMessages();
+  EXPECT_TRUE(F->Visible());
+  EXPECT_EQ(F->Caption(), u"Editing Alpha1.Items");
+  EXPECT_EQ(F->Left(), 200);
+  auto* List = Child<TListBox>(F, u"ItemList");
+  for (int I = 0; I < 3; ++I) ClickButton(F, u"AddBtn");
+  ASSERT_EQ(A->FItems->Count(), 3);
+  // The new item is what the inspector shows.
+  TDesignerSelections Sel;
+  D.GetSelections(&Sel);
+  ASSERT_EQ(Sel.Count(), 1);
+  EXPECT_EQ(Sel.Get(0), Item(2));
+  // Names typed in the inspector show in the list.
+  auto Text = PropNamed(PropsOf({Item(0)}, &D), u"Text");
+  Text->SetValue(u"First");
+  Item(1)->SetText(u"Second");
+  Item(2)->SetText(u"Third");
+  D.Modified();
+  EXPECT_EQ(ListText(List), u"0 - First|1 - Second|2 - Third");
+  ClickListItem(List, 0);
+  EXPECT_FALSE(Child<TButton>(F, u"MoveUpBtn")->Enabled());
+  ClickButton(F, u"MoveDownBtn");
+  EXPECT_EQ(ListText(List), u"0 - Second|1 - First|2 - Third");
+  EXPECT_TRUE(List->GetSelected(1)) << "the moved item stays selected";
+  ClickButton(F, u"MoveDownBtn");
+  EXPECT_EQ(Item(2)->GetText(), u"First");
+  EXPECT_FALSE(Child<TButton>(F, u"MoveDownBtn")->Enabled());
+  ClickButton(F, u"DeleteBtn");
+  EXPECT_EQ(ListText(List), u"0 - Second|1 - Third");
+  Sel.Clear();
+  D.GetSelections(&Sel);
+  EXPECT_EQ(Sel.Get(0), Item(1)) << "the item before the deleted one";
+  // Asked again, the open editor comes to the front.
+  Prop(u"Items")->Edit();
+  EXPECT_EQ(FindCollectionEditor(A->FItems), F);
+  F->Close();
+  ProcessPendingMessages();
+  EXPECT_EQ(FindCollectionEditor(A->FItems), nullptr) << "closing frees it";
+  EXPECT_TRUE(Opened.empty());
   EXPECT_EQ(A->FItems->Count(), 2);
   EXPECT_EQ(Item(0)->GetText(), u"Second");
-  EXPECT_EQ(D.ModifiedCount - Before, 7) << "3 adds, the typed names, 2 moves, 1 delete";
+  EXPECT_EQ(D.ModifiedCount - Before, 8) << "3 adds, the typed names, 2 moves, 1 delete";
 }
 
-TEST_F(Editors, CollectionEditorClosesWhenItsComponentGoes) {
-  Answer({{u"CollectionEditor", [&](TCustomForm* F) {
-             ClickButton(F, u"AddBtn");
-             delete A;
-             A = nullptr;
-             EXPECT_EQ(Child<TListBox>(F, u"ItemList")->GetItems()->Count(), 0);
-           }}});
-  ShowCollectionEditor(&D, A, A->FItems, u"Items");
-  EXPECT_EQ(Opened.size(), 1u);
+TEST_F(Editors, CollectionEditorClosesWhenItsComponentOrDesignerGoes) {
+  TCollectionEditor* F = ShowCollectionEditor(&D, A, A->FItems, u"Items");
+  ClickButton(F, u"AddBtn");
+  TCollection* Items = A->FItems;
+  delete A;
+  A = nullptr;
+  EXPECT_EQ(F->Collection(), nullptr);
+  EXPECT_EQ(Child<TListBox>(F, u"ItemList")->GetItems()->Count(), 0);
+  ProcessPendingMessages();
+  EXPECT_EQ(FindCollectionEditor(Items), nullptr);
+  auto* Other = new TDtAlpha(Root);
+  Other->SetName(u"Alpha2");
+  F = ShowCollectionEditor(&D, Other, Other->FItems, u"Items");
+  NotifyDesignerClosed(&D, false);
+  EXPECT_EQ(F->Designer(), nullptr);
+  ProcessPendingMessages();
+  EXPECT_EQ(FindCollectionEditor(Other->FItems), nullptr);
 }
 
 TEST_F(Editors, StringListEditorTakesTypedLinesOnOkOnly) {
