@@ -1082,8 +1082,20 @@ void TWriter::WriteDate(TDateTime Value) {
 }
 
 void TWriter::WriteString(const String& Value) {
+  bool ascii = std::all_of(Value.begin(), Value.end(), [](Char c) { return c < 0x80; });
+  if (!ascii) {
+    if (StringToUtf8(Value).size() < 2 * Value.size())
+      WriteUTF8Str(Value);
+    else
+      WriteWideString(Value);
+    return;
+  }
+  WriteAnsiString(Value);
+}
+
+void TWriter::WriteAnsiString(const String& Value) {
   if (!FitsAnsi(Value)) {
-    WriteWideString(Value);
+    WriteString(Value);
     return;
   }
   AnsiString s = ToAnsiBytes(Value);
