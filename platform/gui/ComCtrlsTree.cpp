@@ -449,13 +449,15 @@ void TTreeNodes::WriteNodeData(TStream* Stream, Byte Version) {
 void TTreeNodes::ReadData(TStream* Stream, Boolean Wide) { ReadRecords(Stream, Wide ? LayoutOwnWide : LayoutData); }
 
 void TTreeNodes::ReadNodeData(TStream* Stream) {
-  if (BytesLeft(Stream) < 1) throw EReadError(u"Tree view data is truncated");
   Byte Version = 0;
-  Stream->ReadBuffer(&Version, 1);
+  Boolean Empty = BytesLeft(Stream) < 1;
+  if (!Empty) Stream->ReadBuffer(&Version, 1);
   if (Version != 1 && Version != 3 && Version != 7) {
+    // Unreadable data leaves no nodes behind, as a damaged record does.
     BeginUpdate();
     Clear();
     EndUpdate();
+    if (Empty) throw EReadError(u"Tree view data is truncated");
     throw EReadError(u"Unknown tree view data version " + IntToStr(Version));
   }
   ReadRecords(Stream, Version);

@@ -1,6 +1,6 @@
 // The tree view: node list operations, injected mouse and keys (expand, collapse,
 // select, label editing), events that refuse, and the nodes' stream form (ANSI
-// "Data", UTF-16 "ItemData").
+// "Data", UTF-16 "NodeData").
 #include <gtest/gtest.h>
 
 #include <functional>
