@@ -22,19 +22,6 @@ Boolean Streaming(TComponent* C);
 // Sets an image list field with the free notification that clears it.
 void SetImageField(TComponent* Self, TCustomImageList*& Field, TCustomImageList* Value);
 
-// The item records of the views' "Data" streams: little-endian 32-bit integers and
-// short strings (a length byte, then that many ANSI bytes; UTF-16 units in the
-// "ItemData" streams).
-inline void WriteInt(TStream* S, Integer V) {
-  Byte B[4] = {Byte(V), Byte(V >> 8), Byte(V >> 16), Byte(V >> 24)};
-  S->WriteBuffer(B, 4);
-}
-inline Integer ReadInt(TStream* S) {
-  Byte B[4];
-  S->ReadBuffer(B, 4);
-  return static_cast<Integer>(static_cast<Cardinal>(B[0]) | static_cast<Cardinal>(B[1]) << 8 |
-                              static_cast<Cardinal>(B[2]) << 16 | static_cast<Cardinal>(B[3]) << 24);
-}
 // The text as a short string holds it: at most 255 bytes, cut at a character boundary.
 inline AnsiString ShortAnsi(const String& Text) {
   // Every character takes a byte at least, so no more than 255 of them fit: a long
@@ -51,8 +38,8 @@ inline AnsiString ShortAnsi(const String& Text) {
 // The bytes left in a stream being read.
 inline Int64 BytesLeft(TStream* S) { return S->GetSize() - S->GetPosition(); }
 
-// Does Text lose characters in the ANSI code page? The views then write their
-// records as "ItemData", with UTF-16 texts, in place of "Data".
+// Does Text lose characters in the ANSI code page? Items made here then go as the
+// UTF-16 records of ItemData (version 5) or NodeData (version 3), not as "Data".
 inline Boolean LosesAnsi(const String& Text) {
   bool Lossy = false;
   StringToAnsi(Text, CP_ACP, &Lossy);
@@ -79,22 +66,6 @@ inline std::string EncodeShort(const String& Text, Boolean Wide) {
   }
   return R;
 }
-// The bytes of a text of Len characters after its length byte.
-inline Integer ShortTextBytes(Byte Len, Boolean Wide) { return Wide ? 2 * Len : Len; }
-// Reads the Len characters of such a text (its length byte already read); data that
-// ends inside the text is an EReadError saying Truncated.
-inline String ReadShortText(TStream* S, Byte Len, Boolean Wide, const String& Truncated) {
-  Integer Bytes = ShortTextBytes(Len, Wide);
-  if (BytesLeft(S) < Bytes) throw EReadError(Truncated);
-  std::string T(static_cast<std::size_t>(Bytes), '\0');
-  if (Bytes) S->ReadBuffer(T.data(), Bytes);
-  if (!Wide) return AnsiToString(AnsiString(T.begin(), T.end()));
-  String W;
-  for (std::size_t K = 0; K < T.size(); K += 2)
-    W.push_back(static_cast<Char>(static_cast<Byte>(T[K]) | static_cast<Byte>(T[K + 1]) << 8));
-  return W;
-}
-
 // The item data of the views read from memory: every read is checked against what
 // is left, and a short or inconsistent blob raises EReadError with the view's
 // message (the callers leave the view empty).
