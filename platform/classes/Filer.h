@@ -21,6 +21,7 @@
 // and goes on.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -243,6 +244,7 @@ class TReader : public TFiler {
   // without offering it again.
   bool FErrorUnhandled = false;
   Integer FDepth = 0;
+  std::uint64_t FReleasedAtStart = 0;  // ReleasedComponentCount when the load began
   friend class TReaderNesting;
 };
 

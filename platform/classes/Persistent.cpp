@@ -1,6 +1,8 @@
 #include "platform/classes/Persistent.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -329,9 +331,18 @@ void TComponent::TellOfInsertion(TComponent* AComponent) {
   }
 }
 
+namespace {
+std::atomic<std::uint64_t> ReleasedComponents{0};
+}  // namespace
+
+// How many components have begun to be freed: a reader whose count did not move
+// knows every component it read is still there.
+std::uint64_t ReleasedComponentCount() { return ReleasedComponents.load(std::memory_order_relaxed); }
+
 void TComponent::ReleaseAll() {
   if (FReleased) return;
   FReleased = true;
+  ReleasedComponents.fetch_add(1, std::memory_order_relaxed);
   Destroying();
   // Pop each partner first, so a Notification override that does not call the
   // inherited one cannot keep the loop going.
@@ -380,14 +391,33 @@ void TComponent::SetComponentIndex(Integer Value) {
   FOwner->FListenersStale = true;
 }
 
+namespace {
+Char FoldName(Char C) { return (C >= u'a' && C <= u'z') ? static_cast<Char>(C - 32) : C; }
+}  // namespace
+
+std::size_t TComponent::TNameHash::operator()(std::u16string_view S) const {
+  std::size_t h = 14695981039346656037ull;
+  for (Char c : S) h = (h ^ FoldName(c)) * 1099511628211ull;
+  return h;
+}
+
+bool TComponent::TNameEqual::operator()(std::u16string_view A, std::u16string_view B) const {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (FoldName(A[i]) != FoldName(B[i])) return false;
+  return true;
+}
+
 void TComponent::IndexName(TComponent* AComponent, Boolean Add) {
   if (AComponent->FName.empty()) return;
-  String key = NameKey(AComponent->FName);
+  std::u16string_view key = AComponent->FName;
+  auto it = FNameIndex.find(key);
   if (Add) {
-    FNameIndex[key] = AComponent;
-  } else {
-    auto it = FNameIndex.find(key);
-    if (it != FNameIndex.end() && it->second == AComponent) FNameIndex.erase(it);
+    // The key must view this component's own name, not an earlier holder's.
+    if (it != FNameIndex.end()) FNameIndex.erase(it);
+    FNameIndex.emplace(key, AComponent);
+  } else if (it != FNameIndex.end() && it->second == AComponent) {
+    FNameIndex.erase(it);
   }
 }
 
@@ -436,7 +466,7 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 
 TComponent* TComponent::FindComponent(const String& AName) const {
   if (AName.empty()) return nullptr;
-  auto it = FNameIndex.find(NameKey(AName));
+  auto it = FNameIndex.find(std::u16string_view(AName));
   return it == FNameIndex.end() ? nullptr : it->second;
 }
 

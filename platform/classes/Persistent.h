@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -278,8 +279,16 @@ class TComponent : public TPersistent, public virtual IInterface {
   LongInt FTag = 0;
   LongInt FDesignInfo = 0;
   std::vector<TComponent*> FComponents;
-  // Upper-cased names of the owned components, for fast uniqueness checks.
-  std::unordered_map<String, TComponent*> FNameIndex;
+  // The owned components by name, ignoring ASCII case, for fast lookups and
+  // uniqueness checks. Each key views the component's own FName: an entry is taken
+  // out before the name changes and put back after.
+  struct TNameHash {
+    std::size_t operator()(std::u16string_view S) const;
+  };
+  struct TNameEqual {
+    bool operator()(std::u16string_view A, std::u16string_view B) const;
+  };
+  std::unordered_map<std::u16string_view, TComponent*, TNameHash, TNameEqual> FNameIndex;
   std::vector<TComponent*> FFreeNotifies;
   Boolean FReleased = false;
   // Insertion news (see Notification): FComponents[0, FClassified) are sorted, each
