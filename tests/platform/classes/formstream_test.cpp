@@ -538,3 +538,27 @@ TEST_F(FormStream, EitherErasCaptionsReadAlike) {
                                        "  Font.Name = 'Tahoma'\nend\n");
   }
 }
+
+namespace {
+// Frees its buddy once loaded, while the buddy still waits for its own Loaded.
+class TBuddyFreer : public TTestComponent {
+  ZEL_DECLARE_CLASS(TBuddyFreer, TTestComponent)
+  using TTestComponent::TTestComponent;
+  void Loaded() override {
+    TTestComponent::Loaded();
+    if (FBuddy) Free(FBuddy);
+  }
+};
+ZEL_IMPLEMENT_CLASS(TBuddyFreer, u"FormStreamTest")
+}  // namespace
+
+TEST_F(FormStream, ALoadedHandlerMayFreeAComponentStillToBeLoaded) {
+  RegisterClass(TBuddyFreer::StaticClass());
+  Owned f(ReadComponentText("object Form1: TTestForm\n  object A: TBuddyFreer\n    Buddy = B\n  end\n"
+                            "  object B: TTestComponent\n  end\n  object C: TTestComponent\n  end\nend\n",
+                            nullptr));
+  auto* form = static_cast<TTestForm*>(f.C);
+  ASSERT_EQ(form->ComponentCount(), 2);
+  EXPECT_EQ(static_cast<TTestComponent*>(form->FindComponent(u"C"))->FLoadedCount, 1);
+  EXPECT_EQ(static_cast<TTestComponent*>(form->FindComponent(u"A"))->FBuddy, nullptr);
+}

@@ -3,6 +3,7 @@
 // and written back byte for byte; damaged data; what items made here write.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
