@@ -640,7 +640,11 @@ void TReader::ReadPropPath(TPersistent* Instance, const String& Path) {
   std::size_t start = 0;
   for (;;) {
     std::size_t dot = Path.find(u'.', start);
-    String part = Path.substr(start, dot == String::npos ? String::npos : dot - start);
+    // Most paths are one plain name: no copy of it.
+    String piece = (start == 0 && dot == String::npos)
+                       ? String()
+                       : Path.substr(start, dot == String::npos ? String::npos : dot - start);
+    const String& part = (start == 0 && dot == String::npos) ? Path : piece;
     if (dot == String::npos) {
       if (PPropInfo p = GetPropInfo(inst, part)) {
         ReadPropValue(inst, p);
