@@ -641,6 +641,7 @@ LRESULT DefWindowProcW(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
       HICON Old = Slot;
       Slot = New;
       if ((W->Style & WS_CAPTION) == WS_CAPTION) W->FrameNeeded = true;
+      SyncSurface(W);
       return reinterpret_cast<LRESULT>(Old);
     }
     case WM_GETICON:
