@@ -253,6 +253,19 @@ BOOL GetIconInfo(HICON I, ICONINFO* Info) {
 
 BOOL DrawIconEx(HDC DC, int X, int Y, HICON I, int CX, int CY, UINT, HBRUSH, UINT Flags) {
   auto It = Icons().find(HandleId(I));
+  if (It == Icons().end() && HandleId(I) == IDI_APPLICATION && (Flags & DI_IMAGE)) {
+    // The default application icon: a small window with its caption.
+    if (CX <= 0) CX = GetSystemMetrics(SM_CXICON);
+    if (CY <= 0) CY = GetSystemMetrics(SM_CYICON);
+    TRect Frame = Rect(X + CX / 16, Y + CY * 2 / 16, X + CX - CX / 16, Y + CY - CY * 2 / 16);
+    FrameRect(DC, &Frame, GetSysColorBrush(COLOR_WINDOWFRAME));
+    TRect In = Frame;
+    InflateRect(In, -1, -1);
+    FillRect(DC, &In, GetSysColorBrush(COLOR_WINDOW));
+    TRect Cap = Rect(In.Left, In.Top, In.Right, In.Top + std::max(2, CY * 3 / 16));
+    FillRect(DC, &Cap, GetSysColorBrush(COLOR_ACTIVECAPTION));
+    return TRUE;
+  }
   if (It == Icons().end()) return IsPredefined(HandleId(I));
   HDC Mem = CreateCompatibleDC(DC);
   BITMAP BM;
