@@ -346,13 +346,16 @@ BOOL DrawCaption(HWND Wnd, HDC DC, const TRect* Rc, UINT Flags) {
       TextR.Right = Min.Left - 2;
     }
     // The window's icon (its small one, else its big one, its class's or the
-    // application's default) before the text; tool windows show none.
+    // application's default) before the text; tool windows show none, and dialog
+    // frames only one of their own.
     if ((Flags & DC_ICON) && Wnd && !(Ex & WS_EX_TOOLWINDOW)) {
       HICON Icon = reinterpret_cast<HICON>(SendMessageW(Wnd, WM_GETICON, ICON_SMALL2, 0));
       if (!Icon) Icon = reinterpret_cast<HICON>(GetClassLongPtrW(Wnd, GCLP_HICON));
-      if (!Icon) Icon = LoadIconW(nullptr, IDI_APPLICATION);
-      DrawIconEx(DC, R.Left + 2, R.Top + 2, Icon, Btn, Btn, 0, nullptr, DI_NORMAL);
-      TextR.Left = R.Left + Btn + 6;
+      if (!Icon && !(Ex & WS_EX_DLGMODALFRAME)) Icon = LoadIconW(nullptr, IDI_APPLICATION);
+      if (Icon) {
+        DrawIconEx(DC, R.Left + 2, R.Top + 2, Icon, Btn, Btn, 0, nullptr, DI_NORMAL);
+        TextR.Left = R.Left + Btn + 6;
+      }
     }
   }
   if (Flags & DC_TEXT) {

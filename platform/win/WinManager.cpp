@@ -2262,6 +2262,18 @@ void MarkRootDirty(HWND RootH, const TRect& R) {
 
 }  // namespace wininternal
 
+BOOL SaveScreenToPng(const TRect& Area, const String& FileName) {
+  // Every window painted first, then composed as a screen DC sees them (menus and
+  // other popups over the windows they belong to).
+  for (TWindow* T : std::vector<TWindow*>(WS().TopLevels))
+    if (FindWindowRec(T->Handle) && (T->Style & WS_VISIBLE)) UpdateWindow(T->Handle);
+  TDrawTarget Target;
+  if (!WindowDrawTarget(nullptr, 0, Target)) return FALSE;
+  TRect R;
+  if (!IntersectRect(R, Area, Rect(0, 0, Target.Pixels->Width, Target.Pixels->Height))) return FALSE;
+  return SavePixelsToPng(*Target.Pixels, R, FileName) ? TRUE : FALSE;
+}
+
 BOOL SaveWindowToPng(HWND H, const String& FileName) {
   TWindow* W = FindWindowRec(H);
   if (!W) return FALSE;
