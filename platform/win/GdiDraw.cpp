@@ -9,20 +9,27 @@
 
 namespace wininternal {
 void DrawArrowGlyph(HDC DC, const TRect& R, int Dir, bool Inactive) {
-  // A small filled triangle centred in R, one row (or column) of pixels at a time.
-  HBRUSH B = GetSysColorBrush(Inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
-  int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
-  int N = std::max(2, std::min(R.Width(), R.Height()) / 4);
-  for (int I = 0; I < N; ++I) {
-    TRect L;
-    switch (Dir) {
-      case 0: L = Rect(CX - I, CY - N / 2 + I, CX + I + 1, CY - N / 2 + I + 1); break;
-      case 1: L = Rect(CX - I, CY + N / 2 - I, CX + I + 1, CY + N / 2 - I + 1); break;
-      case 2: L = Rect(CX - N / 2 + I, CY - I, CX - N / 2 + I + 1, CY + I + 1); break;
-      default: L = Rect(CX + N / 2 - I, CY - I, CX + N / 2 - I + 1, CY + I + 1); break;
+  // A filled triangle centred in R, one row (or column) of pixels at a time: four
+  // rows on a 16-pixel button, never fewer than three where they fit (the small
+  // halves of an up-down control). A disabled one is embossed: a highlight copy one
+  // pixel down and right under the shadow-coloured glyph.
+  const int M = std::min(R.Width(), R.Height());
+  const int N = std::min(std::max(3, M / 4), std::max(1, M / 2));
+  auto Paint = [&](int CX, int CY, HBRUSH B) {
+    for (int I = 0; I < N; ++I) {
+      TRect L;
+      switch (Dir) {
+        case 0: L = Rect(CX - I, CY - N / 2 + I, CX + I + 1, CY - N / 2 + I + 1); break;
+        case 1: L = Rect(CX - I, CY + N / 2 - I, CX + I + 1, CY + N / 2 - I + 1); break;
+        case 2: L = Rect(CX - N / 2 + I, CY - I, CX - N / 2 + I + 1, CY + I + 1); break;
+        default: L = Rect(CX + N / 2 - I, CY - I, CX + N / 2 - I + 1, CY + I + 1); break;
+      }
+      FillRect(DC, &L, B);
     }
-    FillRect(DC, &L, B);
-  }
+  };
+  int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
+  if (Inactive) Paint(CX + 1, CY + 1, GetSysColorBrush(COLOR_3DHILIGHT));
+  Paint(CX, CY, GetSysColorBrush(Inactive ? COLOR_3DSHADOW : COLOR_BTNTEXT));
 }
 }  // namespace wininternal
 

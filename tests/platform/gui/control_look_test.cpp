@@ -1,9 +1,11 @@
-// The classic look of the standard controls, pixel by pixel where it is exact: the
-// radio button's two-tone ring and dot, the check box's tick, a memo's scroll bar
-// while its text fits, the simple combo box's frames, and a radio group that takes
-// its parent's colour.
+// The classic look of the controls, pixel by pixel where it is exact: the radio
+// button's two-tone ring and dot, the check box's tick, arrows of readable size and
+// embossed when disabled, a memo's scroll bar while its text fits, the simple combo
+// box's frames, a radio group that takes its parent's colour, a down flat tool
+// button's dithered face and a track bar thumb that points at its ticks.
 #include <gtest/gtest.h>
 
+#include "platform/gui/ComCtrls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/StdCtrls.h"
 #include "tests/platform/gui/ControlGallery.h"
@@ -125,6 +127,60 @@ TEST_F(ControlLook, ARadioGroupAndItsButtonsTakeTheParentsColour) {
   P->SetColor(clOlive);
   EXPECT_EQ(G->Color(), clOlive);
   EXPECT_EQ(B->Color(), clOlive);
+}
+
+TEST_F(ControlLook, ArrowsAreReadableAndEmbossedWhenDisabled) {
+  HDC DC = CreateCompatibleDC(nullptr);
+  HBITMAP Bmp = CreateBitmap(17, 10, 1, 32, nullptr);
+  SelectObject(DC, Bmp);
+  // An up-down control's half: 17 x 10.
+  auto Rows = [&](UINT State, COLORREF Ink) {
+    TRect R = Rect(0, 0, 17, 10);
+    DrawFrameControl(DC, &R, DFC_SCROLL, State);
+    int N = 0;
+    for (int Y = 0; Y < 10; ++Y) {
+      bool Any = false;
+      for (int X = 0; X < 17; ++X) Any = Any || GetPixel(DC, X, Y) == Ink;
+      N += Any;
+    }
+    return N;
+  };
+  EXPECT_GE(Rows(DFCS_SCROLLUP, Sys(COLOR_BTNTEXT)), 3);
+  EXPECT_GE(Rows(DFCS_SCROLLUP | DFCS_INACTIVE, Sys(COLOR_3DSHADOW)), 3);
+  EXPECT_GE(Rows(DFCS_SCROLLUP | DFCS_INACTIVE, Sys(COLOR_3DHILIGHT)), 3);  // the highlight copy, beyond the edge
+  DeleteDC(DC);
+  DeleteObject(Bmp);
+}
+
+TEST_F(ControlLook, ADownFlatToolButtonIsDitheredAndTheTrackBarThumbPointsAtTheTicks) {
+  auto* Tools = Place<TToolBar>(u"Tools", 0, 0, 300, 29);
+  Tools->SetFlat(true);
+  auto* B = new TToolButton(Form);
+  B->SetName(u"B");
+  B->SetBounds(0, 0, 23, 22);
+  B->SetParent(Tools);
+  B->SetStyle(tbsCheck);
+  B->SetDown(true);
+  const COLORREF Hi = Sys(COLOR_BTNHIGHLIGHT), Face = Sys(COLOR_BTNFACE);
+  const COLORREF A = Pixel(B, 5, 5), Bx = Pixel(B, 6, 5), Below = Pixel(B, 6, 6);
+  EXPECT_TRUE((A == Hi && Bx == Face) || (A == Face && Bx == Hi));
+  EXPECT_EQ(Below, A);  // a checkerboard
+  EXPECT_EQ(Pixel(B, 0, 5), Sys(COLOR_BTNSHADOW));  // sunken: shadow on the left
+
+  auto* T = Place<TTrackBar>(u"T", 10, 60, 200, 45);
+  T->SetTickMarks(tmBottomRight);
+  T->SetPosition(5);
+  TRect Th = T->ThumbRect();
+  const Integer Mid = (Th.Left + Th.Right - 1) / 2;
+  // The body is square across; the point narrows to the middle at the bottom.
+  EXPECT_EQ(Pixel(T, Th.Left, Th.Top + 2), Sys(COLOR_BTNHIGHLIGHT));
+  EXPECT_NE(Pixel(T, Th.Left, Th.Bottom - 1), Sys(COLOR_BTNHIGHLIGHT));
+  EXPECT_NE(Pixel(T, Th.Right - 1, Th.Bottom - 1), Sys(COLOR_3DDKSHADOW));
+  const COLORREF Tip = Pixel(T, Mid, Th.Bottom - 1);
+  EXPECT_TRUE(Tip == Sys(COLOR_BTNHIGHLIGHT) || Tip == Sys(COLOR_3DDKSHADOW));
+  T->SetTickMarks(tmBoth);
+  // A plain raised box: its inner highlight runs down to the bottom corner.
+  EXPECT_EQ(Pixel(T, T->ThumbRect().Left + 1, T->ThumbRect().Bottom - 3), Sys(COLOR_BTNHIGHLIGHT));
 }
 
 }  // namespace
