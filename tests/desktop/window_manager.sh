@@ -56,7 +56,20 @@ has_props "$dialog" '_NET_WM_NAME(UTF8_STRING) = "Probe Dialog"' "WM_TRANSIENT_F
 
 sleep 0.5  # let the first paint reach the server
 timeout 20 xwd -root -silent >"$work/shot.xwd" || fail "xwd"
-"$CHECK" check "$work/shot.xwd" "$OUT/desktop_window_manager.png" || exit 1
+# The screenshot shows each window with its frame: a caption above the client area.
+origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'; }
+read -r mx my < <(origin "$main")
+read -r dx dy < <(origin "$dialog")
+shot=$("$CHECK" check "$work/shot.xwd" "$OUT/desktop_window_manager.png" "$((mx + 60)),$((my + 12))" \
+  "$((mx + 20)),$((my + 150))" "$((dx + 60)),$((dy + 12))") || { echo "$shot"; exit 1; }
+echo "$shot"
+colour() { grep '^at ' <<<"$shot" | sed -n "$1p" | awk '{print $3}'; }
+face=$(colour 2)
+[ "$face" = "#D4D0C8" ] || fail "the main window's client area is $face, not the face colour"
+for n in 1 3; do
+  c=$(colour $n)
+  { [ "$c" != "#D4D0C8" ] && [ "$c" != "#000000" ]; } || fail "no caption where the frame should be ($c)"
+done
 
 # The window manager's close request runs the dialog's close sequence: the first
 # OnCloseQuery refuses and the dialog stays; the second lets it close.
