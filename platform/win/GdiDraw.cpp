@@ -11,10 +11,11 @@ namespace wininternal {
 void DrawArrowGlyph(HDC DC, const TRect& R, int Dir, bool Inactive) {
   // A filled triangle centred in R, one row (or column) of pixels at a time: four
   // rows on a 16-pixel button, never fewer than three where they fit (the small
-  // halves of an up-down control). A disabled one is embossed: a highlight copy one
-  // pixel down and right under the shadow-coloured glyph.
-  const int M = std::min(R.Width(), R.Height());
-  const int N = std::min(std::max(3, M / 4), std::max(1, M / 2));
+  // halves of an up-down control, a page scroller's narrow buttons). A disabled one
+  // is embossed: a highlight copy one pixel down and right under the shadow glyph.
+  const bool Vert = Dir == 0 || Dir == 1;
+  const int Depth = Vert ? R.Height() : R.Width(), Across = Vert ? R.Width() : R.Height();
+  const int N = std::max(1, std::min({std::max(3, std::min(Depth, Across) / 3), Depth, (Across + 1) / 2}));
   auto Paint = [&](int CX, int CY, HBRUSH B) {
     for (int I = 0; I < N; ++I) {
       TRect L;
