@@ -337,6 +337,7 @@ class TTrackBar : public TCustomControl {
 
  protected:
   void Paint() override;
+  void PaintPointedThumb(TCanvas* C, const TRect& Th, Boolean Horz, Boolean TowardBottomRight);
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

@@ -1075,7 +1075,10 @@ void TComboBox::RegisterMembers() {
 
 void TCustomComboBox::CreateParams(TCreateParams& Params) {
   TCustomEdit::CreateParams(Params);
-  Params.ExStyle |= WS_EX_CLIENTEDGE;
+  // A simple combo box is an edit above a list, each with its own sunken frame and
+  // none around the two.
+  if (FStyle == csSimple) Params.ExStyle &= ~WS_EX_CLIENTEDGE;
+  else Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TCustomComboBox::CreateWnd() {
@@ -1129,8 +1132,14 @@ void TCustomComboBox::SetItemHeight(Integer Value) {
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
   if (FStyle == Value) return;
+  const Boolean WasSimple = FStyle == csSimple;
   FStyle = Value;
   SetDroppedDown(false);
+  if (FHandle && WasSimple != (Value == csSimple)) {
+    LONG_PTR Ex = GetWindowLongPtrW(FHandle, GWL_EXSTYLE);
+    SetWindowLongPtrW(FHandle, GWL_EXSTYLE, Value == csSimple ? (Ex & ~WS_EX_CLIENTEDGE) : (Ex | WS_EX_CLIENTEDGE));
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
   if (!HasEdit() && FItemIndex < 0 && !FComponentState.Contains(csReading)) TCustomEdit::SetTextInternal(String());
   Relayout();
   UpdateSimpleList();
@@ -1273,7 +1282,7 @@ TRect TCustomComboBox::ButtonRect() {
 TRect TCustomComboBox::EditRect() {
   TRect R = ClientRect();
   if (FStyle == csSimple) {
-    R.Bottom = std::min<Integer>(R.Bottom, LineHeight() + 4);
+    R.Bottom = std::min<Integer>(R.Bottom, LineHeight() + 4 + 2 * GetSystemMetrics(SM_CYEDGE));
   } else {
     R.Right = ButtonRect().Left;
   }
@@ -1285,6 +1294,7 @@ void TCustomComboBox::AdjustSize() {}
 TRect TCustomComboBox::TextArea() {
   TRect R = EditRect();
   InflateRect(&R, -2, -1);
+  if (FStyle == csSimple) InflateRect(&R, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
   if (R.Right < R.Left) R.Right = R.Left;
   return R;
 }
@@ -1317,7 +1327,9 @@ void TCustomComboBox::PaintWindow(HDC DC) {
     }
     if (Hi) C->DrawFocusRect(T);
   }
-  if (FStyle != csSimple) {
+  if (FStyle == csSimple) {
+    DrawEdge(DC, &E, EDGE_SUNKEN, BF_RECT);
+  } else {
     TRect B = ButtonRect();
     UINT St = DFCS_SCROLLCOMBOBOX;
     if (GetDroppedDown()) St |= DFCS_PUSHED | DFCS_FLAT;
