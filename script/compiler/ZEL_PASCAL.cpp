@@ -1522,6 +1522,9 @@ void TZELPascalParser::ParseProperty(Integer Flags) {
     if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
     ReadToken();
     Integer accessor = Identifier();
+    // The class records keep the accessors: reads and writes of the property
+    // go through them at run time.
+    if (m) (isRead ? m->ReadId : m->WriteId) = accessor;
     if (isRead) {
       hasRead = true;
       if (GetKind(accessor) == KindSUB) {

@@ -4,6 +4,7 @@
 #include "script/runtime/CODE_BASICOPS.h"
 #include "script/runtime/CODE_CALL.h"
 #include "script/runtime/CODE_FLOW.h"
+#include "script/runtime/CODE_OBJECTS.h"
 
 void InitScriptEngineCore() {
   BuildEngineTables();
@@ -11,6 +12,7 @@ void InitScriptEngineCore() {
   RegisterFlowHandlers();
   RegisterBasicOperatorHandlers();
   RegisterCallHandlers();
+  RegisterObjectHandlers();
 }
 
 void DoneScriptEngineCore() {

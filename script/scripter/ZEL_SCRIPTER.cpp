@@ -1,0 +1,615 @@
+#include "script/scripter/ZEL_SCRIPTER.h"
+
+#include "platform/rtl/SysUtils.h"
+
+ZEL_IMPLEMENT_CLASS(TZelScripter, u"ZEL_SCRIPTER")
+
+void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
+
+TZelScripter::TZelScripter() {
+  FSymbols = std::make_unique<TZELSymbolTable>(this);
+  FCode = std::make_unique<TZELCode>(this, FSymbols.get());
+  FContext.Bind(this, FSymbols.get(), FCode.get());
+  FContext.ModuleSource = [this](const String& Name) {
+    TZELModule* m = FModules.Find(Name);
+    return m ? m->Text : String();
+  };
+  FParsers.Add(new TZELPascalParser());
+  FErrorObject = FHeap.NewObject(nullptr, 0);
+  FErrorObject->Instance = &FError;
+  Names()->Add(u"prototype");
+  Names()->Add(u"constructor");
+  TZELBaseScripter::ClearError();
+  SetState(ssNone);
+}
+
+TZelScripter::~TZelScripter() {
+  FCode->UnwindCallsTo(0, 0);
+  FHeap.Clear();
+}
+
+// ---- modules -------------------------------------------------------------------
+
+void TZelScripter::CreateModule(const String& Name, const String& LanguageName) {
+  FModules.AddModule(Name, LanguageName);
+}
+
+void TZelScripter::AppendSource(const String& ModuleName, const String& Text) {
+  TZELModule* m = FModules.Find(ModuleName);
+  if (!m) RaiseScriptFailure(errModuleNotFound, {ModuleName});
+  m->Text += Text;
+  SetState(ssReadyToCompile);
+}
+
+void TZelScripter::AppendSourceFromFile(const String& ModuleName, const String& FileName) {
+  if (!FileExists(FileName)) return;
+  TZELModule* m = FModules.Find(ModuleName);
+  if (!m) RaiseScriptFailure(errModuleNotFound, {ModuleName});
+  auto* sl = new TStringList();
+  try {
+    sl->LoadFromFile(FileName);
+  } catch (...) {
+    delete sl;
+    throw;
+  }
+  m->Text += sl->GetText();
+  m->FileName = FileName;
+  delete sl;
+}
+
+void TZelScripter::AddUsedModule(const String& Name, const String& Source, const String& Language, bool Silent) {
+  for (const auto& u : FUsedModules)
+    if (SameText(u.Name, Name)) return;
+  FUsedModules.push_back({Name, Source, Language, Silent});
+}
+
+// ---- states --------------------------------------------------------------------
+
+void TZelScripter::SetState(Integer NewState) {
+  const Integer old = State;
+  if (OnChangeState && NewState != old) OnChangeState(*this, old, NewState);
+  State = NewState;
+  if (NewState == ssReadyToCompile) {
+    // Back to the built-in entries up to and including the global namespace.
+    FSymbols->SetCount(TZELSymbolTable::NonameNamespaceId);
+  }
+}
+
+void TZelScripter::SwitchState(Integer N) {
+  switch (N) {
+    case ssNone:
+      if (State != ssNone) {
+        FModules.Clear();
+        Reset();
+      }
+      SetState(ssNone);
+      ClearError();
+      break;
+    case ssReadyToCompile:
+      if (State == ssRunning) ResetRun();
+      if (State >= ssCompiling) Reset();
+      SetState(ssReadyToCompile);
+      break;
+    case ssCompiling:
+      SetState(ssReadyToCompile);
+      SetState(ssCompiling);
+      FContext.LineCount = 0;
+      for (Integer i = 0; i < FModules.Count(); ++i) {
+        CompileModule(FModules.Items(i)->Name, false);
+        if (IsError()) break;
+      }
+      SwitchState(ssCompiled);
+      break;
+    case ssCompiled: SetState(ssCompiled); break;
+    case ssLinking: SetState(ssLinking); break;
+    case ssReadyToRun:
+      if (State == ssReadyToCompile) {
+        SwitchState(ssCompiling);
+        if (!IsError()) SwitchState(ssReadyToRun);
+      } else if (State == ssCompiled) {
+        PrepareRun();
+      } else if (State == ssPaused || State == ssTerminated) {
+        ResetRun();
+      }
+      SetState(ssReadyToRun);
+      break;
+    case ssRunning:
+      SetState(ssRunning);
+      FCode->Terminated = false;
+      break;
+    case ssPaused:
+      if (State == ssTerminated) {
+        ResetRun();
+        InitRun();
+      }
+      SetState(ssPaused);
+      FCode->RunMode = rmTraceInto;
+      break;
+    case ssTerminated:
+      SetState(ssTerminated);
+      FCode->Terminated = true;
+      FCode->N = FCode->Card;
+      break;
+    default: break;
+  }
+}
+
+void TZelScripter::Reset() {
+  FCode->UnwindCallsTo(0, 0);
+  FHeap.CollectAll();
+  FSymbols->ResetToPredefined();
+  FContext.ClassList.Clear();
+  FClassObjects.clear();
+  FCode->Reset();
+  SetState(ssReadyToCompile);
+  FUsedModules.clear();
+  FContext.UsedModules.clear();
+  FContext.CompilerDirectives.clear();
+  DefaultParams()->Clear();
+  FContext.IDRecs.Clear();
+  FContext.CallRecs.Clear();
+  FContext.TypeAliasList.clear();
+  FContext.ModuleNamespaces.clear();
+  FEntryStack.clear();
+  // Class objects and what the script made are gone; objects bound to the host
+  // (the error record) stay.
+  std::vector<TZELScriptObject*> keep{FErrorObject};
+  FHeap.CollectAll();
+}
+
+void TZelScripter::ResetRun() {
+  FSymbols->ResetRun();
+  FCode->ResetForRerun();
+  CollectRunObjects();
+  FEntryStack.clear();
+}
+
+void TZelScripter::CollectRunObjects() {
+  std::vector<const Variant*> roots;
+  FHeap.Collect(roots);
+}
+
+void TZelScripter::InitRun() {
+  FSymbols->SaveState();
+  FCode->SaveRunState();
+  BuildEntryStack();
+}
+
+void TZelScripter::BuildEntryStack() {
+  FEntryStack.clear();
+  for (Integer i = 0; i < FCode->FinalEntries.Count(); ++i) FEntryStack.push_back(FCode->FinalEntries.Items(i));
+  FEntryStack.push_back(0);
+  for (Integer i = 0; i < FCode->InitEntries.Count(); ++i) FEntryStack.push_back(FCode->InitEntries.Items(i));
+  FEntryStack.push_back(-1);
+}
+
+void TZelScripter::PrepareRun() {
+  const Integer want = FSymbols->RoutineCount() * FSymbols->MaxLocals * 16 + FSymbols->Used() + StackSize;
+  FSymbols->ValueBlock().Regrow(want);
+  FCode->SaveOriginalOps();
+  FSymbols->AllocateInitialFrames();
+  SetState(ssReadyToRun);
+}
+
+// ---- compiling -------------------------------------------------------------------
+
+TZELParser* TZelScripter::ParserFor(const String& Language) {
+  return FParsers.FindByLanguage(Language.empty() ? String(DefaultLanguage) : Language);
+}
+
+void TZelScripter::BindParser(TZELParser* P) { P->BindScripter(&FContext); }
+
+bool TZelScripter::CompileModule(const String& ModuleName, bool CheckOnly) {
+  TZELModule* m = FModules.Find(ModuleName);
+  if (!m) throw Exception(Format(errModuleNotFound, {ModuleName}));
+  TZELParser* p = ParserFor(m->LanguageName);
+  if (!p) throw Exception(String(errUnregisteredLanguage) + m->LanguageName);
+  return CompileModuleText(m, p, CheckOnly);
+}
+
+bool TZelScripter::CompileModuleText(TZELModule* M, TZELParser* P, bool CheckOnly) {
+  BindParser(P);
+  M->S1 = FSymbols->Count() + 1;
+  M->P1 = FCode->Card + 1;
+  M->C1 = FContext.ClassList.Count() + 1;
+  const Integer index = FModules.IndexOf(M->Name);
+  FContext.UsedModules.clear();
+  bool ok = P->CompileModuleText(M->Text, index, CheckOnly);
+  M->S2 = FSymbols->Count();
+  M->P2 = FCode->Card;
+  M->C2 = FContext.ClassList.Count();
+  for (const auto& u : FContext.UsedModules) AddUsedModule(u.Name, u.Source, u.Language, u.Silent);
+  if (!ok) {
+    if (!IsError()) SetError(P->LastErrorMessage, P->LastErrorColumn);
+    // The scanner knows the line of the failure; the code position may not.
+    FError.ModuleName = M->Name;
+    FError.FileName = M->FileName;
+    if (P->LastErrorLine >= 0) {
+      FError.LineNumber = P->LastErrorLine + 1;
+      FError.Line = M->LineText(P->LastErrorLine);
+      FError.Position = P->LastErrorColumn;
+      FError.TextPosition = M->TextPositionOf(FError.LineNumber, std::max<Integer>(P->LastErrorColumn, 0));
+    }
+    if (!CheckOnly) ReportError();
+  }
+  return ok;
+}
+
+void TZelScripter::LoadUsedModules(bool CheckOnly) {
+  while (!FUsedModules.empty()) {
+    std::vector<TZELCompileContext::TUsedModule> work;
+    for (const auto& u : FUsedModules) {
+      String unit = u.Name;
+      // A uses-clause name carries the language's file extension.
+      String base = unit;
+      if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
+      if (FModules.IndexOf(base) < 0 && FModules.IndexOf(unit) < 0) work.push_back(u);
+    }
+    FUsedModules.clear();
+    for (const auto& u : work) {
+      String base = u.Name;
+      if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
+      String source = u.Source;
+      String fileName;
+      if (source.empty() && OnUsedModule) OnUsedModule(*this, base, String(), source);
+      if (source.empty()) {
+        for (const String& f : {u.Name, base + u".pas"}) {
+          String found = FContext.ResolveFile(f);
+          if (found.empty())
+            for (const String& dir : SearchPathes)
+              if (FileExists(dir + f)) {
+                found = dir + f;
+                break;
+              }
+          if (!found.empty()) {
+            fileName = found;
+            break;
+          }
+        }
+        if (fileName.empty()) {
+          if (u.Silent) continue;
+          SetError(Format(errFileNotFound, {u.Name}), 0);
+          ReportError();
+          return;
+        }
+      }
+      CreateModule(base, u.Language.empty() ? String(DefaultLanguage) : u.Language);
+      if (fileName.empty())
+        FModules.Find(base)->Text += source;
+      else
+        AppendSourceFromFile(base, fileName);
+      CompileModule(base, CheckOnly);
+      if (IsError()) return;
+    }
+  }
+}
+
+bool TZelScripter::CompileScript(bool CheckOnly) {
+  ClearError();
+  FCode->Reset();
+  FSymbols->ResetToPredefined();
+  FContext.ClassList.Clear();
+  FClassObjects.clear();
+  FContext.IDRecs.Clear();
+  FContext.CallRecs.Clear();
+  DefaultParams()->Clear();
+  FUsedModules.clear();
+  if (FModules.Count() == 0) RaiseScriptFailure(errNoModulesToCompile);
+  SetState(ssCompiling);
+  FContext.LineCount = 0;
+  for (Integer i = 0; i < FModules.Count(); ++i) {
+    CompileModule(FModules.Items(i)->Name, CheckOnly);
+    if (IsError()) break;
+  }
+  if (!FUsedModules.empty()) LoadUsedModules(CheckOnly);
+  SwitchState(ssCompiled);
+  if (!IsError() && !CheckOnly) {
+    Link();
+    if (IsError()) ReportError();
+  }
+  if (IsError() || CheckOnly)
+    SwitchState(ssReadyToCompile);
+  else
+    PrepareRun();
+  return !IsError();
+}
+
+// ---- running ---------------------------------------------------------------------
+
+Integer TZelScripter::FindSeparator(const String& ModuleName, Integer LineNumber) const {
+  Integer m = FModules.IndexOf(ModuleName);
+  if (m < 0 || LineNumber == 0) return -1;
+  for (Integer i = 1; i <= FCode->Card; ++i) {
+    const TZelInstruction& I = FCode->Item(i);
+    if (I.Op == OP_SEPARATOR && I.Arg1 == m && I.Arg2 == LineNumber) return i;
+  }
+  return -1;
+}
+
+void TZelScripter::RunScript(Integer RunMode, const String& ModuleName, Integer LineNumber) {
+  if (State < ssReadyToRun) {
+    CompileScript(false);
+    if (IsError()) return;
+  }
+  if (State == ssReadyToRun) {
+    InitRun();
+  } else if (State == ssTerminated) {
+    ResetRun();
+    InitRun();
+  }
+  if (IsError()) return;
+  const Integer sep = FindSeparator(ModuleName, LineNumber);
+  // A module named with line 0 runs that module's code from its start in place
+  // of the main code; the initialization and finalization sections keep their
+  // places around it.
+  TZELModule* named = ModuleName.empty() ? nullptr : FModules.Find(ModuleName);
+  if (LineNumber == 0 && named) {
+    for (Integer& e : FEntryStack)
+      if (e == 0) e = named->P1 - 1;
+  }
+  if (RunMode == rmRunToLine || RunMode == rmRunToNextSeparator || sep == -1) {
+    RunEntries(RunMode, sep);
+  } else {
+    FCode->N = sep - 1;
+    RunEntries(RunMode, -1);
+  }
+}
+
+void TZelScripter::RunEntries(Integer RunMode, Integer StopAt) {
+  for (;;) {
+    if (IsError()) return;
+    SetState(ssRunning);
+    if (FCode->N == 0 && !FEntryStack.empty() && FEntryStack.back() == -1) {
+      FEntryStack.pop_back();
+      FCode->WithStack.Clear();
+      FCode->WithStack.Push(TZELSymbolTable::NonameNamespaceId);
+      if (!FEntryStack.empty()) {
+        FCode->N = FEntryStack.back();
+        FEntryStack.pop_back();
+      }
+      FCode->Breakpoints.ResetHits();
+    }
+    if (!IsError()) {
+      FCode->Terminated = false;
+      FCode->Run(RunMode, StopAt > 0 ? StopAt : 0);
+    }
+    if (IsError()) ReportError();
+    if (!FCode->Terminated && !IsError()) {
+      SetState(ssPaused);
+      return;
+    }
+    if (IsError() || FEntryStack.empty() || FEntryStack.back() == -1) {
+      SetState(ssTerminated);
+      FCode->N = 0;
+      return;
+    }
+    FCode->N = FEntryStack.back();
+    FEntryStack.pop_back();
+  }
+}
+
+// ---- errors ------------------------------------------------------------------
+
+void TZelScripter::SetError(const String& Message, Integer CodePos) {
+  if (State == ssCompiling) FError.ScriptTime = u"Compile-time";
+  if (State == ssRunning) FError.ScriptTime = u"Run-time";
+  const Integer module = FCode->CurrentModuleIndex();
+  const Integer line = FCode->CurrentLine();
+  FError.Description = Message;
+  FError.MethodId = FCode->CurrentMethodId();
+  TZELModule* m = FModules.Items(module);
+  if (m && EvalDepth == 0) {
+    FError.ModuleName = m->Name;
+    if (!m->FileName.empty()) FError.FileName = m->FileName;
+    FError.Line = line >= 0 && line < m->LineCount() ? m->LineText(line) : String();
+    FError.LineNumber = line + 1;
+    FError.Position = CodePos;
+    FError.TextPosition = m->TextPositionOf(FError.LineNumber, std::max<Integer>(CodePos, 0));
+  }
+  LastErrorMessage = Message;
+  LastErrorPos = CodePos;
+  PendingError = ErrorObjectValue();
+  FShown = false;
+}
+
+void TZelScripter::ClearError() {
+  TZELBaseScripter::ClearError();
+  FShown = false;
+}
+
+void TZelScripter::ReportError() {
+  // One error is shown once, however many drivers see it pending.
+  if (FShown) return;
+  FShown = true;
+  if (OnShowError)
+    OnShowError(*this);
+  else
+    ShowError();
+}
+
+void TZelScripter::ShowError() {
+  ShowEngineMessage(Format(errErrorBoxFormat,
+                           {FError.Description, FError.ModuleName, FError.LineNumber, FError.Line}));
+}
+
+void TZelScripter::RunTerminated() {}
+
+String TZelScripter::ModuleName(Integer Index) {
+  TZELModule* m = FModules.Items(Index);
+  return m ? m->Name : String();
+}
+
+String TZelScripter::ModuleSourceLine(Integer Index, Integer Line) {
+  TZELModule* m = FModules.Items(Index);
+  return m ? m->LineText(Line) : String();
+}
+
+void TZelScripter::DoPrint(const String& Text) {
+  if (OnPrint)
+    OnPrint(*this, Text);
+  else
+    TZELBaseScripter::DoPrint(Text);
+}
+
+String TZelScripter::ValueToText(const Variant& V) {
+  const Variant* v = Dereference(&V);
+  if (TZELScriptObject* o = ValueToObject(*v)) {
+    if (!FHeap.IsAlive(o)) return u"nil";
+    if (o == FErrorObject) return FError.Description;
+    if (o->ClassRec) return u"[object " + o->ClassRec->Name + u"]";
+    return u"[object]";
+  }
+  return TZELBaseScripter::ValueToText(V);
+}
+
+// ---- classes and objects --------------------------------------------------------
+
+TZELClassRec* TZelScripter::AncestorOf(const TZELClassRec* C) const {
+  if (!C || C->AncestorName.empty()) return nullptr;
+  TZELClassRec* a = FContext.ClassList.FindByName(C->AncestorName);
+  return a == C ? nullptr : a;
+}
+
+TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
+  const String name = Names()->Strings(NameId);
+  // Bounded walk: a malformed ancestor chain cannot loop.
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
+    if (TZELMemberRec* m = C->FindMember(name)) {
+      if (Found) *Found = C;
+      return m;
+    }
+  return nullptr;
+}
+
+TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
+  TZELScriptObject* o = FHeap.NewObject(C, 1);
+  // Fields of the ancestors first, so that a descendant's field of the same name
+  // (declared again) keeps its own initial value.
+  std::vector<TZELClassRec*> chain;
+  for (TZELClassRec* k = C; k && chain.size() < 1000; k = AncestorOf(k)) chain.push_back(k);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const TZELMemberRec& m : (*it)->Members) {
+      if (m.Flags & 8) continue;  // class-level members live in the class
+      if (m.Id <= 0 || FSymbols->Kind(m.Id) != KindVAR) continue;
+      Variant init;
+      if (m.InitN > 0) {
+        // The field's initialization code assigns the member symbol; it runs to
+        // its HALT as a nested run and leaves the value in the symbol's slot.
+        FSymbols->ClearValue(m.Id);
+        TZELCode& c = *FCode;
+        const Integer saveN = c.N;
+        const bool saveTerm = c.Terminated;
+        c.N = m.InitN;
+        c.Terminated = false;
+        c.Run(rmRun);
+        c.N = saveN;
+        c.Terminated = saveTerm;
+        init = *Dereference(FSymbols->ValueSlot(m.Id));
+        FSymbols->ClearValue(m.Id);
+      }
+      o->PutProperty(FSymbols->NameId(m.Id), init);
+    }
+  return o;
+}
+
+Variant TZelScripter::ClassObjectValue(TZELClassRec* C) {
+  auto it = FClassObjects.find(C->Id);
+  if (it != FClassObjects.end() && FHeap.IsAlive(it->second)) return it->second->ToValue();
+  TZELScriptObject* o = FHeap.NewObject(C, 0);
+  o->IsClassObject = true;
+  FClassObjects[C->Id] = o;
+  return o->ToValue();
+}
+
+void TZelScripter::GetMember(const Variant& Obj, Integer NameId, Variant& Result) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  if (o == FErrorObject) {
+    if (!FError.GetField(Names()->Strings(NameId), Result))
+      RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(NameId)});
+    return;
+  }
+  if (Variant* v = o->FindProperty(NameId)) {
+    Result = *Dereference(v);
+    return;
+  }
+  if (Variant* v = MemberSlot(Obj, NameId)) {
+    Result = *Dereference(v);
+    return;
+  }
+  RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(NameId)});
+}
+
+void TZelScripter::PutMember(const Variant& Obj, Integer NameId, const Variant& Value) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  if (o == FErrorObject) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {Names()->Strings(NameId)});
+  if (Variant* v = MemberSlot(Obj, NameId)) {
+    *v = *Dereference(&Value);
+    return;
+  }
+  o->PutProperty(NameId, Value);
+}
+
+Variant* TZelScripter::MemberSlot(const Variant& Obj, Integer NameId) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o) || o == FErrorObject) return nullptr;
+  if (Variant* v = o->FindProperty(NameId)) return v;
+  // A class-level member: the member symbol's own slot.
+  TZELClassRec* k = nullptr;
+  if (TZELMemberRec* m = FindMember(o->ClassRec, NameId, &k))
+    if (m->Id > 0 && FSymbols->Kind(m->Id) == KindVAR && ((m->Flags & 8) || o->IsClassObject))
+      return FSymbols->OwnSlot(m->Id);
+  return nullptr;
+}
+
+void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self) {
+  Variant self = *Dereference(&Self);
+  if (TZELScriptObject* o = ValueToObject(self); o && o->IsClassObject && FSymbols->MiscByte(Routine) == 2) {
+    // A constructor called on a class makes the instance it initialises.
+    self = NewInstance(o->ClassRec)->ToValue();
+  }
+  // The routine's frame is taken by the call; Self is one of its locals and gets
+  // the object in the new frame.
+  CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
+  *FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine)) = self;
+}
+
+bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
+  if (Callee <= 0 || FSymbols->Kind(Callee) != KindREF) return false;
+  Variant obj = *Dereference(FSymbols->ValueSlot(Callee));
+  TZELScriptObject* o = ValueToObject(obj);
+  if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  const Integer nameId = FSymbols->NameId(Callee);
+  // The member is looked up in the object's own class first: that is what makes
+  // a method declared virtual in an ancestor run its override.
+  TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, nameId) : nullptr;
+  if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB) {
+    CallMethod(C, m->Id, ArgCount, ResultId, obj);
+    return true;
+  }
+  if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindPROP && m->ReadId > 0) {
+    if (FSymbols->Kind(m->ReadId) == KindSUB) {
+      // The read method takes the index arguments, as pushed.
+      CallMethod(C, m->ReadId, ArgCount, ResultId, obj);
+      return true;
+    }
+    for (Integer i = 0; i < ArgCount; ++i) C.Stack.Pop();
+    Variant v;
+    GetMember(obj, FSymbols->NameId(m->ReadId), v);
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = v;
+    ++C.N;
+    return true;
+  }
+  // A field or property read with call syntax and no arguments.
+  if (ArgCount == 0) {
+    Variant v;
+    GetMember(obj, nameId, v);
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = v;
+    ++C.N;
+    return true;
+  }
+  RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(nameId)});
+}
