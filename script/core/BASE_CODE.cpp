@@ -535,6 +535,21 @@ Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount) {
   return resultSym;
 }
 
+Integer TZELCode::RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self) {
+  PendingSelf = Self;
+  HasPendingSelf = true;
+  try {
+    Integer r = RunRoutine(SubId, ArgCount);
+    HasPendingSelf = false;
+    PendingSelf.Clear();
+    return r;
+  } catch (...) {
+    HasPendingSelf = false;
+    PendingSelf.Clear();
+    throw;
+  }
+}
+
 void TZELCode::RunRoutineWithArgument(Integer SubId, Integer ArgCount, const Variant& Value) {
   SaveRunState();
   Integer routineDepth = RoutineStack.Count();

@@ -211,6 +211,11 @@ class TZELCode : public TObject {
   bool IsStopLine(Integer K) const;
   bool IsBreakpointHit(Integer K);
   Integer RunRoutine(Integer SubId, Integer ArgCount);
+  // RunRoutine with Self for the routine: a method run on that object.
+  Integer RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self);
+  // Self for the next CALL of a script routine (set by RunRoutineOn).
+  bool HasPendingSelf = false;
+  Variant PendingSelf;
   void RunRoutineWithArgument(Integer SubId, Integer ArgCount, const Variant& Value);
   void CallOperatorRoutine2();
   void CallOperatorRoutine1();

@@ -68,5 +68,6 @@ String TZELBaseScripter::ModuleName(Integer) { return String(); }
 String TZELBaseScripter::ModuleSourceLine(Integer, Integer) { return String(); }
 bool TZELBaseScripter::DefinitionParamByRef(Integer, Integer) { return false; }
 bool TZELBaseScripter::CallOther(TZELCode&, Integer, Integer, Integer) { return false; }
+Integer TZELBaseScripter::VirtualMethodOf(const Variant&, Integer) { return 0; }
 void TZELBaseScripter::WrapValue(const Variant&, Variant&) { RaiseScriptFailure(errVariantToScriptObjectConversion); }
 Integer TZELBaseScripter::RttiClassIdOf(const Variant&) { return 0; }

@@ -78,6 +78,9 @@ class TZELBaseScripter : public TObject {
   // whose callee is not a script routine. Answers true when it handled the
   // instruction (and advanced or moved the code's N); the default answers false.
   virtual bool CallOther(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId);
+  // The script routine named NameId that the object Obj's class (or its nearest
+  // ancestor) declares; 0 when none (the default knows no classes).
+  virtual Integer VirtualMethodOf(const Variant& Obj, Integer NameId);
 
   // ---- Modules (for the dumps and positions): name and source line Line (from
   // 0) of module Index; empty when unknown.

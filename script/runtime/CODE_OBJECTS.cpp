@@ -294,7 +294,10 @@ void HandlePutProperty(TZELCode& C) {
   TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
   if (m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB) {
     // The write method takes the index arguments and the value, as pushed.
+    const Integer at = C.N;
+    C.Item(at).CallEntry = 0;
     CallRoutineById(C, m->WriteId, argc, true, 0, nullptr);
+    C.Item(at).CallEntry = 0;
     *T.OwnSlot(TZELSymbolTable::SelfId(m->WriteId)) = obj;
     return;
   }

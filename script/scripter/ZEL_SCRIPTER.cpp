@@ -537,6 +537,14 @@ void TZelScripter::GetMember(const Variant& Obj, Integer NameId, Variant& Result
     Result = *Dereference(v);
     return;
   }
+  if (TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, NameId) : nullptr) {
+    if (m->Id > 0 && FSymbols->Kind(m->Id) == KindPROP && m->ReadId > 0) {
+      if (FSymbols->Kind(m->ReadId) != KindSUB) return GetMember(Obj, FSymbols->NameId(m->ReadId), Result);
+      const Integer r = FCode->RunRoutineOn(m->ReadId, 0, o->ToValue());
+      FSymbols->GetValue(r, Result);
+      return;
+    }
+  }
   RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(NameId)});
 }
 
@@ -547,6 +555,16 @@ void TZelScripter::PutMember(const Variant& Obj, Integer NameId, const Variant& 
   if (Variant* v = MemberSlot(Obj, NameId)) {
     *v = *Dereference(&Value);
     return;
+  }
+  if (TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, NameId) : nullptr) {
+    if (m->Id > 0 && FSymbols->Kind(m->Id) == KindPROP) {
+      if (m->WriteId <= 0) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {Names()->Strings(NameId)});
+      if (FSymbols->Kind(m->WriteId) != KindSUB) return PutMember(Obj, FSymbols->NameId(m->WriteId), Value);
+      Variant arg = *Dereference(&Value);
+      FCode->Stack.Push(TZELPointerInt(&arg));
+      FCode->RunRoutineOn(m->WriteId, 1, o->ToValue());
+      return;
+    }
   }
   o->PutProperty(NameId, Value);
 }
@@ -571,7 +589,13 @@ void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, In
   }
   // The routine's frame is taken by the call; Self is one of its locals and gets
   // the object in the new frame.
+  // A member call binds by the object's class each time: the instruction keeps
+  // no routine of its own.
+  TZelInstruction& call = C.Current();
+  call.CallEntry = 0;
   CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
+  call.CallEntry = 0;
+  call.CallSubId = 0;
   *FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine)) = self;
 }
 
@@ -602,6 +626,16 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
+  if (!m && SameText(Names()->Strings(nameId), u"Create")) {
+    // The root class's constructor: a class without one of its own makes a bare
+    // instance with its fields; on an instance it gives the instance itself.
+    for (Integer i = 0; i < ArgCount; ++i) C.Stack.Pop();
+    Variant made = o->IsClassObject && o->ClassRec ? NewInstance(o->ClassRec)->ToValue() : obj;
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = made;
+    ++C.N;
+    return true;
+  }
   // A field or property read with call syntax and no arguments.
   if (ArgCount == 0) {
     Variant v;
@@ -612,4 +646,11 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     return true;
   }
   RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(nameId)});
+}
+
+Integer TZelScripter::VirtualMethodOf(const Variant& Obj, Integer NameId) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o) || !o->ClassRec) return 0;
+  TZELMemberRec* m = FindMember(o->ClassRec, NameId);
+  return m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB ? m->Id : 0;
 }

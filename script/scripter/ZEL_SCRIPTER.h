@@ -119,6 +119,7 @@ class TZelScripter : public TZELBaseScripter {
   void PutMember(const Variant& Obj, Integer NameId, const Variant& Value) override;
   Variant* MemberSlot(const Variant& Obj, Integer NameId) override;
   bool CallOther(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId) override;
+  Integer VirtualMethodOf(const Variant& Obj, Integer NameId) override;
   String ModuleName(Integer Index) override;
   String ModuleSourceLine(Integer Index, Integer Line) override;
 

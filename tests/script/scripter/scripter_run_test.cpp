@@ -1,0 +1,87 @@
+// Pascal programs compiled and run end to end through the scripter: a gap
+// between the compiler, the linker and the run loop fails here.
+#include "tests/script/scripter/ScripterFixture.h"
+
+namespace {
+
+struct TProgramCase {
+  const char* Name;
+  const char16_t* Source;
+  const char16_t* Output;
+};
+
+const TProgramCase Programs[] = {
+    {"globals_and_routines",
+     u"program P; var x: Integer;\r\n"
+     u"procedure Inc1; begin x := x + 1; end;\r\n"
+     u"function Twice(a: Integer): Integer; begin Result := a * 2; end;\r\n"
+     u"begin Inc1; Inc1; print Twice(x); end.",
+     u"4\n"},
+    {"recursion",
+     u"program P; function Fact(n: Integer): Integer;\r\n"
+     u"begin if n <= 1 then Result := 1 else Result := n * Fact(n - 1); end;\r\n"
+     u"begin print Fact(10); end.",
+     u"3628800\n"},
+    {"loops",
+     u"program P; var i, s: Integer;\r\n"
+     u"begin s := 0; for i := 1 to 10 do s := s + i; print s;\r\n"
+     u"i := 0; while i < 3 do i := i + 1; print i;\r\n"
+     u"repeat i := i - 1 until i = 0; print i;\r\n"
+     u"for i := 1 to 10 do begin if i = 3 then continue; if i = 5 then break; print i; end; end.",
+     u"55\n3\n0\n1\n2\n4\n"},
+    {"var_parameters",
+     u"program P; var a: Integer;\r\n"
+     u"procedure SetIt(var v: Integer; w: Integer); begin v := w + 1; w := 0; end;\r\n"
+     u"begin SetIt(a, 41); print a; end.",
+     u"42\n"},
+    {"try_except_and_finally",
+     u"program P;\r\n"
+     u"begin\r\n"
+     u"  try print 1; raise 'boom'; print 2; except print 3; end;\r\n"
+     u"  try print 4; finally print 5; end;\r\n"
+     u"end.",
+     u"1\n3\n4\n5\n"},
+    {"class_fields_methods_virtual",
+     u"program P;\r\n"
+     u"type\r\n"
+     u"  TA = class\r\n"
+     u"    F: Integer = 5;\r\n"
+     u"    FName: String;\r\n"
+     u"    function GetName: String;\r\n"
+     u"    procedure SetName(const V: String);\r\n"
+     u"    function Speak: String; virtual;\r\n"
+     u"    function Both: String;\r\n"
+     u"    property Name: String read GetName write SetName;\r\n"
+     u"  end;\r\n"
+     u"  TB = class(TA)\r\n"
+     u"    G: Integer = 9;\r\n"
+     u"    function Speak: String; override;\r\n"
+     u"    constructor Create(X: Integer);\r\n"
+     u"  end;\r\n"
+     u"function TA.GetName: String; begin Result := FName; end;\r\n"
+     u"procedure TA.SetName(const V: String); begin FName := V + '!'; end;\r\n"
+     u"function TA.Speak: String; begin Result := 'A'; end;\r\n"
+     u"function TA.Both: String; begin Result := Speak + Name; end;\r\n"
+     u"function TB.Speak: String; begin Result := 'B'; end;\r\n"
+     u"constructor TB.Create(X: Integer); begin G := G + X; end;\r\n"
+     u"var a: TA; b: TA;\r\n"
+     u"begin\r\n"
+     u"  a := TA.Create; b := TB.Create(1);\r\n"
+     u"  a.Name := 'x'; b.Name := 'y';\r\n"
+     u"  print a.Both; print b.Both; print a.F; print b.F; print b.G;\r\n"
+     u"end.",
+     u"Ax!\nBy!\n5\n5\n10\n"},
+};
+
+class ProgramRuns : public ::testing::TestWithParam<TProgramCase> {};
+
+TEST_P(ProgramRuns, PrintsWhatThePascalMeans) {
+  TScripterFixture f;
+  EXPECT_EQ(f.Run(GetParam().Source), String(GetParam().Output));
+  EXPECT_EQ(f.S.State, ssTerminated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripter, ProgramRuns, ::testing::ValuesIn(Programs),
+                         [](const auto& I) { return std::string(I.param.Name); });
+
+}  // namespace
