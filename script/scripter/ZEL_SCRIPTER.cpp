@@ -14,7 +14,12 @@ TZelScripter::TZelScripter() {
     TZELModule* m = FModules.Find(Name);
     return m ? m->Text : String();
   };
-  FParsers.Add(new TZELPascalParser());
+  auto* pascal = new TZELPascalParser();
+  // The settings of the default Pascal language: units named by uses clauses
+  // are modules to load.
+  pascal->NamespaceAsModule = true;
+  pascal->FileExtension = u".pp";
+  FParsers.Add(pascal);
   FErrorObject = FHeap.NewObject(nullptr, 0);
   FErrorObject->Instance = &FError;
   Names()->Add(u"prototype");
@@ -243,7 +248,9 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
       // A uses-clause name carries the language's file extension.
       String base = unit;
       if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
-      if (FModules.IndexOf(base) < 0 && FModules.IndexOf(unit) < 0) work.push_back(u);
+      // A unit already compiled (or a namespace the host registered) is there.
+      if (FModules.IndexOf(base) < 0 && FModules.IndexOf(unit) < 0 && !FContext.ClassList.FindByName(base))
+        work.push_back(u);
     }
     FUsedModules.clear();
     for (const auto& u : work) {
