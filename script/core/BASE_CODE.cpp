@@ -28,9 +28,39 @@ TZelOpcodeHandler DefaultOpcodeHandler(TZelOpcode Op) {
 
 // ---------------------------------------------------------------------------
 
-void TZELTryStack::Push(Integer StartN, Integer EndN) {
+void TZELTryStack::Push(Integer StartN, Integer EndN, Integer Depth) {
   if (FCount >= Capacity) RaiseScriptFailure(errTooManyTryStatements);
-  FItems[FCount++] = {StartN, EndN};
+  FItems[FCount++] = {StartN, EndN, Depth};
+}
+
+namespace {
+// The FINALLY of the try statement that starts at Start and ends at End, 0 for
+// a try-except.
+Integer FinallyOf(const TZELCode& C, Integer Start, Integer End) {
+  Integer depth = 0;
+  for (Integer k = Start + 1; k <= End && k <= C.Card; ++k) {
+    const TZelOpcode op = C.Item(k).Op;
+    if (op == OP_TRY_ON) ++depth;
+    else if (op == OP_TRY_OFF) --depth;
+    else if (depth == 0 && op == OP_FINALLY) return k;
+    else if (depth == 0 && op == OP_CATCH) return 0;
+  }
+  return 0;
+}
+}  // namespace
+
+void TZELCode::JumpTo(Integer T) {
+  const Integer depth = RoutineStack.Count();
+  while (TryStack.Count() > 0 && TryStack.TopDepth() == depth && !TryStack.InTopTry(T)) {
+    const Integer fin = FinallyOf(*this, TryStack.TopStart(), TryStack.TopEnd());
+    if (fin > 0 && N < fin) {
+      PendingJumps.push_back({TryStack.Count(), depth, T});
+      N = fin;
+      return;
+    }
+    TryStack.Pop();
+  }
+  N = T;
 }
 
 void TZELTryStack::Pop() {
@@ -368,6 +398,7 @@ void TZELCode::Reset() {
   Stack.Clear();
   CallInfoOn = true;
   PendingExits.clear();
+  PendingJumps.clear();
   HandledError.Clear();
   for (Integer i = 1; i <= Card; ++i) FItems[size_t(i)] = TZelInstruction();
   Card = 0;
@@ -383,6 +414,7 @@ void TZELCode::ResetForRerun() {
     if (FItems[size_t(i)].Op == OP_CALL_FOP) FItems[size_t(i)].Op = OP_CALL;
   UnwindCallsTo(1, 0);
   PendingExits.clear();
+  PendingJumps.clear();
   N = 0;
   NamespaceStack.Clear();
   WithStack.Clear();

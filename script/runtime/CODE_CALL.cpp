@@ -76,6 +76,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     for (; ArgCount > e; --ArgCount) C.Stack.Pop();  // surplus arguments are dropped
   }
   C.LastArgCount = ArgCount;
+  if (C.RoutineStack.Count() > C.MaxCallDepth) RaiseScriptFailure(errStackOverflow);
   C.Stack.Reserve(3);
   C.RoutineStack.Reserve(1);
   T.AllocateFrame(s);

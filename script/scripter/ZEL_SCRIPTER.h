@@ -39,8 +39,6 @@ class TZelScripter : public TZELBaseScripter {
   ~TZelScripter() override;
 
   static constexpr const Char* DefaultLanguage = u"zelPascal";
-  // Nested script calls a run may make before it fails (the stacks grow up to it).
-  static constexpr Integer DefaultMaxCallDepth = 100000;
 
   TZELSymbolTable* SymbolTable() const { return FSymbols.get(); }
   TZELCode* Code() const { return FCode.get(); }
@@ -53,7 +51,6 @@ class TZelScripter : public TZELBaseScripter {
 
   Integer State = ssNone;
   Integer StackSize = 16000;
-  Integer MaxCallDepth = DefaultMaxCallDepth;
   // Directories searched for used units, each ending in the path delimiter.
   std::vector<String> SearchPathes;
   // Symbols whose objects DESTROY instructions leave alone (DO NOT DESTROY).

@@ -71,6 +71,33 @@ const TProgramCase Programs[] = {
      u"  print a.Both; print b.Both; print a.F; print b.F; print b.G;\r\n"
      u"end.",
      u"Ax!\nBy!\n5\n5\n10\n"},
+    {"jumps_out_of_try_statements",
+     // More turns than the try stack has entries: every jump out pops it; a
+     // jump out of try-finally runs the finally part first.
+     u"program P; var i, n: Integer;\r\n"
+     u"label Again;\r\n"
+     u"begin n := 0;\r\n"
+     u"  for i := 1 to 300 do try if i mod 2 = 0 then continue; n := n + 1; except end;\r\n"
+     u"  print n; n := 0;\r\n"
+     u"  for i := 1 to 300 do try if i = 250 then break; n := n + 1; finally n := n + 1000; end;\r\n"
+     u"  print n; i := 0;\r\n"
+     u"  Again: i := i + 1;\r\n"
+     u"  try if i < 200 then goto Again; finally n := n + 1; end;\r\n"
+     u"  print i; print n;\r\n"
+     u"end.",
+     u"150\n250249\n200\n250449\n"},
+    {"deep_recursion",
+     u"program P; function Depth(k: Integer): Integer;\r\n"
+     u"begin if k = 0 then Result := 0 else Result := 1 + Depth(k - 1); end;\r\n"
+     u"begin print Depth(20000); end.",
+     u"20000\n"},
+    {"catch_binds_the_error_object",
+     u"program P; var i: Integer;\r\n"
+     u"begin\r\n"
+     u"  try raise 'boom'; except on E do print E.Message; end;\r\n"
+     u"  try i := 1 div 0; except on E do print E.LineNumber; end;\r\n"
+     u"end.",
+     u"boom\n4\n"},
 };
 
 class ProgramRuns : public ::testing::TestWithParam<TProgramCase> {};
@@ -83,5 +110,20 @@ TEST_P(ProgramRuns, PrintsWhatThePascalMeans) {
 
 INSTANTIATE_TEST_SUITE_P(Scripter, ProgramRuns, ::testing::ValuesIn(Programs),
                          [](const auto& I) { return std::string(I.param.Name); });
+
+}  // namespace
+
+namespace {
+
+TEST(ScripterLimits, RecursionPastTheLimitEndsInTheScriptFailure) {
+  TScripterFixture f;
+  f.S.Code()->MaxCallDepth = 500;
+  EXPECT_EQ(f.Run(u"program P; function D(k: Integer): Integer;\r\n"
+                  u"begin if k = 0 then Result := 0 else Result := 1 + D(k - 1); end;\r\n"
+                  u"begin print D(400); print D(600); end."),
+            u"error: Stack overflow: script calls nested too deeply @2");
+  EXPECT_EQ(f.Out, u"400\n");
+  EXPECT_EQ(f.Shown, 1);
+}
 
 }  // namespace
