@@ -500,10 +500,10 @@ void TZELCode::Run(Integer Mode, Integer TargetN) {
           ++N;
           continue;
         }
-        if (OnRunningSync && IsSyncOpcode(I.Op) && FSymbols->HostUserData(I.Arg1) != 0)
-          OnRunningSync();
-        else
-          OpcodeHandlers[-I.Op](*this);
+        // The host's synchronisation point comes before the instruction it
+        // guards, once; the instruction then runs as any other.
+        if (OnRunningSync && IsSyncOpcode(I.Op) && FSymbols->HostUserData(I.Arg1) != 0) OnRunningSync();
+        OpcodeHandlers[-I.Op](*this);
         if (OnRunningUpdateActive && OnRunningUpdate) OnRunningUpdate();
         if (Terminated) break;
       }
@@ -555,7 +555,8 @@ Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount) {
   SaveRunState();
   Integer routineDepth = RoutineStack.Count();
   Integer stackDepth = Stack.Count() - ArgCount;
-  Integer resultSym = SubId < 0 ? typeCOMP : TZELSymbolTable::ResultId(SubId);
+  // A host routine leaves its result in the predefined symbol 31.
+  Integer resultSym = SubId < 0 ? HostCallResultId : TZELSymbolTable::ResultId(SubId);
   N = Card;
   Emit(OP_CALL, SubId, ArgCount, resultSym);
   Emit(OP_HALT, 0, 0, 0);

@@ -227,6 +227,8 @@ class TZELCode : public TObject {
   void Run(Integer Mode, Integer TargetN = 0);
   bool IsStopLine(Integer K) const;
   bool IsBreakpointHit(Integer K);
+  // The predefined symbol that receives the result of a host routine run by id.
+  static constexpr Integer HostCallResultId = 31;
   Integer RunRoutine(Integer SubId, Integer ArgCount);
   // RunRoutine with Self for the routine: a method run on that object.
   Integer RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self);

@@ -224,7 +224,13 @@ bool TZelScripter::CompileModuleText(TZELModule* M, TZELParser* P, bool CheckOnl
   M->P2 = FCode->Card;
   M->C2 = FContext.ClassList.Count();
   for (const auto& u : FContext.UsedModules) AddUsedModule(u.Name, u.Source, u.Language, u.Silent);
-  if (!ok) {
+  if (!ok && P->LastErrorMessage == errLabelNotFound && FCode->Card >= M->P1) {
+    // A jump to a label never placed: the code ends at that jump, whose line is
+    // the error's line.
+    FCode->N = FCode->Card;
+    SetError(P->LastErrorMessage, FCode->Item(FCode->Card).TextPos);
+    if (!CheckOnly) ReportError();
+  } else if (!ok) {
     if (!IsError()) SetError(P->LastErrorMessage, P->LastErrorColumn);
     // The scanner knows the line of the failure; the code position may not.
     FError.ModuleName = M->Name;
@@ -400,6 +406,10 @@ void TZelScripter::RunEntries(Integer RunMode, Integer StopAt) {
 void TZelScripter::SetError(const String& Message, Integer CodePos) {
   if (State == ssCompiling) FError.ScriptTime = u"Compile-time";
   if (State == ssRunning) FError.ScriptTime = u"Run-time";
+  // The run loop reports the failing instruction; its place in the text is the
+  // column the instruction was compiled from.
+  if (State == ssRunning && CodePos == FCode->N && CodePos >= 1 && CodePos <= FCode->Card)
+    CodePos = FCode->Item(CodePos).TextPos;
   const Integer module = FCode->CurrentModuleIndex();
   const Integer line = FCode->CurrentLine();
   FError.Description = Message;

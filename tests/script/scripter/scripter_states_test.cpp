@@ -113,6 +113,8 @@ const TErrorCase Errors[] = {
      u"program P;\r\nprocedure Q(a: Integer); overload; begin print 1; end;\r\n"
      u"procedure Q(a, b: Integer); overload; begin print 2; end;\r\nbegin\r\n  Q(1, 2, 3);\r\nend.",
      u"Overloaded method not found", 5},
+    {"label_never_placed", u"program P;\r\nlabel L;\r\nbegin\r\n  print 1;\r\n  goto L;\r\nend.",
+     u"Label not found", 5},
     {"unknown_name", u"program P;\r\nbegin\r\n  print 1;\r\n  print Nowhere;\r\nend.",
      u"Property \"Nowhere\" not found", 4},
 };
