@@ -1,6 +1,7 @@
 #include "script/runtime/ScriptEngineUnit.h"
 
 #include "script/core/BASE_CODE.h"
+#include "script/host/ZEL_DEFINITIONS.h"
 #include "script/runtime/CODE_BASICOPS.h"
 #include "script/runtime/CODE_CALL.h"
 #include "script/runtime/CODE_FLOW.h"
@@ -8,6 +9,7 @@
 
 void InitScriptEngineCore() {
   BuildEngineTables();
+  CreateGlobalDefinitions();
   RegisterCoreHandlers();
   RegisterFlowHandlers();
   RegisterBasicOperatorHandlers();
@@ -16,6 +18,7 @@ void InitScriptEngineCore() {
 }
 
 void DoneScriptEngineCore() {
+  FreeGlobalDefinitions();
   FreeEngineTables();
   Undefined.Clear();
 }

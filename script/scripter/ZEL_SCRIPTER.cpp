@@ -22,6 +22,7 @@ TZelScripter::TZelScripter() {
   FParsers.Add(pascal);
   FErrorObject = FHeap.NewObject(nullptr, 0);
   FErrorObject->Instance = &FError;
+  FDefinitions.AddObject(u"ErrorObject", &FError, nullptr)->Value = FErrorObject->ToValue();
   Names()->Add(u"prototype");
   Names()->Add(u"constructor");
   TZELBaseScripter::ClearError();
@@ -425,7 +426,7 @@ void TZelScripter::SetError(const String& Message, Integer CodePos) {
   }
   LastErrorMessage = Message;
   LastErrorPos = CodePos;
-  PendingError = ErrorObjectValue();
+  PendingError = FDefinitions.Records(0)->Value;
   FShown = false;
 }
 

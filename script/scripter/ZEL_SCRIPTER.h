@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "script/compiler/ZEL_PASCAL.h"
+#include "script/host/ZEL_DEFINITIONS.h"
 #include "script/objects/ZEL_OBJECTS.h"
 #include "script/scripter/ZEL_MODULES.h"
 
@@ -48,6 +49,11 @@ class TZelScripter : public TZELBaseScripter {
   TZELScriptObjectList& ScriptObjects() { return FHeap; }
   TZELError& Error() { return FError; }
   TZELParserList& Parsers() { return FParsers; }
+  // The scripter's own host definitions: entry 0 is "ErrorObject", then the
+  // objects bound to this scripter alone.
+  TZELDefinitionList& Definitions() { return FDefinitions; }
+  // The call frame of standard routines.
+  TZELMethodBody& MethodBody() { return FMethodBody; }
 
   Integer State = ssNone;
   Integer StackSize = 16000;
@@ -140,6 +146,8 @@ class TZelScripter : public TZELBaseScripter {
   TZELModules FModules;
   TZELScriptObjectList FHeap;
   TZELError FError;
+  TZELDefinitionList FDefinitions{false};
+  TZELMethodBody FMethodBody{this};
   TZELScriptObject* FErrorObject = nullptr;
   std::vector<Integer> FEntryStack;
   std::vector<TZELCompileContext::TUsedModule> FUsedModules;
