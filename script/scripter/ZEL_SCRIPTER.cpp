@@ -265,6 +265,14 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
       if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
       String source = u.Source;
       String fileName;
+      if (source.empty() && IsCompiledFile(u.Name)) {
+        // A compiled file: each of its modules is added and loaded.
+        const Integer before = FModules.Count();
+        AddCompiledFile(u.Name);
+        for (Integer i = before; i < FModules.Count(); ++i)
+          if (!ReloadCompiledModule(*FModules.Items(i))) return;
+        continue;
+      }
       if (source.empty() && OnUsedModule) OnUsedModule(*this, base, String(), source);
       if (source.empty()) {
         for (const String& f : {u.Name, base + u".pas"}) {
@@ -312,7 +320,11 @@ bool TZelScripter::CompileScript(bool CheckOnly) {
   SetState(ssCompiling);
   FContext.LineCount = 0;
   for (Integer i = 0; i < FModules.Count(); ++i) {
-    CompileModule(FModules.Items(i)->Name, CheckOnly);
+    TZELModule* m = FModules.Items(i);
+    if (m->IsSource)
+      CompileModule(m->Name, CheckOnly);
+    else
+      ReloadCompiledModule(*m);
     if (IsError()) break;
   }
   if (!FUsedModules.empty()) LoadUsedModules(CheckOnly);

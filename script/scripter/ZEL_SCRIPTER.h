@@ -96,6 +96,20 @@ class TZelScripter : public TZELBaseScripter {
   // compile); afterwards IsError tells whether it failed.
   void Link();
 
+  // ---- Compiled modules (the compiled-module stream, version 2).
+  static constexpr Integer CompiledModuleVersion = 2;
+  // Header pass (Full false): copies the record from the stream's position into
+  // the module's Image, reads its header and moves past the record. Full load
+  // (Full true, from the Image): appends the module's code, symbols and class
+  // records to this scripter's tables, relocated. Every count, id and offset is
+  // checked against the data; a bad record raises TZELScriptFailure.
+  void LoadCompiledModule(TZELModule& M, TStream& Stream, bool Full);
+  // A file found on the search paths whose first 32-bit value is below 32.
+  bool IsCompiledFile(const String& FileName);
+  // Adds the modules of a compiled file (header pass); answers their count.
+  Integer AddCompiledFile(const String& FileName);
+  String FindFile(const String& FileName) const;
+
   String LastErrorText() const { return FError.Description; }
   Integer LastErrorLine() const { return FError.LineNumber; }
   void ShowError();
@@ -134,6 +148,9 @@ class TZelScripter : public TZELBaseScripter {
   TZELParser* ParserFor(const String& Language);
   bool CompileModuleText(TZELModule* M, TZELParser* P, bool CheckOnly);
   void LoadUsedModules(bool CheckOnly);
+  void LoadHeader(TZELModule& M, TStream& S);
+  // Reloads a module read from a compiled image; false after an error.
+  bool ReloadCompiledModule(TZELModule& M);
   void CollectRunObjects();
   void ReportError();
   // Calls a script routine as a method of the object Self.
