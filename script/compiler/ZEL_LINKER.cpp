@@ -30,6 +30,7 @@ class TLinker {
   void BindCall(Integer I, TZelCallRec* Rec);
   void CheckAssignment(Integer I);
   void CheckBinary(Integer I);
+  void BindMemberRef(Integer I);
 
   TZelScripter& FS;
   TZELSymbolTable& FT;
@@ -180,6 +181,29 @@ void TLinker::CheckBinary(Integer I) {
   }
 }
 
+void TLinker::BindMemberRef(Integer I) {
+  const TZelInstruction& ins = FC.Item(I);
+  const Integer c = ins.Arg1;
+  if (c <= 0 || ins.Res <= 0) return;  // host objects answer at run time
+  TZELClassRec* k = nullptr;
+  if (FT.Kind(c) == KindTYPE)
+    k = FS.ClassRecOf(c);
+  else if (FT.Kind(c) == KindVAR || FT.Kind(c) == KindREF)
+    k = FS.ClassRecOf(FT.TypeOf(c));
+  if (k && (ins.Arg2 & 1)) k = FS.AncestorOf(k);
+  if (!k || k->Kind != 1 || k->IsStatic()) return;
+  const String name = FT.NameText(ins.Res);
+  if (FS.FindMember(k, FT.NameId(ins.Res))) return;
+  // What every class has from the root class, and names made by the compiler.
+  if (SameText(name, u"Create") || SameText(name, u"Free") || SameText(name, u"Destroy") || SameText(name, u"New") ||
+      SameText(name, u"ClassName") || SameText(name, k->Name) || name.find(u"$$") != String::npos)
+    return;
+  if (FDeclareOn) {
+    FS.DumpAll();
+    Fail(Format(errPropertyNotFound, {name}), I, ins.TextPos);
+  }
+}
+
 void TLinker::Run() {
   TZelIDRecList& ids = FS.Context().IDRecs;
   for (Integer i = 0; i < ids.Count(); ++i) {
@@ -234,6 +258,7 @@ void TLinker::Run() {
         CheckBinary(i);
         break;
       case OP_EVAL_WITH: BindEvalWith(i); break;
+      case OP_CREATE_REF: BindMemberRef(i); break;
       case OP_CALL:
       case OP_CALL_CONSTRUCTOR: {
         auto it = FCalls.find(i);

@@ -150,6 +150,8 @@ void TZELCode::GrowItems(Integer Need) {
 Integer TZELCode::Emit(TZelOpcode Op, Integer Arg1, Integer Arg2, Integer Res, Byte StopPoint) {
   GrowItems(Card + 1);
   TZelInstruction& I = FItems[size_t(++Card)];
+  // A record beyond the count may hold what an earlier, longer code left there.
+  I = TZelInstruction();
   I.Op = Op;
   I.Arg1 = Arg1;
   I.Arg2 = Arg2;

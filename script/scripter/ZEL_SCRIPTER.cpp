@@ -75,9 +75,12 @@ void TZelScripter::SetState(Integer NewState) {
   const Integer old = State;
   if (OnChangeState && NewState != old) OnChangeState(*this, old, NewState);
   State = NewState;
-  if (NewState == ssReadyToCompile) {
-    // Back to the built-in entries up to and including the global namespace.
-    FSymbols->SetCount(TZELSymbolTable::NonameNamespaceId);
+  if (NewState == ssReadyToCompile && FSymbols->Count() > TZELSymbolTable::NonameNamespaceId) {
+    // Back to the built-in entries up to and including the global namespace;
+    // the records and slots above are cleared, not left for reuse with stale
+    // fields.
+    FCode->UnwindCallsTo(0, 0);
+    FSymbols->ResetToPredefined();
   }
 }
 
@@ -520,11 +523,16 @@ TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     for (const TZELMemberRec& m : (*it)->Members) {
       if (m.Flags & 8) continue;  // class-level members live in the class
-      if (m.Id <= 0 || FSymbols->Kind(m.Id) != KindVAR) continue;
+      // A field's symbol is a VAR, or a REF once a method's EVAL WITH bound it
+      // to the instance it ran on.
+      if (m.Id <= 0 || (FSymbols->Kind(m.Id) != KindVAR && FSymbols->Kind(m.Id) != KindREF)) continue;
       Variant init;
       if (m.InitN > 0) {
         // The field's initialization code assigns the member symbol; it runs to
         // its HALT as a nested run and leaves the value in the symbol's slot.
+        // The member symbol may still be bound to another instance (a REF
+        // made by a method's EVAL WITH): the initializer writes its own slot.
+        FSymbols->SetKind(m.Id, KindVAR);
         FSymbols->ClearValue(m.Id);
         TZELCode& c = *FCode;
         const Integer saveN = c.N;

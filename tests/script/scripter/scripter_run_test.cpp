@@ -64,13 +64,19 @@ const TProgramCase Programs[] = {
      u"function TA.Both: String; begin Result := Speak + Name; end;\r\n"
      u"function TB.Speak: String; begin Result := 'B'; end;\r\n"
      u"constructor TB.Create(X: Integer); begin G := G + X; end;\r\n"
-     u"var a: TA; b: TA;\r\n"
+     u"var a: TA; b: TA; c: TB;\r\n"
      u"begin\r\n"
-     u"  a := TA.Create; b := TB.Create(1);\r\n"
+     u"  a := TA.Create; b := TB.Create(1); c := TB.Create(1);\r\n"
      u"  a.Name := 'x'; b.Name := 'y';\r\n"
-     u"  print a.Both; print b.Both; print a.F; print b.F; print b.G;\r\n"
+     u"  print a.Both; print b.Both; print a.F; print b.F; print c.G;\r\n"
      u"end.",
      u"Ax!\nBy!\n5\n5\n10\n"},
+    {"properties_made_by_assignment_keep_their_value",
+     u"program P; type TBag = class Size: Integer; end;\r\n"
+     u"var b: TBag;\r\n"
+     u"{$DEFINE DECLARE_OFF}\r\n"
+     u"begin b := TBag.Create; b.Size := 2; b.Extra := 5; print b.Size + b.Extra; end.",
+     u"7\n"},
     {"jumps_out_of_try_statements",
      // More turns than the try stack has entries: every jump out pops it; a
      // jump out of try-finally runs the finally part first.

@@ -115,6 +115,9 @@ const TErrorCase Errors[] = {
      u"Overloaded method not found", 5},
     {"label_never_placed", u"program P;\r\nlabel L;\r\nbegin\r\n  print 1;\r\n  goto L;\r\nend.",
      u"Label not found", 5},
+    {"unknown_member",
+     u"program P;\r\ntype TBag = class Size: Integer; end;\r\nvar b: TBag;\r\nbegin\r\n  b.Extra := 1;\r\nend.",
+     u"Property \"Extra\" not found", 5},
     {"unknown_name", u"program P;\r\nbegin\r\n  print 1;\r\n  print Nowhere;\r\nend.",
      u"Property \"Nowhere\" not found", 4},
 };
