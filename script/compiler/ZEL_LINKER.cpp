@@ -92,7 +92,7 @@ void TLinker::BindEvalWith(Integer I) {
   TZELMemberRec* m = FindMemberInScope(r, dynamic);
   if (!m && FDeclareOn && !dynamic) {
     // A class declared anywhere counts (the global namespace knows it).
-    if (FS.ClassList().FindByName(FT.NameText(r))) return;
+    if (FS.FindClassByName(FT.NameText(r))) return;
     FS.DumpAll();
     Fail(Format(errPropertyNotFound, {FT.NameText(r)}), I, ins.TextPos);
   }
@@ -210,7 +210,7 @@ void TLinker::Run() {
     auto* rec = static_cast<TZelIDRec*>(ids.Objects(i));
     const Integer t = rec->TypeId;
     if (t >= 0 && t < EngineTypeCount) continue;
-    if (t > 0 && !FS.ClassList().FindByName(FT.NameText(t)))
+    if (t > 0 && !FS.FindClassByName(FT.NameText(t)))
       Fail(Format(errUndeclaredIdentifier, {FT.NameText(t)}), rec->CodePos, rec->SourcePos);
   }
   TZelCallRecList& calls = FS.Context().CallRecs;

@@ -139,6 +139,10 @@ void TZELScriptObjectList::CollectThreadObjects(TZELPointerInt T, const std::vec
   FreeWhere([&](TZELScriptObject* o) { return o->ThreadId == T && o->Collectable != 0 && !seen.count(o); });
 }
 
+void TZELScriptObjectList::ClearExcept(const TZELScriptObject* Keep) {
+  FreeWhere([Keep](TZELScriptObject* o) { return o != Keep; });
+}
+
 void TZELScriptObjectList::Clear() {
   FreeWhere([](TZELScriptObject*) { return true; });
   FOrder.clear();

@@ -99,6 +99,8 @@ class TZELScriptObjectList : public TObject {
   void CollectThreadObjects(TZELPointerInt T, const std::vector<const Variant*>& Roots);
   // Frees everything.
   void Clear();
+  // Frees everything but Keep (the class records the others point at go away).
+  void ClearExcept(const TZELScriptObject* Keep);
   Integer Count() const { return Integer(FLive.size()); }
   // Whether V (or any object reachable from it through properties) is O.
   bool Reaches(const Variant& V, const TZELScriptObject* O) const;

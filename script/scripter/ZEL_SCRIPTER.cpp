@@ -147,8 +147,7 @@ void TZelScripter::Reset() {
   FCode->UnwindCallsTo(0, 0);
   FHeap.CollectAll();
   FSymbols->ResetToPredefined();
-  FContext.ClassList.Clear();
-  FClassObjects.clear();
+  ClearClassTable();
   FCode->Reset();
   SetState(ssReadyToCompile);
   FUsedModules.clear();
@@ -171,6 +170,13 @@ void TZelScripter::ResetRun() {
   FCode->ResetForRerun();
   CollectRunObjects();
   FEntryStack.clear();
+}
+
+void TZelScripter::ClearClassTable() {
+  FHeap.ClearExcept(FErrorObject);
+  FClassObjects.clear();
+  FHostWrappers.clear();
+  FContext.ClassList.Clear();
 }
 
 void TZelScripter::CollectRunObjects() {
@@ -313,8 +319,7 @@ bool TZelScripter::CompileScript(bool CheckOnly) {
   ClearError();
   FCode->Reset();
   FSymbols->ResetToPredefined();
-  FContext.ClassList.Clear();
-  FClassObjects.clear();
+  ClearClassTable();
   FContext.IDRecs.Clear();
   FContext.CallRecs.Clear();
   DefaultParams()->Clear();
@@ -500,7 +505,41 @@ String TZelScripter::ValueToText(const Variant& V) {
 TZELClassRec* TZelScripter::AncestorOf(const TZELClassRec* C) const {
   if (!C || C->AncestorName.empty()) return nullptr;
   TZELClassRec* a = FContext.ClassList.FindByName(C->AncestorName);
+  // A registered host class is imported the first time a class needs it.
+  if (!a) a = const_cast<TZelScripter*>(this)->ImportHostClass(C->AncestorName);
   return a == C ? nullptr : a;
+}
+
+TZELClassRec* TZelScripter::ImportHostClass(const String& Name) {
+  if (!GlobalDefinitions) return nullptr;
+  TZELClassDefinition* d = GlobalDefinitions->FindClass(Name);
+  if (!d) return nullptr;
+  std::vector<TZELClassDefinition*> chain;
+  for (TZELClassDefinition* k = d; k && chain.size() < 1000; k = k->Ancestor) chain.push_back(k);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Import(*this);
+  return FContext.ClassList.FindByName(Name);
+}
+
+TClass TZelScripter::HostClassOf(const TZELClassRec* C) const {
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
+    if (C->Id < 0 && GlobalDefinitions && -C->Id < GlobalDefinitions->Count())
+      if (auto* d = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id)))
+        if (d->HostClass) return d->HostClass;
+  return nullptr;
+}
+
+TZELScriptObject* TZelScripter::WrapHostObject(TObject* Instance) {
+  if (!Instance) return nullptr;
+  auto it = FHostWrappers.find(Instance);
+  if (it != FHostWrappers.end() && FHeap.IsAlive(it->second) && it->second->Instance == Instance) return it->second;
+  TZELClassRec* rec = nullptr;
+  if (GlobalDefinitions)
+    for (TClass k = Instance->ClassType(); k && !rec; k = k->Parent)
+      if (TZELClassDefinition* d = GlobalDefinitions->FindClassByHost(k)) rec = ImportHostClass(d->Name);
+  TZELScriptObject* o = FHeap.NewObject(rec, 0);
+  o->Instance = Instance;
+  FHostWrappers[Instance] = o;
+  return o;
 }
 
 TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
@@ -516,6 +555,13 @@ TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELCla
 
 TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
   TZELScriptObject* o = FHeap.NewObject(C, 1);
+  // A script class that descends from a host class stands for a host instance
+  // of that class, which it owns.
+  if (TClass host = HostClassOf(C)) {
+    o->Instance = CreateInstance(host);
+    o->OwnsInstance = o->Instance != nullptr;
+    if (o->Instance) FHostWrappers[o->Instance] = o;
+  }
   // Fields of the ancestors first, so that a descendant's field of the same name
   // (declared again) keeps its own initial value.
   std::vector<TZELClassRec*> chain;

@@ -123,6 +123,19 @@ class TZelScripter : public TZELBaseScripter {
   // A new instance of the script class C: its fields (own and inherited) with
   // their initial values.
   TZELScriptObject* NewInstance(TZELClassRec* C);
+  // The script object that stands for a host object: the same object each time
+  // for one instance (made on first use, bound to the scripter).
+  TZELScriptObject* WrapHostObject(TObject* Instance);
+  // The host class a class record stands for or descends from, nullptr when none.
+  TClass HostClassOf(const TZELClassRec* C) const;
+  // The class record named Name: a script class, or a registered host class
+  // imported on demand; nullptr when neither.
+  TZELClassRec* FindClassByName(const String& Name) {
+    TZELClassRec* c = FContext.ClassList.FindByName(Name);
+    return c ? c : ImportHostClass(Name);
+  }
+  // The class record of a registered host class, imported on demand.
+  TZELClassRec* ImportHostClass(const String& Name);
   // The class object of class C (made on first use, lives with the scripter).
   Variant ClassObjectValue(TZELClassRec* C);
 
@@ -152,6 +165,8 @@ class TZelScripter : public TZELBaseScripter {
   // Reloads a module read from a compiled image; false after an error.
   bool ReloadCompiledModule(TZELModule& M);
   void CollectRunObjects();
+  // Empties the class table; the objects whose class records go with it are freed.
+  void ClearClassTable();
   void ReportError();
   // Calls a script routine as a method of the object Self.
   void CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self);
@@ -169,5 +184,6 @@ class TZelScripter : public TZELBaseScripter {
   std::vector<Integer> FEntryStack;
   std::vector<TZELCompileContext::TUsedModule> FUsedModules;
   std::unordered_map<Integer, TZELScriptObject*> FClassObjects;
+  std::unordered_map<const TObject*, TZELScriptObject*> FHostWrappers;
   bool FShown = false;
 };

@@ -133,3 +133,44 @@ TEST(ScripterLimits, RecursionPastTheLimitEndsInTheScriptFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScripterHostClasses, AScriptClassInheritsFromAHostClass) {
+  GlobalDefinitions->AddClass(TStringList::StaticClass());
+  TScripterFixture f;
+  TZELScriptObject* made = nullptr;
+  f.S.OnPrint = [&](TZelScripter& S, const String& T) {
+    f.Out += T + u"\n";
+    // The object the script holds in L, found through the symbol table.
+    const Integer l = S.SymbolTable()->LookupByName(u"L", 48, true);
+    if (l > 0) made = ValueToObject(*Dereference(S.SymbolTable()->ValueSlot(l)));
+  };
+  EXPECT_EQ(f.Run(u"program P;\r\n"
+                  u"type\r\n"
+                  u"  TMyList = class(TStringList)\r\n"
+                  u"    Extra: Integer = 4;\r\n"
+                  u"    function Twice: Integer;\r\n"
+                  u"  end;\r\n"
+                  u"function TMyList.Twice: Integer; begin Result := Extra * 2; end;\r\n"
+                  u"var L: TMyList;\r\n"
+                  u"begin\r\n"
+                  u"  L := TMyList.Create;\r\n"
+                  u"  print L.Twice;\r\n"
+                  u"end."),
+            u"8\n");
+  ASSERT_NE(made, nullptr);
+  // The instance is a host string list, and wrapping that host object again
+  // finds the script's object.
+  ASSERT_NE(made->Instance, nullptr);
+  EXPECT_TRUE(made->Instance->InheritsFrom(TStringList::StaticClass()));
+  EXPECT_EQ(f.S.WrapHostObject(made->Instance), made);
+  // A plain host object gets one wrapper, of its registered class.
+  TStringList plain;
+  TZELScriptObject* w = f.S.WrapHostObject(&plain);
+  EXPECT_EQ(f.S.WrapHostObject(&plain), w);
+  ASSERT_NE(w->ClassRec, nullptr);
+  EXPECT_EQ(w->ClassRec->Name, u"TStringList");
+}
+
+}  // namespace
