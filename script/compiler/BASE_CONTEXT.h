@@ -57,11 +57,15 @@ class TZELClassList {
   void Clear() {
     FItems.clear();
     FById.clear();
+    FByName.clear();
   }
 
  private:
   std::vector<std::unique_ptr<TZELClassRec>> FItems;
   std::unordered_map<Integer, size_t> FById;
+  // Upper-cased name to the position last found for it; checked on every hit
+  // because a record's name is set after it is added.
+  mutable std::unordered_map<String, size_t> FByName;
 };
 
 // The services of the scripter that the front end uses while it compiles a module.

@@ -29,14 +29,22 @@ void TZELScriptObject::SetIntf(IInterface* I) {
 }
 
 Variant* TZELScriptObject::FindProperty(Integer NameId) {
+  if (FProps.size() <= IndexFrom) {
+    for (TProp& p : FProps)
+      if (p.NameId == NameId) return &p.Value;
+    return nullptr;
+  }
   auto it = FIndex.find(NameId);
   return it == FIndex.end() ? nullptr : &FProps[it->second].Value;
 }
 
 Variant* TZELScriptObject::PropertySlot(Integer NameId) {
   if (Variant* v = FindProperty(NameId)) return v;
-  FIndex.emplace(NameId, FProps.size());
   FProps.push_back({NameId, Variant()});
+  if (FProps.size() == IndexFrom + 1)
+    for (size_t i = 0; i < FProps.size(); ++i) FIndex.emplace(FProps[i].NameId, i);
+  else if (FProps.size() > IndexFrom + 1)
+    FIndex.emplace(NameId, FProps.size() - 1);
   return &FProps.back().Value;
 }
 
@@ -59,9 +67,20 @@ TZELScriptObjectList::~TZELScriptObjectList() { Clear(); }
 TZELScriptObject* TZELScriptObjectList::NewObject(TZELClassRec* ClassRec, Integer Collectable) {
   auto* o = new TZELScriptObject(this, ClassRec);
   o->Collectable = Collectable;
+  FLive.emplace(o, FOrder.size());
   FOrder.push_back(o);
-  FLive.insert(o);
   return o;
+}
+
+void TZELScriptObjectList::Compact() {
+  size_t k = 0;
+  for (TZELScriptObject* o : FOrder)
+    if (o) {
+      FLive[o] = k;
+      FOrder[k++] = o;
+    }
+  FOrder.resize(k);
+  FHoles = 0;
 }
 
 bool TZELScriptObjectList::IsAliveValue(const Variant& V) const {
@@ -72,12 +91,12 @@ bool TZELScriptObjectList::IsAliveValue(const Variant& V) const {
 void TZELScriptObjectList::FreeObject(TZELScriptObject* O) {
   // The heap's own record decides: O may already be freed, so nothing is read
   // from it before it is known to be live.
-  if (!O || FLive.erase(O) == 0) return;
-  for (auto& p : FOrder)
-    if (p == O) {
-      p = nullptr;
-      break;
-    }
+  if (!O) return;
+  auto it = FLive.find(O);
+  if (it == FLive.end()) return;
+  FOrder[it->second] = nullptr;
+  FLive.erase(it);
+  if (++FHoles > 1024 && FHoles > FOrder.size() / 2) Compact();
   delete O;
 }
 
@@ -110,13 +129,16 @@ bool TZELScriptObjectList::Reaches(const Variant& V, const TZELScriptObject* O) 
 
 void TZELScriptObjectList::FreeWhere(const std::function<bool(TZELScriptObject*)>& Pred) {
   std::vector<TZELScriptObject*> doomed;
-  for (TZELScriptObject* o : FOrder)
-    if (o && Pred(o)) doomed.push_back(o);
-  for (TZELScriptObject* o : doomed) FLive.erase(o);
-  for (auto& p : FOrder)
-    if (p && !FLive.count(p)) p = nullptr;
+  for (TZELScriptObject*& o : FOrder)
+    if (o && Pred(o)) {
+      doomed.push_back(o);
+      FLive.erase(o);
+      o = nullptr;
+    }
+  // Destructors run after the records are gone, so none of them can see a
+  // half-freed heap.
   for (TZELScriptObject* o : doomed) delete o;
-  std::erase(FOrder, nullptr);
+  Compact();
 }
 
 void TZELScriptObjectList::Collect(const std::vector<const Variant*>& Roots) {
@@ -145,7 +167,6 @@ void TZELScriptObjectList::ClearExcept(const TZELScriptObject* Keep) {
 
 void TZELScriptObjectList::Clear() {
   FreeWhere([](TZELScriptObject*) { return true; });
-  FOrder.clear();
 }
 
 bool TZELError::GetField(const String& Name, Variant& V) const {

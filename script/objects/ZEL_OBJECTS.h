@@ -13,6 +13,7 @@
 // a ClearScript while run-time objects are collected.
 #pragma once
 
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -71,7 +72,10 @@ class TZELScriptObject : public TObject {
   TZELScriptObjectList* FHeap;
   Int64 FSerial;
   IInterface* FIntf = nullptr;
-  std::vector<TProp> FProps;  // addresses are handed out: never erase from it
+  // Addresses are handed out: never erase from it. Objects have few
+  // properties, so they are searched in place; a map joins past IndexFrom.
+  std::deque<TProp> FProps;
+  static constexpr size_t IndexFrom = 16;
   std::unordered_map<Integer, size_t> FIndex;
 };
 
@@ -108,8 +112,12 @@ class TZELScriptObjectList : public TObject {
  private:
   void Mark(const Variant& V, std::unordered_set<const TZELScriptObject*>& Seen) const;
   void FreeWhere(const std::function<bool(TZELScriptObject*)>& Pred);
-  std::vector<TZELScriptObject*> FOrder;  // creation order (may hold freed slots as nullptr)
-  std::unordered_set<const TZELScriptObject*> FLive;
+  void Compact();
+  // Creation order; a freed object leaves nullptr until the next compaction.
+  std::vector<TZELScriptObject*> FOrder;
+  // Live objects and their place in FOrder.
+  std::unordered_map<const TZELScriptObject*, size_t> FLive;
+  size_t FHoles = 0;
 };
 
 // The scripter's one error record. Its script object is the value the CATCH of a

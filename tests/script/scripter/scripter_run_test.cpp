@@ -71,6 +71,12 @@ const TProgramCase Programs[] = {
      u"  print a.Both; print b.Both; print a.F; print b.F; print c.G;\r\n"
      u"end.",
      u"Ax!\nBy!\n5\n5\n10\n"},
+    {"method_locals",
+     u"program P; type TC = class F: Integer = 3; function W(K: Integer): Integer; end;\r\n"
+     u"function TC.W(K: Integer): Integer;\r\nvar j, t: Integer;\r\n"
+     u"begin t := 0; for j := 1 to K do t := t + j; Result := t * F; end;\r\n"
+     u"var o: TC;\r\nbegin o := TC.Create; print o.W(4); end.",
+     u"30\n"},
     {"properties_made_by_assignment_keep_their_value",
      u"program P; type TBag = class Size: Integer; end;\r\n"
      u"var b: TBag;\r\n"
