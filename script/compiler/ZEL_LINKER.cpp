@@ -93,6 +93,8 @@ void TLinker::BindEvalWith(Integer I) {
   if (!m && FDeclareOn && !dynamic) {
     // A class declared anywhere counts (the global namespace knows it).
     if (FS.FindClassByName(FT.NameText(r))) return;
+    // A host definition without owner is found when the instruction runs.
+    if (GlobalDefinitions && GlobalDefinitions->FindDefinition(FT.NameText(r), dkAny, nullptr)) return;
     FS.DumpAll();
     Fail(Format(errPropertyNotFound, {FT.NameText(r)}), I, ins.TextPos);
   }

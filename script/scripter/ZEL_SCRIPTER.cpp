@@ -738,3 +738,37 @@ Integer TZelScripter::VirtualMethodOf(const Variant& Obj, Integer NameId) {
   TZELMemberRec* m = FindMember(o->ClassRec, NameId);
   return m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB ? m->Id : 0;
 }
+
+TZELMemberRec* TZelScripter::FindMemberOfValue(const Variant& Obj, Integer NameId, bool& InAncestor) {
+  InAncestor = false;
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o) || !o->ClassRec) return nullptr;
+  TZELClassRec* found = nullptr;
+  TZELMemberRec* m = FindMember(o->ClassRec, NameId, &found);
+  InAncestor = m && found != o->ClassRec;
+  return m;
+}
+
+bool TZelScripter::IsClassNameOf(const Variant& Obj, Integer NameId) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  return o && FHeap.IsAlive(o) && o->ClassRec && SameText(o->ClassRec->Name, Names()->Strings(NameId));
+}
+
+bool TZelScripter::IsVirtualMemberOf(Integer ClassId, Integer Id) {
+  TZELClassRec* c = ClassRecOf(ClassId);
+  if (!c) return false;
+  for (const TZELMemberRec& m : c->Members)
+    if (m.Id == Id) return (m.Flags & 32) != 0;
+  return false;
+}
+
+bool TZelScripter::DefinitionIsVirtual(Integer Index) {
+  if (!GlobalDefinitions || Index < 0 || Index >= GlobalDefinitions->Count()) return false;
+  return (GlobalDefinitions->Records(Index)->Flags & dfVirtual) != 0;
+}
+
+void TZelScripter::SwitchObjectClass(const Variant& Obj, const String& ClassName) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o) || o == FErrorObject) return;
+  if (TZELClassRec* c = FindClassByName(ClassName)) o->ClassRec = c;
+}

@@ -150,6 +150,11 @@ class TZelScripter : public TZELBaseScripter {
   Variant* MemberSlot(const Variant& Obj, Integer NameId) override;
   bool CallOther(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId) override;
   Integer VirtualMethodOf(const Variant& Obj, Integer NameId) override;
+  TZELMemberRec* FindMemberOfValue(const Variant& Obj, Integer NameId, bool& InAncestor) override;
+  bool IsClassNameOf(const Variant& Obj, Integer NameId) override;
+  bool IsVirtualMemberOf(Integer ClassId, Integer Id) override;
+  bool DefinitionIsVirtual(Integer Index) override;
+  void SwitchObjectClass(const Variant& Obj, const String& ClassName) override;
   String ModuleName(Integer Index) override;
   String ModuleSourceLine(Integer Index, Integer Line) override;
 

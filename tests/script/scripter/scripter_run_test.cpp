@@ -180,3 +180,45 @@ TEST(ScripterHostClasses, AScriptClassInheritsFromAHostClass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScripterClassTable, MemberQueriesAndACastSwitchingTheClass) {
+  TScripterFixture f;
+  ASSERT_EQ(f.Run(u"program P;\r\n"
+                  u"type\r\n"
+                  u"  TA = class function Speak: String; virtual; function Plain: Integer; end;\r\n"
+                  u"  TB = class(TA) function Speak: String; override; end;\r\n"
+                  u"function TA.Speak: String; begin Result := 'A'; end;\r\n"
+                  u"function TA.Plain: Integer; begin Result := 1; end;\r\n"
+                  u"function TB.Speak: String; begin Result := 'B'; end;\r\n"
+                  u"var o: TA;\r\n"
+                  u"begin o := TB.Create; end."),
+            u"");
+  TZELSymbolTable& T = *f.S.SymbolTable();
+  const Integer ta = T.LookupByName(u"TA", 48, true), tb = T.LookupByName(u"TB", 48, true);
+  const Integer o = T.LookupByName(u"o", 48, true);
+  ASSERT_GT(ta, 0);
+  ASSERT_GT(o, 0);
+  EXPECT_TRUE(T.IsVirtualMember(T.LookupByName(u"Speak", ta, true)));
+  EXPECT_FALSE(T.IsVirtualMember(T.LookupByName(u"Plain", ta, true)));
+  // The object in o is a TB: "Plain" is found in its ancestor.
+  Variant obj;
+  bool inAncestor = false;
+  const Integer plainName = f.S.Names()->Add(u"Plain");
+  Integer probe = T.AddValue(Variant(), true);
+  T.SetNameId(probe, plainName);
+  *T.OwnSlot(probe) = *Dereference(T.ValueSlot(o));
+  TZELMemberRec* m = T.FindMemberOfObject(probe, obj, inAncestor);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(inAncestor);
+  EXPECT_EQ(m, T.FindMemberOfRef(probe));
+  // A cast to TA makes the object a TA.
+  Variant cast;
+  T.ConvertToType(ta, obj, cast);
+  EXPECT_EQ(ValueToObject(cast)->ClassRec->Name, u"TA");
+  T.ConvertToType(tb, obj, cast);
+  EXPECT_EQ(ValueToObject(cast)->ClassRec->Name, u"TB");
+}
+
+}  // namespace
