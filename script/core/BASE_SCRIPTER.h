@@ -91,6 +91,9 @@ class TZELBaseScripter : public TObject {
   // Whether the member Id of the class ClassId is marked virtual.
   virtual bool IsVirtualMemberOf(Integer ClassId, Integer Id);
   virtual bool DefinitionIsVirtual(Integer Index);
+  // The value an assignment stores: a record object is copied (records are
+  // values); anything else is the value itself.
+  virtual void CopyValue(const Variant& V, Variant& Result) { Result = V; }
   // Makes the script object an object of the class named ClassName (a cast).
   virtual void SwitchObjectClass(const Variant& Obj, const String& ClassName);
 

@@ -395,6 +395,11 @@ void TZelScripter::RunEntries(Integer RunMode, Integer StopAt) {
     SetState(ssRunning);
     if (FCode->N == 0 && !FEntryStack.empty() && FEntryStack.back() == -1) {
       FEntryStack.pop_back();
+      try {
+        RunClassInitializations();
+      } catch (const Exception&) {
+        // the error is pending: it is shown below and ends the run
+      }
       FCode->WithStack.Clear();
       FCode->WithStack.Push(TZELSymbolTable::NonameNamespaceId);
       if (!FEntryStack.empty()) {
@@ -580,14 +585,7 @@ TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
         // made by a method's EVAL WITH): the initializer writes its own slot.
         FSymbols->SetKind(m.Id, KindVAR);
         FSymbols->ClearValue(m.Id);
-        TZELCode& c = *FCode;
-        const Integer saveN = c.N;
-        const bool saveTerm = c.Terminated;
-        c.N = m.InitN;
-        c.Terminated = false;
-        c.Run(rmRun);
-        c.N = saveN;
-        c.Terminated = saveTerm;
+        RunInitializer(m.InitN, false);
         init = *Dereference(FSymbols->ValueSlot(m.Id));
         FSymbols->ClearValue(m.Id);
       }
@@ -771,4 +769,77 @@ void TZelScripter::SwitchObjectClass(const Variant& Obj, const String& ClassName
   TZELScriptObject* o = ValueToObject(Obj);
   if (!o || !FHeap.IsAlive(o) || o == FErrorObject) return;
   if (TZELClassRec* c = FindClassByName(ClassName)) o->ClassRec = c;
+}
+
+void TZelScripter::RunInitializer(Integer From, bool Nested) {
+  TZELCode& c = *FCode;
+  const Integer tries = c.TryStack.Count();
+  const Integer withs = c.WithStack.Count();
+  c.SaveRunState();
+  c.N = From;
+  c.WithStack.Push(TZELSymbolTable::NonameNamespaceId);
+  c.Optimization = false;
+  c.Terminated = false;
+  c.NestedRun = Nested;
+  if (Nested)
+    // The mode directives and the try statement just before the entry run too.
+    for (;;) {
+      const TZelOpcode op = c.N >= 1 ? c.Item(c.N).Op : 0;
+      const bool directive = op == OP_DECLARE_ON || op == OP_DECLARE_OFF || op == OP_UPCASE_ON ||
+                             op == OP_UPCASE_OFF || op == OP_JS_OPERS_ON || op == OP_JS_OPERS_OFF ||
+                             op == OP_ZERO_ON || op == OP_ZERO_OFF || op == OP_VBARRAYS_ON || op == OP_VBARRAYS_OFF ||
+                             op == OP_TRY_ON;
+      if (!directive) break;
+      --c.N;
+    }
+  c.Run(rmRun);
+  // The initialization code leaves no try statement or scope behind.
+  while (c.TryStack.Count() > tries) c.TryStack.Pop();
+  while (c.WithStack.Count() > withs) c.WithStack.Pop();
+  c.RestoreRunState();
+  if (IsError()) {
+    c.N = c.ErrorPos;
+    RaiseScriptFailure(FError.Description);
+  }
+}
+
+void TZelScripter::RunClassInitializations() {
+  // Records are appended while this runs (host classes imported on demand): the
+  // count is read each turn.
+  for (Integer r = 0; r < FContext.ClassList.Count() && !IsError(); ++r) {
+    TZELClassRec* rec = FContext.ClassList.Items(r);
+    std::vector<Integer> entries;
+    for (Integer i = 0; i < rec->InitEntries.Count(); ++i) entries.push_back(rec->InitEntries.Items(i));
+    for (Integer e : entries)
+      if (e >= 1 && e <= FCode->Card) RunInitializer(e, true);
+    std::vector<Integer> statics;
+    for (const TZELMemberRec& m : rec->Members)
+      if ((m.Flags & 8) && m.InitN > 0 && m.Id > 0 && FSymbols->Kind(m.Id) == KindVAR) statics.push_back(m.InitN);
+    for (Integer n : statics)
+      if (n <= FCode->Card) RunInitializer(n, false);
+  }
+}
+
+void TZelScripter::CopyValue(const Variant& V, Variant& Result) {
+  TZELScriptObject* o = ValueToObject(V);
+  if (o && FHeap.IsAlive(o) && o->ClassRec && o->ClassRec->Kind == 2 && !o->IsClassObject)
+    Result = CopyRecordObject(o)->ToValue();
+  else
+    Result = *Dereference(&V);
+}
+
+TZELScriptObject* TZelScripter::CopyRecordObject(TZELScriptObject* O, Integer Depth) {
+  // Records hold records by value, so a chain deeper than this is a cycle made
+  // through something else; it ends here rather than exhausting the stack.
+  if (Depth > 256) RaiseScriptFailure(errStackOverflow);
+  TZELScriptObject* c = FHeap.NewObject(O->ClassRec, 1);
+  for (Integer i = 0; i < O->PropertyCount(); ++i) {
+    const Variant& v = *Dereference(&O->PropertyValue(i));
+    TZELScriptObject* inner = ValueToObject(v);
+    if (inner && FHeap.IsAlive(inner) && inner->ClassRec && inner->ClassRec->Kind == 2 && !inner->IsClassObject)
+      c->PutProperty(O->PropertyNameId(i), CopyRecordObject(inner, Depth + 1)->ToValue());
+    else
+      c->PutProperty(O->PropertyNameId(i), v);  // an array is copied whole with its bounds
+  }
+  return c;
 }

@@ -155,6 +155,10 @@ class TZelScripter : public TZELBaseScripter {
   bool IsVirtualMemberOf(Integer ClassId, Integer Id) override;
   bool DefinitionIsVirtual(Integer Index) override;
   void SwitchObjectClass(const Variant& Obj, const String& ClassName) override;
+  void CopyValue(const Variant& V, Variant& Result) override;
+  // A new record object with copies of O's fields: nested records are copied in
+  // turn, arrays whole.
+  TZELScriptObject* CopyRecordObject(TZELScriptObject* O, Integer Depth = 0);
   String ModuleName(Integer Index) override;
   String ModuleSourceLine(Integer Index, Integer Line) override;
 
@@ -170,6 +174,13 @@ class TZelScripter : public TZELBaseScripter {
   // Reloads a module read from a compiled image; false after an error.
   bool ReloadCompiledModule(TZELModule& M);
   void CollectRunObjects();
+  // Runs code from From to its HALT (Nested: to the next HALT OR NOP, after the
+  // mode directives before it) as a nested run; a pending error afterwards is
+  // raised with its description.
+  void RunInitializer(Integer From, bool Nested);
+  // At the start of a run: each class record's initialization code and the
+  // initial values of its class-level fields (globals of programs and units).
+  void RunClassInitializations();
   // Empties the class table; the objects whose class records go with it are freed.
   void ClearClassTable();
   void ReportError();

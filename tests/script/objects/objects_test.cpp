@@ -82,6 +82,31 @@ TEST(ScriptObjects, InterfacesAreHeldByACountedReference) {
   EXPECT_EQ(b.Refs, 0);  // freeing the object released it
 }
 
+TEST(ScriptObjects, RecordCopiesTakeArraysWhole) {
+  TZelScripter s;
+  s.CreateModule(u"1");
+  s.AppendSource(u"1", u"program P; type TR = record A: Integer; end; begin end.");
+  ASSERT_TRUE(s.CompileScript());
+  TZELClassRec* rec = s.ClassList().FindByName(u"TR");
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(rec->Kind, 2);
+  TZELScriptObject* r = s.NewInstance(rec);
+  Variant arr = VarArrayCreate({1, 3}, varVariant);
+  VarArrayPut(arr, Variant(7), {2});
+  r->PutProperty(s.Names()->Add(u"A"), arr);
+  Variant copy;
+  s.CopyValue(r->ToValue(), copy);
+  TZELScriptObject* c = ValueToObject(copy);
+  ASSERT_NE(c, r);
+  Variant* ca = c->FindProperty(s.Names()->Add(u"A"));
+  ASSERT_NE(ca, nullptr);
+  EXPECT_EQ(VarArrayLowBound(*ca, 1), 1);
+  EXPECT_EQ(VarArrayHighBound(*ca, 1), 3);
+  VarArrayPut(*ca, Variant(9), {2});
+  EXPECT_EQ(VarToInt(VarArrayGet(*r->FindProperty(s.Names()->Add(u"A")), {2})), 7);
+  EXPECT_EQ(VarToInt(VarArrayGet(*ca, {2})), 9);
+}
+
 TEST(ScriptObjects, ErrorObjectShowsTheErrorRecord) {
   TZelScripter s;
   s.Error().Description = u"bad";

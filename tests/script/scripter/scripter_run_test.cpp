@@ -71,6 +71,14 @@ const TProgramCase Programs[] = {
      u"  print a.Both; print b.Both; print a.F; print b.F; print c.G;\r\n"
      u"end.",
      u"Ax!\nBy!\n5\n5\n10\n"},
+    {"records_are_values_and_globals_start_initialised",
+     u"program P;\r\n"
+     u"type TIn = record V: Integer; end;\r\n"
+     u"  TOut = record X: Integer; Inner: TIn; end;\r\n"
+     u"var a, b: TOut; n: Integer = 5;\r\n"
+     u"begin a.X := 1; a.Inner.V := 10; b := a; b.X := 2; b.Inner.V := 20;\r\n"
+     u"  print a.X; print a.Inner.V; print b.X; print b.Inner.V; print n; end.",
+     u"1\n10\n2\n20\n5\n"},
     {"method_locals",
      u"program P; type TC = class F: Integer = 3; function W(K: Integer): Integer; end;\r\n"
      u"function TC.W(K: Integer): Integer;\r\nvar j, t: Integer;\r\n"
