@@ -420,6 +420,9 @@ void TZelScripter::RunEntries(Integer RunMode, Integer StopAt) {
     if (IsError() || FEntryStack.empty() || FEntryStack.back() == -1) {
       SetState(ssTerminated);
       FCode->N = 0;
+      // What the run made and left nowhere goes; objects the script still
+      // holds stay for the host's later calls into it.
+      CollectUnreferenced();
       return;
     }
     FCode->N = FEntryStack.back();
@@ -842,4 +845,15 @@ TZELScriptObject* TZelScripter::CopyRecordObject(TZELScriptObject* O, Integer De
       c->PutProperty(O->PropertyNameId(i), v);  // an array is copied whole with its bounds
   }
   return c;
+}
+
+void TZelScripter::CollectUnreferenced() {
+  std::vector<const Variant*> roots;
+  for (Integer id = 1; id <= FSymbols->Count(); ++id) {
+    const Variant* v = FSymbols->Rec(id).Addr;
+    if (v && v != &Undefined) roots.push_back(v);
+  }
+  for (Integer i = 0; i < FDefinitions.Count(); ++i) roots.push_back(&FDefinitions.Records(i)->Value);
+  roots.push_back(&PendingError);
+  FHeap.Collect(roots);
 }

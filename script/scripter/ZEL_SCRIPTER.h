@@ -120,6 +120,10 @@ class TZelScripter : public TZELBaseScripter {
   TZELClassRec* AncestorOf(const TZELClassRec* C) const;
   // The member named NameId in C or its ancestors (nearest first).
   TZELMemberRec* FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found = nullptr) const;
+  // Frees the run-time objects nothing refers to any more: the roots are every
+  // symbol's value and the host definitions' values; an object held by a field,
+  // an array element or a property of a kept object is kept too.
+  void CollectUnreferenced();
   // A new instance of the script class C: its fields (own and inherited) with
   // their initial values.
   TZELScriptObject* NewInstance(TZELClassRec* C);

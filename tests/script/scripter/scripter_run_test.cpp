@@ -230,3 +230,30 @@ TEST(ScripterClassTable, MemberQueriesAndACastSwitchingTheClass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScripterHeap, TheEndOfARunFreesOnlyWhatNothingHolds) {
+  TScripterFixture f;
+  EXPECT_EQ(f.Run(u"program P;\r\n"
+                  u"type TNode = class Next: TNode; V: Integer; end;\r\n"
+                  u"var head: TNode; i: Integer;\r\n"
+                  u"begin\r\n"
+                  u"  head := TNode.Create; head.Next := TNode.Create; head.Next.V := 7;\r\n"
+                  u"  for i := 1 to 10 do TNode.Create;\r\n"
+                  u"end."),
+            u"");
+  // head and the node only its field holds survive; the ten temporaries do not.
+  const Integer head = f.S.SymbolTable()->LookupByName(u"head", 48, true);
+  TZELScriptObject* h = ValueToObject(*Dereference(f.S.SymbolTable()->ValueSlot(head)));
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(f.S.ScriptObjects().IsAlive(h));
+  TZELScriptObject* next = ValueToObject(*h->FindProperty(f.S.Names()->Add(u"Next")));
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(f.S.ScriptObjects().IsAlive(next));
+  // Left: the error object, the class object TNode.Create was called on, and
+  // the two nodes.
+  EXPECT_EQ(f.S.ScriptObjects().Count(), 4);
+}
+
+}  // namespace
