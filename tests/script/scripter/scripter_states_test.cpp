@@ -179,3 +179,22 @@ TEST(ScriptModules, NamesLinesAndPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScripterStates, RunScriptWithAModuleNameRunsThatModulesCode) {
+  TScripterFixture f;
+  f.Add(u"1", u"program One;\r\nbegin\r\n  print 'one';\r\nend.");
+  f.Add(u"2", u"program Two;\r\nbegin\r\n  print 'two';\r\nend.");
+  f.Add(u"3", u"unit Three;\r\ninterface\r\nimplementation\r\ninitialization\r\n  print 'three';\r\nend.");
+  // The named module's code takes the main code's place; the initialization
+  // sections keep theirs.
+  f.S.RunScript(rmRun, u"2", 0);
+  EXPECT_FALSE(f.S.IsError()) << StringToUtf8(f.S.LastErrorText());
+  EXPECT_EQ(f.Out, u"three\ntwo\n");
+  f.Out.clear();
+  f.S.RunScript();
+  EXPECT_EQ(f.Out, u"three\none\n");
+}
+
+}  // namespace
