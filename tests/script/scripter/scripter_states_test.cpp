@@ -113,6 +113,8 @@ const TErrorCase Errors[] = {
      u"program P;\r\nprocedure Q(a: Integer); overload; begin print 1; end;\r\n"
      u"procedure Q(a, b: Integer); overload; begin print 2; end;\r\nbegin\r\n  Q(1, 2, 3);\r\nend.",
      u"Overloaded method not found", 5},
+    {"incompatible_operands", u"program P;\r\nvar s: String;\r\nbegin\r\n  s := 'a' + 1;\r\nend.",
+     u"Incompatible types STRING and INTEGER", 4},
     {"label_never_placed", u"program P;\r\nlabel L;\r\nbegin\r\n  print 1;\r\n  goto L;\r\nend.",
      u"Label not found", 5},
     {"unknown_member",
