@@ -5,6 +5,7 @@
 // against the bytes left, ids against the symbols and definitions that exist,
 // jump targets against the code, opcodes against the opcode set; raw variants
 // never carry pointers. A record that fails a check raises TZELScriptFailure.
+#include <cstdint>
 #include <memory>
 
 #include "platform/rtl/SysUtils.h"
@@ -43,8 +44,14 @@ String ReadText(TStream& S) {
   return s;
 }
 
-inline Integer RelocId(Integer V, Integer DS) { return V > G ? V + DS : V; }
-inline Integer RelocPositive(Integer V, Integer D) { return V > 0 ? V + D : V; }
+// V + D; a sum outside 32 bits is a corrupted record, never an overflow.
+Integer Moved(Integer V, Integer D) {
+  const Int64 r = Int64(V) + D;
+  if (r < INT32_MIN || r > INT32_MAX) Bad(u"id or index out of range");
+  return Integer(r);
+}
+inline Integer RelocId(Integer V, Integer DS) { return V > G ? Moved(V, DS) : V; }
+inline Integer RelocPositive(Integer V, Integer D) { return V > 0 ? Moved(V, D) : V; }
 
 bool IsJumpOp(TZelOpcode Op) {
   return Op == OP_GO || Op == OP_GO_FALSE || Op == OP_GO_FALSE_EX || Op == OP_TRY_ON || Op == OP_GO_TRUE ||
@@ -177,7 +184,9 @@ void TZelScripter::LoadCompiledModule(TZELModule& M, TStream& S, bool Full) {
     // ---- code section.
     const Integer firstN = ReadInt32(&S), lastN = ReadInt32(&S);
     if (firstN != M.P1 || lastN < firstN - 1) Bad(u"code range");
-    const Integer n = lastN - firstN + 1;
+    const Int64 n64 = Int64(lastN) - firstN + 1;
+    if (n64 * InstructionBytes > Left(S)) Bad(u"instruction count " + IntToStr(Integer(n64)));
+    const Integer n = Integer(n64);
     if (Int64(n) * InstructionBytes > Left(S)) Bad(u"instruction count " + IntToStr(n));
     const Integer codeStart = C.Card + 1;
     for (Integer k = 0; k < n; ++k) {
@@ -196,14 +205,14 @@ void TZelScripter::LoadCompiledModule(TZELModule& M, TStream& S, bool Full) {
       if (op == OP_SEPARATOR) {
         // module index and line are kept
       } else if (IsJumpOp(op) || (op == OP_EXIT && a1 > 0) || (op == OP_RETURN && a1 > 0)) {
-        a1 += DP;
+        a1 = Moved(a1, DP);
         a2 = RelocId(a2, DS);
       } else {
         a1 = RelocId(a1, DS);
         if (!Arg2IsCount(op)) a2 = RelocId(a2, DS);
         res = RelocId(res, DS);
       }
-      if (alt > G) alt += DS;
+      if (alt > G) alt = Moved(alt, DS);
       const Integer at = C.Emit(op, a1, a2, res, Byte(f[6]));
       TZelInstruction& I = C.Item(at);
       I.ByRefMask = f[4];
@@ -237,13 +246,13 @@ void TZelScripter::LoadCompiledModule(TZELModule& M, TStream& S, bool Full) {
     }
     TZELIds ids;
     ReadIds(S, ids);
-    for (Integer i = 0; i < ids.Count(); ++i) C.InitEntries.Add(ids.Items(i) + DP);
+    for (Integer i = 0; i < ids.Count(); ++i) C.InitEntries.Add(Moved(ids.Items(i), DP));
     ReadIds(S, ids);
-    for (Integer i = 0; i < ids.Count(); ++i) C.FinalEntries.Add(ids.Items(i) + DP);
+    for (Integer i = 0; i < ids.Count(); ++i) C.FinalEntries.Add(Moved(ids.Items(i), DP));
 
     // ---- symbol section.
     const Integer firstId = ReadInt32(&S), lastId = ReadInt32(&S);
-    if (firstId != M.S1 || lastId < firstId - 1) Bad(u"symbol range");
+    if (firstId != M.S1 || lastId < firstId - 1 || Int64(lastId) - firstId + 1 > Left(S)) Bad(u"symbol range");
     const Integer maxLocals = ReadInt32(&S);
     if (maxLocals < 0 || maxLocals > MaxLocalsLimit) Bad(u"MaxLocals " + IntToStr(maxLocals));
     // Several modules share one table: the largest frame wins.
@@ -365,9 +374,9 @@ void TZelScripter::LoadCompiledModule(TZELModule& M, TStream& S, bool Full) {
       }
     }
     if (DS != 0)
-      for (Integer i = 0; i < M.Ids.Count(); ++i) M.Ids.Put(i, M.Ids.Items(i) + DS);
+      for (Integer i = 0; i < M.Ids.Count(); ++i) M.Ids.Put(i, Moved(M.Ids.Items(i), DS));
     ReadIds(S, ids);
-    for (Integer i = 0; i < ids.Count(); ++i) global->InitEntries.Add(ids.Items(i) + DP);
+    for (Integer i = 0; i < ids.Count(); ++i) global->InitEntries.Add(Moved(ids.Items(i), DP));
     // The default parameters replace the list.
     DefaultParams()->Clear();
     const Integer defs = ReadCount(S, 12, u"default parameter");
@@ -378,10 +387,10 @@ void TZelScripter::LoadCompiledModule(TZELModule& M, TStream& S, bool Full) {
       ReadVariantValue(&S, v);
       DefaultParams()->Add(sub, par, v);
     }
-    M.S1 += DS;
-    M.S2 += DS;
-    M.P1 += DP;
-    M.P2 += DP;
+    M.S1 = Moved(M.S1, DS);
+    M.S2 = Moved(M.S2, DS);
+    M.P1 = Moved(M.P1, DP);
+    M.P2 = Moved(M.P2, DP);
   } catch (const TZELScriptFailure&) {
     throw;
   } catch (const Exception& E) {
