@@ -221,8 +221,9 @@ Int64 RoundedInt(const Variant& V) {
   const Variant& v = *Dereference(&V);
   if (v.VType == varDouble || v.VType == varSingle || v.VType == varCurrency) {
     const Double d = VarToDouble(v);
-    if (!std::isfinite(d)) RaiseScriptFailure(errIncompatibleTypes);
-    return Int64(std::llround(d));
+    // Outside this range the conversion has no integer to give.
+    if (!std::isfinite(d) || std::fabs(d) > 9.2e18) RaiseScriptFailure(errIncompatibleTypes);
+    return Int64(std::llrint(d));  // half to even, as the platform's variant rules round
   }
   return VarToInt64(v);
 }
@@ -263,6 +264,7 @@ void VariantToNativeArg(TZelScripter* Scripter, const Variant& Source, Integer T
   switch (TypeId) {
     case typeVOID:
       // The argument's own type decides, for this call only.
+      A.V = v;
       if (v.VType == varScriptObject) {
         A.TypeId = typeCLASS;
         A.P = InstanceOf(v);
@@ -771,7 +773,7 @@ struct TRecordType {
 void CallNativeRoutine(const TZELMethodDefinition& Def, void* Address, TZELNativeArg* Args, Integer Count,
                        TZELNativeArg& Result) {
   if (!Address) RaiseScriptFailure(errInternalError);
-  const Integer resultType = size_t(Count) < Def.ParamTypes.size() ? Def.ParamTypes[size_t(Count)] : 0;
+  const Integer resultType = Result.TypeId;
   // The 32-bit frame is checked as data before anything runs: it refuses the
   // arguments that convention could not pass.
   {
@@ -894,6 +896,17 @@ void CallNativeRoutine(const TZELMethodDefinition& Def, void* Address, TZELNativ
 
 // ---- the entry --------------------------------------------------------------------------
 
+namespace {
+
+// A parameter typed by a registered record type reads as CLASS with the record's
+// size; it travels as a record.
+Integer RecordOrType(const TZELMethodDefinition& Def, size_t K, Integer T) {
+  if (T == typeCLASS && K < Def.ParamRecordSizes.size() && Def.ParamRecordSizes[K] >= 0) return typeRECORD;
+  return T;
+}
+
+}  // namespace
+
 void InvokeHostDefinition(TZelScripter* Scripter, TZELMethodDefinition& Def, TObject* Instance, Variant* const* Args,
                           Integer ArgCount, Variant& Result) {
   if (!Def.Invoker && !Def.Address) RaiseScriptFailure(errInternalError);
@@ -906,7 +919,7 @@ void InvokeHostDefinition(TZelScripter* Scripter, TZELMethodDefinition& Def, TOb
       const Integer entry = k - (Def.ParamCount - d);
       if (entry < 0 || entry >= d) break;
       defaults.emplace_back();
-      Def.DefaultValues.Get(entry, defaults.back());
+      Def.DefaultValues.Get(entry + 1, defaults.back());
     }
     for (Variant& v : defaults) argv.push_back(&v);
     n = Integer(argv.size());
@@ -919,11 +932,11 @@ void InvokeHostDefinition(TZelScripter* Scripter, TZELMethodDefinition& Def, TOb
     const size_t k = size_t(j);
     const Integer t = k < Def.ParamTypes.size() ? Def.ParamTypes[k] : typeVARIANT;
     const bool openArray = k < Def.ParamArrayKinds.size() && Def.ParamArrayKinds[k] == 22;
-    VariantToNativeArg(Scripter, *argv[k], openArray ? typeVARIANT : t,
+    VariantToNativeArg(Scripter, *argv[k], openArray ? Integer(typeVARIANT) : RecordOrType(Def, k, t),
                        k < Def.ParamTypeNames.size() ? Def.ParamTypeNames[k] : String(), native[k]);
   }
   TZELNativeArg result;
-  result.TypeId = size_t(n) < Def.ParamTypes.size() ? Def.ParamTypes[size_t(n)] : 0;
+  result.TypeId = size_t(n) < Def.ParamTypes.size() ? RecordOrType(Def, size_t(n), Def.ParamTypes[size_t(n)]) : 0;
   if (Def.Invoker) {
     if (Def.IsWrapper) {
       // The wrapper finds its object through the one process-wide current Self.

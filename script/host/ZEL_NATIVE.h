@@ -103,7 +103,7 @@ TObject* CheckedObject(void* P);
 std::vector<Variant> VariantElements(const Variant& V);
 
 template <class T>
-T ArgAs(TZELNativeArg& A) {
+Bare<T> ArgAs(TZELNativeArg& A) {
   using U = Bare<T>;
   if constexpr (std::is_same_v<U, bool>) {
     return A.I != 0;

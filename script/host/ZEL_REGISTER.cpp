@@ -27,20 +27,22 @@ void TPascalScanner::ReadToken() {
         ScanLineBreak();
         CurrToken.Text = String(1, c);
         return;
-      case u'#': {
+      case u'#':
+      case u'\'': {
+        // Character codes and quoted parts written side by side are one string.
         String text;
-        do {
-          String digits;
-          while (IsDigit(PeekChar(1))) digits += ReadChar();
-          if (digits.empty()) RaiseScriptFailure(errIllegalCharacter);
-          text += Char(StrToInt64(digits) & 0xFFFF);
-          if (PeekChar(1) != u'#') break;
+        for (;;) {
+          if (CurrChar == u'#') {
+            String digits;
+            while (IsDigit(PeekChar(1))) digits += ReadChar();
+            if (digits.empty()) RaiseScriptFailure(errIllegalCharacter);
+            text += Char(StrToInt64(digits) & 0xFFFF);
+          } else {
+            ScanString(u'\'');
+            text += CurrToken.Text;
+          }
+          if (PeekChar(1) != u'#' && PeekChar(1) != u'\'') break;
           ReadChar();
-        } while (true);
-        if (PeekChar(1) == u'\'') {
-          ReadChar();
-          ScanString(u'\'');
-          text += CurrToken.Text;
         }
         CurrToken.Text = text;
         CurrToken.TokenClass = tcString;
@@ -50,10 +52,6 @@ void TPascalScanner::ReadToken() {
       case u'$':
         if (!IsHexDigit(PeekChar(1))) RaiseScriptFailure(errIllegalCharacter);
         ScanHexNumber();
-        return;
-      case u'\'':
-        ScanString(u'\'');
-        CurrToken.Value = Variant(CurrToken.Text);
         return;
       case u'(': ScanPunctuation(pcOpenRound); return;
       case u')': ScanPunctuation(pcCloseRound); return;
@@ -345,7 +343,9 @@ void TPascalParser::ParseDefault() {
     D.DefaultValues.Add(Variant(text + u"]"));
     return;
   }
-  if (CurrToken.Id == pcEndOfText) RaiseScriptFailure(errConstantExpected);
+  if (CurrToken.TokenClass != tcInteger && CurrToken.TokenClass != tcFloat && CurrToken.TokenClass != tcString &&
+      CurrToken.TokenClass != tcIdentifier)
+    RaiseScriptFailure(errConstantExpected);
   // Words such as True, False and nil have no literal value of their own.
   Variant v = CurrToken.Value;
   if (CurrToken.TokenClass == tcIdentifier) {
@@ -557,7 +557,7 @@ TZELMethodDefinition* TZELDefinitionList::AddWrapperMethod(TClass HostClass, con
       c->Flags = d->Flags;
       for (Integer i = 0; i < d->DefaultValues.Count(); ++i) {
         Variant v;
-        d->DefaultValues.Get(i, v);
+        d->DefaultValues.Get(i + 1, v);
         c->DefaultValues.Add(v);
       }
       AppendDefinition(c);
