@@ -1,6 +1,7 @@
 // The syntax component's units with start-up code, in dependency order.
 #include "platform/rtl/Units.h"
 #include "syntax/analysis/vqStrUtils.h"
+#include "syntax/analysis/vqSyntAnal.h"
 #include "syntax/analysis/vqSysUtils.h"
 
 void InitSyntaxUnits() {
@@ -8,5 +9,6 @@ void InitSyntaxUnits() {
   InitializeUnits({
       {"vqStrUtils", &vqStrUtils_Initialize, nullptr},
       {"vqSysUtils", &vqSysUtils_Initialize, &vqSysUtils_Finalize},
+      {"vqSyntAnal", &vqSyntAnal_Initialize, nullptr},
   });
 }
