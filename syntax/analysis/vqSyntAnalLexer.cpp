@@ -559,8 +559,9 @@ TSyntaxManager::TSyntaxManager(TComponent* AOwner) : TLoadableComponent(AOwner) 
 TSyntaxManager::~TSyntaxManager() = default;
 
 void TSyntaxManager::BeforeDestruction() {
-  for (TMenuItem* m : FMenuItems) Free(m);
-  FMenuItems.clear();
+  std::vector<TMenuItem*> items;
+  items.swap(FMenuItems);
+  for (TMenuItem* m : items) Free(m);
   while (!FList.empty()) Free(FList.back());
   TLoadableComponent::BeforeDestruction();
 }
@@ -624,8 +625,9 @@ void TSyntaxManager::Change() {
 
 void TSyntaxManager::SetLexersMenu(TMenuItem* Value) {
   if (FLexersMenu == Value) return;
-  for (TMenuItem* m : FMenuItems) Free(m);
-  FMenuItems.clear();
+  std::vector<TMenuItem*> old;
+  old.swap(FMenuItems);
+  for (TMenuItem* m : old) Free(m);
   if (FLexersMenu) FLexersMenu->RemoveFreeNotification(this);
   FLexersMenu = Value;
   if (Value) Value->FreeNotification(this);
@@ -639,8 +641,9 @@ void TSyntaxManager::SetMenuPlainText(const String& Value) {
 
 void TSyntaxManager::UpdateMenu() {
   if (!FLexersMenu || ComponentState().Contains(csDesigning)) return;
-  for (TMenuItem* m : FMenuItems) Free(m);
-  FMenuItems.clear();
+  std::vector<TMenuItem*> old;
+  old.swap(FMenuItems);
+  for (TMenuItem* m : old) Free(m);
   bool needSeparator = FLexersMenu->Count() > 0;
   auto add = [this](const String& Caption, Integer Tag) {
     auto* item = new TMenuItem(Owner());
@@ -649,6 +652,7 @@ void TSyntaxManager::UpdateMenu() {
     item->SetOnClick(Bind(this, &TSyntaxManager::MenuClick));
     FLexersMenu->Add(item);
     FMenuItems.push_back(item);
+    item->FreeNotification(this);
   };
   if (!FMenuPlainText.empty()) {
     if (needSeparator) add(u"-", -2);

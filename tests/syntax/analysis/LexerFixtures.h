@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/headless/Headless.h"
 #include "platform/classes/Streams.h"
+#include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
 #include "platform/rtl/SysUtils.h"
 #include "syntax/analysis/vqMemoStrings.h"
@@ -129,6 +131,17 @@ inline void BuildSubstituteTempl(TSyntAnalyzer* L) {
   AddRule(L, u"Sub-expression", u"sub-expression", 0, u"\\\\\\d");
   AddRule(L, u"Excape char", u"Excape character", 2, u"\\\\.");
   AddRule(L, u"Any Text", u"", 0, u"[^\\\\]+");
+}
+
+// Answers every question box (and message dialog) with Answer, counting them.
+inline void AnswerQuestions(int Answer, int* Count = nullptr) {
+  SetModalAnswerHook([Answer, Count](const TModalRequest& R) {
+    if (Count) ++*Count;
+    if (R.Kind == 0) return Answer;
+    if (auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window))))
+      F->SetModalResult(Answer);
+    return 0;
+  });
 }
 
 inline std::string ReadFileBytes(const std::string& Path) {
