@@ -166,13 +166,28 @@ inline void LoadText(TLoadableComponent* C, const std::string& Text) {
 
 inline std::string DataPath(const char* Name) { return std::string(ZEL_TEST_DATA) + "/syntax/" + Name; }
 
+// Hands the buffer's edits to the client, as a memo does.
+struct TEditLink : TObject {
+  TClientSyntAnalyzer* Client = nullptr;
+  void Changed(TObject*, Integer Pos, Integer Count, Integer) {
+    if (Client) Client->TextChanged(Pos, Count);
+  }
+};
+
 // A lexer's analysis of one text, driven synchronously.
 struct TAnalysis {
-  explicit TAnalysis(TSyntAnalyzer* L, const String& Text = u"") : Buffer(std::make_unique<TSyntMemoStrings>()) {
+  explicit TAnalysis(TSyntAnalyzer* L, const String& Text = u"", IvqSyntClient* Notify = nullptr)
+      : Buffer(std::make_unique<TSyntMemoStrings>()) {
     Buffer->SetTextStr(Text);
-    Client.reset(L->CreateClient(nullptr, [b = Buffer.get()] { return b; }));
+    Client.reset(L->CreateClient(Notify, [b = Buffer.get()] { return b; }));
+    Link.Client = Client.get();
+    Buffer->OnTextChanged = Bind(&Link, &TEditLink::Changed);
   }
-  ~TAnalysis() { Client.reset(); }
+  ~TAnalysis() {
+    Buffer->OnTextChanged = nullptr;
+    Client.reset();
+  }
+  TEditLink Link;
   // A complete analysis of the whole text, block pass included.
   TClientSyntAnalyzer* Full() {
     Client->CompleteAnalysis();
