@@ -253,7 +253,9 @@ void TClientSyntAnalyzer::ChangedAtPos(Integer Pos) {
   FTokens.ClearFromPos(c, FSavedTokens.Count() == 0 ? &FSavedTokens : nullptr);
   FLastAnalPos = 0;
   const Integer n = TokenCount();
-  FDeferredFrom = n;
+  // The separate block pass may not have reached the cut yet: it resumes where it
+  // stopped, not behind tokens it never saw.
+  FDeferredFrom = std::min(FDeferredFrom, n);
   for (Integer i = FOpenRanges.Count() - 1; i >= 0; --i) {
     TTextRange* r = OpenRanges(i);
     if (r->StartCondIdx >= n || r->StartIdx >= n || (r->EndIdx != -1 && (r->EndCondIdx >= n || r->EndIdx >= n)))
