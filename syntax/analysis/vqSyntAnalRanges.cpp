@@ -114,12 +114,13 @@ Integer TClientSyntAnalyzer::CollapseLineState(Integer Line) {
   Integer result = -3;
   for (Integer i = 0; i < found.Count(); ++i) {
     auto* r = static_cast<TRange*>(found.Get(i));
+    const Integer last = r->EndPos - 1;  // the range's last character
     if (r->StartPos < s) {
-      if (r->EndPos < e)
+      if (last < e)
         result = -1;
       else if (result == -3)
         result = -2;
-    } else if (r->EndPos >= e) {
+    } else if (last >= e) {
       return 0;
     }
   }
@@ -135,7 +136,7 @@ TTextRange* TClientSyntAnalyzer::CollapsibleRangeAtLine(Integer Line) {
   FCollections->Collapsible.GetRangesInSpan(&found, s, e + 1);
   for (Integer i = 0; i < found.Count(); ++i) {
     auto* r = static_cast<TCollapsibleRange*>(found.Get(i));
-    if (r->StartPos < s || r->EndPos < e || r->RangeIndex >= RangeCount() || r->RangeIndex < 0) continue;
+    if (r->StartPos < s || r->EndPos - 1 < e || r->RangeIndex >= RangeCount() || r->RangeIndex < 0) continue;
     TTextRange* tr = nullptr;
     for (Integer k = 0; k < RangeCount(); ++k)
       if (GetRange(k)->Index == r->RangeIndex) tr = GetRange(k);

@@ -17,25 +17,6 @@ using namespace lexfix;
 
 namespace {
 
-struct TClientLog : IvqSyntClient {
-  std::atomic<int> FinishedCalls{0};
-  int FormatCalls = 0;
-  DWORD FinishedThread = 0;
-  void FormatChanged() override { ++FormatCalls; }
-  void Finished() override {
-    FinishedThread = TThread::CurrentThreadID();
-    ++FinishedCalls;
-  }
-};
-
-// Runs the queued main-thread calls until the client heard of Count hand-overs
-// (real time: the finishing thread runs on its own).
-bool WaitHandOver(TClientLog& Log, int Count, int Ms = 5000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (Log.FinishedCalls < Count && std::chrono::steady_clock::now() < until) CheckSynchronize(5);
-  return Log.FinishedCalls >= Count;
-}
-
 struct Incremental : ::testing::Test {
   TSyntAnalyzer* L = new TSyntAnalyzer(nullptr);
   void SetUp() override {
