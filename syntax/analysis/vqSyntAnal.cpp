@@ -546,7 +546,24 @@ void TSingleTagCondition::RegisterMembers() {
                 Default(false));
 }
 
-void TSingleTagCondition::TagsChanged(TObject*) { Changed(false); }
+void TSingleTagCondition::TagsChanged(TObject*) {
+  FTagSetValid = false;
+  Changed(false);
+}
+
+bool TSingleTagCondition::HasTag(const String& Text, Integer Start, Integer Length) {
+  const bool ignoreCase = !FTagList->CaseSensitive();
+  if (!FTagSetValid) {
+    FTagSet.clear();
+    for (Integer i = 0; i < FTagList->Count(); ++i)
+      FTagSet.insert(ignoreCase ? UpperCaseCopy(FTagList->Strings(i)) : FTagList->Strings(i));
+    FTagSetValid = true;
+  }
+  FKey.assign(Text, static_cast<size_t>(Start), static_cast<size_t>(Length));
+  if (ignoreCase)
+    for (Char& ch : FKey) ch = UpCaseChar(ch);
+  return FTagSet.count(FKey) != 0;
+}
 
 void TSingleTagCondition::SetTagList(TStrings* Value) { FTagList->SetDelimitedText(Value->GetTextStr()); }
 
@@ -564,6 +581,7 @@ void TSingleTagCondition::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TSingleTagCondition*>(Source)) {
     FTagList->SetCaseSensitive(S->FTagList->CaseSensitive());
     FTagList->Assign(S->FTagList);
+    FTagSetValid = false;
     FCondType = S->FCondType;
     FTokenTypes = S->FTokenTypes;
     Changed(false);
@@ -579,10 +597,14 @@ bool TSingleTagCondition::CheckToken(const String& Text, TSyntToken* Token) {
     if (!typeOk) return FCondType == tcNotEqual;
   }
   if (FTagList->Count() == 0) return FCondType != tcNotEqual;
-  const Integer len = std::max<Integer>(0, std::min<Integer>(Token->EndPos, static_cast<Integer>(Text.size())) -
-                                               Token->StartPos);
-  const String s = Text.substr(static_cast<size_t>(std::max<Integer>(0, Token->StartPos)), static_cast<size_t>(len));
-  if (FCondType == tcMask || FCondType == tcStrictMask) {
+  const Integer start = std::max<Integer>(0, std::min<Integer>(Token->StartPos, static_cast<Integer>(Text.size())));
+  const Integer len = std::max<Integer>(0, std::min<Integer>(Token->EndPos, static_cast<Integer>(Text.size())) - start);
+  if (FCondType != tcMask && FCondType != tcStrictMask) {
+    const bool found = HasTag(Text, start, len);
+    return FCondType == tcNotEqual ? !found : found;
+  }
+  const String s = Text.substr(static_cast<size_t>(start), static_cast<size_t>(len));
+  {
     TvqRegExpr re;
     SetDefaultModifiers(&re);
     try {
@@ -595,9 +617,6 @@ bool TSingleTagCondition::CheckToken(const String& Text, TSyntToken* Token) {
     }
     return false;
   }
-  Integer idx;
-  const bool found = FTagList->Find(s, idx);
-  return FCondType == tcNotEqual ? !found : found;
 }
 
 TConditionCollection::TConditionCollection(TTagBlockCondition* AOwner)

@@ -24,6 +24,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/classes/Persistent.h"
@@ -356,12 +358,21 @@ class TSingleTagCondition : public TCollectionItem {
   Cardinal GetTokenTypes() const { return FTokenTypes; }
   void SetTokenTypes(Cardinal Value);
   Boolean GetIgnoreCase() const { return !FTagList->CaseSensitive(); }
-  void SetIgnoreCase(Boolean Value) { FTagList->SetCaseSensitive(!Value); }
+  void SetIgnoreCase(Boolean Value) {
+    FTagList->SetCaseSensitive(!Value);
+    FTagSetValid = false;
+  }
 
   bool CheckToken(const String& Text, TSyntToken* Token);
 
  private:
   void TagsChanged(TObject* Sender);
+  // The tags as a hash set (upper-cased when the list ignores case): the test
+  // runs for every rule at every token. Rebuilt after any change of the list.
+  bool HasTag(const String& Text, Integer Start, Integer Length);
+  std::unordered_set<String> FTagSet;
+  bool FTagSetValid = false;
+  String FKey;
   TqStringList* FTagList;
   TTagConditionType FCondType = tcEqual;
   Cardinal FTokenTypes = 0;
@@ -1099,8 +1110,14 @@ class TClientSyntAnalyzer : public TParserResults {
   bool RunSeparateBlockPass(bool Pump, bool& Destroyed);
   void LineSpan(Integer Line, Integer& S, Integer& E);
 
+  // The open-range stack and, per rule, how many of its entries have that rule
+  // (the non-strict parent test asks it at every rule and token).
+  void PushOpen(TTextRange* Range);
+  void DropOpen(Integer Index);
+  void ClearOpen();
   TSortedList FRanges{true};
   TSortedList FOpenRanges{false};
+  std::unordered_map<const TTagBlockCondition*, Integer> FOpenPerRule;
   TObjectList FLineBreaks;
   std::unique_ptr<TRangeCollections> FCollections;
   std::vector<TTextRange*> FActiveRanges;

@@ -358,7 +358,23 @@ TClientSyntAnalyzer::~TClientSyntAnalyzer() {
   UnregisterMessageClient(this);
   StopThread();
   Free(FTimer);
+  ClearOpen();
+}
+
+void TClientSyntAnalyzer::PushOpen(TTextRange* Range) {
+  FOpenRanges.Add(Range);
+  ++FOpenPerRule[Range->Rule];
+}
+
+void TClientSyntAnalyzer::DropOpen(Integer Index) {
+  auto it = FOpenPerRule.find(OpenRanges(Index)->Rule);
+  if (it != FOpenPerRule.end() && --it->second <= 0) FOpenPerRule.erase(it);
+  FOpenRanges.Delete(Index);
+}
+
+void TClientSyntAnalyzer::ClearOpen() {
   FOpenRanges.Clear();
+  FOpenPerRule.clear();
 }
 
 bool TClientSyntAnalyzer::IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) {
@@ -380,16 +396,14 @@ bool TClientSyntAnalyzer::HasParent(TRuleCollectionItem* Rule, TTagBlockConditio
     return false;
   }
   if (!Parent) return true;
-  for (Integer i = 0; i < n; ++i)
-    if (OpenRanges(i)->Rule == Parent) return true;
-  return false;
+  return FOpenPerRule.count(Parent) != 0;
 }
 
 void TClientSyntAnalyzer::AddRange(TTextRange* Range) {
   Range->Index = FRanges.Count();
   FRanges.Add(Range);
   if (FOpenRanges.Count() > 0) Range->Parent = OpenRanges(FOpenRanges.Count() - 1);
-  if (Range->EndIdx == -1) FOpenRanges.Add(Range);
+  if (Range->EndIdx == -1) PushOpen(Range);
 }
 
 bool TClientSyntAnalyzer::CloseRange(TTagBlockCondition* R, Integer Idx) {
@@ -416,7 +430,7 @@ bool TClientSyntAnalyzer::CloseRange(TTagBlockCondition* R, Integer Idx) {
       FOwner->OnCloseTextRange(this, range, s, range->EndIdx);
       range->StartIdx = s;
     }
-    FOpenRanges.Delete(i);
+    DropOpen(i);
     if (R->AutoCloseInternal() || range->Rule->AutoCloseInternal())
       for (Integer k = i; k < FOpenRanges.Count(); ++k) {
         TTextRange* inner = OpenRanges(k);
@@ -440,7 +454,7 @@ void TClientSyntAnalyzer::CloseAtEnd(Integer FromIdx) {
     if (!r->Rule || !r->Rule->EndOfTextClose() || r->EndIdx != -1) continue;
     if (FromIdx != 0 && r->StartIdx < FromIdx) continue;
     r->EndIdx = last;
-    FOpenRanges.Delete(i);
+    DropOpen(i);
   }
 }
 

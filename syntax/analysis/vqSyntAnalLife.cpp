@@ -259,7 +259,7 @@ void TClientSyntAnalyzer::ChangedAtPos(Integer Pos) {
   for (Integer i = FOpenRanges.Count() - 1; i >= 0; --i) {
     TTextRange* r = OpenRanges(i);
     if (r->StartCondIdx >= n || r->StartIdx >= n || (r->EndIdx != -1 && (r->EndCondIdx >= n || r->EndIdx >= n)))
-      FOpenRanges.Delete(i);
+      DropOpen(i);
   }
   for (Integer i = FRanges.Count() - 1; i >= 0; --i) {
     TTextRange* r = GetRange(i);
@@ -268,11 +268,12 @@ void TClientSyntAnalyzer::ChangedAtPos(Integer Pos) {
       FRanges.Delete(i);
     } else if (r->EndCondIdx >= n || r->EndIdx >= n) {
       r->EndIdx = r->EndCondIdx = -1;
-      FOpenRanges.Add(r);
+      PushOpen(r);
     }
   }
-  for (Integer i = FLineBreaks.Count() - 1; i >= 0; --i)
-    if (LineBreaks(i)->TokenIdx >= n) FLineBreaks.Delete(i);
+  // Line breaks are made in token order: only the tail can lie behind the cut.
+  while (FLineBreaks.Count() > 0 && LineBreaks(FLineBreaks.Count() - 1)->TokenIdx >= n)
+    FLineBreaks.Delete(FLineBreaks.Count() - 1);
   while (FStateChanges.Count() > 0 && static_cast<TRange*>(FStateChanges.Last())->StartPos >= n)
     FStateChanges.Delete(FStateChanges.Count() - 1);
   FState = FStateChanges.Count() > 0 ? static_cast<TRange*>(FStateChanges.Last())->EndPos : 0;
@@ -285,7 +286,7 @@ void TClientSyntAnalyzer::Clear() {
   StopThread();
   Lock();
   TParserResults::Clear();
-  FOpenRanges.Clear();
+  ClearOpen();
   FRanges.Clear();
   FLineBreaks.Clear();
   FActiveRanges.clear();
