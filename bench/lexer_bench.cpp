@@ -5,7 +5,9 @@
 //
 // The re-analysis is timed to the finished analysis on the editor thread (tokens
 // and ranges complete, the finishing thread started); the finishing thread's
-// building of the range collections runs beside it and is timed separately.
+// building of the range collections runs beside it and is timed separately, and
+// so is the buffer's joining of its blocks into one text after the edit (the
+// buffer's part, which a view over its blocks removes).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,12 +89,15 @@ void BM_ReanalyseAfterEditNearEnd(benchmark::State& State) {
   buffer.SetTextStr(PascalLines(lines));
   std::unique_ptr<TClientSyntAnalyzer> client(PascalLexer()->CreateClient(nullptr, [&buffer] { return &buffer; }));
   client->CompleteAnalysis();
-  double handOver = 0;
+  double handOver = 0, join = 0;
   Integer n = 0;
   for (auto _ : State) {
     State.PauseTiming();
     const Integer at = buffer.LineStart(buffer.Count() - 8) + 5;  // inside "FEntries" of a late line
     buffer.InsertAt(u"x", at - 1);
+    const auto j0 = std::chrono::steady_clock::now();
+    (void)buffer.Text();
+    join += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - j0).count();
     State.ResumeTiming();
     client->TextChanged(at - 1, 1);
     client->CompleteAnalysis();
@@ -111,6 +116,7 @@ void BM_ReanalyseAfterEditNearEnd(benchmark::State& State) {
   State.counters["lines"] = double(lines);
   State.counters["ranges"] = double(client->RangeCount());
   State.counters["handover_ms"] = n ? handOver / n : 0;
+  State.counters["join_ms"] = n ? join / n : 0;
 }
 BENCHMARK(BM_ReanalyseAfterEditNearEnd)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

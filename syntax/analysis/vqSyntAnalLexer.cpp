@@ -227,8 +227,8 @@ void TSyntAnalyzer::BeforeDestruction() {
 
 void TSyntAnalyzer::DetachClients() {
   for (TParserResults* c : std::vector<TParserResults*>(FClients)) {
-    if (auto* cl = dynamic_cast<TClientSyntAnalyzer*>(c)) cl->Clear();
     c->OwnerGone();
+    c->Clear();
   }
   FClients.clear();
 }

@@ -171,7 +171,11 @@ bool TClientSyntAnalyzer::RunSeparateBlockPass(bool Pump, bool& Destroyed) {
 }
 
 void TClientSyntAnalyzer::IdleAnalyze(TObject*) {
-  if (FBusy || !FOwner) return;
+  if (!FOwner) {
+    FTimer->SetEnabled(false);  // its lexer is gone: nothing will be analysed
+    return;
+  }
+  if (FBusy) return;
   FTimer->SetEnabled(false);
   FInterrupted = false;
   FBusy = true;
