@@ -278,6 +278,8 @@ void TZelScripter::LoadCompiledModule(TZELModule& M, TStream& S, bool Full) {
         Bad(u"symbol " + name + u" (" + IntToStr(r.Level) + u", " + IntToStr(r.Type) + u", " + IntToStr(r.Next) + u" of " + IntToStr(newCount) + u")");
       if (r.TypeNameId < 0 || r.TypeNameId >= Names()->Count()) r.TypeNameId = 0;
       if (r.Owner < -hostCount || r.Owner > newCount) r.Owner = 0;
+      // A local chain runs forward to its end (-1): a link back would loop.
+      if (r.Next > 0 && r.Next <= T.Count() + 1) Bad(u"symbol chain at " + name);
       const Integer id = T.AddValue(Variant(), true);
       TZelSymbolRec& dst = T.Rec(id);
       Variant* addr = dst.Addr;

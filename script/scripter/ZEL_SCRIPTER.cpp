@@ -304,11 +304,17 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
           return;
         }
       }
-      CreateModule(base, u.Language.empty() ? String(DefaultLanguage) : u.Language);
+      CreateModule(base, String());
+      TZELModule* m = FModules.Find(base);
       if (fileName.empty())
-        FModules.Find(base)->Text += source;
+        m->Text += source;
       else
         AppendSourceFromFile(base, fileName);
+      m->LanguageName = UsedModuleLanguage(u.Name, m->Text);
+      if (m->LanguageName.empty()) {
+        PendingError = Variant(String(errUnknownLanguage));
+        RaiseScriptFailure(errUnknownLanguage);
+      }
       CompileModule(base, CheckOnly);
       if (IsError()) return;
     }
@@ -856,4 +862,17 @@ void TZelScripter::CollectUnreferenced() {
   for (Integer i = 0; i < FDefinitions.Count(); ++i) roots.push_back(&FDefinitions.Records(i)->Value);
   roots.push_back(&PendingError);
   FHeap.Collect(roots);
+}
+
+String TZelScripter::UsedModuleLanguage(const String& Name, const String& Text) {
+  const size_t dot = Name.rfind(u'.');
+  const String ext = dot == String::npos ? String() : Name.substr(dot);
+  // The language whose parser has the name's extension; a text that starts
+  // like a Pascal unit or program is Pascal.
+  if (!ext.empty())
+    for (Integer i = 0; i < FParsers.Count(); ++i)
+      if (FParsers.Items(i)->FileExtension == ext) return FParsers.LanguageName(i);
+  String head = TrimLeft(Text).substr(0, 8);
+  if (SameText(head.substr(0, 5), u"unit ") || SameText(head, u"program ")) return DefaultLanguage;
+  return String();
 }

@@ -174,6 +174,9 @@ class TZelScripter : public TZELBaseScripter {
   TZELParser* ParserFor(const String& Language);
   bool CompileModuleText(TZELModule* M, TZELParser* P, bool CheckOnly);
   void LoadUsedModules(bool CheckOnly);
+  // The language of a used unit from its name's extension or its text; empty
+  // when neither tells.
+  String UsedModuleLanguage(const String& Name, const String& Text);
   void LoadHeader(TZELModule& M, TStream& S);
   // Reloads a module read from a compiled image; false after an error.
   bool ReloadCompiledModule(TZELModule& M);

@@ -42,8 +42,9 @@ std::uint64_t MonotonicMs() {
   return static_cast<std::uint64_t>(T.tv_sec) * 1000u + static_cast<std::uint64_t>(T.tv_nsec) / 1000000u;
 }
 
-// How long a read of another program's selection may take before we give up.
-constexpr int kSelectionTimeoutMs = 1000;
+// How long a read of another program's selection may wait for each answer before we give up;
+// generous, since a busy owner (or a loaded machine) answers a large transfer slowly.
+constexpr int kSelectionTimeoutMs = 3000;
 constexpr const char* kTextFormat = "text/plain;charset=utf-8";
 
 std::string Latin1ToUtf8(const std::string& S) {

@@ -1,5 +1,7 @@
 // The scripter's states, the order in which a run enters the modules' sections,
 // and the errors of compiling, linking and running with their places.
+#include <fstream>
+
 #include "tests/script/scripter/ScripterFixture.h"
 
 namespace {
@@ -197,6 +199,39 @@ TEST(ScripterStates, RunScriptWithAModuleNameRunsThatModulesCode) {
   f.Out.clear();
   f.S.RunScript();
   EXPECT_EQ(f.Out, u"three\none\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScripterUsedUnits, FoundAsFilesWithTheirLanguage) {
+  const std::string dir = ::testing::TempDir();
+  {
+    std::ofstream(dir + "mathx.pas") << "unit MathX;\ninterface\nimplementation\ninitialization\n  print 'mathx';\nend.\n";
+    std::ofstream(dir + "notes.txt") << "just some words\n";
+  }
+  TScripterFixture f;
+  f.S.SearchPathes.push_back(Utf8ToString(dir));
+  f.Add(u"1", u"program P;\r\nuses MathX in 'mathx.pas';\r\nbegin\r\n  print 'main';\r\nend.");
+  f.S.RunScript();
+  EXPECT_FALSE(f.S.IsError()) << StringToUtf8(f.S.LastErrorText());
+  EXPECT_EQ(f.Out, u"mathx\nmain\n");
+
+  TScripterFixture g;
+  g.S.SearchPathes.push_back(Utf8ToString(dir));
+  g.Add(u"1", u"program P;\r\nuses Notes in 'notes.txt';\r\nbegin\r\nend.");
+  try {
+    g.S.CompileScript();
+    FAIL() << "compiled a text of no language";
+  } catch (const TZELScriptFailure& E) {
+    EXPECT_EQ(E.Message, u"Unknown language");
+  }
+  // A unit that is neither given nor found is a compile error of its user.
+  TScripterFixture h;
+  h.Add(u"1", u"program P;\r\nuses Missing;\r\nbegin\r\nend.");
+  EXPECT_FALSE(h.S.CompileScript());
+  EXPECT_EQ(h.S.LastErrorText(), u"File Missing.pp not found");
 }
 
 }  // namespace
