@@ -179,8 +179,10 @@ std::vector<Variant> VariantElements(const Variant& V) {
 }  // namespace zel_native_detail
 
 void CheckInvokerFits(const TZELInvoker& Entry, const TZELMethodDefinition& Def) {
-  if (Entry.Arity() >= 0 && Entry.Arity() != Def.ParamCount)
-    RaiseScriptFailure(Entry.Arity() > Def.ParamCount ? errNotEnoughParameters : errTooManyParameters);
+  // A header with a Self group hands the object to the C++ function first.
+  const Integer expected = Def.ParamCount + (Def.HasSelfParam ? 1 : 0);
+  if (Entry.Arity() >= 0 && Entry.Arity() != expected)
+    RaiseScriptFailure(Entry.Arity() > expected ? errNotEnoughParameters : errTooManyParameters);
 }
 
 // ---- sets ----------------------------------------------------------------------------
@@ -937,7 +939,14 @@ void InvokeHostDefinition(TZelScripter* Scripter, TZELMethodDefinition& Def, TOb
   }
   TZELNativeArg result;
   result.TypeId = size_t(n) < Def.ParamTypes.size() ? RecordOrType(Def, size_t(n), Def.ParamTypes[size_t(n)]) : 0;
-  if (Def.Invoker) {
+  if (Def.Invoker && Def.HasSelfParam) {
+    TZELNativeArg self;
+    self.TypeId = typeCLASS;
+    self.P = Instance;
+    native.insert(native.begin(), std::move(self));
+    Def.Invoker->Invoke(Instance, native.data(), n + 1, result);
+    native.erase(native.begin());
+  } else if (Def.Invoker) {
     if (Def.IsWrapper) {
       // The wrapper finds its object through the one process-wide current Self.
       TEngineWriteLock lock;

@@ -248,6 +248,7 @@ String Join(const String& Sep, const std::vector<Variant>& Items) {
 }
 Integer Members(Integer Set) { return Set | 0x100; }
 String KindOf(const Variant& V) { return VarTypeAsText(VarType(V)); }
+Integer OwnedBalance(TAccount* Self, Integer Add) { return Self->Balance + Add + 1; }
 Integer SelfBalance(Integer Add) { return static_cast<TAccount*>(CurrentSelf())->Balance + Add; }
 
 TEST(NativeInvokers, MethodsWithVarArgumentsAndConversions) {
@@ -282,6 +283,12 @@ TEST(NativeInvokers, MethodsWithVarArgumentsAndConversions) {
   Variant* addArgs[] = {&add};
   InvokeHostDefinition(nullptr, *wrap, &acc, addArgs, 1, result);
   EXPECT_EQ(VarToInt(result), 11);
+  // A header with a Self group: the object comes first.
+  TZELMethodDefinition* own = RegisterMethod(TAccount::StaticClass(), u"function Owned__(Self: TAccount; Add: Integer): Integer",
+                                             HostRoutine(&OwnedBalance), true);
+  EXPECT_EQ(own->ParamCount, 1);
+  InvokeHostDefinition(nullptr, *own, &acc, addArgs, 1, result);
+  EXPECT_EQ(VarToInt(result), 12);
 }
 
 TEST(NativeInvokers, OpenArraysSetsAndUntypedParameters) {
@@ -373,6 +380,65 @@ TEST(NativeConversions, MemoryRoundTrips) {
   NativeArrayToVariantArray(nullptr, values, 3, typeINTEGER, arr);
   EXPECT_EQ(VarArrayHighBound(arr, 1), 2);
   EXPECT_EQ(VarToInt(VarArrayGet(arr, {1})), -6);
+}
+
+}  // namespace
+
+#include "script/scripter/ScripterFixture.h"
+
+namespace {
+
+TAccount* Richer(TAccount* A, Integer By) {
+  A->Balance += By;
+  return A;
+}
+
+TEST(NativeScripter, ObjectsTravelAsScriptObjects) {
+  TScripterFixture f;
+  TZELMethodDefinition* richer =
+      RegisterRoutine(u"function Richer(A: TAccount; By: Integer): TAccount", HostRoutine(&Richer), -1);
+  TAccount acc;
+  Variant wrapped;
+  wrapped.SetRawPointer(varScriptObject, f.S.WrapHostObject(&acc));
+  Variant by(3), result;
+  Variant* args[] = {&wrapped, &by};
+  InvokeHostDefinition(&f.S, *richer, nullptr, args, 2, result);
+  EXPECT_EQ(acc.Balance, 3);
+  ASSERT_EQ(result.VType, varScriptObject);
+  EXPECT_EQ(static_cast<TZELScriptObject*>(result.VPointer)->Instance, &acc);
+  // Anything else for an object parameter is refused.
+  Variant text(u"not an object");
+  Variant* bad[] = {&text, &by};
+  EXPECT_NE(FailureOf([&] { InvokeHostDefinition(&f.S, *richer, nullptr, bad, 2, result); }), u"(none)");
+}
+
+TEST(NativeScripter, ExternalRoutinesBindToTheirLibrary) {
+  TScripterFixture f;
+  const String lib = String(u"" ZEL_NATIVE_TESTLIB);
+  ASSERT_EQ(f.Run(u"program P;\r\n"
+                  u"function Plus(a, b: Integer): Integer; cdecl; external '" + lib + u"' name 'zel_add';\r\n"
+                  u"function Missing: Integer; external '" + lib + u"' name 'zel_missing';\r\n"
+                  u"function Nowhere: Integer; external 'libzel_nowhere.so';\r\n"
+                  u"begin end."),
+            u"");
+  TZELSymbolTable& T = *f.S.SymbolTable();
+  const Integer plus = T.LookupByName(u"Plus", 48, true);
+  ASSERT_GT(plus, 0);
+  TZELMethodDefinition def;
+  ASSERT_TRUE(BindToDll(def, f.S, plus));
+  EXPECT_EQ(def.ParamCount, 2);
+  EXPECT_EQ(def.ParamTypes, (std::vector<Integer>{typeINTEGER, typeINTEGER, typeINTEGER}));
+  EXPECT_EQ(def.CallConv, ZelCC::ccCDecl);
+  EXPECT_TRUE(def.IsStatic());
+  Variant a(20), b(22), r;
+  Variant* args[] = {&a, &b};
+  InvokeHostDefinition(&f.S, def, nullptr, args, 2, r);
+  EXPECT_EQ(VarToInt(r), 42);
+  TZELMethodDefinition other;
+  EXPECT_EQ(FailureOf([&] { BindToDll(other, f.S, T.LookupByName(u"Missing", 48, true)); }),
+            u"Function zel_missing not found in dll " + lib);
+  EXPECT_EQ(FailureOf([&] { BindToDll(other, f.S, T.LookupByName(u"Nowhere", 48, true)); }),
+            u"Cannot load dll libzel_nowhere.so ");
 }
 
 }  // namespace
