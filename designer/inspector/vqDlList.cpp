@@ -253,7 +253,10 @@ void TDualList::SetBorderStyle(TBorderStyle Value) {
 void TDualList::PlaceEditor(Integer Index) {
   if (!Editor) return;
   if (Index < 0 || Index >= FItemCount || Designing() || !FEditorVisible || !FHandle || IsFullWidthRow(Index)) {
+    // The keys go on reaching the list when the focused editor goes.
+    const Boolean HadFocus = Editor->HandleAllocated() && GetFocus() == Editor->Handle();
     Editor->SetVisible(false);
+    if (HadFocus && FHandle && IsWindowVisible(FHandle)) ::SetFocus(FHandle);
     return;
   }
   TRect R = ItemRect(Index);
@@ -711,6 +714,7 @@ void TPropListRoot::RestoreState() {
 // ---- TCustomPropList -------------------------------------------------------------
 
 TCustomPropList::TCustomPropList(TComponent* AOwner) : TDualList(AOwner) {
+  InstallEditor();
   InstallRoot();
   FFoldingIcon = new TBitmap();
 }
@@ -737,6 +741,13 @@ void TCustomPropList::InstallRoot() {
 }
 
 TPropListRoot* TCustomPropList::CreateRoot() { return new TPropListRoot(this); }
+
+TEditEx* TCustomPropList::CreateEditor() {
+  TEditEx* E = TDualList::CreateEditor();
+  // Tab reaches the list, which turns the incremental search on.
+  E->SetWantTabs(true);
+  return E;
+}
 
 TPropertyItem* TCustomPropList::SelectedItem() {
   if (!FRoot || FItemIndex == -1 || FItemCount == 0) return nullptr;

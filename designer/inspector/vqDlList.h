@@ -258,6 +258,7 @@ class TCustomPropList : public TDualList {
   virtual void GetCellParams(TPropertyItem* Node, TCellType CellType, TAlignment& Alignment);
   virtual void DrawCell(const TRect&, TPropertyItem*, TCellType, TAlignment) {}
 
+  TEditEx* CreateEditor() override;
   void DrawItem(const TRect& Rect, Integer Column, Integer Index, Boolean Selected) override;
   Boolean IsFullWidthRow(Integer Index) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

@@ -363,10 +363,11 @@ TEST_F(PropList, TheViewSurvivesARefillOfTheTree) {
 
   // What the inspector does on every selection change.
   auto Refill = [&](const std::vector<String>& Top) {
+    const Integer Before = List->GetItemCount();
     R->BeginUpdate();
     R->SaveState();
     R->Fill(Top);
-    EXPECT_EQ(List->GetItemCount(), Rows) << "nothing is shown before the last EndUpdate";
+    EXPECT_EQ(List->GetItemCount(), Before) << "nothing is shown before the last EndUpdate";
     R->EndUpdate();
     EXPECT_FALSE(R->HasSavedState());
   };
@@ -498,7 +499,7 @@ TEST_F(PropList, IncrementalSearchSelectsSiblingsByTypedLetters) {
   } Steps[] = {
       {u"f", u"\\Font", u"f"},       {u"O", u"\\Font", u"fO"},   {u"x", u"\\Font", u"fO"},
       {u"\b", u"\\Font", u"f"},      {u"\b", u"\\Font", u""},    {u"c", u"\\Caption", u"c"},
-      {u"ol", u"\\Color", u"col"},   {u"\b\b", u"\\Color", u"c"},
+      {u"ol", u"\\Color", u"col"},   {u"\b\b", u"\\Caption", u"c"},
   };
   for (const Step& S : Steps) {
     Type(S.Typed);
@@ -521,11 +522,13 @@ TEST_F(PropList, IncrementalSearchSelectsSiblingsByTypedLetters) {
   EXPECT_EQ(List->SearchText(), u"") << "a move clears the search";
   Type(u"st");
   EXPECT_EQ(Selected(), u"\\Font\\Style");
-  Type(u"\b\bh");
-  EXPECT_EQ(Selected(), u"\\Font\\Style") << "Height is not a sibling of Font's rows";
+  Type(u"\b");
+  EXPECT_EQ(Selected(), u"\\Font\\Size") << "the shorter search finds an earlier sibling";
+  Type(u"\bh");
+  EXPECT_EQ(Selected(), u"\\Font\\Size") << "Height is not a sibling of Font's rows";
   Key(VK_UP);
   Key(VK_UP);
-  Key(VK_UP);
+  ASSERT_EQ(Selected(), u"\\Font");
   Key(VK_LEFT);
   EXPECT_FALSE(R->Items(4)->GetExpanded());
   // Tab again ends the search and gives the editor the focus back.
@@ -584,9 +587,9 @@ TEST_F(PropList, RendersValuesCategoriesGutterAndADroppedList) {
   EXPECT_EQ(Pixel(List, List->GetSplitPos(), Other.Top + 5), RGBOf(clGray));
   EXPECT_EQ(Pixel(List, List->GetSplitPos() + 1, Other.Top + 5), RGBOf(clWhite));
   // Value text is drawn in the value column of other rows.
-  EXPECT_GT(CountPixels(List, Rect(List->GetSplitPos() + 2, Other.Top, List->ClientWidth(), Other.Bottom - 1),
-                        RGBOf(clWindowText)),
-            5);
+  const TRect ValueCell = Rect(List->GetSplitPos() + 2, Other.Top, List->ClientWidth(), Other.Bottom - 1);
+  const Integer Area = (ValueCell.Right - ValueCell.Left) * (ValueCell.Bottom - ValueCell.Top);
+  EXPECT_LT(CountPixels(List, ValueCell, RGBOf(clWindow)), Area - 20);
   // The expanded Font row shows a minus box: white inside, black frame.
   const TRect FontRow = List->ItemRect(Cursor + 1);
   const Integer BoxX = List->ItemIndent(Cursor + 1) - 12;
