@@ -1,4 +1,5 @@
 // The designer component's units with start-up code, in dependency order.
+#include "designer/editors/vqColCombo.h"
 #include "designer/inspector/vqDlList.h"
 #include "designer/inspector/vqExtEdit.h"
 #include "designer/inspector/vqHintHelper.h"
@@ -10,5 +11,6 @@ void InitDesignerUnits() {
       {"vqExtEdit", &vqExtEdit_Initialize, nullptr},
       {"vqHintHelper", nullptr, &vqHintHelper_Finalize},
       {"vqDlList", &vqDlList_Initialize, nullptr},
+      {"vqColCombo", &vqColCombo_Initialize, nullptr},
   });
 }
