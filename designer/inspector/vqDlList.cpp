@@ -340,7 +340,8 @@ void TDualList::DrawSelFrame() {
   C->LineTo(R.Left, R.Bottom - 1);
 }
 
-void TDualList::VScroll(Word Code) {
+void TDualList::VScroll(WPARAM WParamPos) {
+  const Word Code = LOWORD(WParamPos);
   const Integer V = ClientHeight() / FItemHeight;
   Integer Pos = FTopItem;
   SCROLLINFO SI{};
@@ -355,8 +356,9 @@ void TDualList::VScroll(Word Code) {
     case SB_BOTTOM: Pos = std::max<Integer>(0, FItemCount - V); break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
+      // The message holds 16 bits of the position; a longer list reads the whole one.
       GetScrollInfo(FHandle, SB_VERT, &SI);
-      Pos = SI.nTrackPos;
+      Pos = SI.nMax <= 0x7FFF ? static_cast<Integer>(HIWORD(WParamPos)) : SI.nTrackPos;
       break;
     default: return;
   }
@@ -379,7 +381,7 @@ void TDualList::Resized() {
 void TDualList::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_VSCROLL:
-      if (FHandle) VScroll(LOWORD(Message.WParam));
+      if (FHandle) VScroll(Message.WParam);
       Message.Result = 0;
       return;
     case WM_SIZE:
@@ -717,6 +719,9 @@ TCustomPropList::TCustomPropList(TComponent* AOwner) : TDualList(AOwner) {
   InstallEditor();
   InstallRoot();
   FFoldingIcon = new TBitmap();
+  // On a design surface the boxes are drawn from the bitmap; at run time the
+  // bitmap stays empty unless the form stream brings one.
+  if (Designing()) FFoldingIcon->LoadFromResourceName(0, u"FOLDINGICON");
 }
 
 TCustomPropList::~TCustomPropList() {

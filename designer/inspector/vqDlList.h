@@ -105,7 +105,7 @@ class TDualList : public TCustomControl {
   Boolean Designing() const { return ComponentState().Contains(csDesigning); }
   void ScrollTimerTick(TObject* Sender);
   void EditorMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-  void VScroll(Word Code);
+  void VScroll(WPARAM WParam);
   void Resized();
 
   Integer FItemCount = 0;

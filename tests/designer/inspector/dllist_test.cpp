@@ -15,6 +15,7 @@
 #include "platform/win/Clipboard.h"
 #include "platform/win/Windows.h"
 #include "tests/platform/gui/ControlGallery.h"
+#include "tests/platform/gui/GuiTestControls.h"
 
 namespace {
 
@@ -209,6 +210,8 @@ TEST_F(PropList, KeysWheelAndScrollBarMoveByWholeRows) {
   EXPECT_EQ(List->GetTopItem(), 30) << "the last page stays full";
   List->Perform(WM_VSCROLL, SB_PAGEUP, 0);
   EXPECT_EQ(List->GetTopItem(), 20);
+  List->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 17), 0);
+  EXPECT_EQ(List->GetTopItem(), 17);
   List->Perform(WM_VSCROLL, SB_TOP, 0);
   EXPECT_EQ(List->GetTopItem(), 0);
   SCROLLINFO SI{};
@@ -424,6 +427,17 @@ TEST_F(PropList, TheEditorCoversTheSelectedValueCellAndTakesTheTyping) {
   EXPECT_EQ(E->Left() + E->Width(), R.Right - 1);
   EXPECT_EQ(E->Top() + E->Height(), R.Bottom - 1);
   EXPECT_EQ(GetFocus(), E->Handle()) << "the list hands its focus to the editor";
+  // A quick second click on the editor that appeared under the mouse is a double
+  // click on it; a slow one is not.
+  Integer EditorDoubleClicks = 0;
+  E->OnDblClick = OnNotify([&](TObject*) { ++EditorDoubleClicks; });
+  AdvanceClock(50);
+  Click(List, ValueAt(1).X, ValueAt(1).Y);
+  EXPECT_EQ(EditorDoubleClicks, 1);
+  AdvanceClock(GetDoubleClickTime() + 10);
+  Click(List, ValueAt(1).X + 20, ValueAt(1).Y);
+  EXPECT_EQ(EditorDoubleClicks, 1);
+  E->OnDblClick = TNotifyEvent();
   Type(u"alClient");
   EXPECT_EQ(E->GetText(), u"alClient");
   // Moving on reloads the editor (empty in the plain list); Down from inside the
@@ -603,4 +617,34 @@ TEST_F(PropList, RendersValuesCategoriesGutterAndADroppedList) {
   ASSERT_TRUE(SaveWindowToPng(Form->Handle(), u"proplist.png"));
   ASSERT_TRUE(SaveWindowToPng(List->Editor->PickList()->Handle(), u"proplist_dropped.png"));
   List->Editor->CloseUp(false);
+}
+
+TEST_F(PropList, AFoldingBitmapDrawsTheBoxesWithItsCornersClear) {
+  // A list on a design surface takes the bitmap of the resources.
+  class TDesignRoot : public TComponent {
+   public:
+    TDesignRoot() : TComponent(nullptr) { SetDesigning(true); }
+  } Designed;
+  auto* OnSurface = new TTestPropList(&Designed);
+  ASSERT_EQ(OnSurface->GetFoldingIcon()->Width(), 18);
+  ASSERT_EQ(OnSurface->GetFoldingIcon()->Height(), 9);
+  List->SetFoldingIcon(OnSurface->GetFoldingIcon());
+  delete OnSurface;
+  EXPECT_TRUE(List->GetFoldingIcon()->Width() == 18) << "the list keeps its own copy";
+
+  FillTree();
+  TTestRoot* R = List->TestRoot();
+  R->Items(4)->SetExpanded(true);  // Font open, Anchors closed
+  auto Box = [&](Integer Row, Integer DX, Integer DY) {
+    const TRect Cell = List->ItemRect(Row);
+    const Integer X = List->ItemIndent(Row) - 12;
+    const Integer Y = (Cell.Top + Cell.Bottom - 1) / 2 - 4;
+    return Pixel(List, X + DX, Y + DY);
+  };
+  const COLORREF Bar = RGB(0, 0, 128);
+  EXPECT_EQ(Box(4, 4, 4), Bar) << "the expanded half: a bar across";
+  EXPECT_EQ(Box(4, 4, 2), RGBOf(clWhite)) << "and none down";
+  EXPECT_EQ(Box(1, 4, 2), Bar) << "the collapsed half: a plus";
+  EXPECT_EQ(Box(1, 0, 8), RGBOf(clInfoBk)) << "the corner colour is transparent: the gutter shows";
+  EXPECT_EQ(Box(1, 1, 0), RGBOf(clGray));
 }
