@@ -218,3 +218,22 @@ TEST_F(ColorBox, SwatchesAreFramedByTheirLightness) {
   Box->SetDroppedDown(false);
   ASSERT_TRUE(SaveWindowToPng(Form->Handle(), u"colcombo.png"));
 }
+
+TEST_F(ColorBox, StyleAndColoursGoThroughTheFormStream) {
+  Box->SetStyle({cbStandardColors, cbCustomColor, cbPrettyNames});
+  Box->SetSelected(clMaroon);
+  Box->SetNoneColorColor(clLime);
+  const std::string Text = FormStreamText(Form);
+  EXPECT_NE(Text.find("Style = [cbStandardColors, cbCustomColor, cbPrettyNames]"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("Selected = clMaroon"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("NoneColorColor = clLime"), std::string::npos) << Text;
+  EXPECT_EQ(Text.find("DefaultColorColor"), std::string::npos) << "defaults are not stored";
+  auto Copy = ReadBackForm(Form);
+  auto* B = FoundAs<TColorBox>(Copy.get(), u"Box");
+  ASSERT_NE(B, nullptr);
+  B->SetParent(Copy.get());
+  B->HandleNeeded();
+  EXPECT_EQ(B->GetSelected(), clMaroon);
+  EXPECT_EQ(B->Text(), u"Maroon");
+  EXPECT_EQ(B->GetItems()->Strings(0), u"Custom...");
+}
