@@ -359,6 +359,7 @@ TEST_F(PropList, TheViewSurvivesARefillOfTheTree) {
   R->VisibleItems(R->IndexOf(R->Items(4)->Items(2)))->SetExpanded(true);  // Font\Style
   R->Items(1)->SetExpanded(true);                              // Anchors
   List->SetTopItem(2);
+  List->SetSplitPos(130);
   List->SetItemIndex(R->IndexOf(R->Items(4)->Items(2)->Items(1)));  // fsItalic
   ASSERT_EQ(Selected(), u"\\Font\\Style\\fsItalic");
   const Integer Rows = List->GetItemCount();
@@ -381,6 +382,8 @@ TEST_F(PropList, TheViewSurvivesARefillOfTheTree) {
   EXPECT_EQ(Selected(), u"\\Font\\Style\\fsItalic");
   EXPECT_TRUE(R->Items(1)->GetExpanded());
   EXPECT_TRUE(R->Items(4)->Items(2)->GetExpanded());
+  EXPECT_EQ(List->GetSplitPos(), 130);
+  EXPECT_EQ(List->Editor->Top(), List->ItemRect(Index).Top + 1) << "the editor stays on the selected row";
 
   // Another set of rows: the same paths are found where they are now.
   Refill({u"Font", u"Tag"});
