@@ -25,9 +25,21 @@
 #include "platform/gui/AppEvnts.h"
 #include "platform/gui/MPlayer.h"
 #include "platform/gui/OleCtnrs.h"
+#include "platform/gui/DB.h"
+#include "platform/gui/DBCtrls.h"
+#include "platform/gui/DBGrids.h"
+#include "platform/gui/DBCGrids.h"
+#include "platform/gui/DBLookup.h"
+#include "platform/gui/DBTables.h"
+#include "platform/gui/ADODB.h"
+#include "platform/gui/DdeMan.h"
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
+#include "platform/designtime/ActnEdit.h"
+#include "platform/designtime/ControlEditors.h"
+#include "platform/designtime/DesignEditors.h"
+#include "platform/designtime/DesignWindows.h"
 
 void InitPlatformUnits() {
   InitializeUnits({
@@ -42,6 +54,7 @@ void InitPlatformUnits() {
       {"Controls", &Controls_Initialize, nullptr},
       {"Forms", &Forms_Initialize, &Forms_Finalize},
       {"ActnList", &ActnList_Initialize, nullptr},
+      {"ActnEdit", &ActnEdit_Initialize, nullptr},
       {"Menus", &Menus_Initialize, nullptr},
       {"StdActns", &StdActns_Initialize, nullptr},
       {"StdCtrls", &StdCtrls_Initialize, nullptr},
@@ -59,5 +72,16 @@ void InitPlatformUnits() {
       {"AppEvnts", &AppEvnts_Initialize, nullptr},
       {"MPlayer", &MPlayer_Initialize, nullptr},
       {"OleCtnrs", &OleCtnrs_Initialize, nullptr},
+      {"DB", &DB_Initialize, nullptr},
+      {"DBCtrls", &DBCtrls_Initialize, nullptr},
+      {"DBGrids", &DBGrids_Initialize, nullptr},
+      {"DBCGrids", &DBCGrids_Initialize, nullptr},
+      {"DBLookup", &DBLookup_Initialize, nullptr},
+      {"DBTables", &DBTables_Initialize, nullptr},
+      {"ADODB", &ADODB_Initialize, nullptr},
+      {"DdeMan", &DdeMan_Initialize, nullptr},
+      {"DesignEditors", &DesignEditors_Initialize, nullptr},
+      {"ControlEditors", &ControlEditors_Initialize, nullptr},
+      {"DesignWindows", &DesignWindows_Initialize, nullptr},
   });
 }

@@ -879,10 +879,12 @@ void TCustomForm::SetFocus() {
 
 void TCustomForm::DefocusControl(TWinControl* Control, Boolean Removing) {
   if (Removing && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->Parent();
+  // The screen may still name a control the form has moved away from (a button
+  // clicked last): a control that goes must not stay the screen's either.
+  if (Screen && Screen->FActiveControl && Control->ContainsControl(Screen->FActiveControl))
+    Screen->SetActiveControl(nullptr);
   if (Control->ContainsControl(FActiveControl)) {
     FActiveControl = nullptr;
-    if (Screen && Screen->FActiveControl && Control->ContainsControl(Screen->FActiveControl))
-      Screen->SetActiveControl(nullptr);
     if (FHandle && Control->HandleAllocated() && GetFocus() && IsChild(Control->Handle(), GetFocus()) == FALSE &&
         GetFocus() == Control->Handle())
       ::SetFocus(FHandle);

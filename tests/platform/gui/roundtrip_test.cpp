@@ -23,6 +23,7 @@
 #include "platform/gui/Menus.h"
 #include "platform/rtl/TypInfo.h"
 #include "tests/platform/gui/FormStreamText.h"
+#include "tests/platform/gui/PaletteClasses.h"
 
 namespace {
 
@@ -376,6 +377,11 @@ TEST(FormStreamRoundTrip, ListCoversTheGuiUnits) {
   for (const char16_t* N : {u"TButton", u"TMainMenu", u"TMenuItem", u"TActionList", u"TPageControl", u"TTabSheet"})
     EXPECT_TRUE(Names.count(N)) << Ascii(N);
   EXPECT_FALSE(Names.count(u"TForm")) << "forms are roots, not placed on a form";
+  // Every class the palette offers is among the classes that go through the stream.
+  for (const TPalettePage& P : PalettePages())
+    for (const char16_t* N : P.Classes) EXPECT_TRUE(Names.count(N)) << Ascii(N) << " of page " << Ascii(P.Page);
+  for (const char16_t* N : {u"TField", u"TStringField", u"TIntegerField", u"TMemoField"})
+    EXPECT_TRUE(Names.count(N)) << Ascii(N);
 }
 
 }  // namespace
