@@ -363,13 +363,20 @@ void TImgListEditDlg::ListStartDrag(TObject*, TDragObject*&) {
   if (List->GetItems()->Count() <= 1 || List->SelCount() != 1) CancelDrag();
 }
 
+Boolean TImgListEditDlg::FromList(TObject* Source) {
+  // The source is the list itself, or the drag object that carries it.
+  if (Source == List) return true;
+  auto* D = dynamic_cast<TBaseDragControlObject*>(Source);
+  return D && D->GetControl() == List;
+}
+
 void TImgListEditDlg::ListDragOver(TObject*, TObject* Source, Integer X, Integer Y, TDragState, Boolean& Accept) {
-  Accept = Source == List && List->GetItemAt(X, Y) != List->GetSelected();
+  Accept = FromList(Source) && List->GetItemAt(X, Y) != List->GetSelected();
 }
 
 void TImgListEditDlg::ListDragDrop(TObject*, TObject* Source, Integer X, Integer Y) {
   TListItem* Sel = List->GetSelected();
-  if (Source != List || !Sel) return;
+  if (!FromList(Source) || !Sel) return;
   TListItem* Target = List->GetItemAt(X, Y);
   const Integer To = Target ? Target->Index() : List->GetItems()->Count() - 1;
   const Integer From = Sel->Index();

@@ -85,6 +85,7 @@ class TImgListEditDlg : public TForm {
   void ListStartDrag(TObject* Sender, TDragObject*& DragObject);
   void ListDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept);
   void ListDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
+  Boolean FromList(TObject* Source);
   void ColorBox1Change(TObject* Sender);
   void PBPaint(TObject* Sender);
   void ApplyExecute(TObject*) { Apply(); }

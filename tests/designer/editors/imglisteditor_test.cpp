@@ -83,7 +83,12 @@ class ImageListEditor : public GalleryTest {
         Body(D);
         return 0;
       }
-      // The open picture dialog: a file name typed and Enter.
+      // The open picture dialog: a file name typed and Enter; an empty name cancels.
+      if (NextFile < Files.size() && Files[NextFile].empty()) {
+        ++NextFile;
+        F->SetModalResult(mrCancel);
+        return 0;
+      }
       if (NextFile >= Files.size()) {
         ADD_FAILURE() << "unexpected dialog " << StringToUtf8(F->Name());
         F->SetModalResult(mrCancel);
@@ -263,4 +268,72 @@ TEST_F(ImageListEditor, TheDialogReopensAtItsLastSize) {
     EXPECT_EQ(D->Height(), 400);
     D->Button2->Click();
   });
+}
+
+TEST_F(ImageListEditor, DraggingAnImageMovesItAndExportWritesTheSelectedOnes) {
+  RunEditor(
+      [&](TImgListEditDlg* D) {
+        TListView* L = D->List;
+        auto Centre = [&](Integer I) {
+          const TRect R = L->GetItems()->Item(I)->DisplayRect(drBounds);
+          return L->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        };
+        auto DragItem = [&](Integer From, Integer To) {
+          const TPoint A = Centre(From), B = Centre(To);
+          InjectMouseMove(A.X, A.Y);
+          InjectMouseDown(A.X, A.Y);
+          for (int Step = 1; Step <= 8; ++Step)
+            InjectMouseMove(A.X + (B.X - A.X) * Step / 8, A.Y + (B.Y - A.Y) * Step / 8);
+          InjectMouseUp(B.X, B.Y);
+          ProcessPendingMessages();
+        };
+        // The image is chosen first; pressing on it again and moving drags it.
+        SelectOnly(D, 0);
+        AdvanceClock(1000);
+        DragItem(0, 3);
+        EXPECT_TRUE(D->Modified());
+        EXPECT_EQ(ImagePixel(D->ImageList1, 3, 8, 8), RGBOf(clMaroon)) << "the first image went to the fourth place";
+        EXPECT_EQ(ImagePixel(D->ImageList1, 0, 8, 8), RGBOf(clGreen));
+        EXPECT_EQ(L->GetSelected()->Index(), 3);
+        EXPECT_EQ(L->GetItems()->Item(3)->Caption(), u"3");
+        // Two selected images do not move.
+        L->GetItems()->Item(0)->SetSelected(true);
+        ASSERT_EQ(L->SelCount(), 2);
+        AdvanceClock(1000);
+        DragItem(0, 4);
+        EXPECT_EQ(ImagePixel(D->ImageList1, 0, 8, 8), RGBOf(clGreen));
+        // Export two: one bitmap, the images side by side in list order.
+        SelectOnly(D, 3);
+        L->GetItems()->Item(0)->SetSelected(true);
+        Run(D->actExport);
+        D->Button1->Click();
+      },
+      {File("export.bmp")});
+  // The move reached the list through OK, and the export file holds both images.
+  EXPECT_EQ(ImagePixel(Images, 3, 8, 8), RGBOf(clMaroon));
+  TBitmap Out;
+  Out.LoadFromFile(File("export.bmp"));
+  EXPECT_EQ(Out.Width(), 32);
+  EXPECT_EQ(Out.Height(), 16);
+  EXPECT_EQ(RGBOf(Out.Canvas()->GetPixel(8, 8)), RGBOf(clGreen));
+  EXPECT_EQ(RGBOf(Out.Canvas()->GetPixel(24, 8)), RGBOf(clMaroon));
+}
+
+TEST_F(ImageListEditor, ReplaceSwapsTheSelectedImageForAFile) {
+  RunEditor(
+      [&](TImgListEditDlg* D) {
+        SelectOnly(D, 1);
+        Run(D->actReplace);
+        EXPECT_EQ(D->List->GetItems()->Count(), 5);
+        EXPECT_EQ(D->List->GetSelected()->Index(), 1);
+        EXPECT_EQ(ImagePixel(D->ImageList1, 1, 8, 8), RGBOf(clYellow));
+        EXPECT_NE(D->InfoOf(D->List->GetSelected()), nullptr) << "an added image";
+        // The open dialog cancelled: nothing changes.
+        Run(D->actReplace);
+        EXPECT_EQ(D->List->GetItems()->Count(), 5);
+        D->Button1->Click();
+      },
+      {File("odd.bmp"), String()});
+  EXPECT_EQ(ImagePixel(Images, 1, 8, 8), RGBOf(clYellow));
+  EXPECT_EQ(ImagePixel(Images, 2, 8, 8), RGBOf(clOlive));
 }
