@@ -1,4 +1,6 @@
 // The designer component's units with start-up code, in dependency order.
+#include "designer/editors/vqColCombo.h"
+#include "designer/inspector/vqDlList.h"
 #include "designer/inspector/vqExtEdit.h"
 #include "designer/inspector/vqHintHelper.h"
 #include "platform/rtl/Units.h"
@@ -8,5 +10,7 @@ void InitDesignerUnits() {
   InitializeUnits({
       {"vqExtEdit", &vqExtEdit_Initialize, nullptr},
       {"vqHintHelper", nullptr, &vqHintHelper_Finalize},
+      {"vqDlList", &vqDlList_Initialize, nullptr},
+      {"vqColCombo", &vqColCombo_Initialize, nullptr},
   });
 }
