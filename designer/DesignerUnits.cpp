@@ -1,4 +1,5 @@
 // The designer component's units with start-up code, in dependency order.
+#include "designer/editors/vf_StdEditors.h"
 #include "designer/inspector/vqExtEdit.h"
 #include "designer/inspector/vqHintHelper.h"
 #include "platform/rtl/Units.h"
@@ -8,5 +9,6 @@ void InitDesignerUnits() {
   InitializeUnits({
       {"vqExtEdit", &vqExtEdit_Initialize, nullptr},
       {"vqHintHelper", nullptr, &vqHintHelper_Finalize},
+      {"vf_StdEditors", nullptr, &vf_StdEditors_Finalize},
   });
 }
