@@ -34,14 +34,15 @@ TCustomPropertyEdit::TCustomPropertyEdit(TComponent* AOwner)
     : TCustomEditEx(AOwner),
       FBindKinds{tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkClass, tkWChar, tkLString, tkWString,
                  tkVariant, tkInt64} {
-  if (!AOwner) return;
-  for (Integer I = 0; I < AOwner->ComponentCount(); ++I) {
+  for (Integer I = 0; AOwner && I < AOwner->ComponentCount(); ++I) {
     TComponent* C = AOwner->Components(I);
     if (dynamic_cast<IDesigner*>(C)) {
       SetBindDesigner(C);
       break;
     }
   }
+  // Unbound: disabled and empty.
+  if (!FProp) RefreshValue(true);
 }
 
 TCustomPropertyEdit::~TCustomPropertyEdit() { FProp.reset(); }
@@ -79,7 +80,8 @@ void TCustomPropertyEdit::RefreshValue(Boolean Quiet) {
     TextChanged = (V != GetTextW() && !Quiet) || !WasWide;
     TUpdatingGuard G(FUpdating);
     SetIsUnicode(true);
-    // Writing the same text again would move the caret to the start.
+    // The wide text is written to the window even when it is the same, which
+    // would put the caret back at the start.
     if (V != GetTextW()) SetTextW(V);
   } else {
     const String V = P->GetValue();
@@ -87,7 +89,7 @@ void TCustomPropertyEdit::RefreshValue(Boolean Quiet) {
     TextChanged = (V != GetText() && !Quiet) || WasWide;
     TUpdatingGuard G(FUpdating);
     SetIsUnicode(false);
-    if (V != GetText()) SetText(V);
+    SetText(V);
   }
   SetMaxLength(P->GetEditLimit());
   SetModified(false);
