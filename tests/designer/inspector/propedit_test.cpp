@@ -24,6 +24,8 @@ class TDesignerComponent : public TComponent, public TFakeDesigner {
 class THookSink : public TObject {
  public:
   void Upper(TObject*, String& V) { V = UpperCase(V); }
+  void Caught(TObject*, Exception* E) { Errors.push_back(E->Message); }
+  std::vector<String> Errors;
 };
 
 // A click at a client point of C with a mouse button (1 left, 2 right).
@@ -185,6 +187,16 @@ TEST_F(PropEdit, ReadOnlyPropertiesAndRefusedTextsShowWhatThePropertyHolds) {
   Edit->SetText(u"abc");
   EXPECT_THROW(Edit->WriteValue(u"abc"), EPropertyError);
   EXPECT_EQ(Edit->Text(), u"3") << "the text returns to the value";
+  EXPECT_EQ(A->FCount, 3);
+
+  // Typed: the refusal reaches the application's exception handling.
+  THookSink Sink;
+  Application->OnException = ::Bind(&Sink, &THookSink::Caught);
+  TypeOver(u"12x");
+  Key(VK_RETURN);
+  Application->OnException = nullptr;
+  EXPECT_EQ(Sink.Errors, (std::vector<String>{u"Invalid property value"}));
+  EXPECT_EQ(Edit->Text(), u"3");
   EXPECT_EQ(A->FCount, 3);
 }
 
