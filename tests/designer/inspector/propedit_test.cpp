@@ -233,7 +233,8 @@ TEST_F(PropEdit, ValueListsDropDownAndAreChosenByKeyboardAndMouse) {
   } Cases[] = {{u"Shade", u"shDe", u"shDark"},
                {u"Flag", u"T", u"False"},
                {u"Color", u"clRed", u"clBlue"},
-               {u"Cursor", u"crHandP", u"crCross"}};
+               {u"Cursor", u"crHandP", u"crCross"},
+               {u"Buddy", u"Ga", u"Alpha1"}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(StringToUtf8(C.Name));
     IPropertyPtr P = BindTo(A, C.Name);
@@ -273,6 +274,7 @@ TEST_F(PropEdit, ValueListsDropDownAndAreChosenByKeyboardAndMouse) {
   EXPECT_EQ(A->FShade, shDark);
   EXPECT_FALSE(A->FFlag);
   EXPECT_EQ(A->FColor, clBlue);
+  EXPECT_EQ(A->FBuddy, A);
 }
 
 TEST_F(PropEdit, ListsOfImageEditorsAreOwnerDrawn) {
