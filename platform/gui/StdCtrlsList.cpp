@@ -84,11 +84,18 @@ class TComboDropDown : public TCustomListBox {
     Params.WndParent = FCombo->Handle();
   }
   void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) override {
-    if (FCombo->OnDrawItem && FCombo->IsOwnerDraw()) {
-      FCanvas->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : FColor);
-      FCanvas->Font()->SetColor(State.Contains(odSelected) ? clHighlightText : FFont->GetColor());
-      FCanvas->FillRect(Rect);
-      FCombo->OnDrawItem(FCombo, Index, Rect, State);
+    if (FCombo->IsOwnerDraw() && FCombo->DrawsItems()) {
+      {
+        // The combo box's own canvas draws on the list while its items are drawn.
+        TPaintScope Scope(FCombo->FCanvas, FCanvas->GetHandle(), FFont);
+        TCanvas* C = FCombo->FCanvas;
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : FColor);
+        C->Font()->SetColor(State.Contains(odSelected) ? clHighlightText : FFont->GetColor());
+        C->FillRect(Rect);
+        FCombo->DrawItem(Index, Rect, State);
+      }
+      FCanvas->Refresh();
       return;
     }
     TCustomListBox::DrawItem(Index, Rect, State);
@@ -1318,8 +1325,8 @@ void TCustomComboBox::PaintWindow(HDC DC) {
     C->Brush()->SetColor(Hi ? clHighlight : FColor);
     C->Font()->SetColor(Hi ? clHighlightText : (FEnabled ? FFont->GetColor() : clGrayText));
     C->FillRect(T);
-    if (IsOwnerDraw() && OnDrawItem && FItemIndex >= 0) {
-      OnDrawItem(this, FItemIndex, T, State);
+    if (IsOwnerDraw() && DrawsItems() && FItemIndex >= 0) {
+      DrawItem(FItemIndex, T, State);
     } else {
       TRect TT = T;
       TT.Left += 1;
