@@ -861,10 +861,12 @@ void CallNativeRoutine(const TZELMethodDefinition& Def, void* Address, TZELNativ
   ffi_cif cif;
   if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, unsigned(types.size()), rtype, types.data()) != FFI_OK)
     RaiseScriptFailure(errTypeMismatch);
-  // libffi widens small integer results to a full register word.
-  alignas(16) Byte ret[64] = {};
-  void* retp = (!safecall && resultType == typeRECORD) ? static_cast<void*>(r.Bytes.data()) : static_cast<void*>(ret);
-  ffi_call(&cif, FFI_FN(Address), retp, values.data());
+  // libffi widens small results to full register words, so every result lands
+  // in a buffer with room to spare and is copied out by its own size.
+  std::vector<std::uint64_t> retBuffer((std::max<size_t>(r.Bytes.size(), 16) + 15) / 8 + 2, 0);
+  Byte* ret = reinterpret_cast<Byte*>(retBuffer.data());
+  ffi_call(&cif, FFI_FN(Address), ret, values.data());
+  if (!safecall && resultType == typeRECORD) std::memcpy(r.Bytes.data(), ret, r.Bytes.size());
   if (safecall) {
     ffi_sarg status = 0;
     std::memcpy(&status, ret, sizeof(status));
