@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/rtl/Units.h"
 #include "script/host/ZEL_DEFINITIONS.h"
 
 class TZelScripter;
@@ -301,6 +302,8 @@ class TZelDllList : public TObject {
 };
 TZelDllList* DllList();
 void FreeDllList();
+// The list is made on first use; the unit's finalisation unloads every library.
+inline constexpr TUnitInfo ScriptNativeUnit = {"ScriptNative", nullptr, &FreeDllList};
 
 // The address of ProcName in DllName; Loader (may be empty) is asked first.
 // Raises "Cannot load dll %s " or "Function %s not found in dll %s".
