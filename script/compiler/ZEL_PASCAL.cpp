@@ -1296,6 +1296,13 @@ void TZELPascalParser::ParseRoutine(Integer Kind, Integer Flags) {
       entry = CurrToken.Text;
       ReadToken();
     }
+    // The library and entry names sit right after the parameters (the symbol
+    // table's layout of an external routine). The directive's tokens read on the
+    // way there (its string constants, the word "name") left symbols that no
+    // code refers to, as an external routine has no body: they give their places
+    // back.
+    const Integer libAt = SymbolTable->LibraryNameId(r);
+    if (SymbolTable->Count() >= libAt) DropSymbolsTo(libAt - 1);
     Integer lib = NewSymbol(dll, r), proc = NewSymbol(entry, r);
     if (lib != SymbolTable->LibraryNameId(r) || proc != SymbolTable->ProcNameId(r)) Fail(u"Internal error");
     SymbolTable->SetNext(r, 0);

@@ -148,6 +148,7 @@ TZELMethodDefinition* TZELMethodDefinition::Clone() const {
   m->ParamTypeNames = ParamTypeNames;
   m->ParamNames = ParamNames;
   m->ParamByRef = ParamByRef;
+  m->Invoker = Invoker;
   return m;
 }
 
@@ -229,6 +230,8 @@ T* TZELDefinitionList::Append(T* D) {
   if (D->Kind == dkConstant) ConstantIndex.Add(pos);
   return D;
 }
+
+TZELDefinition* TZELDefinitionList::AppendAny(TZELDefinition* D) { return Append(D); }
 
 void TZELDefinitionList::Clear() {
   for (TZELDefinition* d : FItems) delete d;

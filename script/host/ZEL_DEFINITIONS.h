@@ -22,6 +22,7 @@ class TZelScripter;
 class TZELDefinitionList;
 class TZELClassDefinition;
 class TZELMethodBody;
+class TZELInvoker;
 
 enum TZELDefinitionKind : Byte {
   dkClass = 0,
@@ -110,6 +111,9 @@ class TZELMethodDefinition : public TZELDefinition {
   bool IsInterfaceMethod = false;
   Integer InterfaceSlot = 0;
   TGUID InterfaceGuid{};
+  // The typed C++ entry of a method registered with one (ZEL_NATIVE.h); shared
+  // with clones. When set, Address is this invoker, so identity tests still work.
+  std::shared_ptr<TZELInvoker> Invoker;
   // A copy for the same list, not added to it, without flags, result type name,
   // default values or interface data.
   TZELMethodDefinition* Clone() const;
@@ -218,6 +222,15 @@ class TZELDefinitionList : public TObject {
   TZELConstantDefinition* AddConstant(const String& Name, const Variant& Value, TZELClassDefinition* Owner,
                                       bool IsStatic = true, Byte ConstKind = 0, TZelScripter* Scripter = nullptr);
   TZELDefinition* AddRTTIType(PTypeInfo TypeInfo);
+  // Definitions read from declaration texts (ZEL_REGISTER.cpp). A text the
+  // declaration parser refuses raises before anything is appended.
+  TZELMethodDefinition* AddMethodFromHeader(const String& Header, void* Address, bool IsRoutine,
+                                            TZELClassDefinition* Owner);
+  TZELMethodDefinition* AddMethod(TClass HostClass, const String& Header, void* Address);
+  TZELMethodDefinition* AddWrapperMethod(TClass HostClass, const String& Header, void* Address);
+  TZELPropertyDefinition* AddProperty(TClass HostClass, const String& Declaration);
+  // Appends a definition made elsewhere (the list takes ownership).
+  TZELDefinition* AppendDefinition(TZELDefinition* D) { return AppendAny(D); }
 
   TZELMethodDefinition* FindMethod(const String& ClassName, const String& Name) const;
   TZELDefinition* FindHostField(const String& Name) const;
@@ -242,6 +255,7 @@ class TZELDefinitionList : public TObject {
  private:
   template <class T>
   T* Append(T* D);
+  TZELDefinition* AppendAny(TZELDefinition* D);
   std::vector<TZELDefinition*> FItems;
 };
 
