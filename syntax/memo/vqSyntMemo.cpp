@@ -1660,12 +1660,10 @@ void TCustomSyntaxMemo::SetMonoFontMode(TMonoFontMode V) {
   FMonoFontMode = V;
   UpdateMonoFont();
 }
-// Spacing, OptionsEx, Charset and analysis changes keep the rows' structure but not
-// their heights: every stored row is re-measured, not only the first six of a line.
 void TCustomSyntaxMemo::SetSpacing(Integer& Field, Integer V) {
   if (Field == V) return;
   Field = V;
-  InvalidateLineInfos(true);
+  InvalidateLineInfos(false);
   Invalidate();
 }
 void TCustomSyntaxMemo::SetOptions(TSyntaxMemoOptions V) {
@@ -1689,7 +1687,7 @@ void TCustomSyntaxMemo::SetOptions(TSyntaxMemoOptions V) {
 void TCustomSyntaxMemo::SetOptionsEx(TSyntaxMemoOptionsEx V) {
   if (FOptionsEx == V) return;
   FOptionsEx = V;
-  InvalidateLineInfos(true);
+  InvalidateLineInfos(false);
   Invalidate();
 }
 void TCustomSyntaxMemo::SetBorderStyle(TBorderStyle V) {
@@ -1723,7 +1721,7 @@ void TCustomSyntaxMemo::SetCharset(TFontCharset V) {
   if (V == GetCharset()) return;
   GetLines()->SetCharset(V);
   GetFont()->SetCharset(V);
-  InvalidateLineInfos(true);
+  InvalidateLineInfos(false);
   UpdateMonoFont();
   Invalidate();
 }

@@ -840,11 +840,15 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
           const String t = RunText(RunPos, DispCol, RunLen, true);
           Ext = Extent(t);
           X += Ext.cx;
-          if (unchanged && b != Info->BreakAt(Row)) unchanged = false;
-          if (!unchanged) Info->SetBreak(Row, b);
           if (Row == 0) Height += M->FLineSpacingBefore;
           Height += M->FLineSpacing;
-          Info->SetRowHeight(Row, std::max(Height, 0));
+          Height = std::max(Height, 0);
+          // The early stop below keeps the stored rows beyond; it is only sound
+          // while the rows come out as stored, heights included (a spacing or
+          // font change keeps the breaks but not the heights).
+          if (unchanged && (b != Info->BreakAt(Row) || Height != Info->RowHeight(Row))) unchanged = false;
+          if (!unchanged) Info->SetBreak(Row, b);
+          Info->SetRowHeight(Row, Height);
           Info->SetRowWidth(Row, X - Rect.Left);
           ++Row;
           X = Rect.Left;
