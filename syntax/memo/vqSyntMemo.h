@@ -869,6 +869,12 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   Boolean FTransparent = false;
   TAlignment FAlignment = taLeftJustify;
   Boolean FDestroying = false;
+  // The default character size, measured once per font, lexer and zoom.
+  TSize FCharSize{0, 0};
+  Boolean FCharSizeValid = false;
+  // Set once a measured line came out hidden (a hiding style): rows are then counted.
+  Boolean FAnyHidden = false;
+  bool RowsAreLines() const;
 };
 
 class TSyntaxMemo : public TCustomSyntaxMemo {

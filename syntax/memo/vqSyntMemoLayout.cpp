@@ -217,6 +217,7 @@ TLineInfo* TCustomSyntaxMemo::GetLineInfo(Integer Line) {
   RenderLine(this, Canvas(), info, Line, rmMeasure, TRect{FTextAreaOffsets.Left - cw * FScrollPosX, 0, right, 0},
              TPoint{0, 0});
   info->NeedsUpdate = false;
+  if (info->Hidden) FAnyHidden = true;
   if (OnAfterCalcLineInfo) OnAfterCalcLineInfo(this, info, Line);
   const Integer now = info->Hidden ? 0 : info->RowCount();
   if (now != old) {
@@ -303,7 +304,13 @@ namespace {
 Integer RowsOf(TLineInfo* Info) { return Info && !Info->RowHeights.empty() ? Info->RowCount() : 1; }
 }  // namespace
 
+// Without wrap, folds or hidden lines every line is one row: indexes are lines.
+bool TCustomSyntaxMemo::RowsAreLines() const {
+  return !FWordWrap && (FCollapsed.Count() == 0 || FDisableFolding) && !FAnyHidden;
+}
+
 Integer TCustomSyntaxMemo::VisibleIndexOf(Integer Line, Integer Row) {
+  if (RowsAreLines()) return std::clamp(Line, 0, GetLines()->Count());
   Integer v = 0;
   const Integer n = std::min(Line, GetLines()->Count());
   for (Integer l = 0; l < n; ++l)
@@ -315,6 +322,11 @@ Integer TCustomSyntaxMemo::VisibleIndexOf(Integer Line, Integer Row) {
 void TCustomSyntaxMemo::RowAtVisibleIndex(Integer V, Integer& Line, Integer& Row) {
   if (V < 0) V = 0;
   const Integer n = GetLines()->Count();
+  if (RowsAreLines()) {
+    Line = std::min(V, n);
+    Row = 0;
+    return;
+  }
   for (Integer l = 0; l < n; ++l) {
     if (!IsLineShown(l)) continue;
     TLineInfo* info = l < static_cast<Integer>(FLineInfos.size()) ? FLineInfos[static_cast<size_t>(l)].get() : nullptr;

@@ -108,6 +108,8 @@ TSize TCustomSyntaxMemo::DefaultCharSize() {
   TSize s;
   if (FMonoFont) {
     s = {FMonoCharWidth, FMonoCharHeight};
+  } else if (FCharSizeValid) {
+    s = FCharSize;
   } else {
     TFont f;
     TClientSyntAnalyzer* c = ClientAnalyzer();
@@ -115,13 +117,16 @@ TSize TCustomSyntaxMemo::DefaultCharSize() {
       f.Assign(c->Owner()->DefaultStyle()->GetFont());
     else
       f.Assign(GetFont());
-    HDC dc = GetDC(nullptr);
+    // A memory context measures as the screen does, without a surface of its size.
+    HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, f.GetHandle());
     TEXTMETRICW tm{};
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    DeleteDC(dc);
     s = {tm.tmAveCharWidth, tm.tmHeight};
+    FCharSize = s;
+    FCharSizeValid = true;
   }
   if (FZoom != 100) {
     s.cx = RoundEven(s.cx * FZoom / 100.0);
@@ -163,6 +168,7 @@ bool LexerKeepsFont(TSyntAnalyzer* L, TFont* F, std::vector<TSyntAnalyzer*>& See
 }  // namespace
 
 void TCustomSyntaxMemo::UpdateMonoFont() {
+  FCharSizeValid = false;
   if (!HasWindow()) return;
   GetFont()->SetPitch(FMonoFontMode == mfFixed ? fpFixed : fpDefault);
   bool m = false;
