@@ -75,9 +75,17 @@ void TSyntCollectionItem::InitDefaultName() {
     const String candidate = GetItemBaseName() + u" " + IntToStr(n);
     if (!c->ItemByName(candidate)) {
       FName = candidate;
-      return;
+      break;
     }
   }
+  // The leaf classes name their items at the end of their constructors: the item
+  // is complete here.
+  c->ItemConstructed(this);
+}
+
+void TSyntCollectionItem::AfterConstruction() {
+  TCollectionItem::AfterConstruction();
+  if (auto* c = dynamic_cast<TSyntCollection*>(Collection())) c->ItemConstructed(this);
 }
 
 void TSyntCollectionItem::SetDisplayName(const String& Value) {
@@ -128,8 +136,30 @@ void TSyntCollection::Loaded() {
 
 TSyntAnalyzer* TSyntCollection::Lexer() const { return dynamic_cast<TSyntAnalyzer*>(FOwner); }
 
+void TSyntCollection::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  if (Action == cnAdded) FConstructing = Item;
+  TCollection::Notify(Item, Action);
+}
+
+void TSyntCollection::ItemConstructed(TSyntCollectionItem* Item) {
+  if (FConstructing != Item) return;
+  FConstructing = nullptr;
+  if (FUpdateHeld) {
+    FUpdateHeld = false;
+    if (UpdateCount() == 0) Update(nullptr);
+  }
+}
+
 void TSyntCollection::Update(TCollectionItem* Item) {
   TCollection::Update(Item);
+  // While the item's constructors run it is not of its class yet (an item moved
+  // in from elsewhere is, and holds nothing back).
+  if (FConstructing && !FConstructing->InheritsFrom(ItemClass())) {
+    FUpdateHeld = true;
+    return;
+  }
+  FConstructing = nullptr;
+  FUpdateHeld = false;
   if (OnUpdate) OnUpdate(this, static_cast<TSyntCollectionItem*>(Item));
 }
 

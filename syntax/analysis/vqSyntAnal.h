@@ -100,6 +100,7 @@ class TSyntCollectionItem : public TCollectionItem {
   explicit TSyntCollectionItem(TCollection* Collection);
   static void RegisterMembers();
   void Assign(TPersistent* Source) override;
+  void AfterConstruction() override;
 
   // The word default names are made of ("Style", "Token rule", ...).
   virtual String GetItemBaseName() const { return u"Item"; }
@@ -137,13 +138,19 @@ class TSyntCollection : public TCollection {
   std::function<void(TSyntCollection* Sender, TSyntCollectionItem* Item)> OnUpdate;
   // The lexer that owns the collection, nil when its owner is no lexer.
   TSyntAnalyzer* Lexer() const;
+  // A new item is complete: the change its insertion made is reported now (the
+  // owner's handler walks the items and must not meet one half constructed).
+  void ItemConstructed(TSyntCollectionItem* Item);
 
  protected:
   TPersistent* GetOwner() override { return FOwner; }
   void Update(TCollectionItem* Item) override;
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
 
  private:
   TPersistent* FOwner;
+  TCollectionItem* FConstructing = nullptr;
+  bool FUpdateHeld = false;
 };
 
 class TSyntaxFormat;

@@ -195,7 +195,9 @@ bool TParserResults::NextToken(const String& Text, Integer& Pos) {
         }
       }
       SaveState();
-      FTokens.Add(token);
+      // Tokens only grow at the end and never overlap: the insert that takes a
+      // touching neighbour without a search.
+      if (!FTokens.TryInsert(token)) FTokens.Add(token);
       if (FOwner->SeparateBlockAnalysis()) {
         FOwner->DetectTags(this, Text, FOwner != cur);
         if (FOwner != cur) cur->DetectTags(this, Text, false);

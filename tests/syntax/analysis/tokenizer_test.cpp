@@ -173,6 +173,55 @@ TEST_F(Tokenizer, SubLexerStretchesAreAnalysedByTheirLexerToTheirLastCharacter) 
   EXPECT_EQ(an.Client->LexerAtPos(8), Inner);
 }
 
+// Moves the end of every range it is told of one token further on.
+struct TCloseLog : TObject {
+  int Calls = 0;
+  void Close(TClientSyntAnalyzer*, TTextRange*, Integer&, Integer& E) {
+    ++Calls;
+    ++E;
+  }
+};
+
+TEST_F(Tokenizer, TagsNoEndRangesCancellingAndClosingInnerRanges) {
+  AddRule(L, u"word", u"", 2, u"[a-z]+");
+  TTagBlockCondition* tag = L->BlockRules()->Add();
+  tag->SetDisplayName(u"tag");
+  tag->SetBlockType(btTagDetect);
+  AddCond(tag, 0, u"kw");
+  tag->SetTokenType(9);
+  tag->SetCancelNextRules(true);
+  TTagBlockCondition* any = L->BlockRules()->Add();
+  any->SetDisplayName(u"any");
+  AddCond(any, 0, u"kw");
+  any->SetNoEndRule(true);
+  TTagBlockCondition* outer = L->BlockRules()->Add();
+  outer->SetDisplayName(u"outer");
+  AddCond(outer, 0, u"open");
+  TTagBlockCondition* inner = L->BlockRules()->Add();
+  inner->SetDisplayName(u"inner");
+  AddCond(inner, 0, u"in");
+  TTagBlockCondition* stop = L->BlockRules()->Add();
+  stop->SetDisplayName(u"stop");
+  stop->SetBlockType(btRangeEnd);
+  AddCond(stop, 0, u"close");
+  stop->SetBlockEnd(u"outer");
+  stop->SetAutoCloseInternal(true);
+  TCloseLog log;
+  L->OnCloseTextRange = Bind(&log, &TCloseLog::Close);
+  TAnalysis an(L, u"kw open in x close y");
+  an.Full();
+  EXPECT_EQ(an.Client->GetToken(0)->TokenType, 9);
+  EXPECT_EQ(an.Client->GetToken(0)->Rule, tag);
+  EXPECT_EQ(an.Ranges(), (std::vector<std::string>{"outer 1 5 1", "inner 2 5 2"}))
+      << "the tag cancelled the no-end rule; closing outer closed inner too, each end moved by the event";
+  EXPECT_EQ(log.Calls, 2);
+  EXPECT_EQ(an.Client->GetRange(1)->Parent, an.Client->GetRange(0));
+  tag->SetCancelNextRules(false);
+  TAnalysis b(L, u"kw a");
+  b.Full();
+  EXPECT_EQ(b.Ranges(), std::vector<std::string>({"any 0 0 0"})) << "a rule without end closes at once";
+}
+
 // Answers every position with a rule and a fixed length.
 struct TParseEverything : TObject {
   TTokenRule* Rule = nullptr;
