@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   form->Show();
   memo->SetFocus();
   Application->Run();
+  delete lexer;
   FinalizeUnits();
   return 0;
 }
