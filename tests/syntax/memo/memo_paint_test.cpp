@@ -217,4 +217,41 @@ TEST_F(MemoPaint, ConfiguredMemoRoundTripsThroughAFormStream) {
     EXPECT_EQ(part.find(std::string(name) + " ="), std::string::npos) << name;
 }
 
+// A root with published handlers for the memo's events.
+class TMemoRoot : public TComponent {
+  ZEL_DECLARE_CLASS(TMemoRoot, TComponent)
+  using TComponent::TComponent;
+  static void RegisterMembers() {
+    Published<TMemoRoot>()
+        .Method(u"MemoChange", &TMemoRoot::MemoChange)
+        .Method(u"MemoTextChanged", &TMemoRoot::MemoTextChanged);
+  }
+  void MemoChange(TObject*) { ++Changes; }
+  void MemoTextChanged(TObject*, Integer, Integer Count, Integer) { Inserted += Count; }
+  Integer Changes = 0, Inserted = 0;
+};
+
+TEST(MemoStream, EventsRoundTripByName) {
+  TMemoRoot root(nullptr);
+  root.SetName(u"Root");
+  auto* memo = new TSyntaxMemo(&root);
+  memo->SetName(u"Memo1");
+  memo->OnChange = Bind(&root, &TMemoRoot::MemoChange);
+  memo->OnTextChanged = Bind(&root, &TMemoRoot::MemoTextChanged);
+  const std::string text = FormStreamText(&root);
+  EXPECT_NE(text.find("OnChange = MemoChange"), std::string::npos) << text;
+  EXPECT_NE(text.find("OnTextChanged = MemoTextChanged"), std::string::npos) << text;
+  TMemoRoot copy(nullptr);
+  ReadFormStreamText(text, &copy);
+  auto* m = dynamic_cast<TSyntaxMemo*>(copy.FindComponent(u"Memo1"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(FormStreamText(&copy), text);
+  m->GetLines()->InsertAt(u"abc", 0);
+  EXPECT_EQ(copy.Changes, 1);
+  EXPECT_EQ(copy.Inserted, 3);
+  EXPECT_EQ(root.Changes, 0);
+}
+
 }  // namespace
+
+ZEL_IMPLEMENT_CLASS(TMemoRoot, u"memo_paint_test")
