@@ -4,6 +4,7 @@
 #include "syntax/analysis/vqSyntAnal.h"
 #include "syntax/analysis/vqSysUtils.h"
 #include "syntax/memo/vqKeyMap.h"
+#include "syntax/memo/vqSyntMemo.h"
 
 void InitSyntaxUnits() {
   InitPlatformUnits();
@@ -12,5 +13,6 @@ void InitSyntaxUnits() {
       {"vqSysUtils", &vqSysUtils_Initialize, &vqSysUtils_Finalize},
       {"vqSyntAnal", &vqSyntAnal_Initialize, nullptr},
       {"vqKeyMap", &vqKeyMap_Initialize, &vqKeyMap_Finalize},
+      {"vqSyntMemo", &vqSyntMemo_Initialize, nullptr},
   });
 }

@@ -1,0 +1,48 @@
+// A shown form holding one syntax memo, with the injected-input helpers of the
+// control gallery and the "Pascal Script" lexer of the main window.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/backend/headless/Headless.h"
+#include "syntax/memo/vqSyntMemo.h"
+#include "tests/platform/gui/ControlGallery.h"
+#include "tests/platform/gui/GuiTestControls.h"
+
+class MemoTest : public GalleryTest {
+ protected:
+  void SetUp() override {
+    GalleryTest::SetUp();
+    Memo = Place<TSyntaxMemo>(u"Memo", 10, 10, 400, 300);
+    ProcessPendingMessages();
+  }
+  void TearDown() override {
+    InjectMouseMove(0, 0);
+    GalleryTest::TearDown();
+    delete Lexer;
+    Lexer = nullptr;
+  }
+  TSyntAnalyzer* PascalLexer() {
+    if (!Lexer) {
+      Lexer = new TSyntAnalyzer(nullptr);
+      Lexer->LoadFromResourceName(0, u"PASCALSCRIPT", u"LEXER");
+    }
+    return Lexer;
+  }
+  // Runs the analysis to its end and the idle work after it, then paints.
+  void Settle() {
+    if (TClientSyntAnalyzer* c = Memo->ClientAnalyzer()) c->CompleteAnalysis();
+    for (int i = 0; i < 20; ++i) AdvanceClock(50);
+    Memo->Repaint();
+    ProcessPendingMessages();
+  }
+  // Keys with modifiers held down around them.
+  void KeyWith(std::initializer_list<UINT> Mods, UINT K) {
+    for (UINT m : Mods) InjectKeyDown(m);
+    InjectKey(K);
+    for (UINT m : Mods) InjectKeyUp(m);
+    ProcessPendingMessages();
+  }
+  TSyntaxMemo* Memo = nullptr;
+  TSyntAnalyzer* Lexer = nullptr;
+};

@@ -1,0 +1,257 @@
+// The memo on screen: the default script highlighted by the "Pascal Script"
+// lexer (a PNG artefact), hit testing and positions that invert each other on
+// tabs, wide characters, wrapped and folded lines, word wrap, scrolling that
+// follows the caret, the scroll-bar scale, re-measuring wrapped lines, and a
+// form stream round trip of a configured memo.
+#include <gtest/gtest.h>
+
+#include "tests/syntax/memo/MemoFixture.h"
+
+namespace {
+
+const char16_t* const kDefaultScript =
+    u"// This demo designs a form, binds its events to script procedures and runs it.\r\n"
+    u"uses StdCtrls, Dialogs;\r\n"
+    u"// Button1.OnClick\r\n"
+    u"procedure Button1Click(Sender: TButton);\r\n"
+    u"begin\r\n"
+    u"  Sender.Caption := 'Clicked';\r\n"
+    u"end;\r\n"
+    u"begin\r\n"
+    u"  ShowMessage('Start script execution');\r\n"
+    u"end.";
+
+class MemoPaint : public MemoTest {
+ protected:
+  // Pixels of Colour in the cells of columns [From, To) of Line.
+  Integer ColourIn(Integer Line, Integer From, Integer To, TColor Colour) {
+    const TPoint a = Memo->CaretToClient({From, Line}), b = Memo->CaretToClient({To, Line});
+    const Integer h = Memo->RowHeightAt({From, Line});
+    return CountPixels(Memo, TRect{a.X, a.Y, b.X, a.Y + h}, static_cast<COLORREF>(ColorToRGB(Colour)));
+  }
+};
+
+TEST_F(MemoPaint, DefaultScriptIsHighlighted) {
+  Memo->SetBounds(10, 10, 460, 240);
+  Memo->SetSyntaxAnalyzer(PascalLexer());
+  Memo->SetText(kDefaultScript);
+  Focus(Memo);
+  Settle();
+  // Keyword, comment and string colours stand where their tokens are.
+  EXPECT_GT(ColourIn(3, 0, 9, clNavy), 10) << "procedure";
+  EXPECT_EQ(ColourIn(3, 10, 22, clNavy), 0) << "the identifier after it is not a keyword";
+  EXPECT_GT(ColourIn(0, 0, 20, clGreen), 10) << "the comment";
+  EXPECT_GT(ColourIn(5, 19, 28, clBlue), 10) << "'Clicked'";
+  EXPECT_EQ(ColourIn(5, 2, 8, clBlue), 0);
+  // A selected span takes the selection colours.
+  Memo->SetSelection(Memo->CaretPosToStrPos({2, 8}), 11, false);
+  Settle();
+  const TPoint s = Memo->CaretToClient({2, 8}), e = Memo->CaretToClient({13, 8});
+  const Integer h = Memo->RowHeightAt({2, 8});
+  const Integer sel = CountPixels(Memo, TRect{s.X, s.Y, e.X, s.Y + h}, static_cast<COLORREF>(ColorToRGB(clHighlight)));
+  EXPECT_GT(sel, (e.X - s.X) * h / 2) << "most of the span is the selection background";
+  EXPECT_EQ(ColourIn(7, 0, 5, clHighlight), 0) << "the line above is not selected";
+  // The system caret stands at the caret's cell.
+  TPoint caret;
+  ASSERT_TRUE(GetCaretPos(&caret));
+  EXPECT_EQ(caret.X, e.X);
+  EXPECT_EQ(caret.Y, e.Y + Memo->GetCaret()->CaretTop());
+  Memo->Repaint();
+  ProcessPendingMessages();
+  EXPECT_TRUE(SaveWindowToPng(Memo->Handle(), u"memo_default_script.png"));
+}
+
+TEST_F(MemoPaint, HitTestAndPositionInvertEachOther) {
+  Memo->SetText(u"a\tbc\tdef\r\nab\U0001F600cd\r\nwrap me please because this line is long\r\nx\r\nhidden1\r\n"
+                u"hidden2\r\nafter");
+  Memo->SetBounds(10, 10, 200, 300);
+  Memo->SetWordWrap(true);
+  Memo->CollapseLines(3, 2);
+  ProcessPendingMessages();
+  ASSERT_GT(Memo->GetLineInfo(2)->RowCount(), 1) << "line 2 wraps in 200 pixels";
+  struct Case {
+    Integer X, Y;
+  } cases[] = {{0, 0}, {1, 0}, {2, 0}, {4, 0}, {5, 0}, {8, 0}, {0, 1}, {1, 1}, {2, 1}, {4, 1}, {6, 1},
+               {0, 2}, {5, 2}, {12, 2}, {20, 2}, {30, 2}, {39, 2}, {1, 3}, {0, 6}, {5, 6}};
+  for (const Case& c : cases) {
+    const TPoint p = Memo->CaretToClient({c.X, c.Y});
+    EXPECT_EQ(Memo->ClientToCaret(p.X + 1, p.Y + 1), (TPoint{c.X, c.Y})) << c.X << "," << c.Y;
+  }
+  // A character of two units is hit as one: no point lands between its units.
+  const TPoint w0 = Memo->CaretToClient({2, 1}), w1 = Memo->CaretToClient({4, 1});
+  ASSERT_GT(w1.X, w0.X);
+  for (Integer x = w0.X; x < w1.X; ++x) EXPECT_NE(Memo->ClientToCaret(x, w0.Y + 1).X, 3) << x;
+  // A tab's cells belong to the tab: their right half goes to the character after it.
+  const TPoint t0 = Memo->CaretToClient({1, 0}), t1 = Memo->CaretToClient({2, 0});
+  EXPECT_EQ(Memo->ClientToCaret(t0.X + 2, t0.Y + 1).X, 1);
+  EXPECT_EQ(Memo->ClientToCaret(t1.X - 2, t0.Y + 1).X, 2);
+  // A column at a row break is the start of the next row; right of a wrapped
+  // row's text is its last character.
+  TLineInfo* w = Memo->GetLineInfo(2);
+  const Integer brk = w->BreakAt(0);
+  const TPoint atBreak = Memo->CaretToClient({brk, 2});
+  EXPECT_EQ(atBreak.X, Memo->TextAreaOffsets().Left);
+  EXPECT_EQ(Memo->ClientToCaret(195, Memo->CaretToClient({0, 2}).Y + 1), (TPoint{brk - 1, 2}));
+  // The folded lines take no space: "after" follows the folded line directly.
+  EXPECT_EQ(Memo->CaretToClient({0, 6}).Y, Memo->CaretToClient({0, 3}).Y + Memo->GetLineInfo(3)->TotalHeight());
+  EXPECT_EQ(Memo->ClientToCaret(30, Memo->CaretToClient({0, 3}).Y + Memo->GetLineInfo(3)->TotalHeight() + 1).Y, 6);
+}
+
+TEST_F(MemoPaint, WordWrapAndFoldingChangeTheRows) {
+  String text;
+  for (int i = 0; i < 12; ++i) text += u"word ";
+  Memo->SetText(text + u"\r\nshort\r\nthree\r\nfour\r\nfive");
+  Memo->SetBounds(10, 10, 150, 200);
+  ProcessPendingMessages();
+  Memo->GetLineInfo(0);
+  EXPECT_EQ(Memo->VisibleLineCount(), 5);
+  Memo->SetWordWrap(true);
+  for (Integer l = 0; l < 5; ++l) Memo->GetLineInfo(l);
+  const Integer rows = Memo->GetLineInfo(0)->RowCount();
+  EXPECT_GT(rows, 2);
+  EXPECT_EQ(Memo->VisibleLineCount(), 4 + rows);
+  // A row ends after its last blank.
+  EXPECT_EQ(Memo->GetLineInfo(0)->BreakAt(0) % 5, 0);
+  Memo->SetWordWrap(false);
+  Memo->GetLineInfo(0);
+  EXPECT_EQ(Memo->VisibleLineCount(), 5);
+  Memo->CollapseLines(1, 2, u"folded");
+  EXPECT_EQ(Memo->VisibleLineCount(), 3);
+  EXPECT_FALSE(Memo->IsLineShown(2));
+  Integer line, row;
+  Memo->RowAtVisibleIndex(2, line, row);
+  EXPECT_EQ(line, 4);
+  // The caret cannot stand on a hidden line.
+  Memo->SetCaretPos(0, 2);
+  EXPECT_EQ(Memo->CaretPos().Y, 4) << "forward validation skips the folded lines";
+  Memo->ExpandAt(1);
+  EXPECT_EQ(Memo->VisibleLineCount(), 5);
+}
+
+TEST_F(MemoPaint, ScrollingFollowsTheCaret) {
+  String text;
+  for (int i = 0; i < 300; ++i) text += u"line " + IntToStr(i) + u"\r\n";
+  Memo->SetText(text);
+  Focus(Memo);
+  KeyWith({VK_CONTROL}, VK_END);
+  const Integer rows = Memo->RowsInWindow();
+  EXPECT_GT(Memo->TopTextLine(), 0);
+  EXPECT_LE(Memo->TopTextLine(), Memo->CaretPos().Y);
+  EXPECT_GE(Memo->TopTextLine() + rows, Memo->CaretPos().Y);
+  KeyWith({VK_CONTROL}, VK_HOME);
+  EXPECT_EQ(Memo->TopTextLine(), 0);
+  Key(VK_NEXT);
+  EXPECT_GT(Memo->CaretPos().Y, rows - 3);
+  Memo->MakeVisible({0, 150}, 3, 0);
+  const Integer mid = 150 - Memo->TopTextLine();
+  EXPECT_NEAR(mid, rows / 2, 1) << "mode 3 puts the line in the middle";
+  // Scroll positions by the bar: 40 000 rows are scaled into 16-bit positions.
+  text.clear();
+  for (int i = 0; i < 40000; ++i) text += u"x\r\n";
+  Memo->SetText(text);
+  ProcessPendingMessages();
+  EXPECT_EQ(Memo->VertScrollScale(), 2);
+}
+
+TEST_F(MemoPaint, RemeasuringWrappedLinesKeepsNoStaleRows) {
+  String text;
+  for (int i = 0; i < 40; ++i) text += u"abc ";
+  Memo->SetText(text);
+  Memo->SetBounds(10, 10, 120, 300);
+  Memo->SetWordWrap(true);
+  TLineInfo* info = Memo->GetLineInfo(0);
+  ASSERT_GT(info->RowCount(), 8) << "more rows than the early stop re-measures";
+  const Integer h = info->RowHeight(info->RowCount() - 2);
+  Memo->SetLineSpacing(Memo->GetLineSpacing() + 5);
+  info = Memo->GetLineInfo(0);
+  for (Integer r = 0; r + 1 < info->RowCount(); ++r) EXPECT_EQ(info->RowHeight(r), h + 5) << "row " << r;
+  // Fewer rows: the heights and widths of the rows that are gone go with them.
+  Memo->SetText(u"abc abc");
+  info = Memo->GetLineInfo(0);
+  EXPECT_EQ(info->RowCount(), 1);
+  EXPECT_EQ(static_cast<Integer>(info->RowHeights.size()), 1);
+  EXPECT_EQ(info->TotalHeight(), info->RowHeight(0));
+}
+
+TEST_F(MemoPaint, ConfiguredMemoRoundTripsThroughAFormStream) {
+  Memo->GetTabList()->SetAsString(u"3 9");
+  Memo->SetWordWrap(true);
+  Memo->SetOptions(TSyntaxMemoOptions{soPersistentBlocks, soGreedySelect});
+  Memo->SetOptionsEx(TSyntaxMemoOptionsEx{soVirtualCaretPos});
+  Memo->SetLineSpacing(3);
+  Memo->SetZoom(150);
+  Memo->SetCollapseStyle(csEndEllipsis);
+  Memo->GetNonPrinted()->SetVisible(true);
+  Memo->GetCaret()->GetInsert()->SetWidth(-4);
+  Memo->GetHorzRuler()->SetVisible(true);
+  Memo->GetTextMargins()->Items(0)->SetPosition(60);
+  Memo->GetDefaultStyles()->GetSelectioMark()->SetBgColor(clYellow);
+  Memo->SetText(u"stored text");
+  const std::string stream = FormStreamText(Form);
+  EXPECT_EQ(stream.find("InTextImages"), std::string::npos);
+  EXPECT_EQ(stream.find("About"), std::string::npos);
+  auto copy = ReadBackForm(Form);
+  auto* m = dynamic_cast<TSyntaxMemo*>(copy->FindComponent(u"Memo"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->GetTabList()->GetAsString(), u"3 9");
+  EXPECT_TRUE(m->GetWordWrap());
+  EXPECT_EQ(m->GetOptions().ToMask(), (TSyntaxMemoOptions{soPersistentBlocks, soGreedySelect}).ToMask());
+  EXPECT_EQ(m->GetOptionsEx().ToMask(), (TSyntaxMemoOptionsEx{soVirtualCaretPos}).ToMask());
+  EXPECT_EQ(m->GetLineSpacing(), 3);
+  EXPECT_EQ(m->GetZoom(), 150);
+  EXPECT_EQ(m->GetCollapseStyle(), csEndEllipsis);
+  EXPECT_TRUE(m->GetNonPrinted()->GetVisible());
+  EXPECT_EQ(m->GetCaret()->GetInsert()->GetWidth(), -4);
+  EXPECT_TRUE(m->GetHorzRuler()->GetVisible());
+  EXPECT_EQ(m->GetRightMargin(), 60);
+  EXPECT_EQ(m->GetDefaultStyles()->GetSelectioMark()->GetBgColor(), clYellow);
+  EXPECT_EQ(m->GetText(), u"stored text");
+  const auto memoPart = [](const std::string& S) { return S.substr(S.find("object Memo")); };
+  EXPECT_EQ(memoPart(FormStreamText(copy.get())), memoPart(stream)) << "the copy streams out the same";
+  // A memo left at its defaults stores none of its own settings.
+  auto* plain = Place<TSyntaxMemo>(u"Plain", 0, 0, 50, 50);
+  (void)plain;
+  const std::string s2 = FormStreamText(Form);
+  const std::string part = s2.substr(s2.find("object Plain"));
+  for (const char* name : {"Options", "OptionsEx", "UndoLimit", "TextMargin", "Zoom", "WordWrap", "TabMode"})
+    EXPECT_EQ(part.find(std::string(name) + " ="), std::string::npos) << name;
+}
+
+// A root with published handlers for the memo's events.
+class TMemoRoot : public TComponent {
+  ZEL_DECLARE_CLASS(TMemoRoot, TComponent)
+  using TComponent::TComponent;
+  static void RegisterMembers() {
+    Published<TMemoRoot>()
+        .Method(u"MemoChange", &TMemoRoot::MemoChange)
+        .Method(u"MemoTextChanged", &TMemoRoot::MemoTextChanged);
+  }
+  void MemoChange(TObject*) { ++Changes; }
+  void MemoTextChanged(TObject*, Integer, Integer Count, Integer) { Inserted += Count; }
+  Integer Changes = 0, Inserted = 0;
+};
+
+TEST(MemoStream, EventsRoundTripByName) {
+  TMemoRoot root(nullptr);
+  root.SetName(u"Root");
+  auto* memo = new TSyntaxMemo(&root);
+  memo->SetName(u"Memo1");
+  memo->OnChange = Bind(&root, &TMemoRoot::MemoChange);
+  memo->OnTextChanged = Bind(&root, &TMemoRoot::MemoTextChanged);
+  const std::string text = FormStreamText(&root);
+  EXPECT_NE(text.find("OnChange = MemoChange"), std::string::npos) << text;
+  EXPECT_NE(text.find("OnTextChanged = MemoTextChanged"), std::string::npos) << text;
+  TMemoRoot copy(nullptr);
+  ReadFormStreamText(text, &copy);
+  auto* m = dynamic_cast<TSyntaxMemo*>(copy.FindComponent(u"Memo1"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(FormStreamText(&copy), text);
+  m->GetLines()->InsertAt(u"abc", 0);
+  EXPECT_EQ(copy.Changes, 1);
+  EXPECT_EQ(copy.Inserted, 3);
+  EXPECT_EQ(root.Changes, 0);
+}
+
+}  // namespace
+
+ZEL_IMPLEMENT_CLASS(TMemoRoot, u"memo_paint_test")
