@@ -224,6 +224,9 @@ TEST_F(ActionListEditor, NewActionsPlainAndStandard) {
   EXPECT_EQ(Cut->Category(), u"File");
   EXPECT_EQ(Cut->GetCaption(), u"Cu&t");  // the registered defaults
   EXPECT_EQ(Items(E), Cut->Name() + u",Open,Action1");
+  // Its registered image joins the list's images.
+  EXPECT_EQ(Images->Count(), 1);
+  EXPECT_EQ(Cut->GetImageIndex(), 0);
 
   // New Standard Action keeps the registered category.
   E->actCopyStandard->Update();
@@ -231,6 +234,9 @@ TEST_F(ActionListEditor, NewActionsPlainAndStandard) {
   E->actCopyStandard->Execute();
   ProcessPendingMessages();
   EXPECT_EQ(List->Actions(3)->Category(), u"Edit");
+  // The same image again is not added twice.
+  EXPECT_EQ(Images->Count(), 1);
+  EXPECT_EQ(dynamic_cast<TCustomAction*>(List->Actions(3))->GetImageIndex(), 0);
   EXPECT_EQ(Categories(E), u"Edit,File,(All Actions)");
 
   // Only action classes.
