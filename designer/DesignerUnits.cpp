@@ -1,4 +1,5 @@
 // The designer component's units with start-up code, in dependency order.
+#include "designer/editors/StdDsnEditors.h"
 #include "designer/editors/actListEditor.h"
 #include "designer/editors/vqColCombo.h"
 #include "designer/inspector/vqDlList.h"
@@ -13,6 +14,7 @@ void InitDesignerUnits() {
       {"vqHintHelper", nullptr, &vqHintHelper_Finalize},
       {"vqDlList", &vqDlList_Initialize, nullptr},
       {"vqColCombo", &vqColCombo_Initialize, nullptr},
-      {"actListEditor", &actListEditor_Initialize, &actListEditor_Finalize},
+      {"actListEditor", nullptr, &actListEditor_Finalize},
+      {"StdDsnEditors", &RegisterStdDsnEditors, nullptr},
   });
 }

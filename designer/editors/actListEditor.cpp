@@ -1129,8 +1129,4 @@ void TActionListCmpEditor::ExecuteVerb(Integer Index) {
 
 String TActionListCmpEditor::GetVerb(Integer Index) { return Index == 0 ? String(u"Action &List Editor...") : String(); }
 
-void actListEditor_Initialize() {
-  RegisterComponentEditor(TActionList::StaticClass(), TActionListCmpEditor::StaticClass());
-}
-
 void actListEditor_Finalize() { CloseActionRepository(); }

@@ -174,6 +174,7 @@ class TActionListEditor : public TDesignWindow {
   Boolean FDestroying = false;
 };
 
+// Registered for TActionList by RegisterStdDsnEditors.
 class TActionListCmpEditor : public TComponentEditor {
   ZEL_DECLARE_CLASS(TActionListCmpEditor, TComponentEditor)
   using TComponentEditor::TComponentEditor;
@@ -195,5 +196,5 @@ void SaveActionRepository();
 // next editor reads the file again).
 void CloseActionRepository();
 
-void actListEditor_Initialize();
+// The unit's end: CloseActionRepository.
 void actListEditor_Finalize();
