@@ -1,5 +1,7 @@
 #include "designer/editors/StdDsnEditors.h"
 
+#include "designer/editors/ListItemsEditor.h"
+#include "designer/editors/TreeItemsEditor.h"
 #include "designer/editors/actListEditor.h"
 #include "designer/editors/vqImgListEditor.h"
 #include "platform/gui/Dialogs.h"
@@ -172,6 +174,8 @@ void RegisterStdDsnEditors() {
   RegisterComponentEditor(TOleContainer::StaticClass(), TOleContanerEditor::StaticClass());
   RegisterComponentEditor(TToolBar::StaticClass(), TToolbarEditor::StaticClass());
   RegisterComponentEditor(TToolButton::StaticClass(), TToolbarEditor::StaticClass());
+  RegisterComponentEditor(TListView::StaticClass(), TListItemsComponentEditor::StaticClass());
+  RegisterComponentEditor(TTreeView::StaticClass(), TTreeItemsComponentEditor::StaticClass());
   RegisterComponentEditor(TActionList::StaticClass(), TActionListCmpEditor::StaticClass());
   RegisterComponentEditor(TCustomImageList::StaticClass(), TvqImageListComponentEditor::StaticClass());
   RegisterComponentEditor(TCommonDialog::StaticClass(), TCommonDialogEditor::StaticClass());
