@@ -77,7 +77,17 @@ struct TUpdateScope {
 
 }  // namespace
 
-String ActionRepositoryFileName() { return ExtractFilePath(Application->ExeName()) + kRepositoryFile; }
+String ActionEditorDirectory;
+
+namespace {
+// The program's directory, or ActionEditorDirectory when set (with a delimiter).
+String SettingsDirectory() {
+  if (ActionEditorDirectory.empty()) return ExtractFilePath(Application->ExeName());
+  return IncludeTrailingPathDelimiter(ActionEditorDirectory);
+}
+}  // namespace
+
+String ActionRepositoryFileName() { return SettingsDirectory() + kRepositoryFile; }
 
 // ---- Construction -------------------------------------------------------------------
 
@@ -1047,7 +1057,9 @@ void CloseActionRepository() {
 
 // ---- Layout ------------------------------------------------------------------------
 
-String TActionListEditor::IniFileName() { return ChangeFileExt(Application->ExeName(), u".ini"); }
+String TActionListEditor::IniFileName() {
+  return SettingsDirectory() + ChangeFileExt(ExtractFileName(Application->ExeName()), u".ini");
+}
 
 String TActionListEditor::TreeState(TTreeView* Tree) {
   TStringList L;

@@ -75,6 +75,7 @@ class TActionListEditor : public TDesignWindow {
 
   void LoadLayout();
   void SaveLayout();
+  // The program's name with ".ini", beside the program.
   static String IniFileName();
 
   // IDesignNotification (the window's own designer closing closes it, as for
@@ -188,6 +189,9 @@ class TActionListCmpEditor : public TComponentEditor {
 TActionListEditor* ShowActionListEditor(TCustomActionList* List, IDesigner* Designer);
 // The open editor of List, or nullptr.
 TActionListEditor* FindActionListEditor(TCustomActionList* List);
+// Where the repository and the ini file live; empty (the default) means beside
+// the program. Tests that run side by side point it at a directory of their own.
+extern String ActionEditorDirectory;
 // The repository's file: "ActionsRespository.dfm" beside the program.
 String ActionRepositoryFileName();
 // Writes the repository module (or deletes the file when it holds no action).

@@ -3,7 +3,10 @@
 // drops, clipboard, the shared repository file and the remembered layout.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
 
 #include "designer/editors/actListEditor.h"
 #include "platform/backend/headless/Headless.h"
@@ -43,8 +46,10 @@ class ActionListEditor : public GalleryTest {
   void SetUp() override {
     GalleryTest::SetUp();
     CloseActionRepository();
-    std::filesystem::remove(StringToUtf8(ActionRepositoryFileName()));
-    std::filesystem::remove(StringToUtf8(TActionListEditor::IniFileName()));
+    // The tests of this program run side by side: each keeps its files apart.
+    Dir = std::filesystem::temp_directory_path() / ("actlisteditor_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(Dir);
+    ActionEditorDirectory = Utf8ToString(Dir.string());
     D.SetRoot(Form);
     Images = new TImageList(Form);
     Images->SetName(u"Images");
@@ -54,8 +59,8 @@ class ActionListEditor : public GalleryTest {
   }
   void TearDown() override {
     CloseActionRepository();
-    std::filesystem::remove(StringToUtf8(ActionRepositoryFileName()));
-    std::filesystem::remove(StringToUtf8(TActionListEditor::IniFileName()));
+    ActionEditorDirectory.clear();
+    std::filesystem::remove_all(Dir);
     GalleryTest::TearDown();
   }
   TAction* Add(const String& Name, const String& Category) {
@@ -108,6 +113,7 @@ class ActionListEditor : public GalleryTest {
     return nullptr;
   }
 
+  std::filesystem::path Dir;
   TRecordingDesigner D;
   TImageList* Images = nullptr;
   TActionList* List = nullptr;
