@@ -1,4 +1,6 @@
 // The designer component's units with start-up code, in dependency order.
+#include "designer/editors/StdDsnEditors.h"
+#include "designer/editors/actListEditor.h"
 #include "designer/editors/vqColCombo.h"
 #include "designer/inspector/vqDlList.h"
 #include "designer/editors/vf_StdEditors.h"
@@ -14,5 +16,7 @@ void InitDesignerUnits() {
       {"vqDlList", &vqDlList_Initialize, nullptr},
       {"vqColCombo", &vqColCombo_Initialize, nullptr},
       {"vf_StdEditors", nullptr, &vf_StdEditors_Finalize},
+      {"actListEditor", nullptr, &actListEditor_Finalize},
+      {"StdDsnEditors", &RegisterStdDsnEditors, nullptr},
   });
 }
