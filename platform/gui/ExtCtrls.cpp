@@ -417,7 +417,7 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks,
                    csReplicatable};
   SetBounds(0, 0, 185, 41);
-  SetColor(clBtnFace);
+  FColor = clBtnFace;
   FParentColor = false;
 }
 
@@ -865,7 +865,7 @@ void TCustomRadioGroup::Dispatch(TMessage& Message) {
 TCustomControlBar::TCustomControlBar(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks};
   SetBounds(0, 0, 100, 50);
-  SetColor(clBtnFace);
+  FColor = clBtnFace;
   FParentColor = false;
   FPicture = new TPicture();
   FPicture->OnChange = Bind(this, &TCustomControlBar::PictureChanged);

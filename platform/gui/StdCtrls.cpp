@@ -125,6 +125,7 @@ TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   FControlStyle.Include(csReplicatable);
   FAutoSize = true;
   SetBounds(0, 0, 65, 17);
+  HearInsertions(false);  // only the focus control's removal matters
 }
 
 void TCustomLabel::RegisterMembers() {}
@@ -653,6 +654,7 @@ TCustomStaticText::TCustomStaticText(TComponent* AOwner) : TWinControl(AOwner) {
   FAutoSize = true;
   FPaintCanvas = new TCanvas();
   SetBounds(0, 0, 65, 17);
+  HearInsertions(false);  // only the focus control's removal matters
 }
 TCustomStaticText::~TCustomStaticText() { delete FPaintCanvas; }
 

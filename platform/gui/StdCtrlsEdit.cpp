@@ -35,7 +35,11 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
 }
 TCustomEdit::~TCustomEdit() { delete FPaintCanvas; }
 
-void TCustomEdit::RegisterMembers() {}
+// An edit's text is its Text; the caption beside it is not streamed.
+void TCustomEdit::RegisterMembers() {
+  Published<TCustomEdit>().Property(u"Caption", &TControl::Caption, &TControl::SetCaption, TypeInfoOf(u"TCaption"),
+                                    Stored(false));
+}
 
 void TEdit::RegisterMembers() {
   Published<TEdit> P;
