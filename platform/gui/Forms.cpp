@@ -464,7 +464,21 @@ void TCustomForm::RegisterMembers() {
       .Event(u"OnHide", &TCustomForm::OnHide)
       .Event(u"OnPaint", &TCustomForm::OnPaint)
       .Event(u"OnShortCut", &TCustomForm::OnShortCut)
-      .Event(u"OnShow", &TCustomForm::OnShow);
+      .Event(u"OnShow", &TCustomForm::OnShow)
+      .Order({u"Action", u"ActiveControl", u"Align", u"AlphaBlend", u"AlphaBlendValue", u"Anchors", u"AutoScroll",
+              u"AutoSize", u"BiDiMode", u"BorderIcons", u"BorderStyle", u"BorderWidth", u"Caption", u"ClientHeight",
+              u"ClientWidth", u"Color", u"TransparentColor", u"TransparentColorValue", u"Constraints", u"Ctl3D",
+              u"UseDockManager", u"DefaultMonitor", u"DockSite", u"DragKind", u"DragMode", u"Enabled",
+              u"ParentFont", u"Font", u"FormStyle", u"HelpFile", u"HorzScrollBar", u"Icon", u"KeyPreview",
+              u"Menu", u"OldCreateOrder", u"ObjectMenuItem", u"ParentBiDiMode", u"PixelsPerInch", u"PopupMenu",
+              u"Position", u"PrintScale", u"Scaled", u"ScreenSnap", u"ShowHint", u"SnapBuffer", u"VertScrollBar",
+              u"Visible", u"WindowState", u"WindowMenu", u"OnActivate", u"OnCanResize", u"OnClick", u"OnClose",
+              u"OnCloseQuery", u"OnConstrainedResize", u"OnContextPopup", u"OnCreate", u"OnDblClick",
+              u"OnDestroy", u"OnDeactivate", u"OnDockDrop", u"OnDockOver", u"OnDragDrop", u"OnDragOver",
+              u"OnEndDock", u"OnGetSiteInfo", u"OnHide", u"OnHelp", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp",
+              u"OnMouseDown", u"OnMouseMove", u"OnMouseUp", u"OnMouseWheel", u"OnMouseWheelDown",
+              u"OnMouseWheelUp", u"OnPaint", u"OnResize", u"OnShortCut", u"OnShow", u"OnStartDock",
+              u"OnUnDock"});
 }
 
 void TCustomForm::SetPixelsPerInch(Integer V) {

@@ -381,6 +381,12 @@ void TButton::RegisterMembers() {
                 Default(0))
       .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true));
   PublishWinCommon(P);
+  P.Order({u"Action", u"Anchors", u"BiDiMode", u"Cancel", u"Caption", u"Constraints", u"Default", u"DragCursor",
+           u"DragKind", u"DragMode", u"Enabled", u"Font", u"ModalResult", u"ParentBiDiMode", u"ParentFont",
+           u"ParentShowHint", u"PopupMenu", u"ShowHint", u"TabOrder", u"TabStop", u"Visible", u"WordWrap",
+           u"OnClick", u"OnContextPopup", u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag", u"OnEnter",
+           u"OnExit", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp", u"OnMouseDown", u"OnMouseMove", u"OnMouseUp",
+           u"OnStartDock", u"OnStartDrag"});
 }
 
 void TButton::SetDefault(Boolean Value) {

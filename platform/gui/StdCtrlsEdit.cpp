@@ -44,6 +44,15 @@ void TCustomEdit::RegisterMembers() {
 void TEdit::RegisterMembers() {
   Published<TEdit> P;
   PublishEdit(P);
+  // Events are listed in the section too, after its properties.
+  P.Order({u"Anchors", u"AutoSelect", u"AutoSize", u"BiDiMode", u"BorderStyle", u"CharCase", u"Color",
+           u"Constraints", u"Ctl3D", u"DragCursor", u"DragKind", u"DragMode", u"Enabled", u"Font",
+           u"HideSelection", u"ImeMode", u"ImeName", u"MaxLength", u"OEMConvert", u"ParentBiDiMode",
+           u"ParentColor", u"ParentCtl3D", u"ParentFont", u"ParentShowHint", u"PasswordChar", u"PopupMenu",
+           u"ReadOnly", u"ShowHint", u"TabOrder", u"TabStop", u"Text", u"Visible", u"OnChange", u"OnClick",
+           u"OnContextPopup", u"OnDblClick", u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag",
+           u"OnEnter", u"OnExit", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp", u"OnMouseDown", u"OnMouseMove",
+           u"OnMouseUp", u"OnStartDock", u"OnStartDrag"});
 }
 
 void TCustomEdit::CreateParams(TCreateParams& Params) {
@@ -844,6 +853,14 @@ void TMemo::RegisterMembers() {
       .Property(u"WordWrap", &TCustomMemo::GetWordWrap, &TCustomMemo::SetWordWrap, Default(true))
       .Event(u"OnChange", &TCustomEdit::OnChange);
   PublishWinCommon(P);
+  P.Order({u"Align", u"Alignment", u"Anchors", u"BiDiMode", u"BorderStyle", u"Color", u"Constraints", u"Ctl3D",
+           u"DragCursor", u"DragKind", u"DragMode", u"Enabled", u"Font", u"HideSelection", u"ImeMode", u"ImeName",
+           u"Lines", u"MaxLength", u"OEMConvert", u"ParentBiDiMode", u"ParentColor", u"ParentCtl3D",
+           u"ParentFont", u"ParentShowHint", u"PopupMenu", u"ReadOnly", u"ScrollBars", u"ShowHint", u"TabOrder",
+           u"TabStop", u"Visible", u"WantReturns", u"WantTabs", u"WordWrap", u"OnChange", u"OnClick",
+           u"OnContextPopup", u"OnDblClick", u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag",
+           u"OnEnter", u"OnExit", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp", u"OnMouseDown", u"OnMouseMove",
+           u"OnMouseUp", u"OnStartDock", u"OnStartDrag"});
 }
 
 void TCustomMemo::CreateParams(TCreateParams& Params) {

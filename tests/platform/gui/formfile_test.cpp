@@ -89,17 +89,28 @@ const char* const ScrollingForm =
     "    Caption = 'Panel1'\n"
     "    TabOrder = 3\n"
     "  end\n"
+    "  object Memo1: TMemo\n"
+    "    Left = 160\n"
+    "    Top = 72\n"
+    "    Width = 185\n"
+    "    Height = 89\n"
+    "    Lines.Strings = (\n"
+    "      'Memo1')\n"
+    "    TabOrder = 4\n"
+    "  end\n"
     "end\n";
 
-// The values that differ from the defaults are written, also on children (a font
-// of its own, a colour, anchors).
-const char* const ChangedForm =
+// A form that does not scroll keeps its client size; the values that differ from
+// the defaults are written, also on children (a font of its own, a colour, anchors).
+const char* const FixedForm =
     "object Form2: TForm\n"
     "  Left = 0\n"
     "  Top = 0\n"
-    "  Width = 240\n"
-    "  Height = 120\n"
-    "  Caption = 'Changed'\n"
+    "  AutoScroll = False\n"
+    "  BorderIcons = [biSystemMenu]\n"
+    "  Caption = 'Fixed'\n"
+    "  ClientHeight = 120\n"
+    "  ClientWidth = 240\n"
     "  Color = clWindow\n"
     "  Font.Charset = DEFAULT_CHARSET\n"
     "  Font.Color = clWindowText\n"
@@ -107,6 +118,7 @@ const char* const ChangedForm =
     "  Font.Name = 'Tahoma'\n"
     "  Font.Style = []\n"
     "  OldCreateOrder = False\n"
+    "  Position = poScreenCenter\n"
     "  PixelsPerInch = 96\n"
     "  TextHeight = 13\n"
     "  object Button1: TButton\n"
@@ -136,7 +148,7 @@ const char* const ChangedForm =
     "end\n";
 
 TEST(FormFiles, OriginalFormTextComesBackThroughRealControls) {
-  for (const char* Text : {ScrollingForm, ChangedForm}) {
+  for (const char* Text : {ScrollingForm, FixedForm}) {
     TFormPtr F = ReadForm(Text);
     EXPECT_EQ(StreamText(F.get()), Text);
 
