@@ -36,6 +36,10 @@
 #include "platform/gui/Jpeg.h"
 #include "platform/gui/PngImage.h"
 #include "platform/win/Windows.h"
+#include "platform/designtime/ActnEdit.h"
+#include "platform/designtime/ControlEditors.h"
+#include "platform/designtime/DesignEditors.h"
+#include "platform/designtime/DesignWindows.h"
 
 void InitPlatformUnits() {
   InitializeUnits({
@@ -50,6 +54,7 @@ void InitPlatformUnits() {
       {"Controls", &Controls_Initialize, nullptr},
       {"Forms", &Forms_Initialize, &Forms_Finalize},
       {"ActnList", &ActnList_Initialize, nullptr},
+      {"ActnEdit", &ActnEdit_Initialize, nullptr},
       {"Menus", &Menus_Initialize, nullptr},
       {"StdActns", &StdActns_Initialize, nullptr},
       {"StdCtrls", &StdCtrls_Initialize, nullptr},
@@ -75,5 +80,8 @@ void InitPlatformUnits() {
       {"DBTables", &DBTables_Initialize, nullptr},
       {"ADODB", &ADODB_Initialize, nullptr},
       {"DdeMan", &DdeMan_Initialize, nullptr},
+      {"DesignEditors", &DesignEditors_Initialize, nullptr},
+      {"ControlEditors", &ControlEditors_Initialize, nullptr},
+      {"DesignWindows", &DesignWindows_Initialize, nullptr},
   });
 }

@@ -758,6 +758,9 @@ TBasicAction* CreateAction(TComponent* AOwner, TClass ActionClass) {
       for (Integer I = 0; I < Defaults->ComponentCount(); ++I)
         if (TComponent* C = Defaults->Components(I); C->ClassType() == ActionClass) {
           Action->Assign(C);
+          // The index names an image of the resource's own list, not of the
+          // list the new action will use.
+          if (auto* CA = dynamic_cast<TCustomAction*>(Action)) CA->SetImageIndex(-1);
           break;
         }
   }

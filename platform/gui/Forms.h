@@ -19,14 +19,18 @@ class TMainMenu;
 class TDataModule;
 class TMonitor;
 
+// What a designer is told: the designed items changed, or one came or went.
+struct IDesignerNotify : public virtual IInterface {
+  virtual void Modified() = 0;
+  virtual void Notification(TPersistent* AnObject, TOperation Operation) = 0;
+};
+
 // What a form's designer offers the controls and the form; the design-time framework
 // implements it.
-struct IDesignerHook : public virtual IInterface {
+struct IDesignerHook : public virtual IDesignerNotify {
   // Sender's message, offered before the control handles it; true when the designer
   // took it.
   virtual Boolean IsDesignMsg(TControl* Sender, TMessage& Message) = 0;
-  virtual void Modified() = 0;
-  virtual void Notification(TPersistent* AnObject, TOperation Operation) = 0;
   virtual void PaintGrid() = 0;
   virtual void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) = 0;
   virtual String UniqueName(const String& BaseName) = 0;

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "platform/gui/Forms.h"
+#include "platform/gui/ImgList.h"
 #include "platform/gui/Menus.h"
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/Clipboard.h"
@@ -425,18 +426,109 @@ void TBrowseURL::ExecuteTarget(TObject*) {
   if (!FURL.empty()) ShellExecuteW(nullptr, u"open", FURL, u"", u"", SW_SHOWNORMAL);
 }
 
+namespace {
+// The edit actions' 16 x 16 glyphs, drawn on a fuchsia background that the image
+// list masks out.
+enum TStdGlyph { sgCut, sgCopy, sgPaste, sgSelectAll, sgUndo, sgDelete };
+void DrawStdGlyph(TCanvas* C, TStdGlyph G) {
+  C->Brush()->SetColor(clFuchsia);
+  C->FillRect(Rect(0, 0, 16, 16));
+  C->Pen()->SetColor(clBlack);
+  C->Pen()->SetWidth(1);
+  auto Page = [&](Integer L, Integer T, Integer R, Integer B) {
+    C->Brush()->SetColor(clWhite);
+    C->Rectangle(L, T, R, B);
+    for (Integer Y = T + 3; Y < B - 2; Y += 2) {
+      C->MoveTo(L + 2, Y);
+      C->LineTo(R - 2, Y);
+    }
+  };
+  switch (G) {
+    case sgCut:  // scissors: two rings below crossing blades
+      C->Brush()->SetStyle(bsClear);
+      C->Pen()->SetColor(clNavy);
+      C->Ellipse(1, 9, 7, 15);
+      C->Ellipse(9, 9, 15, 15);
+      C->Pen()->SetColor(clBlack);
+      C->MoveTo(5, 9);
+      C->LineTo(11, 1);
+      C->MoveTo(10, 9);
+      C->LineTo(4, 1);
+      C->Brush()->SetStyle(bsSolid);
+      break;
+    case sgCopy:
+      Page(1, 1, 10, 12);
+      Page(6, 4, 15, 15);
+      break;
+    case sgPaste:
+      C->Brush()->SetColor(TColor(0x3070A0));
+      C->Rectangle(1, 2, 12, 15);
+      C->Brush()->SetColor(clGray);
+      C->Rectangle(4, 1, 9, 4);
+      Page(6, 6, 15, 15);
+      break;
+    case sgSelectAll:
+      C->Brush()->SetColor(clNavy);
+      C->FillRect(Rect(4, 4, 12, 12));
+      C->Pen()->SetStyle(psDot);
+      C->Brush()->SetStyle(bsClear);
+      C->Rectangle(1, 1, 15, 15);
+      C->Pen()->SetStyle(psSolid);
+      C->Brush()->SetStyle(bsSolid);
+      break;
+    case sgUndo: {  // a hook bending back to the left, with its arrow head
+      C->Pen()->SetColor(clNavy);
+      C->Pen()->SetWidth(2);
+      C->MoveTo(4, 6);
+      C->LineTo(10, 6);
+      C->LineTo(13, 9);
+      C->LineTo(13, 11);
+      C->LineTo(10, 14);
+      C->Pen()->SetWidth(1);
+      C->Brush()->SetColor(clNavy);
+      const TPoint Head[] = {Point(1, 6), Point(5, 2), Point(5, 10)};
+      C->Polygon(Head, 3);
+      break;
+    }
+    case sgDelete:  // a red cross
+      C->Pen()->SetColor(clRed);
+      C->Pen()->SetWidth(3);
+      C->MoveTo(3, 3);
+      C->LineTo(13, 13);
+      C->MoveTo(13, 3);
+      C->LineTo(3, 13);
+      C->Pen()->SetWidth(1);
+      break;
+  }
+}
+}  // namespace
+
 TStandardActions::TStandardActions(TComponent* AOwner) : TComponent(AOwner) {
-  auto Add = [&](TCustomAction* A, const Char* Caption, const Char* ShortCutText, const Char* Hint) {
+  // The images of the actions that have one; a new standard action takes its image
+  // from here (the design-time action registry copies it out).
+  auto* Images = new TImageList(this);
+  Images->SetName(u"ImageList1");
+  auto Glyph = [&](TStdGlyph G) {
+    TBitmap B;
+    B.SetSize(16, 16);
+    DrawStdGlyph(B.Canvas(), G);
+    return Images->AddMasked(&B, clFuchsia);
+  };
+  auto Add = [&](TCustomAction* A, const Char* Caption, const Char* ShortCutText, const Char* Hint,
+                 Integer Image = -1) {
     A->SetCaption(Caption);
     A->SetShortCut(TextToShortCut(ShortCutText));
     A->SetHint(Hint);
+    A->SetImageIndex(Image);
   };
-  Add(new TEditCut(this), u"Cu&t", u"Ctrl+X", u"Cut|Cuts the selection and puts it on the Clipboard");
-  Add(new TEditCopy(this), u"&Copy", u"Ctrl+C", u"Copy|Copies the selection and puts it on the Clipboard");
-  Add(new TEditPaste(this), u"&Paste", u"Ctrl+V", u"Paste|Inserts Clipboard contents");
-  Add(new TEditSelectAll(this), u"Select &All", u"Ctrl+A", u"Select All|Selects the entire document");
-  Add(new TEditUndo(this), u"&Undo", u"Ctrl+Z", u"Undo|Reverts the last action");
-  Add(new TEditDelete(this), u"&Delete", u"Del", u"Delete|Erases the selection");
+  Add(new TEditCut(this), u"Cu&t", u"Ctrl+X", u"Cut|Cuts the selection and puts it on the Clipboard", Glyph(sgCut));
+  Add(new TEditCopy(this), u"&Copy", u"Ctrl+C", u"Copy|Copies the selection and puts it on the Clipboard",
+      Glyph(sgCopy));
+  Add(new TEditPaste(this), u"&Paste", u"Ctrl+V", u"Paste|Inserts Clipboard contents", Glyph(sgPaste));
+  Add(new TEditSelectAll(this), u"Select &All", u"Ctrl+A", u"Select All|Selects the entire document",
+      Glyph(sgSelectAll));
+  Add(new TEditUndo(this), u"&Undo", u"Ctrl+Z", u"Undo|Reverts the last action", Glyph(sgUndo));
+  Add(new TEditDelete(this), u"&Delete", u"Del", u"Delete|Erases the selection", Glyph(sgDelete));
   Add(new THelpContents(this), u"&Contents", u"", u"Help Contents");
   Add(new THelpTopicSearch(this), u"&Topic Search", u"", u"Topic Search");
   Add(new THelpOnHelp(this), u"&Help on Help", u"", u"Help on help");
