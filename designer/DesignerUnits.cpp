@@ -1,6 +1,10 @@
 // The designer component's units with start-up code, in dependency order.
 #include "designer/inspector/vqExtEdit.h"
 #include "designer/inspector/vqHintHelper.h"
+#include "designer/vfManager.h"
+#include "designer/vfcDsnEvents.h"
+#include "designer/vf_RegMeth.h"
+#include "designer/vf_Designer.h"
 #include "platform/rtl/Units.h"
 
 void InitDesignerUnits() {
@@ -8,5 +12,9 @@ void InitDesignerUnits() {
   InitializeUnits({
       {"vqExtEdit", &vqExtEdit_Initialize, nullptr},
       {"vqHintHelper", nullptr, &vqHintHelper_Finalize},
+      {"vfManager", &vfManager_Initialize, &vfManager_Finalize},
+      {"vfcDsnEvents", &vfcDsnEvents_Initialize, nullptr},
+      {"vf_RegMeth", &vf_RegMeth_Initialize, &vf_RegMeth_Finalize},
+      {"vf_Designer", &vf_Designer_Initialize, nullptr},
   });
 }
