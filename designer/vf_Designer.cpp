@@ -319,6 +319,7 @@ void TqCustomFormDesigner::SetActive(Boolean Value) {
 
 void TqCustomFormDesigner::Deactivate() {
   TBaseDesigner::SetActive(false);
+  FPendingInserts.clear();
   CancelDrag();
   FSelection.clear();
   FSelectedObjects.clear();
@@ -875,6 +876,7 @@ Boolean TqCustomFormDesigner::IsDesignMsg(TControl* Sender, TMessage& Message) {
       Message.Result = 1;
       return true;
     case DeferredDesignerUpdate:
+      FlushInserts();
       if (Sender == FRoot && Is<TCustomFrame>(FRoot) && FHostForm) {
         FHostForm->SetClientWidth(static_cast<TControl*>(FRoot)->Width());
         FHostForm->SetClientHeight(static_cast<TControl*>(FRoot)->Height());
@@ -951,6 +953,7 @@ Boolean TqCustomFormDesigner::PaintControl(TControl* Control, TMessage& Message)
 
 void TqCustomFormDesigner::Modified() {
   if (!GetActive() || FCreatingIcons) return;
+  FlushInserts();
   FModifiedFlag = true;
   if (DesignerManager) DesignerManager->NotifyItemsModified(this);
   PlaceIcons();
@@ -959,12 +962,19 @@ void TqCustomFormDesigner::Modified() {
 
 void TqCustomFormDesigner::Notification(TPersistent* AnObject, TOperation Operation) {
   if (Operation == opRemove && FPendingDeletes) EraseValue(*FPendingDeletes, AnObject);
+  if (Operation == opRemove) EraseValue(FPendingInserts, AnObject);
   if (!GetActive()) return;
   auto* Comp = dynamic_cast<TComponent*>(AnObject);
+  if (Operation == opInsert && Comp) {
+    // A component is inserted into its owner while it is still being constructed,
+    // before it is of its own class: what it is can only be told once it is made.
+    FPendingInserts.push_back(Comp);
+    if (TCustomForm* F = GetCustomForm(); F && F->HandleAllocated())
+      PostMessage(F->Handle(), DeferredDesignerUpdate, 1, 0);
+    return;
+  }
   if (Comp && !Is<TControl>(Comp)) {
-    if (Operation == opInsert && Comp->Owner() == FRoot) {
-      CreateComponentIcon(Comp);
-    } else if (Operation == opRemove) {
+    if (Operation == opRemove) {
       if (TComponentIcon* I = IconOf(Comp)) {
         if (Contains(FSelection, static_cast<TControl*>(I))) {
           EraseValue(FSelection, static_cast<TControl*>(I));
@@ -997,17 +1007,28 @@ void TqCustomFormDesigner::Notification(TPersistent* AnObject, TOperation Operat
     }
   }
   if (!Is<TComponentIcon>(AnObject) && Comp && !Is<TCustomForm>(Comp) && Comp->Owner() == FRoot &&
-      DesignerManager && DesignerManager->ActiveDesigner() == static_cast<IDesigner*>(this) && !FRestoring) {
-    if (Operation == opInsert)
+      DesignerManager && DesignerManager->ActiveDesigner() == static_cast<IDesigner*>(this) && !FRestoring)
+    DesignerManager->NotifyItemDeleted(this, Comp);
+  if (OnNotification) OnNotification(this, AnObject, Operation);
+}
+
+void TqCustomFormDesigner::FlushInserts() {
+  while (!FPendingInserts.empty()) {
+    TPersistent* P = FPendingInserts.front();
+    FPendingInserts.erase(FPendingInserts.begin());
+    auto* Comp = static_cast<TComponent*>(P);
+    if (!GetActive() || !FRoot) continue;
+    Boolean Owned = false;
+    for (Integer i = 0; i < FRoot->ComponentCount() && !Owned; ++i) Owned = FRoot->Components(i) == Comp;
+    if (!Owned) continue;
+    if (!Is<TControl>(Comp)) CreateComponentIcon(Comp);
+    if (!Is<TComponentIcon>(Comp) && !Is<TCustomForm>(Comp) && DesignerManager &&
+        DesignerManager->ActiveDesigner() == static_cast<IDesigner*>(this) && !FRestoring)
       DesignerManager->NotifyItemInserted(this, Comp);
-    else
-      DesignerManager->NotifyItemDeleted(this, Comp);
-  }
-  if (Operation == opInsert && Comp && Comp->Owner() == FRoot && !Is<TComponentIcon>(Comp)) {
     TCustomForm* Form = GetCustomForm();
     if (!Form || !Form->ComponentState().Contains(csDesigning)) Comp->SetDesigning(true, false);
+    if (OnNotification) OnNotification(this, Comp, opInsert);
   }
-  if (OnNotification) OnNotification(this, AnObject, Operation);
 }
 
 // ---------------------------------------------------------------------------
@@ -1127,12 +1148,16 @@ void TqCustomFormDesigner::MouseDown(TMouseButton Button, TShiftState Shift, Int
     return;
   }
   if (Handle) {
-    if (Screen) Screen->SetCursor(Handle->Cursor());
     Item = FSelMarker->Target();
     if (FSelection.size() != 1) SelectItem(Item, false);
     if (!CanResize(ItemComponent(Item))) return;
     FDragHandle = Handle->Slot();
     FDragMode = 3;
+    // Sizing starts from the handle's centre, wherever inside it the press was.
+    const Integer G = FSelMarker->GetGrabSize();
+    TPoint Centre = ScreenToControl(FDesignWindow, Handle->ClientToScreen({G / 2, G / 2}));
+    X = Centre.X;
+    Y = Centre.Y;
   } else if (DesignerManager && DesignerManager->PaletteClass()) {
     if (FReadOnly) return;
     FDragMode = 4;
@@ -1227,11 +1252,8 @@ void TqCustomFormDesigner::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (!FDragging) {
     TControl* Raw = ComponentAtPos(FDesignWindow, {X, Y});
     TControl* C = OwnedItem(Raw);
-    if (auto* H = dynamic_cast<TSmallRect*>(C); H && !FSelMarker->GetLocked()) {
-      if (Screen) Screen->SetCursor(H->Cursor());
-    } else {
-      SetHintComponent(C);
-    }
+    // Over a grab handle the handle's own cursor shows.
+    if (!(Is<TSmallRect>(C) && !FSelMarker->GetLocked())) SetHintComponent(C);
   } else {
     TControl* T = FSelMarker->Target();
     const Boolean OldProportional = FProportional;
@@ -1277,7 +1299,6 @@ void TqCustomFormDesigner::MouseUp(TMouseButton Button, TShiftState Shift, Integ
     FSelMarker->Update();
     UpdateStaticGuidelines();
   }
-  if (Screen) Screen->SetCursor(crDefault);
   TBaseDesigner::MouseUp(Button, Shift, X, Y);
 }
 
@@ -2115,7 +2136,10 @@ void TqCustomFormDesigner::PasteSelection() {
     R.OnSetName = [this](TReader* Rd, TComponent* C, String& Name) { ReaderSetName(Rd, C, Name); };
     FPasteInfo->NextOffset(Container, FGridStepX);
     FCreatingIcons = true;
-    R.ReadComponents(FRoot, Container, [this](TComponent* C) { PastedComponent(C); });
+    R.ReadComponents(FRoot, Container, [this](TComponent* C) {
+      FlushInserts();
+      PastedComponent(C);
+    });
     FCreatingIcons = Was;
     for (Integer i = static_cast<Integer>(FSelection.size()) - 1; i >= 0; --i) {
       TControl* It = FSelection[static_cast<std::size_t>(i)];
@@ -2669,6 +2693,7 @@ void TqCustomFormDesigner::RestoreSnapshot(TStream* Stream) {
       throw;
     }
     FCreatingIcons = false;
+    FlushInserts();
     if (FDesignWindow && FDesignWindow != FRoot) ForEachControl(FDesignWindow, [](TControl* C) { C->SetDesigning(true, false); });
     FRoot->SetDesigning(true, true);
     SetDesigning(false, false);

@@ -348,6 +348,8 @@ class TqCustomFormDesigner : public TBaseDesigner,
   void FrameResize(TObject* Sender);
   void DropSnapshots();
   void Deactivate();
+  // Handles the components inserted since the last call, now that they are made.
+  void FlushInserts();
 
  private:
   void MoveSelectionBy(Integer DX, Integer DY);
@@ -361,6 +363,7 @@ class TqCustomFormDesigner : public TBaseDesigner,
   std::vector<TPersistent*> FSelectedObjects;
   std::vector<TPoint> FCornerMarks;
   std::vector<TPersistent*>* FPendingDeletes = nullptr;
+  std::vector<TPersistent*> FPendingInserts;
   // Dragging
   Boolean FDragging = false;
   TRect FDragRect;
