@@ -225,10 +225,33 @@ void ReadComponentStream(TStream* Stream, TComponent* Root, TStrings* Events, TR
     for (Integer i = 0; i < Root->ComponentCount(); ++i)
       CollectStreamEvents(Root, Root->Components(i), Names.get(), Events);
   };
+  // Malformed data is found before the root is touched: the form text converter
+  // walks the whole structure (truncation, bad values) without making objects.
+  {
+    const Int64 Start = Source->GetPosition();
+    TMemoryStream Sink;
+    ObjectBinaryToText(Source, &Sink);
+    Source->SetPosition(Start);
+  }
+  // What the reader alone can find (an unknown class or property) leaves the root
+  // as it was before: its components are made again from this copy.
+  TMemoryStream Backup;
+  Backup.WriteComponent(Root);
   try {
     Reader.ReadRootComponent(Root);
   } catch (...) {
     Collect();
+    if (Events) Events->Clear();
+    try {
+      // A host window the root owns (csTransient) is no part of the design.
+      for (Integer i = Root->ComponentCount() - 1; i >= 0; --i)
+        if (i < Root->ComponentCount() && !Root->Components(i)->ComponentStyle().Contains(csTransient))
+          delete Root->Components(i);
+      Backup.SetPosition(0);
+      TMyReader Restore(&Backup, 4096);
+      Restore.ReadRootComponent(Root);
+    } catch (...) {
+    }
     throw;
   }
   Collect();
