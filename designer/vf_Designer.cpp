@@ -733,9 +733,10 @@ void TqCustomFormDesigner::DeleteSelection(Boolean) {
       if (auto* C = dynamic_cast<TComponent*>(P)) {
         if (CanDelete(C)) delete C;
       } else if (auto* Item = dynamic_cast<TCollectionItem*>(P)) {
-        Boolean Accept = !FReadOnly;
-        if (OnCanDelete) OnCanDelete(this, nullptr, Accept);
-        if (Accept) {
+        // An item is asked for as the component that owns its collection.
+        TCollection* Coll = Item->Collection();
+        auto* OwnerComp = dynamic_cast<TComponent*>(Coll ? Coll->Owner() : nullptr);
+        if (OwnerComp ? CanDelete(OwnerComp) : !FReadOnly) {
           Notification(static_cast<TPersistent*>(Item), opRemove);
           delete Item;
         }
