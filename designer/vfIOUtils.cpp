@@ -6,6 +6,7 @@
 
 #include "designer/vfUtils.h"
 #include "platform/classes/FormText.h"
+#include "platform/gui/Forms.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/rtl/TypInfo.h"
 
@@ -263,4 +264,51 @@ void CopyComponentByStream(TComponent* Root, TComponent* Source) {
   S.SetPosition(0);
   TMyReader Reader(&S, 4096);
   Reader.ReadRootComponent(Root);
+}
+
+namespace {
+// The class named by the first line of form text ("object Name: TClass").
+String RootClassOfText(const std::string& Text) {
+  std::size_t Colon = Text.find(':');
+  std::size_t End = Text.find_first_of("\r\n");
+  if (Colon == std::string::npos || (End != std::string::npos && Colon > End)) return String();
+  std::size_t A = Text.find_first_not_of(" \t", Colon + 1);
+  if (A == std::string::npos) return String();
+  std::size_t B = Text.find_first_of(" \t\r\n[", A);
+  return Utf8ToString(Text.substr(A, B == std::string::npos ? std::string::npos : B - A));
+}
+}  // namespace
+
+TComponent* ReadDesignRoot(TStream* Stream, TStrings* Events) {
+  TMemoryStream Text;
+  switch (TestStreamFormat(Stream)) {
+    case sofUnknown: throw Exception(TranslateDsnText(u"Unsupported resource format"));
+    case sofText: Text.CopyFrom(Stream, Stream->GetSize() - Stream->GetPosition()); break;
+    case sofBinary: {
+      Byte First = 0;
+      const Int64 Start = Stream->GetPosition();
+      Stream->ReadBuffer(&First, 1);
+      Stream->SetPosition(Start);
+      if (First == 0xFF)
+        ObjectResourceToText(Stream, &Text);
+      else
+        ObjectBinaryToText(Stream, &Text);
+      break;
+    }
+  }
+  Text.SetPosition(0);
+  const std::string T(static_cast<const char*>(Text.Memory()), static_cast<std::size_t>(Text.GetSize()));
+  if (TClass Cls = GetClass(RootClassOfText(T))) {
+    (void)Cls;
+    return ReadComponentAnyFormat(&Text, nullptr);
+  }
+  auto* Root = new TForm(nullptr, 0);
+  TStringList Local;
+  try {
+    ReadComponentStream(&Text, Root, Events ? Events : &Local);
+  } catch (...) {
+    delete Root;
+    throw;
+  }
+  return Root;
 }

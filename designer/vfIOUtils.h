@@ -38,6 +38,14 @@ void WriteComponentStream(TStream* Stream, TComponent* Component, Boolean AsText
 void ReadComponentStream(TStream* Stream, TComponent* Root, TStrings* Events, TReaderError OnError = {},
                          TDsnCreateComponentEvent OnCreateComponent = {});
 
+// A design root read from a form stream in any of its forms (text, binary, binary
+// with the resource header). When the stream's root class is registered a root of
+// that class is made; otherwise (the form class of some application) a TForm takes
+// the stream as the designer reads into an existing root. Event values become
+// association lines in Events (which may be nullptr: they are then dropped). The
+// caller owns the answer.
+TComponent* ReadDesignRoot(TStream* Stream, TStrings* Events);
+
 // Root takes Source's properties; children of Root with Source's children's names
 // and classes are updated in place, the others created.
 void CopyComponentByStream(TComponent* Root, TComponent* Source);
