@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_set>
 
 #include "designer/vfIOUtils.h"
 #include "designer/vf_RegMeth.h"
@@ -96,15 +98,16 @@ TOwnerDsnFrom::TOwnerDsnFrom(TComponent* AOwner) : TForm(AOwner, 0) {
 // Construction
 
 TqCustomFormDesigner::TqCustomFormDesigner(TComponent* AOwner)
-    : TBaseDesigner(AOwner),
-      FPasteInfo(new TPasteInfo()),
-      FLocalMenu(new TPopupMenu(this)),
-      FImageList(new TImageList(this)),
-      FScriptEvents(new TStringList()),
-      FCaptionFont(new TFont()),
-      FSelMarker(new TqBoundCtrl(this)),
-      FGuidelinesStyle(DefaultGuidelines),
-      FTabOrderIcons(new TTabOrderIcons()) {
+    : TBaseDesigner(AOwner), FGuidelinesStyle(DefaultGuidelines) {
+  // Made in the body: components the designer owns are named through its own
+  // ValidateRename, which reads the options.
+  FPasteInfo = new TPasteInfo();
+  FLocalMenu = new TPopupMenu(this);
+  FImageList = new TImageList(this);
+  FScriptEvents = new TStringList();
+  FCaptionFont = new TFont();
+  FSelMarker = new TqBoundCtrl(this);
+  FTabOrderIcons = new TTabOrderIcons();
   if (auto* F = dynamic_cast<TCustomForm*>(AOwner)) FDesignWindow = F;
   FLocalMenu->SetImages(FImageList);
   SetRoot(AOwner);
@@ -1045,6 +1048,11 @@ String TqCustomFormDesigner::UniqueName(const String& BaseName) {
 }
 
 void TqCustomFormDesigner::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
+  // The designer's own components (menus, icons, handles) are named as any owner's.
+  if (AComponent && AComponent->Owner() == this) {
+    TBaseDesigner::ValidateRename(AComponent, CurName, NewName);
+    return;
+  }
   if (AComponent && AComponent->ComponentState().Contains(csDestroying)) return;
   if (!CanRename(AComponent, NewName)) throw Exception(TranslateDsnText(u"Can not change name of the component"));
   // The event associations follow the component to its new name, so that a later
@@ -1532,10 +1540,11 @@ void TqCustomFormDesigner::ShowGuidelines(const TRect& DR, Boolean QueryOnly, TP
     R = Rect(O.X + DX, O.Y + DY, O.X + DX + First->Width(), O.Y + DY + First->Height());
   }
   const TGuidelinesStyle KindStyle[6] = {glLeft, glHCenter, glRight, glTop, glVCenter, glBottom};
+  const std::unordered_set<TControl*> Selected(FSelection.begin(), FSelection.end());
   for (int K = 0; K < 6; ++K) {
     if (!Kinds[K] || !St.Contains(KindStyle[K])) continue;
     std::function<void(TControl*)> Test = [&](TControl* C) {
-      const Boolean Candidate = (C->Owner() == FRoot || C == FRoot) && !Contains(FSelection, C) && C->Visible();
+      const Boolean Candidate = (C->Owner() == FRoot || C == FRoot) && !Selected.count(C) && C->Visible();
       if (!Candidate) return;
       TPoint O = C->Parent() ? C->Parent()->ClientToScreen({C->Left(), C->Top()}) : C->ClientToScreen({0, 0});
       TRect S = Rect(O.X, O.Y, O.X + C->Width(), O.Y + C->Height());

@@ -373,10 +373,10 @@ class TqCustomFormDesigner : public TBaseDesigner,
   TRect FStartRect;
   std::vector<TDraggedControl*> FGhosts;
   std::vector<TAlignRuler*> FGuidelines;
-  TPasteInfo* FPasteInfo;
+  TPasteInfo* FPasteInfo = nullptr;
   // Menus
-  TPopupMenu* FLocalMenu;
-  TImageList* FImageList;
+  TPopupMenu* FLocalMenu = nullptr;
+  TImageList* FImageList = nullptr;
   Boolean FCreatingIcons = false;
   Boolean FFormShownByDesigner = false;
   Boolean FIsControl = false;
@@ -386,20 +386,20 @@ class TqCustomFormDesigner : public TBaseDesigner,
   std::vector<std::unique_ptr<TMemoryStream>> FUndoList;
   Integer FUndoIndex = 0;
   Boolean FRestoring = false;
-  TStringList* FScriptEvents;
+  TStringList* FScriptEvents = nullptr;
   TBitmap* FGridBitmap = nullptr;
   // Options
   Integer FGridStepX = 4, FGridStepY = 4;
   Boolean FSnapToGrid = true, FAllowComponents = true, FShowCaptions = false, FDisplayGrid = true;
   Boolean FMultiSelect = true, FFlatIcons = true;
-  TFont* FCaptionFont;
+  TFont* FCaptionFont = nullptr;
   Boolean FLockControls = false, FAutoAlign = true, FCloseDisactive = false, FLockPublished = false;
-  TqBoundCtrl* FSelMarker;
+  TqBoundCtrl* FSelMarker = nullptr;
   Boolean FBDSStyle = true, FReadOnly = false;
   Integer FUndoLimit = 16;
   Boolean FDragParentLimit = true, FStoreEvents = true, FIgnoreReadErrors = false;
   TGuidelinesStyles FGuidelinesStyle;
-  TTabOrderIcons* FTabOrderIcons;
+  TTabOrderIcons* FTabOrderIcons = nullptr;
   TPopupMenu* FPopupMenu = nullptr;
   TLocalMenuFilters FPopupMenuFilter = {lmModule, lmComponent, lmDesigner};
   Boolean FDisplayControlGrid = false;
