@@ -368,6 +368,10 @@ void TqCustomFormDesigner::Notification(TComponent* AComponent, TOperation Opera
     if (FPasteInfo) FPasteInfo->Forget(AComponent);
     if (AComponent == FPopupMenu) FPopupMenu = nullptr;
     if (AComponent == FRoot && FRoot) {
+      // The root is already taken apart: nothing of it (or of the windows it
+      // owns) may be touched while the designer deactivates.
+      if (FDesignWindow && (FDesignWindow == FRoot || FDesignWindow->Owner() == FRoot)) FDesignWindow = nullptr;
+      if (FHostForm && FHostForm->Owner() == FRoot) FHostForm = nullptr;
       if (GetActive()) SetActive(false);
       FRoot = nullptr;
       TDesignerDefaults::SetRoot(nullptr);

@@ -78,8 +78,9 @@ void TBaseDesigner::Loaded() {
 void TBaseDesigner::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent && AComponent == FDesignWindow) {
-    SetActive(false);
+    // The window is being freed: deactivate without it.
     FDesignWindow = nullptr;
+    SetActive(false);
   }
   if (Operation == opRemove && AComponent == FHintComponent) FHintComponent = nullptr;
 }

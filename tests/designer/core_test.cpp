@@ -1,0 +1,173 @@
+// What the form designer designs: targets, roots, host forms, permissions, the
+// design-state routing and the texts of its failures.
+#include "tests/designer/DesignerFixture.h"
+
+namespace {
+
+TEST_F(DesignerTest, TargetAnswersByWhatIsDesigned) {
+  Designer->SetActive(false);
+  Designer->SetTarget(Form);
+  EXPECT_EQ(Designer->GetTarget(), nullptr);  // until activation sets the window
+  Designer->SetActive(true);
+  EXPECT_EQ(Designer->GetTarget(), Form);
+  try {
+    Designer->SetTarget(nullptr);
+    ADD_FAILURE();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message, u"Can not change property on an active designer");
+  }
+  Designer->SetActive(false);
+  EXPECT_EQ(Designer->GetRoot(), nullptr);
+  try {
+    Designer->SetActive(true);
+    ADD_FAILURE();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message, u"Designer have not any Root Component");
+  }
+
+  auto* P = Add<TPanel>(u"Panel1", 10, 10, 200, 100);
+  Designer->SetTarget(P);
+  EXPECT_EQ(Designer->GetRoot(), Form);
+  EXPECT_EQ(Designer->GetTarget(), P);
+
+  TComponent Plain(nullptr);
+  Designer->SetTarget(&Plain);
+  try {
+    Designer->SetActive(true);
+    ADD_FAILURE();
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message, u"Not allowed type of Root Component");
+  }
+  EXPECT_FALSE(Designer->GetActive());
+  Designer->SetTarget(nullptr);
+}
+
+TEST_F(DesignerTest, RootsThatAreNoFormsGetAHostForm) {
+  Designer->SetActive(false);
+  struct Case {
+    const char* Name;
+    TWinControl* Root;
+    Integer HostW, HostH;
+  };
+  auto* Frame = new TFrame(nullptr);
+  Frame->SetName(u"Frame1");
+  Frame->SetBounds(5, 5, 320, 240);
+  auto* Panel = new TPanel(nullptr);
+  Panel->SetName(u"Panel9");
+  Panel->SetBounds(5, 5, 100, 80);
+  for (const Case& C : {Case{"frame", Frame, 320, 240}, Case{"panel", Panel, 400, 300}}) {
+    SCOPED_TRACE(C.Name);
+    Designer->SetTarget(C.Root);
+    Designer->SetActive(true);
+    TCustomForm* Host = Designer->HostForm();
+    ASSERT_NE(Host, nullptr);
+    EXPECT_EQ(C.Root->Parent(), Host);
+    EXPECT_EQ(C.Root->Left(), 0);
+    if (C.Root == Frame) {
+      EXPECT_EQ(Host->ClientWidth(), C.HostW);
+      EXPECT_EQ(Host->ClientHeight(), C.HostH);
+      Host->SetClientWidth(350);
+      EXPECT_EQ(Frame->Width(), 350);
+    } else {
+      EXPECT_EQ(Host->Width(), C.HostW);
+      EXPECT_EQ(Host->Height(), C.HostH);
+    }
+    // Nothing selected: the root is what the inspector shows.
+    EXPECT_EQ(Selected(), std::vector<std::string>{C.Root == Frame ? "Frame1" : "Panel9"});
+    Designer->SetActive(false);
+    EXPECT_EQ(C.Root->Parent(), nullptr);
+    ProcessPendingMessages();
+  }
+  delete Frame;
+  delete Panel;
+  Designer->SetTarget(Form);
+  Designer->SetActive(true);
+}
+
+TEST_F(DesignerTest, FreeingTheRootDeactivates) {
+  Designer->SetActive(false);
+  auto* Other = TCustomForm::CreateNew(nullptr);
+  Other->SetName(u"Other");
+  Designer->SetTarget(Other);
+  Designer->SetActive(true);
+  delete Other;
+  EXPECT_FALSE(Designer->GetActive());
+  EXPECT_EQ(Designer->GetTarget(), nullptr);
+}
+
+TEST_F(DesignerTest, ControlsOutsideTheDesignWindowKeepWorking) {
+  auto* Main = TCustomForm::CreateNew(nullptr);
+  Main->SetBounds(600, 40, 200, 120);
+  auto* Own = new TButton(Main);
+  Own->SetBounds(10, 10, 80, 25);
+  Own->SetParent(Main);
+  Main->SetDesigner(Designer);  // the application's window shares the designer as its hook
+  Main->Show();
+  int Clicks = 0;
+  struct TSink : TObject {
+    int* N;
+    void Clicked(TObject*) { ++*N; }
+  } Sink;
+  Sink.N = &Clicks;
+  Own->OnClick = Bind(&Sink, &TSink::Clicked);
+  TPoint P = Own->ClientToScreen({20, 10});
+  InjectMouseMove(P.X, P.Y);
+  InjectClick(P.X, P.Y);
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_FALSE(Own->ComponentState().Contains(csDesigning));
+  Main->SetDesigner(nullptr);
+  delete Main;
+}
+
+TEST_F(DesignerTest, LockPublishedAndPermissionEvents) {
+  auto* B = Add<TButton>(u"Button1", 10, 20, 75, 25);
+  EXPECT_TRUE(Designer->CanMove(B));
+  Designer->OnCanRename = [](TObject*, TComponent*, const String& NewName, Boolean& Accept) {
+    Accept = NewName != u"Forbidden";
+  };
+  EXPECT_THROW(B->SetName(u"Forbidden"), Exception);
+  EXPECT_EQ(B->Name(), u"Button1");
+  Designer->SetReadOnly(true);
+  EXPECT_FALSE(Designer->CanMove(B));
+  EXPECT_FALSE(Designer->CanInsert(B));
+  Designer->SetReadOnly(false);
+  EXPECT_EQ(Designer->UniqueName(u"TButton"), u"Button2");
+  EXPECT_EQ(Designer->UniqueName(u"T"), u"T1");
+}
+
+TEST_F(DesignerTest, UndoKeepsAtMostTheLimit) {
+  auto* B = Add<TButton>(u"Button1", 10, 20, 75, 25);
+  for (int i = 0; i < 20; ++i) {
+    B->SetLeft(B->Left() + 1);
+    Designer->Modified();
+  }
+  int Steps = 0;
+  while (Designer->CanUndo()) {
+    Designer->Undo();
+    ++Steps;
+  }
+  EXPECT_EQ(Steps, 16);
+  Designer->SetUndoLimit(0);
+  EXPECT_FALSE(Designer->CanUndo());
+}
+
+TEST_F(DesignerTest, ScriptProcLinesKeepOneLinePerEvent) {
+  auto* B = Add<TButton>(u"Button1", 10, 20, 75, 25);
+  PPropInfo P = GetPropInfo(B, u"OnClick");
+  int Told = 0;
+  Designer->OnSetScriptProc = [&](TObject*, TObject*, PPropInfo, const String&) { ++Told; };
+  Designer->SetScriptProc(B, P, u"DoClick");
+  Designer->SetScriptProc(Form, GetPropInfo(Form, u"OnShow"), u"FormShow");
+  Designer->SetScriptProc(B, P, u"Other");
+  EXPECT_EQ(Designer->ScriptEvents()->Count(), 2);
+  EXPECT_EQ(Designer->ScriptEvents()->Strings(1), u"Button1.OnClick=Other");
+  EXPECT_EQ(Designer->ScriptEvents()->Strings(0), u"OnShow=FormShow");
+  Designer->SetScriptProc(B, P, u"");
+  EXPECT_EQ(Designer->ScriptEvents()->Count(), 1);
+  Designer->SetStoreEvents(false);
+  Designer->SetScriptProc(B, P, u"Ignored");
+  EXPECT_EQ(Designer->ScriptEvents()->Count(), 1);
+  EXPECT_EQ(Told, 5);
+}
+
+}  // namespace
