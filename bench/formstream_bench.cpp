@@ -1,9 +1,11 @@
 // Reading and writing a form stream of 10,000 components (binary), and the text
-// conversion of the same stream. Reading is dominated by the owner's insert
-// notification, which every owned component receives (quadratic in the number of
-// components of one owner, as the platform's contract has it); BM_ReadForm1000
-// shows the scale.
+// conversion of the same stream. Counters give properties per second; the
+// components' insertion news go only to those that hear them, so reading grows
+// linearly with the number of components: BM_ReadScaling reads 1,000 and 10,000
+// in one run and reports the ratio of the two times (10 is linear).
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "platform/classes/FormTestClasses.h"
 #include "platform/rtl/Units.h"
@@ -34,15 +36,38 @@ TTestForm* BuildForm(int ComponentCount) {
   return form;
 }
 
+// The properties a binary form stream holds, over all its components.
+int CountProperties(TReader& R) {
+  TFilerFlags flags;
+  Integer pos = 0;
+  R.ReadPrefix(flags, pos);
+  R.ReadStr();
+  R.ReadStr();
+  int n = 0;
+  for (; !R.EndOfList(); ++n) {
+    R.ReadStr();
+    R.SkipValue();
+  }
+  R.ReadListEnd();
+  while (!R.EndOfList()) n += CountProperties(R);
+  R.ReadListEnd();
+  return n;
+}
+
 struct Setup {
   explicit Setup(int Count) {
     InitPlatformUnits();
     RegisterFormTestClasses();
     Form = BuildForm(Count);
     Stream.WriteComponent(Form);
+    Stream.SetPosition(0);
+    TReader r(&Stream);
+    r.ReadSignature();
+    Properties = CountProperties(r);
   }
   TTestForm* Form;
   TMemoryStream Stream;
+  int Properties = 0;
 };
 Setup& Shared(int Count = ComponentCount) {
   static Setup* big = new Setup(ComponentCount);
@@ -59,6 +84,8 @@ void BM_WriteForm(benchmark::State& State) {
   }
   State.counters["components"] = ComponentCount;
   State.counters["bytes"] = static_cast<double>(s.Stream.GetSize());
+  State.counters["props_per_s"] =
+      benchmark::Counter(static_cast<double>(s.Properties), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_WriteForm)->Unit(benchmark::kMillisecond);
 
@@ -72,8 +99,33 @@ void BM_ReadForm(benchmark::State& State) {
     State.ResumeTiming();
   }
   State.counters["components"] = static_cast<double>(State.range(0));
+  State.counters["props_per_s"] =
+      benchmark::Counter(static_cast<double>(s.Properties), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ReadForm)->Arg(ComponentCount)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Both sizes in one run: the time of 10,000 over the time of 1,000 components.
+void BM_ReadScaling(benchmark::State& State) {
+  Setup& big = Shared(ComponentCount);
+  Setup& small = Shared(1000);
+  auto timeRead = [](Setup& S) {
+    S.Stream.SetPosition(0);
+    auto start = std::chrono::steady_clock::now();
+    TComponent* root = S.Stream.ReadComponent(nullptr);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Free(root);
+    return t;
+  };
+  double tBig = 0, tSmall = 0;
+  for (auto _ : State) {
+    tSmall += timeRead(small);
+    tBig += timeRead(big);
+  }
+  State.counters["ratio_10000_to_1000"] = tBig / tSmall;
+  State.counters["props_per_s_10000"] = big.Properties * static_cast<double>(State.iterations()) / tBig;
+  State.counters["props_per_s_1000"] = small.Properties * static_cast<double>(State.iterations()) / tSmall;
+}
+BENCHMARK(BM_ReadScaling)->Unit(benchmark::kMillisecond);
 
 void BM_BinaryToText(benchmark::State& State) {
   Setup& s = Shared();

@@ -1,6 +1,8 @@
 // The text buffer under edits: 100,000 random inserts and deletes in a 10 MB
 // text, and the same number of edits typed at one place (the common case).
-// Each run checks the line starts against a full recount at the end.
+// Each run checks the line starts against a full recount at the end. Then a
+// reader after every keystroke: a token rule matched at the caret through the
+// buffer's blocks (TextSource), beside the same through the joined text.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -9,6 +11,7 @@
 
 #include "syntax/analysis/vqMemoStrings.h"
 #include "syntax/analysis/vqStrUtils.h"
+#include "syntax/analysis/vqZRegExpr.h"
 
 namespace {
 
@@ -63,6 +66,30 @@ void BM_TypingEdits(benchmark::State& State) { Edits(State, false); }
 
 BENCHMARK(BM_RandomEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TypingEdits)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One keystroke in the middle of 10 MB, then the identifier rule at the line's
+// start: the time per keystroke.
+void KeystrokeThenMatch(benchmark::State& State, bool Joined) {
+  TSyntMemoStrings B;
+  B.SetTextStr(TenMegabytes());
+  TvqRegExpr re;
+  re.SetModifierStr(u"(?igmx-sr)");
+  re.SetExpression(u"[a-z_][a-z0-9_]*");
+  Integer caret = B.TextLength() / 2;
+  const Integer line = B.LineStart(B.StrPosToCaretPos(caret).Y) + 2;
+  Int64 total = 0;
+  for (auto _ : State) {
+    B.InsertAt(u"x", caret++);
+    total += Joined ? re.MatchLength(B.Text(), line) : re.MatchLength(B.TextSource(), line);
+  }
+  benchmark::DoNotOptimize(total);
+}
+
+void BM_KeystrokeThenMatchBlocks(benchmark::State& State) { KeystrokeThenMatch(State, false); }
+void BM_KeystrokeThenMatchJoined(benchmark::State& State) { KeystrokeThenMatch(State, true); }
+
+BENCHMARK(BM_KeystrokeThenMatchBlocks)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_KeystrokeThenMatchJoined)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 }  // namespace
 

@@ -1,4 +1,7 @@
 // The designer component's units with start-up code, in dependency order.
+#include "designer/editors/vqColCombo.h"
+#include "designer/inspector/vqDlList.h"
+#include "designer/editors/vf_StdEditors.h"
 #include "designer/inspector/vqExtEdit.h"
 #include "designer/inspector/vqHintHelper.h"
 #include "designer/vfManager.h"
@@ -12,6 +15,9 @@ void InitDesignerUnits() {
   InitializeUnits({
       {"vqExtEdit", &vqExtEdit_Initialize, nullptr},
       {"vqHintHelper", nullptr, &vqHintHelper_Finalize},
+      {"vqDlList", &vqDlList_Initialize, nullptr},
+      {"vqColCombo", &vqColCombo_Initialize, nullptr},
+      {"vf_StdEditors", nullptr, &vf_StdEditors_Finalize},
       {"vfManager", &vfManager_Initialize, &vfManager_Finalize},
       {"vfcDsnEvents", &vfcDsnEvents_Initialize, nullptr},
       {"vf_RegMeth", &vf_RegMeth_Initialize, &vf_RegMeth_Finalize},

@@ -1,6 +1,7 @@
 // The tree view, the list view and the image list keep their items and images in
-// binary properties of the form stream (tree "Items.Data"/"Items.ItemData", list
-// "Items.Data"/"Items.ItemData", image list "Bitmap"). Arbitrary bytes, as one of
+// binary properties of the form stream (tree "Items.Data"/"Items.NodeData", and the
+// "Items.ItemData" this platform wrote before; list "Items.Data"/"Items.ItemData";
+// image list "Bitmap"). Arbitrary bytes, as one of
 // those properties in a form or as a whole stream, must load or raise one of the
 // platform's exceptions, never crash, hang or leak; each of the three that loads
 // must write a stream that reads back into a fresh one with the same items and images.
@@ -35,7 +36,7 @@ struct TTarget {
 const TTarget Targets[] = {
     {"object Tree: TTreeView", "Items.Data"},     {"object Tree: TTreeView", "Items.ItemData"},
     {"object List: TListView", "Items.Data"},     {"object List: TListView", "Items.ItemData"},
-    {"object Images: TImageList", "Bitmap"},
+    {"object Images: TImageList", "Bitmap"},     {"object Tree: TTreeView", "Items.NodeData"},
 };
 constexpr std::size_t PropertyCount = sizeof Targets / sizeof Targets[0];
 
@@ -79,12 +80,23 @@ bool Read(const std::string& Stream, TComponent* Root) {
   return true;
 }
 
-// The items or images of C as their records hold them (the UTF-16 records: nothing
-// is lost in them); empty for other components.
+// The items or images of C as their records hold them (the newest UTF-16 records,
+// which lose nothing, and the version the items were read in); empty for other
+// components.
 std::string ItemsOf(TComponent* C) {
   TMemoryStream S;
-  if (auto* T = dynamic_cast<TCustomTreeView*>(C)) T->GetItems()->WriteData(&S, true);
-  if (auto* L = dynamic_cast<TCustomListView*>(C); L && !L->GetOwnerData()) L->GetItems()->WriteData(&S, true);
+  if (auto* T = dynamic_cast<TCustomTreeView*>(C)) {
+    T->GetItems()->WriteNodeData(&S, 3);
+    T->GetItems()->WriteNodeData(&S, 7);
+    S.WriteBuffer("V", 1);
+    Byte V = T->GetItems()->StreamVersion();
+    S.WriteBuffer(&V, 1);
+  }
+  if (auto* L = dynamic_cast<TCustomListView*>(C); L && !L->GetOwnerData()) {
+    L->GetItems()->WriteItemData(&S, 5);
+    Byte V = L->GetItems()->StreamVersion();
+    S.WriteBuffer(&V, 1);
+  }
   if (auto* M = dynamic_cast<TCustomImageList*>(C)) M->WriteData(&S);
   return Bytes(S);
 }
@@ -146,6 +158,13 @@ void WriteSeeds(const std::string& Dir) {
     List->GetItems()->WriteData(&L, Wide);
     WriteSeed(Dir, Wide ? "tree-itemdata" : "tree-data", std::string(1, Wide ? '\1' : '\0') + Bytes(T));
     WriteSeed(Dir, Wide ? "list-itemdata" : "list-data", std::string(1, Wide ? '\3' : '\2') + Bytes(L));
+    if (Wide) {
+      TMemoryStream N, V;
+      Tree->GetItems()->WriteNodeData(&N, 7);
+      List->GetItems()->WriteItemData(&V, 5);
+      WriteSeed(Dir, "tree-nodedata", std::string(1, '\5') + Bytes(N));
+      WriteSeed(Dir, "list-itemdata5", std::string(1, '\3') + Bytes(V));
+    }
     if (!Wide) {
       TMemoryStream I;
       static_cast<TImageList*>(Module.FindComponent(u"Images"))->WriteData(&I);

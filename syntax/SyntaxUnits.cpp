@@ -1,6 +1,7 @@
 // The syntax component's units with start-up code, in dependency order.
 #include "platform/rtl/Units.h"
 #include "syntax/analysis/vqStrUtils.h"
+#include "syntax/analysis/vqSyntAnal.h"
 #include "syntax/analysis/vqSysUtils.h"
 #include "syntax/memo/vqKeyMap.h"
 
@@ -9,6 +10,7 @@ void InitSyntaxUnits() {
   InitializeUnits({
       {"vqStrUtils", &vqStrUtils_Initialize, nullptr},
       {"vqSysUtils", &vqSysUtils_Initialize, &vqSysUtils_Finalize},
+      {"vqSyntAnal", &vqSyntAnal_Initialize, nullptr},
       {"vqKeyMap", &vqKeyMap_Initialize, &vqKeyMap_Finalize},
   });
 }

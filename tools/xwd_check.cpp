@@ -1,6 +1,8 @@
 // Helper of the desktop smoke test, a small X client:
-//   xwd_check check SHOT.xwd OUT.png   reads an X window dump, writes it as PNG, and
-//                                      fails when every pixel has the same colour
+//   xwd_check check SHOT.xwd OUT.png [X,Y...]
+//                                      reads an X window dump, writes it as PNG, and
+//                                      fails when every pixel has the same colour;
+//                                      prints "at X,Y #RRGGBB" for each point given
 //   xwd_check wait TITLE MILLISECONDS  waits (bounded) until a viewable top-level
 //                                      window with that title exists
 //   xwd_check close TITLE              asks that window to close (WM_DELETE_WINDOW)
@@ -43,7 +45,7 @@ std::uint32_t Channel(std::uint32_t Pixel, std::uint32_t Mask) {
   return (((Pixel & Mask) >> Shift) * 255 + Max / 2) / Max;
 }
 
-int Check(const char* In, const char* Out) {
+int Check(const char* In, const char* Out, const std::vector<std::string>& Points) {
   std::ifstream F(In, std::ios::binary);
   if (!F) return Fail("cannot read the dump");
   std::vector<unsigned char> D((std::istreambuf_iterator<char>(F)), std::istreambuf_iterator<char>());
@@ -82,6 +84,14 @@ int Check(const char* In, const char* Out) {
       else if (RGB != First) OneColour = false;
       Px[static_cast<std::ptrdiff_t>(Y) * Stride + X] = 0xFF000000u | RGB;
     }
+  }
+  for (const std::string& P : Points) {
+    unsigned X = 0, Y = 0;
+    if (std::sscanf(P.c_str(), "%u,%u", &X, &Y) != 2 || X >= Width || Y >= Height) {
+      DeleteObject(Bmp);
+      return Fail("a point is X,Y inside the screenshot");
+    }
+    std::printf("at %u,%u #%06X\n", X, Y, Px[static_cast<std::ptrdiff_t>(Y) * Stride + X] & 0xFFFFFFu);
   }
   String Err;
   bool Saved = SaveBitmapToFile(Bmp, Utf8ToString(Out), &Err);
@@ -160,12 +170,12 @@ int WaitOrClose(const char* Title, long TimeoutMs, bool Close) {
 }  // namespace
 
 int main(int Argc, char** Argv) {
-  if (Argc == 4 && std::strcmp(Argv[1], "check") == 0) {
+  if (Argc >= 4 && std::strcmp(Argv[1], "check") == 0) {
     InitPlatformUnits();
-    return Check(Argv[2], Argv[3]);
+    return Check(Argv[2], Argv[3], std::vector<std::string>(Argv + 4, Argv + Argc));
   }
   if (Argc == 4 && std::strcmp(Argv[1], "wait") == 0) return WaitOrClose(Argv[2], std::atol(Argv[3]), false);
   if (Argc == 3 && std::strcmp(Argv[1], "close") == 0) return WaitOrClose(Argv[2], 2000, true);
-  std::fprintf(stderr, "usage: xwd_check check SHOT.xwd OUT.png | wait TITLE MS | close TITLE\n");
+  std::fprintf(stderr, "usage: xwd_check check SHOT.xwd OUT.png [X,Y...] | wait TITLE MS | close TITLE\n");
   return 2;
 }

@@ -20,15 +20,19 @@ enum class TBackendEventKind {
   MouseDown,    // Button: 1 left, 2 right, 3 middle; Clicks: 1, or 2 for a double click
   MouseUp,
   MouseWheel,   // Delta in the platform's units (120 a notch, positive away from the user)
-  KeyDown,      // Key: virtual-key code; Repeat for auto-repeat
+  KeyDown,      // Key: virtual-key code (0: unknown, see Unshifted and ScanCode);
+                // Repeat for auto-repeat; Text: the character the keyboard layout
+                // gives, when it may differ from what win/ makes of the key
   KeyUp,
   Text,         // Text: characters committed by the keyboard or the input method
   ImeStartComposition,
   ImeComposition,  // Text: the composition string so far; Cursor: caret in it
   ImeEndComposition,
   ImeCommit,       // Text: the result string
-  Close,        // the user asks to close the surface
+  Close,        // the user asks to close the surface (the window manager's close box)
   Resized,      // X, Y, Width, Height: new screen bounds of the surface
+  StateChanged, // WindowState: the window manager minimized, maximized or restored it;
+                // X, Y, Width, Height: the bounds it had before
   FocusIn,      // the surface became the active top-level window
   FocusOut,
   Expose,       // the surface needs its pixels again
@@ -36,7 +40,7 @@ enum class TBackendEventKind {
 
 // Modifier state bits carried with input events.
 constexpr unsigned bkShift = 1, bkCtrl = 2, bkAlt = 4, bkLeftButton = 8, bkRightButton = 16,
-                   bkMiddleButton = 32;
+                   bkMiddleButton = 32, bkCapsLock = 64, bkNumLock = 128;
 
 struct TBackendEvent {
   TBackendEventKind Kind = TBackendEventKind::MouseMove;
@@ -52,6 +56,32 @@ struct TBackendEvent {
   unsigned Modifiers = 0;
   int Cursor = 0;
   std::u16string Text;
+  char16_t Unshifted = 0;  // a key's character without modifiers, when Key is 0
+  enum TWindowState { Restored, Minimized, Maximized } WindowState = Restored;
+};
+
+// What kind of window a surface is to the desktop. Normal, Dialog and Tool windows
+// are managed by the desktop's window manager (task bar, focus, stacking, close
+// requests); Popup windows (menus, hints, drop-down lists, drag images) bypass it
+// and appear exactly where they are put.
+enum class TSurfaceKind { Normal, Dialog, Tool, Popup };
+
+// Pointer shapes a surface can show (win/ maps its cursors onto these).
+enum class TSurfaceCursor { Arrow, IBeam, Wait, Cross, UpArrow, SizeAll, SizeNWSE, SizeNESW, SizeWE, SizeNS, No, Hand,
+                            Help };
+
+// How the desktop is to treat a surface. Sizes are outer pixels (the whole window,
+// frame included); 0 leaves a limit open.
+struct TSurfaceStyle {
+  TSurfaceKind Kind = TSurfaceKind::Normal;
+  bool Resizable = true;    // the user may change the size (bsSizeable, not bsDialog/bsSingle)
+  int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+  bool NoActivate = false;  // never takes the keyboard focus when shown
+  bool Modal = false;       // blocks its owner (a modal form or a message box)
+  bool StayOnTop = false;
+  bool Maximized = false, Minimized = false;
+  std::uintptr_t Owner = 0;  // cookie of the owner's surface (0: none); kept above it
+  bool operator==(const TSurfaceStyle&) const = default;
 };
 
 // A top-level surface: a window of the display system, or nothing at all headless.
@@ -66,15 +96,23 @@ class TBackendSurface {
   virtual void Present(const std::uint32_t* Pixels, int Stride, int Width, int Height, int DirtyLeft,
                        int DirtyTop, int DirtyRight, int DirtyBottom) = 0;
   virtual void Raise() = 0;
-  virtual void SetCursorShape(int CursorId) = 0;
+  virtual void SetCursorShape(TSurfaceCursor Cursor) = 0;
+  // The kind, sizing rules and state of the window changed (a form's border style,
+  // constraints, modality, stay-on-top, maximized or minimized).
+  virtual void SetStyle(const TSurfaceStyle& Style) = 0;
+  // The window's icon for the desktop (task bar, switcher): one or more square
+  // images, each Width x Height 0xAARRGGBB pixels (straight alpha). Empty: none.
+  struct TIconImage {
+    int Width = 0, Height = 0;
+    std::vector<std::uint32_t> Pixels;
+  };
+  virtual void SetIcon(const std::vector<TIconImage>& Images) = 0;
 };
 
 struct TSurfaceParams {
   std::uintptr_t Cookie = 0;
   int X = 0, Y = 0, Width = 0, Height = 0;
-  bool Popup = false;       // no frame from the display system (menus, hints, drop-downs)
-  bool NoActivate = false;  // never takes the keyboard focus when shown
-  std::uintptr_t Owner = 0;  // cookie of the owner's surface (0: none); kept above it
+  TSurfaceStyle Style;
   std::u16string Title;
 };
 

@@ -81,6 +81,9 @@ IntConsts& IntegerConsts() {
 }
 }  // namespace
 
+// Persistent.cpp counts the components that began to be freed.
+std::uint64_t ReleasedComponentCount();
+
 // Called by TComponent while it is freed: no pending reference may keep it.
 void RemoveFixupReferencesTo(TComponent* Instance) {
   auto& f = Fixups();
@@ -254,6 +257,16 @@ void TReader::ReadPrefix(TFilerFlags& Flags, Integer& AChildPos) {
 }
 
 String TReader::ReadAnsiBody(Integer Length) {
+  // Names and most texts are short ASCII: widened straight from a buffer here.
+  char buf[256];
+  if (Length <= static_cast<Integer>(sizeof buf)) {
+    Read(buf, Length);
+    bool ascii = true;
+    for (Integer i = 0; i < Length; ++i)
+      if (static_cast<unsigned char>(buf[i]) >= 0x80) ascii = false;
+    if (ascii) return String(buf, buf + Length);
+    return AnsiToString(AnsiString(buf, static_cast<std::size_t>(Length)));
+  }
   AnsiString s(static_cast<std::size_t>(Length), '\0');
   Read(s.data(), Length);
   return FilerAnsiToString(s);
@@ -627,7 +640,11 @@ void TReader::ReadPropPath(TPersistent* Instance, const String& Path) {
   std::size_t start = 0;
   for (;;) {
     std::size_t dot = Path.find(u'.', start);
-    String part = Path.substr(start, dot == String::npos ? String::npos : dot - start);
+    // Most paths are one plain name: no copy of it.
+    String piece = (start == 0 && dot == String::npos)
+                       ? String()
+                       : Path.substr(start, dot == String::npos ? String::npos : dot - start);
+    const String& part = (start == 0 && dot == String::npos) ? Path : piece;
     if (dot == String::npos) {
       if (PPropInfo p = GetPropInfo(inst, part)) {
         ReadPropValue(inst, p);
@@ -910,6 +927,7 @@ void TReader::FixupReferences() {
 }
 
 void TReader::BeginReferences() {
+  FReleasedAtStart = ReleasedComponentCount();
   FErrorUnhandled = false;
   FLoaded.clear();
   FLoadedSet.clear();
@@ -922,14 +940,17 @@ void TReader::EndLoading(bool Failed) {
   std::vector<TComponent*> loaded;
   loaded.swap(FLoaded);
   FLoadedSet.clear();
+  // Components freed while the load ran (or by a Loaded handler) are passed over;
+  // when none was freed at all there is nothing to look up.
+  auto live = [this](TComponent* c) { return ReleasedComponentCount() == FReleasedAtStart || IsLiveObject(c); };
   for (TComponent* c : loaded) {
-    if (!IsLiveObject(c)) continue;
+    if (!live(c)) continue;
     c->FComponentState.Exclude(csReading);
     if (Failed) c->FComponentState.Exclude(csLoading);
   }
   if (Failed) return;
   for (TComponent* c : loaded)
-    if (IsLiveObject(c)) c->Loaded();
+    if (live(c)) c->Loaded();
 }
 
 TComponent* TReader::ReadRootComponent(TComponent* Root) {
@@ -1082,8 +1103,20 @@ void TWriter::WriteDate(TDateTime Value) {
 }
 
 void TWriter::WriteString(const String& Value) {
+  bool ascii = std::all_of(Value.begin(), Value.end(), [](Char c) { return c < 0x80; });
+  if (!ascii) {
+    if (StringToUtf8(Value).size() < 2 * Value.size())
+      WriteUTF8Str(Value);
+    else
+      WriteWideString(Value);
+    return;
+  }
+  WriteAnsiString(Value);
+}
+
+void TWriter::WriteAnsiString(const String& Value) {
   if (!FitsAnsi(Value)) {
-    WriteWideString(Value);
+    WriteString(Value);
     return;
   }
   AnsiString s = ToAnsiBytes(Value);

@@ -21,6 +21,7 @@
 // and goes on.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -243,6 +244,7 @@ class TReader : public TFiler {
   // without offering it again.
   bool FErrorUnhandled = false;
   Integer FDepth = 0;
+  std::uint64_t FReleasedAtStart = 0;  // ReleasedComponentCount when the load began
   friend class TReaderNesting;
 };
 
@@ -290,9 +292,14 @@ class TWriter : public TFiler {
   void WriteDouble(Double Value);
   void WriteCurrency(Currency Value);
   void WriteDate(TDateTime Value);
-  // vaString / vaLString when every character fits the ANSI code page, else
-  // vaWString.
+  // As the Unicode writers of the platform store strings: pure ASCII as vaString
+  // (vaLString beyond 255 characters); with characters above 127 as vaUTF8String
+  // when UTF-8 is shorter than UTF-16, else vaWString. (Single-byte ANSI strings
+  // are what older writers stored; every string tag reads.)
   void WriteString(const String& Value);
+  // As the older writers stored strings: bytes of the ANSI code page, vaString up
+  // to 255 and vaLString beyond; a string that does not fit as WriteString does.
+  void WriteAnsiString(const String& Value);
   void WriteWideString(const String& Value);
   void WriteUTF8Str(const String& Value);
   // vaTrue, vaFalse and vaNil for those identifiers, vaIdent otherwise.

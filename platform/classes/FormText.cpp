@@ -114,6 +114,7 @@ void TParser::ScanString() {
           }
         }
         if (c > 0xFF) wide = true;
+        if (c > 127) (FUtf8 ? FHighCodes : FRawHigh) = true;
         s.push_back(c);
       }
     } else if (FPos < FText.size() && FText[FPos] == u'#') {
@@ -135,6 +136,7 @@ void TParser::ScanString() {
         }
       }
       if (!any) Error(u"Invalid character code");
+      if (code > 127) FHighCodes = true;
       if (code > 0xFFFF) {
         code -= 0x10000;
         s.push_back(static_cast<Char>(0xD800 + (code >> 10)));
@@ -221,6 +223,7 @@ Char TParser::NextToken() {
   SkipBlanks();
   FTokenString.clear();
   FFloatType = 0;
+  FHighCodes = FRawHigh = false;
   if (FPos >= FText.size()) {
     FToken = toEOF;
     return FToken;
@@ -389,12 +392,14 @@ class TTextToBinary {
       case toString:
       case toWString: {
         String s = P.TokenWideString();
+        bool codes = P.TokenHasHighCodes();
         while (P.NextToken() == u'+') {
           P.NextToken();
           if (P.Token() != toString && P.Token() != toWString) P.CheckToken(toString);
           s += P.TokenWideString();
+          codes = codes || P.TokenHasHighCodes();
         }
-        W.WriteString(s);
+        WriteText(s, codes);
         return;
       }
       case toInteger: W.WriteInteger(P.TokenInt()); break;
@@ -473,6 +478,21 @@ class TTextToBinary {
     P.NextToken();
   }
 
+  // A string in the style its text had: without #N codes above 127 (raw bytes of
+  // the ANSI code page, or ASCII) a single-byte string; with them the newer
+  // writers' form, UTF-8 when that is shorter than UTF-16.
+  void WriteText(const String& S, bool HighCodes) {
+    if (!HighCodes) {
+      W.WriteAnsiString(S);
+      return;
+    }
+    std::string utf8 = StringToUtf8(S);
+    if (utf8.size() < 2 * S.size())
+      W.WriteUTF8Str(S);
+    else
+      W.WriteWideString(S);
+  }
+
   TParser P;
   TWriter W;
   Integer Depth = 0;
@@ -488,18 +508,45 @@ void ObjectTextToBinary(TStream* Input, TStream* Output) {
 // Binary -> text
 
 namespace {
-// Extended values as the platform writes them: 18 digits after the point, in
-// exponent form outside the range where that shows the value well.
+// Floats as the platform writes them: rounded to 16 significant digits and shown
+// with 18 digits after the point ("1.500000000000000000"). A value whose digits
+// would not all fit that (from 10^16 up, or tiny values with more digits than the
+// 18 places hold) is written in exponent form ("-1.25E300"), which keeps it.
 std::string FloatText(Extended V) {
   if (std::isnan(V)) throw EReadError(u"Invalid floating point value in stream");
   if (std::isinf(V)) return V < 0 ? "-1E5000" : "1E5000";
-  char buf[128];
-  Extended a = std::fabs(V);
-  if (a == 0 || (a >= 1e-4L && a < 1e15L))
-    std::snprintf(buf, sizeof buf, "%.18Lf", V);
-  else
-    std::snprintf(buf, sizeof buf, "%.18LE", V);
-  return buf;
+  constexpr int Precision = 16, Decimals = 18;
+  if (V == 0) return "0." + std::string(Decimals, '0');
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*Le", Precision - 1, V);  // "-d.ddddddddddddddde+XX"
+  std::string text = buf;
+  bool neg = text[0] == '-';
+  std::size_t at = neg ? 1 : 0;
+  std::string digits = text.substr(at, 1) + text.substr(at + 2, Precision - 1);
+  int exp = std::atoi(text.c_str() + text.find('e') + 1);
+  std::string sign = neg ? "-" : "";
+  // Significant digits the fixed form shows: those before the point and 18 after.
+  int shown = exp + 1 + Decimals;
+  bool fits = exp < Precision;
+  for (int i = std::max(shown, 0); fits && i < Precision; ++i)
+    if (digits[static_cast<std::size_t>(i)] != '0') fits = false;
+  if (!fits) {
+    std::string mantissa = digits.substr(0, 1);
+    std::string rest = digits.substr(1);
+    while (!rest.empty() && rest.back() == '0') rest.pop_back();
+    if (!rest.empty()) mantissa += "." + rest;
+    return sign + mantissa + "E" + std::to_string(exp);
+  }
+  std::string whole, frac;
+  if (exp >= 0) {
+    whole = digits.substr(0, static_cast<std::size_t>(exp) + 1);
+    frac = digits.substr(static_cast<std::size_t>(exp) + 1);
+  } else {
+    whole = "0";
+    frac = std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
+  }
+  frac.resize(Decimals, '0');
+  return sign + whole + "." + frac;
 }
 
 std::string CurrencyText(Int64 Raw) {
@@ -517,17 +564,21 @@ std::string CurrencyText(Int64 Raw) {
   return (neg ? "-" : "") + r;
 }
 
-// A run of characters as quoted text and #N codes.
-std::string QuoteChars(const String& S) {
+// A run of characters as quoted text and #N codes. Printable ASCII goes inside the
+// quotes, control characters and the apostrophe as #N. Above 127: with Raw (a
+// single-byte string, its characters bytes of the ANSI code page) the bytes go
+// inside the quotes as they are; otherwise #N with the Unicode code (one per UTF-16
+// unit). Raw strings hold one character per byte, each the byte's value.
+std::string QuoteChars(const String& S, bool Raw) {
   std::string r;
   bool inQuote = false;
   for (Char c : S) {
-    if (c >= 32 && c <= 126) {
+    bool quoted = c >= 32 && c != u'\'' && (c <= 127 || Raw);
+    if (quoted) {
       if (!inQuote) {
         r.push_back('\'');
         inQuote = true;
       }
-      if (c == u'\'') r.push_back('\'');
       r.push_back(static_cast<char>(c));
     } else {
       if (inQuote) {
@@ -544,7 +595,7 @@ std::string QuoteChars(const String& S) {
 
 class TBinaryToText {
  public:
-  TBinaryToText(TStream* In, TStream* Out, bool CRLF) : R(In), Out(Out), EOL(CRLF ? "\r\n" : "\n") {}
+  TBinaryToText(TStream* In, TStream* Out, bool CRLF) : R(In), In(In), Out(Out), EOL(CRLF ? "\r\n" : "\n") {}
 
   void Run() {
     R.ReadSignature();
@@ -607,13 +658,12 @@ class TBinaryToText {
     Indent(Level);
     Put(R.ReadStr());
     Text += " = ";
-    ConvertValue(Level, false);
+    ConvertValue(Level);
     Text += EOL;
   }
 
-  // Level is the indentation of the line the value starts on; AtLineStart says the
-  // value has the line to itself (a list item).
-  void ConvertValue(Integer Level, bool AtLineStart) {
+  // Level is the indentation of the line the value starts on.
+  void ConvertValue(Integer Level) {
     Nest nest(this);
     switch (R.NextValue()) {
       case vaList: {
@@ -621,7 +671,7 @@ class TBinaryToText {
         Text += "(";
         while (!R.EndOfList()) {
           NewLine(Level + 1);
-          ConvertValue(Level + 1, true);
+          ConvertValue(Level + 1);
         }
         R.ReadListEnd();
         Text += ")";
@@ -637,9 +687,9 @@ class TBinaryToText {
       case vaCurrency: Text += CurrencyText(R.ReadCurrency().Raw()) + "c"; break;
       case vaDate: Text += FloatText(R.ReadFloat()) + "d"; break;
       case vaString:
-      case vaLString:
+      case vaLString: ConvertString(ReadAnsiChars(), true, Level); break;
       case vaWString:
-      case vaUTF8String: ConvertString(R.ReadString(), Level, AtLineStart); break;
+      case vaUTF8String: ConvertString(R.ReadString(), false, Level); break;
       case vaIdent:
       case vaFalse:
       case vaTrue:
@@ -651,9 +701,10 @@ class TBinaryToText {
       case vaBinary: {
         std::string data = R.ReadBinary();
         static const char* hex = "0123456789ABCDEF";
+        // Fewer than 32 bytes stay on the property's line; more go 32 to a line.
         Text += "{";
         for (std::size_t i = 0; i < data.size(); ++i) {
-          if (i % 32 == 0) NewLine(Level + 1);
+          if (i % 32 == 0 && data.size() >= 32) NewLine(Level + 1);
           unsigned char b = static_cast<unsigned char>(data[i]);
           Text.push_back(hex[b >> 4]);
           Text.push_back(hex[b & 15]);
@@ -696,22 +747,45 @@ class TBinaryToText {
     }
   }
 
-  // Strings over 64 characters go in pieces of 64, one per line, joined with " +".
-  void ConvertString(const String& S, Integer Level, bool AtLineStart) {
+  // A single-byte string's characters one for one with its bytes (so the bytes of
+  // the code page come back as they were stored).
+  String ReadAnsiChars() {
+    AnsiString bytes;
+    if (R.ReadValue() == vaString) {
+      Byte n = 0;
+      R.Read(&n, 1);
+      bytes.resize(n);
+    } else {
+      Integer n = 0;
+      R.Read(&n, 4);
+      if (n < 0 || n > In->GetSize() - In->GetPosition()) throw EReadError(u"Stream read error");
+      bytes.resize(static_cast<std::size_t>(n));
+    }
+    R.Read(bytes.data(), static_cast<Integer>(bytes.size()));
+    String chars;
+    chars.reserve(bytes.size());
+    for (char b : bytes) chars.push_back(static_cast<Char>(static_cast<unsigned char>(b)));
+    return chars;
+  }
+
+  // Strings over 64 characters go in pieces of 64, each on a line of its own one
+  // level deeper than the value's line, joined with " +". The value's own line
+  // keeps what it had: "Name = " (with its space), or a list item's indentation.
+  void ConvertString(const String& S, bool Raw, Integer Level) {
     constexpr std::size_t Piece = 64;
     if (S.size() <= Piece) {
-      Text += QuoteChars(S);
+      Text += QuoteChars(S, Raw);
       return;
     }
-    Integer pieceLevel = AtLineStart ? Level : Level + 1;
     for (std::size_t i = 0; i < S.size(); i += Piece) {
       if (i > 0) Text += " +";
-      if (i > 0 || !AtLineStart) NewLine(pieceLevel);
-      Text += QuoteChars(S.substr(i, Piece));
+      NewLine(Level + 1);
+      Text += QuoteChars(S.substr(i, Piece), Raw);
     }
   }
 
   TReader R;
+  TStream* In;
   TStream* Out;
   std::string EOL;
   std::string Text;

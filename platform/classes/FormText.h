@@ -1,9 +1,14 @@
 // Form text: the platform's tokenizer for it (TParser) and the converters between
 // the text form, the binary form stream and the resource-format binary form.
 //
-// Text written here is plain ASCII: characters outside printable ASCII become #N
-// (decimal UTF-16 code). Text read here is Windows-1252, or UTF-8 when it starts
-// with a UTF-8 byte-order mark; line breaks may be LF, CR LF or CR.
+// Characters above 127 come in two styles, one per file by the era of its writer:
+// raw bytes of the ANSI code page inside the quotes (single-byte strings of the
+// binary form), or #N with the Unicode code (UTF-8 and UTF-16 strings of the binary
+// form). The converters keep each string in its own style, so files of either era
+// come back unchanged through text and binary. Control characters and the
+// apostrophe are always #N. Text read here is Windows-1252, or UTF-8 when it starts
+// with a UTF-8 byte-order mark (its characters above 127 count as #N codes); line
+// breaks may be LF, CR LF or CR.
 #pragma once
 
 #include <string>
@@ -46,6 +51,10 @@ class TParser : public TObject {
   // The float's suffix: 's' (single), 'c' (currency), 'd' (date) or 0.
   Char FloatType() const { return FFloatType; }
   bool TokenSymbolIs(const String& S) const;
+  // Of the current string token: whether a character above 127 came as a #N code
+  // (or from a UTF-8 text), and whether one came raw from an ANSI text.
+  bool TokenHasHighCodes() const { return FHighCodes; }
+  bool TokenHasRawHigh() const { return FRawHigh; }
   Integer SourceLine() const { return FSourceLine; }
   // Characters consumed from the text so far (up to the end of the current token).
   Integer SourcePos() const { return static_cast<Integer>(FPos); }
@@ -62,6 +71,9 @@ class TParser : public TObject {
   Int64 FTokenInt = 0;
   Extended FTokenFloat = 0;
   Char FFloatType = 0;
+  bool FUtf8 = false;
+  bool FHighCodes = false;
+  bool FRawHigh = false;
 };
 
 enum TStreamOriginalFormat { sofUnknown, sofBinary, sofText };

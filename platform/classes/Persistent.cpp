@@ -1,6 +1,10 @@
 #include "platform/classes/Persistent.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstddef>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -244,13 +248,101 @@ TOwnedCollection::TOwnedCollection(TPersistent* AOwner, TClass ItemClass) : TCol
 // ---------------------------------------------------------------------------
 // TComponent
 
+namespace {
+// The entry of Notification in C's virtual table: which override C has, without
+// calling it. Read the way the Itanium C++ ABI lays out virtual tables and
+// pointers to virtual members; nullptr where that layout is not known, and then
+// every component is told of every insertion.
+const void* NotificationEntry(const TComponent* C, void (TComponent::*Member)(TComponent*, TOperation)) {
+#if defined(__x86_64__) || defined(__i386__)
+  struct MemberPointer {
+    std::ptrdiff_t Ptr;  // 1 + the byte offset in the table, for a virtual member
+    std::ptrdiff_t Adj;
+  };
+  static_assert(sizeof(Member) == sizeof(MemberPointer));
+  MemberPointer mp;
+  std::memcpy(&mp, &Member, sizeof mp);
+  if ((mp.Ptr & 1) == 0 || mp.Adj != 0) return nullptr;
+  const void* const* table;
+  std::memcpy(&table, static_cast<const void*>(C), sizeof table);
+  return table[static_cast<std::size_t>(mp.Ptr - 1) / sizeof(void*)];
+#else
+  (void)C;
+  (void)Member;
+  return nullptr;
+#endif
+}
+}  // namespace
+
 TComponent::TComponent(TComponent* AOwner) {
+  // TComponent's own Notification passes insertions on to owned components only.
+  FQuietNotification = NotificationEntry(this, &TComponent::Notification);
   if (AOwner) AOwner->InsertComponent(this);
 }
+
+void TComponent::HearInsertions(Boolean Value) {
+  FHearInsertions = Value;
+  if (!Value) FQuietNotification = NotificationEntry(this, &TComponent::Notification);
+  InsertListenersChanged();
+}
+
+Boolean TComponent::HearsInsertions() const {
+  if (FHearInsertions || !FComponents.empty()) return true;
+  const void* entry = NotificationEntry(this, &TComponent::Notification);
+  return !entry || entry != FQuietNotification;
+}
+
+void TComponent::InsertListenersChanged() {
+  if (FOwner && FSorted && FListener != HearsInsertions()) FOwner->FListenersStale = true;
+}
+
+// Sorts the owned components up to the newest one (which stays to be told
+// directly): all of them again with Rebuild, else only those added since.
+void TComponent::ClassifyListeners(Boolean Rebuild) {
+  std::size_t upTo = FComponents.empty() ? 0 : FComponents.size() - 1;
+  if (Rebuild) {
+    for (TComponent* c : FComponents) c->FSorted = c->FListener = false;
+    FInsertListeners.clear();
+    FClassified = 0;
+    FListenersStale = false;
+  }
+  for (; FClassified < upTo; ++FClassified) {
+    TComponent* c = FComponents[FClassified];
+    c->FSorted = true;
+    c->FListener = c->HearsInsertions();
+    if (c->FListener) FInsertListeners.push_back(c);
+  }
+}
+
+void TComponent::TellOfInsertion(TComponent* AComponent) {
+  if (FComponents.empty()) return;
+  ClassifyListeners(FListenersStale);
+  // From the last component down, as removals go: first the newest, not yet
+  // sorted, then the listeners among the sorted ones. Handlers may add or free
+  // components: each step re-checks its index.
+  std::size_t sorted = FClassified;
+  for (std::size_t i = FComponents.size(); i-- > sorted;) {
+    if (i >= FComponents.size()) continue;
+    FComponents[i]->Notification(AComponent, opInsert);
+  }
+  for (std::size_t i = FInsertListeners.size(); i-- > 0;) {
+    if (i >= FInsertListeners.size()) continue;
+    FInsertListeners[i]->Notification(AComponent, opInsert);
+  }
+}
+
+namespace {
+std::atomic<std::uint64_t> ReleasedComponents{0};
+}  // namespace
+
+// How many components have begun to be freed: a reader whose count did not move
+// knows every component it read is still there.
+std::uint64_t ReleasedComponentCount() { return ReleasedComponents.load(std::memory_order_relaxed); }
 
 void TComponent::ReleaseAll() {
   if (FReleased) return;
   FReleased = true;
+  ReleasedComponents.fetch_add(1, std::memory_order_relaxed);
   Destroying();
   // Pop each partner first, so a Notification override that does not call the
   // inherited one cannot keep the loop going.
@@ -296,29 +388,62 @@ void TComponent::SetComponentIndex(Integer Value) {
   if (Value == cur) return;
   list.erase(list.begin() + cur);
   list.insert(list.begin() + Value, this);
+  FOwner->FListenersStale = true;
+}
+
+namespace {
+Char FoldName(Char C) { return (C >= u'a' && C <= u'z') ? static_cast<Char>(C - 32) : C; }
+}  // namespace
+
+std::size_t TComponent::TNameHash::operator()(std::u16string_view S) const {
+  std::size_t h = 14695981039346656037ull;
+  for (Char c : S) h = (h ^ FoldName(c)) * 1099511628211ull;
+  return h;
+}
+
+bool TComponent::TNameEqual::operator()(std::u16string_view A, std::u16string_view B) const {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (FoldName(A[i]) != FoldName(B[i])) return false;
+  return true;
 }
 
 void TComponent::IndexName(TComponent* AComponent, Boolean Add) {
   if (AComponent->FName.empty()) return;
-  String key = NameKey(AComponent->FName);
+  std::u16string_view key = AComponent->FName;
+  auto it = FNameIndex.find(key);
   if (Add) {
-    FNameIndex[key] = AComponent;
-  } else {
-    auto it = FNameIndex.find(key);
-    if (it != FNameIndex.end() && it->second == AComponent) FNameIndex.erase(it);
+    // The key must view this component's own name, not an earlier holder's.
+    if (it != FNameIndex.end()) FNameIndex.erase(it);
+    FNameIndex.emplace(key, AComponent);
+  } else if (it != FNameIndex.end() && it->second == AComponent) {
+    FNameIndex.erase(it);
   }
 }
 
 void TComponent::Insert(TComponent* AComponent) {
+  bool first = FComponents.empty();
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
+  AComponent->FSorted = AComponent->FListener = false;
   IndexName(AComponent, true);
+  // An owner passes insertions on to what it owns: it has to hear them now.
+  if (first) InsertListenersChanged();
 }
 
 void TComponent::Remove(TComponent* AComponent) {
   IndexName(AComponent, false);
   auto it = std::find(FComponents.rbegin(), FComponents.rend(), AComponent);
-  if (it != FComponents.rend()) FComponents.erase(std::next(it).base());
+  if (it != FComponents.rend()) {
+    auto at = std::next(it).base();
+    if (static_cast<std::size_t>(at - FComponents.begin()) < FClassified) --FClassified;
+    FComponents.erase(at);
+    if (AComponent->FListener) {
+      auto l = std::find(FInsertListeners.rbegin(), FInsertListeners.rend(), AComponent);
+      if (l != FInsertListeners.rend()) FInsertListeners.erase(std::next(l).base());
+    }
+  }
+  AComponent->FSorted = AComponent->FListener = false;
   AComponent->FOwner = nullptr;
 }
 
@@ -341,7 +466,7 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 
 TComponent* TComponent::FindComponent(const String& AName) const {
   if (AName.empty()) return nullptr;
-  auto it = FNameIndex.find(NameKey(AName));
+  auto it = FNameIndex.find(std::u16string_view(AName));
   return it == FNameIndex.end() ? nullptr : it->second;
 }
 
@@ -394,7 +519,11 @@ void TComponent::ValidateContainer(TComponent* AComponent) { AComponent->Validat
 void TComponent::ValidateInsert(TComponent*) {}
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
+  if (Operation == opInsert) {
+    TellOfInsertion(AComponent);
+    return;
+  }
+  if (AComponent) RemoveFreeNotification(AComponent);
   // Owned components may free others in their handlers: walk down and re-check.
   for (std::size_t i = FComponents.size(); i-- > 0;) {
     if (i >= FComponents.size()) continue;

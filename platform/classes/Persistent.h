@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -238,7 +239,20 @@ class TComponent : public TPersistent, public virtual IInterface {
   // "Left" and "Top": the design position of a component without a parent (image
   // lists, menus, timers), kept in DesignInfo's low and high words.
   void DefineProperties(TFiler* Filer) override;
+  // Every owned component is told of every insertion into its owner and every
+  // removal from it (the owner's Notification walks them from the last down). The
+  // insertions go only to those that can act on them: owned components whose
+  // Notification is overridden, that own components themselves (the default passes
+  // the news on), or that asked with HearInsertions(true); the others would do
+  // nothing with them, and skipping them keeps reading a form of many components
+  // linear in their number.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
+  // HearInsertions(false), called by a class (typically in its constructor) whose
+  // Notification override ignores opInsert: the object is then not told of
+  // insertions while it has that override; a descendant class that overrides
+  // Notification again is told unless it says the same. HearInsertions(true) has
+  // the object told of them whatever its class.
+  void HearInsertions(Boolean Value);
   virtual void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName);
   virtual void ValidateInsert(TComponent* AComponent);
   virtual void ChangeName(const String& NewName);
@@ -255,16 +269,39 @@ class TComponent : public TPersistent, public virtual IInterface {
   void RemoveNotification(TComponent* AComponent);
   void ReleaseAll();
   void IndexName(TComponent* AComponent, Boolean Add);
+  Boolean HearsInsertions() const;
+  void InsertListenersChanged();
+  void ClassifyListeners(Boolean Rebuild);
+  void TellOfInsertion(TComponent* AComponent);
 
   TComponent* FOwner = nullptr;
   String FName;
   LongInt FTag = 0;
   LongInt FDesignInfo = 0;
   std::vector<TComponent*> FComponents;
-  // Upper-cased names of the owned components, for fast uniqueness checks.
-  std::unordered_map<String, TComponent*> FNameIndex;
+  // The owned components by name, ignoring ASCII case, for fast lookups and
+  // uniqueness checks. Each key views the component's own FName: an entry is taken
+  // out before the name changes and put back after.
+  struct TNameHash {
+    std::size_t operator()(std::u16string_view S) const;
+  };
+  struct TNameEqual {
+    bool operator()(std::u16string_view A, std::u16string_view B) const;
+  };
+  std::unordered_map<std::u16string_view, TComponent*, TNameHash, TNameEqual> FNameIndex;
   std::vector<TComponent*> FFreeNotifies;
   Boolean FReleased = false;
+  // Insertion news (see Notification): FComponents[0, FClassified) are sorted, each
+  // marked FListener or not, and FInsertListeners holds the listeners among them
+  // in component order; later ones (the newest, possibly still being constructed)
+  // are told directly. FListenersStale asks for a new sort.
+  std::vector<TComponent*> FInsertListeners;
+  std::size_t FClassified = 0;
+  Boolean FListenersStale = false;
+  Boolean FSorted = false;    // in the owner's sorted part
+  Boolean FListener = false;  // ... and told of insertions
+  Boolean FHearInsertions = false;
+  const void* FQuietNotification = nullptr;  // the Notification known to ignore insertions
 };
 
 using TComponentClass = TClass;

@@ -213,10 +213,9 @@ void TDesignerDefaults::Modified() {
 }
 
 void TDesignerDefaults::Notification(TPersistent* AnObject, TOperation Operation) {
-  if (Operation == opInsert) {
-    NotifyItemInserted(this, AnObject);
-    return;
-  }
+  // An insertion is reported by the service that made the component, once it is
+  // named and placed (the form tells of it while it is still being constructed).
+  if (Operation == opInsert) return;
   if (FSelection.IndexOf(AnObject) >= 0) FSelection.Remove(AnObject);
   if (AnObject == FRoot) FRoot = nullptr;
   if (AnObject == FCustomForm) FCustomForm = nullptr;
@@ -253,6 +252,11 @@ void TDesignerDefaults::Activate() {
   // A design window asks this when it comes to the front: the listeners learn
   // which selection is current.
   SelectionChanged();
+}
+
+Boolean TDesignerDefaults::HookedToRoot() {
+  auto* F = dynamic_cast<TCustomForm*>(FRoot);
+  return F && F->Designer() == static_cast<IDesignerHook*>(this);
 }
 
 TComponent* TDesignerDefaults::ResolveQualifiedName(String& Name) {
@@ -531,7 +535,7 @@ void TDesignerDefaults::DeleteSelection(Boolean) {
   for (TComponent* C : Doomed) {
     // An earlier deletion may have freed it with its parent.
     if (!IsLiveObject(C)) continue;
-    NotifyItemDeleted(this, C);
+    if (!HookedToRoot()) NotifyItemDeleted(this, C);
     delete C;
   }
   if (FRoot) FSelection.Add(FRoot);

@@ -293,6 +293,10 @@ class TDesignerDefaults : public virtual IDesigner {
   TDesignerSelections& Selection() { return FSelection; }
   // Tells the listeners that the selection changed.
   void SelectionChanged();
+  // Whether the Root is a form with this designer as its Designer: the form then
+  // reports every removal through Notification, and the services here must not
+  // report it a second time.
+  Boolean HookedToRoot();
   // The component that a dotted name's leading identifiers name (the last one is left
   // in Name); the Root when there are none.
   TComponent* ResolveQualifiedName(String& Name);

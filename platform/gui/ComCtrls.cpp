@@ -274,8 +274,14 @@ void TCustomTabControl::Paint() {
       C->Font()->Assign(FFont);
       TextIn(C, TabCaption(I), T, taCenter, FEnabled);
       if (I == FTabIndex && Focused()) {
+        // Around the caption (and its image), well inside the tab's edges.
         TRect F = R;
-        InflateRect(&F, -3, -3);
+        InflateRect(&F, -4, -3);
+        const Integer TW = C->TextWidth(TabCaption(I)) + 4 + (T.Left - (R.Left + 4));
+        if (TW < F.Width()) {
+          F.Left += (F.Width() - TW) / 2;
+          F.Right = F.Left + TW;
+        }
         C->DrawFocusRect(F);
       }
     }
@@ -941,6 +947,42 @@ TRect TTrackBar::ThumbRect() {
   return R;
 }
 
+// The classic thumb of a track bar with ticks on one side: a raised body with a
+// point toward the ticks. Drawn in thumb space (U across the track's direction of
+// travel, V from the flat end to the point) and lit from the top left.
+void TTrackBar::PaintPointedThumb(TCanvas* C, const TRect& Th, Boolean Horz, Boolean TowardBottomRight) {
+  const Integer W = Horz ? Th.Width() : Th.Height(), H = Horz ? Th.Height() : Th.Width();
+  if (W < 3 || H < 3) return;
+  const Integer Half = (W - 1) / 2, Body = H - 1 - Half;
+  const COLORREF Face = ColorToRGB(clBtnFace), Hi = ColorToRGB(clBtnHighlight), Sh = ColorToRGB(clBtnShadow),
+                 Dk = ColorToRGB(cl3DDkShadow);
+  HDC DC = C->GetHandle();
+  auto Put = [&](Integer U, Integer V, COLORREF Col) {
+    Integer X, Y;
+    if (Horz) {
+      X = Th.Left + U;
+      Y = TowardBottomRight ? Th.Top + V : Th.Bottom - 1 - V;
+    } else {
+      X = TowardBottomRight ? Th.Left + V : Th.Right - 1 - V;
+      Y = Th.Top + U;
+    }
+    SetPixelV(DC, X, Y, Col);
+  };
+  for (Integer V = 0; V < H; ++V) {
+    const Integer D = V > Body ? V - Body : 0;  // how far into the point
+    const Integer L = D, R = W - 1 - D;
+    if (L > R) break;
+    for (Integer U = L; U <= R; ++U) {
+      COLORREF Col = Face;
+      if (V == 0) Col = TowardBottomRight ? Hi : Dk;  // the flat end faces up (left) or down (right)
+      else if (U == L) Col = Hi;
+      else if (U == R) Col = Dk;
+      else if (U == R - 1 || (V == 1 && !TowardBottomRight)) Col = Sh;
+      Put(U, V, Col);
+    }
+  }
+}
+
 void TTrackBar::Paint() {
   TCanvas* C = Canvas();
   C->Brush()->SetColor(FColor);
@@ -978,9 +1020,13 @@ void TTrackBar::Paint() {
       if (FTickMarks != tmBottomRight) Tick(Cross1 - 2 - Len, Cross1 - 2);
     }
   }
-  C->Brush()->SetColor(clBtnFace);
-  C->FillRect(Th);
-  Edge(C, Th, EDGE_RAISED);
+  if (FTickStyle != tsNone && FTickMarks != tmBoth) {
+    PaintPointedThumb(C, Th, Horz, FTickMarks == tmBottomRight);
+  } else {
+    C->Brush()->SetColor(clBtnFace);
+    C->FillRect(Th);
+    Edge(C, Th, EDGE_RAISED);
+  }
   if (Focused()) {
     TRect F = ClientRect();
     InflateRect(&F, -1, -1);
@@ -1591,10 +1637,21 @@ void TToolButton::Paint() {
   Boolean Flat = B && B->GetFlat();
   Boolean Sunken = FPressed || FDown;
   if (FDown && !FPressed) {
-    // A down check button shows a dithered face, as the platform's do.
-    C->Brush()->SetColor(clBtnHighlight);
-    C->Brush()->SetStyle(bsSolid);
-    C->FillRect(R);
+    // A down check button shows a dithered face (highlight and face pixels in a
+    // checkerboard), as the platform's do.
+    std::uint32_t Px[8 * 8];
+    const std::uint32_t Hi = 0xFF000000u | static_cast<std::uint32_t>(ColorToRGB(clBtnHighlight));
+    const std::uint32_t Fa = 0xFF000000u | static_cast<std::uint32_t>(ColorToRGB(clBtnFace));
+    auto Swap = [](std::uint32_t V) { return (V & 0xFF00FF00u) | ((V & 0xFF) << 16) | ((V >> 16) & 0xFF); };
+    for (int Y = 0; Y < 8; ++Y)
+      for (int X = 0; X < 8; ++X) Px[Y * 8 + X] = Swap(((X + Y) & 1) ? Fa : Hi);
+    HBITMAP Pattern = CreateBitmap(8, 8, 1, 32, Px);
+    HBRUSH Dither = CreatePatternBrush(Pattern);
+    TRect In = R;
+    InflateRect(&In, -1, -1);
+    ::FillRect(C->GetHandle(), &In, Dither);
+    DeleteObject(Dither);
+    DeleteObject(Pattern);
   }
   if (Sunken) Edge(C, R, Flat ? BDR_SUNKENOUTER : EDGE_SUNKEN);
   else if (!Flat || (FHot && FEnabled)) Edge(C, R, Flat ? BDR_RAISEDINNER : EDGE_RAISED);

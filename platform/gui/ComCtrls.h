@@ -337,6 +337,7 @@ class TTrackBar : public TCustomControl {
 
  protected:
   void Paint() override;
+  void PaintPointedThumb(TCanvas* C, const TRect& Th, Boolean Horz, Boolean TowardBottomRight);
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -720,6 +721,15 @@ class TTreeNode : public TPersistent {
   Integer FImageIndex = 0, FSelectedIndex = 0, FStateIndex = -1, FOverlayIndex = -1;
   Boolean FExpanded = false;
   Boolean FDeleting = false;
+  // Fields of the node records that the node itself does not use, kept as read
+  // so the items are written back as they came (new nodes: the values the
+  // platform writes for them).
+  Integer FExpandedImage = 0;  // the newer records' ExpandedImageIndex
+  Integer FStreamData = 0;     // the data slot (page numbers of some descendants)
+  Integer FCheckSlot = 0;      // version 7: the slot after ExpandedImageIndex
+  Byte FReserved = 0;          // version 7: the byte before the child count
+  Byte FEnabledByte = 1;       // versions 3 and 7: 1, 0 for a disabled node
+  Word FSeparator = 0;         // version 7: the two bytes before the record
 };
 
 class TTreeNodes : public TUpdatingItems {
@@ -748,10 +758,17 @@ class TTreeNodes : public TUpdatingItems {
   void Delete(TTreeNode* Node);
   void Clear();
   // The nodes as the stream's "Data" holds them (texts in the ANSI code page), or
-  // with Wide as "ItemData" (the same records with UTF-16 texts, written in its
-  // place when a text has characters outside the code page).
+  // with Wide as the "ItemData" this platform wrote before (the same records with
+  // UTF-16 texts; still read, no longer written).
   void ReadData(TStream* Stream, Boolean Wide = false);
   void WriteData(TStream* Stream, Boolean Wide = false);
+  // The nodes as "NodeData" holds them: a version byte (1, 3 or 7), then records
+  // with UTF-16 texts in that version's layout.
+  void ReadNodeData(TStream* Stream);
+  void WriteNodeData(TStream* Stream, Byte Version);
+  // The NodeData version the nodes were read in (0: "Data", or made here); the
+  // form stream writes them back in it.
+  Byte StreamVersion() const { return FStreamVersion; }
 
  protected:
   void DefineProperties(TFiler* Filer) override;
@@ -760,6 +777,10 @@ class TTreeNodes : public TUpdatingItems {
  private:
   friend class TTreeNode;
   friend class TCustomTreeView;
+  void ReadRecords(TStream* Stream, Byte Layout);
+  void WriteRecords(TStream* Stream, Byte Layout);
+  Byte FStreamVersion = 0;
+  String FNodeClass = u"TTreeNode";  // version 7's header
   TTreeNode* InsertNode(TTreeNode* Parent, Integer Index, const String& S, void* Ptr);
   std::vector<TTreeNode*>& SiblingsOf(TTreeNode* Parent) { return Parent ? Parent->FChildren : FRoots; }
   void ItemsChanged() override;
@@ -1053,6 +1074,11 @@ class TListItem : public TPersistent {
   // A place of its own in the icon views (content coordinates); not streamed.
   Boolean FPlaced = false;
   TPoint FPosition{};
+  // Fields of the item records the item itself does not use, kept as read so the
+  // items are written back as they came (new items: what the platform writes).
+  Integer FGroupID = -1;
+  Integer FStreamData = 0;                 // the data slot
+  std::vector<Integer> FSubItemExtra;      // version 5: four bytes after each sub-item
 };
 
 class TListItems : public TUpdatingItems {
@@ -1075,10 +1101,18 @@ class TListItems : public TUpdatingItems {
   void Delete(Integer Index);
   void Clear();
   // The items as the stream's "Data" holds them (texts in the ANSI code page), or
-  // with Wide as "ItemData" (the same records with UTF-16 texts, written in its
-  // place when a text has characters outside the code page).
+  // with Wide as the "ItemData" this platform wrote before (the same records with
+  // UTF-16 texts and no version byte; still read, no longer written).
   void ReadData(TStream* Stream, Boolean Wide = false);
   void WriteData(TStream* Stream, Boolean Wide = false);
+  // The items as "ItemData" holds them: a version byte (3 or 5), then records with
+  // UTF-16 texts in that version's layout. Reading also takes the older
+  // "ItemData" of this platform.
+  void ReadItemData(TStream* Stream);
+  void WriteItemData(TStream* Stream, Byte Version);
+  // The ItemData version the items were read in (0: "Data", or made here); the
+  // form stream writes them back in it, even an empty list when one was read.
+  Byte StreamVersion() const { return FStreamVersion; }
 
  protected:
   void DefineProperties(TFiler* Filer) override;
@@ -1087,7 +1121,11 @@ class TListItems : public TUpdatingItems {
  private:
   friend class TListItem;
   friend class TCustomListView;
+  void ReadRecords(TStream* Stream, Byte Layout);
+  void WriteRecords(TStream* Stream, Byte Layout);
   Boolean NeedsWideText() const;
+  Byte FStreamVersion = 0;
+  Boolean FEmptyRead = false;  // an empty ItemData was read
   void ItemsChanged() override;
   TCustomListView* FOwner;
   std::vector<TListItem*> FItems;

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/gui/ComCtrls.h"
 #include "platform/rtl/CodePages.h"
@@ -21,19 +22,6 @@ Boolean Streaming(TComponent* C);
 // Sets an image list field with the free notification that clears it.
 void SetImageField(TComponent* Self, TCustomImageList*& Field, TCustomImageList* Value);
 
-// The item records of the views' "Data" streams: little-endian 32-bit integers and
-// short strings (a length byte, then that many ANSI bytes; UTF-16 units in the
-// "ItemData" streams).
-inline void WriteInt(TStream* S, Integer V) {
-  Byte B[4] = {Byte(V), Byte(V >> 8), Byte(V >> 16), Byte(V >> 24)};
-  S->WriteBuffer(B, 4);
-}
-inline Integer ReadInt(TStream* S) {
-  Byte B[4];
-  S->ReadBuffer(B, 4);
-  return static_cast<Integer>(static_cast<Cardinal>(B[0]) | static_cast<Cardinal>(B[1]) << 8 |
-                              static_cast<Cardinal>(B[2]) << 16 | static_cast<Cardinal>(B[3]) << 24);
-}
 // The text as a short string holds it: at most 255 bytes, cut at a character boundary.
 inline AnsiString ShortAnsi(const String& Text) {
   // Every character takes a byte at least, so no more than 255 of them fit: a long
@@ -50,8 +38,8 @@ inline AnsiString ShortAnsi(const String& Text) {
 // The bytes left in a stream being read.
 inline Int64 BytesLeft(TStream* S) { return S->GetSize() - S->GetPosition(); }
 
-// Does Text lose characters in the ANSI code page? The views then write their
-// records as "ItemData", with UTF-16 texts, in place of "Data".
+// Does Text lose characters in the ANSI code page? Items made here then go as the
+// UTF-16 records of ItemData (version 5) or NodeData (version 3), not as "Data".
 inline Boolean LosesAnsi(const String& Text) {
   bool Lossy = false;
   StringToAnsi(Text, CP_ACP, &Lossy);
@@ -78,33 +66,70 @@ inline std::string EncodeShort(const String& Text, Boolean Wide) {
   }
   return R;
 }
-// The bytes of a text of Len characters after its length byte.
-inline Integer ShortTextBytes(Byte Len, Boolean Wide) { return Wide ? 2 * Len : Len; }
-// Reads the Len characters of such a text (its length byte already read); data that
-// ends inside the text is an EReadError saying Truncated.
-inline String ReadShortText(TStream* S, Byte Len, Boolean Wide, const String& Truncated) {
-  Integer Bytes = ShortTextBytes(Len, Wide);
-  if (BytesLeft(S) < Bytes) throw EReadError(Truncated);
-  std::string T(static_cast<std::size_t>(Bytes), '\0');
-  if (Bytes) S->ReadBuffer(T.data(), Bytes);
-  if (!Wide) return AnsiToString(AnsiString(T.begin(), T.end()));
-  String W;
-  for (std::size_t K = 0; K < T.size(); K += 2)
-    W.push_back(static_cast<Char>(static_cast<Byte>(T[K]) | static_cast<Byte>(T[K + 1]) << 8));
-  return W;
-}
+// The item data of the views read from memory: every read is checked against what
+// is left, and a short or inconsistent blob raises EReadError with the view's
+// message (the callers leave the view empty).
+class TBlobReader {
+ public:
+  TBlobReader(TStream* S, String Truncated) : FTruncated(std::move(Truncated)) {
+    Int64 N = BytesLeft(S);
+    FData.resize(static_cast<std::size_t>(N > 0 ? N : 0));
+    if (!FData.empty()) S->ReadBuffer(FData.data(), static_cast<Integer>(FData.size()));
+  }
+  std::size_t Size() const { return FData.size(); }
+  std::size_t Left() const { return FData.size() - FPos; }
+  Byte U8() {
+    Need(1);
+    return static_cast<Byte>(FData[FPos++]);
+  }
+  Word U16() {
+    Need(2);
+    Word V = static_cast<Word>(static_cast<Byte>(FData[FPos]) | static_cast<Byte>(FData[FPos + 1]) << 8);
+    FPos += 2;
+    return V;
+  }
+  Integer I32() {
+    Need(4);
+    Cardinal V = 0;
+    for (int K = 3; K >= 0; --K) V = V << 8 | static_cast<Byte>(FData[FPos + static_cast<std::size_t>(K)]);
+    FPos += 4;
+    return static_cast<Integer>(V);
+  }
+  // A text after its length byte: Len ANSI bytes, or Len UTF-16 units when Wide.
+  String Text(Byte Len, Boolean Wide) {
+    std::size_t Bytes = Wide ? 2u * Len : Len;
+    Need(Bytes);
+    std::string T = FData.substr(FPos, Bytes);
+    FPos += Bytes;
+    if (!Wide) return AnsiToString(AnsiString(T.begin(), T.end()));
+    String W;
+    for (std::size_t K = 0; K < T.size(); K += 2)
+      W.push_back(static_cast<Char>(static_cast<Byte>(T[K]) | static_cast<Byte>(T[K + 1]) << 8));
+    return W;
+  }
+  String ShortText(Boolean Wide) { return Text(U8(), Wide); }
+  [[noreturn]] void Fail(const String& Message) const { throw EReadError(Message); }
 
-// Defines the two streamed forms of a view's items (Items has ReadData and WriteData
-// taking Wide): "Data" with ANSI texts, or "ItemData" in its place when Wide; neither
-// unless Stored.
-template <class TItems>
-void DefineItemData(TFiler* Filer, TItems* Items, Boolean Stored, Boolean Wide) {
-  Filer->DefineBinaryProperty(
-      u"Data", [Items](TStream* S) { Items->ReadData(S, false); }, [Items](TStream* S) { Items->WriteData(S, false); },
-      Stored && !Wide);
-  Filer->DefineBinaryProperty(
-      u"ItemData", [Items](TStream* S) { Items->ReadData(S, true); }, [Items](TStream* S) { Items->WriteData(S, true); },
-      Stored && Wide);
+ private:
+  void Need(std::size_t N) const {
+    if (Left() < N) throw EReadError(FTruncated);
+  }
+  std::string FData;
+  std::size_t FPos = 0;
+  String FTruncated;
+};
+
+// Little-endian fields into a blob being built.
+inline void PutU8(std::string& B, Byte V) { B.push_back(static_cast<char>(V)); }
+inline void PutU16(std::string& B, Word V) {
+  B.push_back(static_cast<char>(V & 0xFF));
+  B.push_back(static_cast<char>(V >> 8));
+}
+inline void PutI32(std::string& B, Integer V) {
+  for (int K = 0; K < 4; ++K) B.push_back(static_cast<char>(static_cast<Cardinal>(V) >> (8 * K)));
+}
+inline void PutBlob(TStream* S, const std::string& B) {
+  if (!B.empty()) S->WriteBuffer(B.data(), static_cast<Integer>(B.size()));
 }
 
 // The in-place label editor of tree and list views: Enter accepts, Escape cancels,

@@ -26,13 +26,6 @@ namespace {
 // An item's state bits (the per-index state of an OwnerData view).
 constexpr Byte StSelected = 1, StFocused = 2, StChecked = 4;
 
-// The fixed part of an item's record in the stream: image, state and overlay
-// indexes, the sub-item count and the 32-bit data slot (always 0: pointers do not
-// stream), then the caption and each sub-item as short strings. After all records
-// come the sub-items' image indexes, item by item.
-constexpr Integer ItemFixedSize = 5 * 4;
-constexpr Integer HeaderSize = 2 * 4;
-
 constexpr UINT_PTR EditTimer = 1;
 constexpr Integer CheckBoxSize = 13;
 constexpr Integer IconCellWidth = 75;
@@ -169,6 +162,9 @@ void TListItem::Assign(TPersistent* Source) {
     FChecked = S->FChecked;
     FSubItems->Assign(S->FSubItems);
     FSubItemImages = S->FSubItemImages;
+    FGroupID = S->FGroupID;
+    FStreamData = S->FStreamData;
+    FSubItemExtra = S->FSubItemExtra;
     FOwner->Changed();
     return;
   }
@@ -425,8 +421,17 @@ void TListItems::Assign(TPersistent* Source) {
 
 void TListItems::DefineProperties(TFiler* Filer) {
   TPersistent::DefineProperties(Filer);
-  Boolean Stored = !(FOwner && FOwner->FOwnerData) && !FItems.empty();
-  DefineItemData(Filer, this, Stored, Stored && NeedsWideText());
+  // The version read is kept; items made here go as "Data" while every text is
+  // ANSI (every era reads it), else as ItemData version 5.
+  Boolean Owned = !(FOwner && FOwner->FOwnerData);
+  Byte Version = FStreamVersion ? FStreamVersion : NeedsWideText() ? 5 : 0;
+  Boolean Stored = Owned && (!FItems.empty() || (FEmptyRead && FStreamVersion != 0));
+  Filer->DefineBinaryProperty(
+      u"Data", [this](TStream* S) { ReadData(S, false); }, [this](TStream* S) { WriteData(S, false); },
+      Stored && Version == 0);
+  Filer->DefineBinaryProperty(
+      u"ItemData", [this](TStream* S) { ReadItemData(S); }, [this, Version](TStream* S) { WriteItemData(S, Version); },
+      Stored && Version != 0);
 }
 
 Boolean TListItems::NeedsWideText() const {
@@ -438,76 +443,134 @@ Boolean TListItems::NeedsWideText() const {
   return false;
 }
 
-void TListItems::WriteData(TStream* Stream, Boolean Wide) {
+namespace {
+// The record layouts: the old "Data" (ANSI texts), the UTF-16 "ItemData" this
+// platform wrote before (the old layout, UTF-16 texts, no version byte), and the
+// ItemData versions.
+constexpr Byte LayoutData = 0, LayoutOwnWide = 0x80;
+Boolean WideLayout(Byte Layout) { return Layout != LayoutData; }
+Boolean Versioned(Byte Layout) { return Layout == 3 || Layout == 5; }
+}  // namespace
+
+// Header: old layouts the blob's length and the count; versions 3 and 5 their byte,
+// then (length - 9) + count and the count. Each item: image, state, overlay, the
+// sub-item count, (versions 3 and 5: the group), the data slot, the caption, then
+// the sub-items (version 5: each followed by four bytes of its own). Last, one
+// 16-bit image index per sub-item of all items.
+void TListItems::WriteRecords(TStream* Stream, Byte Layout) {
   if (FOwner && FOwner->FOwnerData) throw EWriteError(u"The items of an OwnerData list view are not stored");
-  // The header's size counts the whole record, so the texts are converted first.
-  std::vector<std::string> Texts;
-  Integer Size = HeaderSize;
+  const Boolean Wide = WideLayout(Layout);
+  std::string Body;
   for (TListItem* It : FItems) {
-    std::string T = EncodeShort(It->FCaption, Wide);
-    for (Integer J = 0; J < It->FSubItems->Count(); ++J) T += EncodeShort(It->FSubItems->Strings(J), Wide);
-    Size += ItemFixedSize + static_cast<Integer>(T.size()) + 4 * It->FSubItems->Count();
-    Texts.push_back(std::move(T));
-  }
-  WriteInt(Stream, Size);
-  WriteInt(Stream, static_cast<Integer>(FItems.size()));
-  for (std::size_t I = 0; I < FItems.size(); ++I) {
-    TListItem* It = FItems[I];
-    WriteInt(Stream, It->FImageIndex);
-    WriteInt(Stream, It->FStateIndex);
-    WriteInt(Stream, It->FOverlayIndex);
-    WriteInt(Stream, It->FSubItems->Count());
-    WriteInt(Stream, 0);
-    Stream->WriteBuffer(Texts[I].data(), static_cast<Integer>(Texts[I].size()));
+    Integer Subs = It->FSubItems->Count();
+    PutI32(Body, It->FImageIndex);
+    PutI32(Body, It->FStateIndex);
+    PutI32(Body, It->FOverlayIndex);
+    PutI32(Body, Subs);
+    if (Versioned(Layout)) PutI32(Body, It->FGroupID);
+    PutI32(Body, It->FStreamData);
+    Body += EncodeShort(It->FCaption, Wide);
+    for (Integer J = 0; J < Subs; ++J) {
+      Body += EncodeShort(It->FSubItems->Strings(J), Wide);
+      if (Layout == 5)
+        PutI32(Body, static_cast<std::size_t>(J) < It->FSubItemExtra.size() ? It->FSubItemExtra[static_cast<std::size_t>(J)] : 0);
+    }
   }
   for (TListItem* It : FItems)
-    for (Integer J = 0; J < It->FSubItems->Count(); ++J) WriteInt(Stream, It->SubItemImages(J));
+    for (Integer J = 0; J < It->FSubItems->Count(); ++J) PutU16(Body, static_cast<Word>(It->SubItemImages(J)));
+  Integer Count = static_cast<Integer>(FItems.size());
+  std::string B;
+  if (Versioned(Layout)) {
+    PutU8(B, Layout);
+    PutI32(B, static_cast<Integer>(Body.size()) + Count);  // (length - 9) + count
+  } else {
+    PutI32(B, static_cast<Integer>(Body.size()) + 8);  // the whole length
+  }
+  PutI32(B, Count);
+  PutBlob(Stream, B + Body);
 }
 
-void TListItems::ReadData(TStream* Stream, Boolean Wide) {
+void TListItems::WriteData(TStream* Stream, Boolean Wide) { WriteRecords(Stream, Wide ? LayoutOwnWide : LayoutData); }
+
+void TListItems::WriteItemData(TStream* Stream, Byte Version) {
+  if (!Versioned(Version)) throw EWriteError(u"Invalid list view item data version");
+  WriteRecords(Stream, Version);
+}
+
+void TListItems::ReadData(TStream* Stream, Boolean Wide) { ReadRecords(Stream, Wide ? LayoutOwnWide : LayoutData); }
+
+void TListItems::ReadItemData(TStream* Stream) {
+  // A version byte whose size rule holds; else the older ItemData of this platform,
+  // whose first field is the blob's length.
+  Int64 Start = Stream->GetPosition(), Len = BytesLeft(Stream);
+  Byte Head[9] = {};
+  Byte Layout = LayoutOwnWide;
+  if (Len >= 9) {
+    Stream->ReadBuffer(Head, 9);
+    Stream->SetPosition(Start);
+    auto Field = [&](int At) {
+      return static_cast<Integer>(static_cast<Cardinal>(Head[At]) | static_cast<Cardinal>(Head[At + 1]) << 8 |
+                                  static_cast<Cardinal>(Head[At + 2]) << 16 | static_cast<Cardinal>(Head[At + 3]) << 24);
+    };
+    if (Versioned(Head[0]) && Int64(Field(1)) == Len - 9 + Field(5)) Layout = Head[0];
+  }
+  ReadRecords(Stream, Layout);
+}
+
+void TListItems::ReadRecords(TStream* Stream, Byte Layout) {
   if (FOwner && FOwner->FOwnerData) throw EReadError(u"An OwnerData list view reads no items");
+  const Boolean Wide = WideLayout(Layout);
   BeginUpdate();
   try {
     Clear();
-    const Int64 Start = Stream->GetPosition();
-    if (BytesLeft(Stream) < HeaderSize) throw EReadError(u"List view item data is truncated");
-    Integer Size = ReadInt(Stream);
-    Integer Count = ReadInt(Stream);
-    // The size names the whole record: it must be the data there is.
-    if (Size != Stream->GetSize() - Start) throw EReadError(u"Invalid list view item data size");
-    auto Left = [&] { return BytesLeft(Stream); };
-    if (Count < 0 || Count > Left() / (ItemFixedSize + 1)) throw EReadError(u"Invalid list view item count");
-    auto ReadShort = [&]() -> String {
-      const String Truncated = u"List view item data is truncated";
-      Byte Len = 0;
-      if (Left() < 1) throw EReadError(Truncated);
-      Stream->ReadBuffer(&Len, 1);
-      return ReadShortText(Stream, Len, Wide, Truncated);
-    };
+    FStreamVersion = 0;
+    FEmptyRead = false;
+    TBlobReader R(Stream, u"List view item data is truncated");
+    const Int64 Length = static_cast<Int64>(R.Size());
+    if (Versioned(Layout)) R.U8();
+    Integer Size = R.I32();
+    Integer Count = R.I32();
+    if (Count < 0 || static_cast<std::size_t>(Count) > R.Left() / 21) R.Fail(u"Invalid list view item count");
+    // The size names the data there is, by each layout's rule.
+    if (Versioned(Layout) ? Int64(Size) != Length - 9 + Count : Size != Length)
+      R.Fail(u"Invalid list view item data size");
     Integer SubTotal = 0;
     for (Integer I = 0; I < Count; ++I) {
-      if (Left() < ItemFixedSize + 1) throw EReadError(u"List view item data is truncated");
-      Integer Img = ReadInt(Stream), State = ReadInt(Stream), Overlay = ReadInt(Stream);
-      Integer Subs = ReadInt(Stream);
-      ReadInt(Stream);  // the data slot
+      Integer Img = R.I32(), State = R.I32(), Overlay = R.I32();
+      Integer Subs = R.I32();
+      Integer Group = Versioned(Layout) ? R.I32() : -1;
+      Integer Slot = R.I32();
+      String Caption = R.ShortText(Wide);
+      // Each sub-item needs its length byte: a count beyond the data left is malformed.
+      if (Subs < 0 || static_cast<std::size_t>(Subs) > R.Left()) R.Fail(u"Invalid list view sub-item count");
       TListItem* It = Add();
-      It->FCaption = ReadShort();
+      It->FCaption = Caption;
       It->FImageIndex = Img;
       It->FStateIndex = State;
       It->FOverlayIndex = Overlay;
-      // Each sub-item needs its length byte: a count beyond the data left is malformed.
-      if (Subs < 0 || Subs > Left()) throw EReadError(u"Invalid list view sub-item count");
+      It->FGroupID = Group;
+      It->FStreamData = Slot;
       It->FSubItems->BeginUpdate();
-      for (Integer J = 0; J < Subs; ++J) It->FSubItems->Add(ReadShort());
+      for (Integer J = 0; J < Subs; ++J) {
+        It->FSubItems->Add(R.ShortText(Wide));
+        if (Layout == 5) It->FSubItemExtra.push_back(R.I32());
+      }
       It->FSubItems->EndUpdate();
       SubTotal += Subs;
     }
-    // The sub-items' images follow; data written without them ends here.
-    Int64 Rest = Left();
-    if (Rest != 0 && Rest != Int64(SubTotal) * 4) throw EReadError(u"Invalid list view sub-item image data");
+    // The sub-items' images follow, 16 bits each; this platform's older data has
+    // them 32 bits each, or none.
+    std::size_t Rest = R.Left(), Subs = static_cast<std::size_t>(SubTotal);
+    if (Rest != 0 && Rest != 2 * Subs && !(Rest == 4 * Subs && !Versioned(Layout)))
+      R.Fail(u"Invalid list view sub-item image data");
     if (Rest != 0)
       for (TListItem* It : FItems)
-        for (Integer J = 0; J < It->FSubItems->Count(); ++J) It->FSubItemImages[static_cast<std::size_t>(J)] = ReadInt(Stream);
+        for (Integer J = 0; J < It->FSubItems->Count(); ++J)
+          It->FSubItemImages[static_cast<std::size_t>(J)] = Rest == 2 * Subs ? static_cast<SmallInt>(R.U16()) : R.I32();
+    if (Versioned(Layout)) {
+      FStreamVersion = Layout;
+      FEmptyRead = Count == 0;
+    }
   } catch (...) {
     Clear();
     EndUpdate();

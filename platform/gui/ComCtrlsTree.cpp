@@ -18,16 +18,6 @@ ZEL_IMPLEMENT_CLASS(TTreeView, u"ComCtrls")
 
 using namespace comctrls_detail;
 
-namespace {
-
-// The fixed part of a node's record in the stream: image, selected, state and
-// overlay indexes, the 32-bit data slot (always 0: pointers do not stream) and
-// the child count, then the text as a length byte and that many ANSI bytes (UTF-16
-// units in "ItemData").
-constexpr Integer NodeFixedSize = 6 * 4;
-
-}  // namespace
-
 // ---- TTreeNode ----------------------------------------------------------------------------
 TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner) {}
 
@@ -58,6 +48,12 @@ void TTreeNode::Assign(TPersistent* Source) {
     FOverlayIndex = N->FOverlayIndex;
     for (TTreeNode* C : N->FChildren) FOwner->AddChild(this, u"")->Assign(C);
     FExpanded = N->FExpanded;
+    FExpandedImage = N->FExpandedImage;
+    FStreamData = N->FStreamData;
+    FCheckSlot = N->FCheckSlot;
+    FReserved = N->FReserved;
+    FEnabledByte = N->FEnabledByte;
+    FSeparator = N->FSeparator;
     FOwner->Changed();
     return;
   }
@@ -361,93 +357,174 @@ void TTreeNodes::Assign(TPersistent* Source) {
 
 void TTreeNodes::DefineProperties(TFiler* Filer) {
   TPersistent::DefineProperties(Filer);
-  Boolean Wide = false;
-  for (TTreeNode* N = GetFirstNode(); N && !Wide; N = N->GetNext()) Wide = LosesAnsi(N->Text());
-  DefineItemData(Filer, this, FCount > 0, Wide);
+  // The version read is kept; nodes made here go as "Data" while every text is
+  // ANSI (every era reads it), else as NodeData version 3.
+  Boolean Ansi = true;
+  for (TTreeNode* N = GetFirstNode(); N && Ansi; N = N->GetNext()) Ansi = !LosesAnsi(N->Text());
+  Byte Version = FStreamVersion ? FStreamVersion : Ansi ? 0 : 3;
+  Boolean Stored = FCount > 0;
+  Filer->DefineBinaryProperty(
+      u"Data", [this](TStream* S) { ReadData(S, false); }, [this](TStream* S) { WriteData(S, false); },
+      Stored && Version == 0);
+  Filer->DefineBinaryProperty(u"ItemData", [this](TStream* S) { ReadData(S, true); }, nullptr, false);
+  Filer->DefineBinaryProperty(
+      u"NodeData", [this](TStream* S) { ReadNodeData(S); }, [this, Version](TStream* S) { WriteNodeData(S, Version); },
+      Stored && Version != 0);
 }
 
 namespace {
 
-// The smallest node record: its size, the fixed part and an empty text.
-constexpr Integer MinNodeRecord = 4 + NodeFixedSize + 1;
+// The record layouts: the old "Data" (ANSI texts), the UTF-16 "ItemData" this
+// platform wrote before (version 1's records without the version byte), and the
+// NodeData versions.
+constexpr Byte LayoutData = 0, LayoutOwnWide = 0x80;
+Boolean WideLayout(Byte Layout) { return Layout != LayoutData; }
+Byte RecordVersion(Byte Layout) { return Layout == LayoutOwnWide ? 1 : Layout == LayoutData ? 0 : Layout; }
+// A record's size field: the bytes after it, for a text of N units (or bytes).
+Integer RecordSize(Byte Layout, Integer N) {
+  switch (RecordVersion(Layout)) {
+    case 0: return 25 + N;
+    case 1: return 25 + 2 * N;
+    case 3: return 30 + 2 * N;
+    default: return 31 + 2 * N;
+  }
+}
 // Deeper nesting than any tree a user builds is malformed data (reading keeps its own
 // stack, but writing and freeing the nodes recurse).
 constexpr Integer MaxNodeDepth = 10000;
 
-// Each node needs at least a minimal record: a count beyond the data left is
-// malformed, and is refused before anything is made.
-void CheckNodeCount(TStream* S, Integer Count) {
-  if (Count < 0 || Count > BytesLeft(S) / MinNodeRecord) throw EReadError(u"Invalid tree view node count");
-}
+// What a record keeps beside the node's own properties.
+struct NodeFields {
+  Integer ExpandedImage, StreamData, CheckSlot;
+  Byte Reserved, EnabledByte;
+  Word Separator;
+};
 
-void WriteNode(TStream* S, TTreeNode* N, Boolean Wide) {
+void WriteNode(std::string& B, TTreeNode* N, Byte Layout, Boolean First, const NodeFields& F) {
+  Byte V = RecordVersion(Layout);
   // The text field holds at most 255 characters (the record has no room for more).
-  std::string T = EncodeShort(N->Text(), Wide);
-  WriteInt(S, NodeFixedSize + static_cast<Integer>(T.size()));
-  WriteInt(S, N->ImageIndex());
-  WriteInt(S, N->SelectedIndex());
-  WriteInt(S, N->StateIndex());
-  WriteInt(S, N->OverlayIndex());
-  WriteInt(S, 0);
-  WriteInt(S, N->Count());
-  S->WriteBuffer(T.data(), static_cast<Integer>(T.size()));
-  for (Integer I = 0; I < N->Count(); ++I) WriteNode(S, N->Item(I), Wide);
-}
-
-// Reads one node's record and adds the node under Parent; Children is set to the
-// count of child records that follow it.
-TTreeNode* ReadNode(TStream* S, TTreeNodes* Nodes, TTreeNode* Parent, Boolean Wide, Integer& Children) {
-  if (BytesLeft(S) < MinNodeRecord) throw EReadError(u"Tree view data is truncated");
-  Integer Size = ReadInt(S);
-  if (Size < NodeFixedSize + 1 || Size > NodeFixedSize + 1 + ShortTextBytes(255, Wide))
-    throw EReadError(u"Invalid tree view node record");
-  Integer Img = ReadInt(S), Sel = ReadInt(S), State = ReadInt(S), Overlay = ReadInt(S);
-  ReadInt(S);  // the data slot
-  Integer Count = ReadInt(S);
-  Byte Len = 0;
-  S->ReadBuffer(&Len, 1);
-  if (ShortTextBytes(Len, Wide) != Size - NodeFixedSize - 1) throw EReadError(u"Invalid tree view node record");
-  String T = ReadShortText(S, Len, Wide, u"Tree view data is truncated");
-  CheckNodeCount(S, Count);
-  TTreeNode* N = Nodes->AddChild(Parent, T);
-  N->SetImageIndex(Img);
-  N->SetSelectedIndex(Sel);
-  N->SetStateIndex(State);
-  N->SetOverlayIndex(Overlay);
-  Children = Count;
-  return N;
+  std::string T = EncodeShort(N->Text(), WideLayout(Layout));
+  if (V == 7 && !First) PutU16(B, F.Separator);
+  PutI32(B, RecordSize(Layout, static_cast<Byte>(T[0])));
+  PutI32(B, N->ImageIndex());
+  PutI32(B, N->SelectedIndex());
+  PutI32(B, N->StateIndex());
+  PutI32(B, N->OverlayIndex());
+  if (V >= 3) PutI32(B, F.ExpandedImage);
+  if (V == 7) {
+    PutI32(B, F.CheckSlot);
+    PutU8(B, F.Reserved);
+  } else {
+    PutI32(B, F.StreamData);
+  }
+  PutI32(B, N->Count());
+  if (V >= 3) PutU8(B, F.EnabledByte);
+  B += T;
 }
 
 }  // namespace
 
-void TTreeNodes::WriteData(TStream* Stream, Boolean Wide) {
-  WriteInt(Stream, RootCount());
-  for (TTreeNode* R : FRoots) WriteNode(Stream, R, Wide);
+// Writes every node depth-first, each record followed by its children's.
+void TTreeNodes::WriteRecords(TStream* Stream, Byte Layout) {
+  std::string B;
+  if (RecordVersion(Layout) != 0 && Layout != LayoutOwnWide) PutU8(B, Layout);
+  PutI32(B, RootCount());
+  if (Layout == 7) B += EncodeShort(FNodeClass, true);
+  Boolean First = true;
+  for (TTreeNode* N = GetFirstNode(); N; N = N->GetNext()) {
+    WriteNode(B, N, Layout, First,
+              {N->FExpandedImage, N->FStreamData, N->FCheckSlot, N->FReserved, N->FEnabledByte, N->FSeparator});
+    First = false;
+  }
+  PutBlob(Stream, B);
 }
 
-void TTreeNodes::ReadData(TStream* Stream, Boolean Wide) {
+void TTreeNodes::WriteData(TStream* Stream, Boolean Wide) { WriteRecords(Stream, Wide ? LayoutOwnWide : LayoutData); }
+
+void TTreeNodes::WriteNodeData(TStream* Stream, Byte Version) {
+  if (Version != 1 && Version != 3 && Version != 7) throw EWriteError(u"Invalid tree view data version");
+  WriteRecords(Stream, Version);
+}
+
+void TTreeNodes::ReadData(TStream* Stream, Boolean Wide) { ReadRecords(Stream, Wide ? LayoutOwnWide : LayoutData); }
+
+void TTreeNodes::ReadNodeData(TStream* Stream) {
+  Byte Version = 0;
+  Boolean Empty = BytesLeft(Stream) < 1;
+  if (!Empty) Stream->ReadBuffer(&Version, 1);
+  if (Version != 1 && Version != 3 && Version != 7) {
+    // Unreadable data leaves no nodes behind, as a damaged record does.
+    BeginUpdate();
+    Clear();
+    EndUpdate();
+    if (Empty) throw EReadError(u"Tree view data is truncated");
+    throw EReadError(u"Unknown tree view data version " + IntToStr(Version));
+  }
+  ReadRecords(Stream, Version);
+}
+
+void TTreeNodes::ReadRecords(TStream* Stream, Byte Layout) {
+  const Byte V = RecordVersion(Layout);
+  const Boolean Wide = WideLayout(Layout);
   BeginUpdate();
   try {
     Clear();
-    if (BytesLeft(Stream) < 4) throw EReadError(u"Tree view data is truncated");
-    Integer Count = ReadInt(Stream);
-    CheckNodeCount(Stream, Count);
+    FStreamVersion = 0;
+    FNodeClass = u"TTreeNode";
+    TBlobReader R(Stream, u"Tree view data is truncated");
+    // Each node needs at least a minimal record: a count beyond the data left is
+    // malformed, and is refused before anything is made.
+    const std::size_t MinRecord = static_cast<std::size_t>(4 + RecordSize(Layout, 0));
+    auto CheckCount = [&](Integer Count) {
+      if (Count < 0 || static_cast<std::size_t>(Count) > R.Left() / MinRecord)
+        R.Fail(u"Invalid tree view node count");
+    };
+    Integer Count = R.I32();
+    String NodeClass = u"TTreeNode";
+    if (V == 7) NodeClass = R.ShortText(true);
+    CheckCount(Count);
     // The parents still reading children, with the count of children each has left:
     // a stack, not recursion, so deep data cannot exhaust the stack.
     std::vector<std::pair<TTreeNode*, Integer>> Open = {{nullptr, Count}};
+    Boolean First = true;
     while (!Open.empty()) {
       if (Open.back().second == 0) {
         Open.pop_back();
         continue;
       }
       --Open.back().second;
-      if (static_cast<Integer>(Open.size()) - 1 > MaxNodeDepth) throw EReadError(u"Tree view data nested too deeply");
-      Integer Children = 0;
-      TTreeNode* N = ReadNode(Stream, this, Open.back().first, Wide, Children);
+      if (static_cast<Integer>(Open.size()) - 1 > MaxNodeDepth) R.Fail(u"Tree view data nested too deeply");
+      Word Separator = (V == 7 && !First) ? R.U16() : 0;
+      First = false;
+      Integer Size = R.I32();
+      Integer Img = R.I32(), Sel = R.I32(), State = R.I32(), Overlay = R.I32();
+      // Records older than version 3 have no ExpandedImageIndex: the platform gives
+      // them -1 when it writes them in a newer version.
+      Integer Expanded = V >= 3 ? R.I32() : -1;
+      Integer Slot = R.I32();
+      Byte Reserved = V == 7 ? R.U8() : 0;
+      Integer Children = R.I32();
+      Byte Enabled = V >= 3 ? R.U8() : 1;
+      Byte Len = R.U8();
+      if (Size != RecordSize(Layout, Len)) R.Fail(u"Invalid tree view node record");
+      String T = R.Text(Len, Wide);
+      CheckCount(Children);
+      TTreeNode* N = AddChild(Open.back().first, T);
+      N->SetImageIndex(Img);
+      N->SetSelectedIndex(Sel);
+      N->SetStateIndex(State);
+      N->SetOverlayIndex(Overlay);
+      N->FExpandedImage = Expanded;
+      (V == 7 ? N->FCheckSlot : N->FStreamData) = Slot;
+      N->FReserved = Reserved;
+      N->FEnabledByte = Enabled;
+      N->FSeparator = Separator;
       Open.push_back({N, Children});
     }
     // The records are the whole of the data.
-    if (BytesLeft(Stream) != 0) throw EReadError(u"Invalid tree view data size");
+    if (R.Left() != 0) R.Fail(u"Invalid tree view data size");
+    FStreamVersion = Layout == LayoutOwnWide ? 0 : V;
+    FNodeClass = NodeClass;
   } catch (...) {
     // Data that fails part way leaves no half-read tree behind.
     Clear();

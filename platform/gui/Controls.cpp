@@ -1087,6 +1087,8 @@ void TControl::BeginDrag(Boolean Immediate, Integer Threshold) {
     DoStartDock(S.Object);
   else
     DoStartDrag(S.Object);
+  // The start handler may have cancelled the drag.
+  if (S.Control != this) return;
   // The drag's object is ours when the handler supplied none; a supplied one stays the
   // handler's.
   S.OwnsObject = !S.Object;
@@ -1207,6 +1209,12 @@ void FinishDrag(Boolean Drop, const TPoint& Pos) {
   if (!S.Control) return;
   TControl* Source = S.Control;
   TDragObject* Obj = S.Object;
+  if (!Obj) {
+    // Cancelled by the start handler, before the drag had its object.
+    S = TDragInfo{};
+    if (TWinControl::CaptureControl() == Source) TWinControl::CaptureControl() = nullptr;
+    return;
+  }
   TControl* Target = S.Started ? Obj->DragTarget : nullptr;
   Boolean Owns = S.OwnsObject;
   Boolean Dock = S.Dock, Started = S.Started;

@@ -201,40 +201,49 @@ TModalResult MsgDlgButtonResult(TMsgDlgBtn Button) {
 
 void PaintMsgDlgIcon(TBitmap* Bitmap, TMsgDlgType DlgType) {
   Bitmap->SetSize(IconSize, IconSize);
-  TCanvas* C = Bitmap->Canvas();
+  TCanvas* Out = Bitmap->Canvas();
+  Out->Brush()->SetStyle(bsSolid);
+  Out->Brush()->SetColor(clBtnFace);
+  Out->FillRect(Rect(0, 0, IconSize, IconSize));
+  if (DlgType == mtCustom) return;
+  // Drawn four times as large and averaged down, so the edges are smooth at the
+  // icon's size.
+  constexpr Integer K = 4;
+  TBitmap Big;
+  Big.SetSize(IconSize * K, IconSize * K);
+  TCanvas* C = Big.Canvas();
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(clBtnFace);
-  C->FillRect(Rect(0, 0, IconSize, IconSize));
-  if (DlgType == mtCustom) return;
+  C->FillRect(Rect(0, 0, IconSize * K, IconSize * K));
   C->Pen()->SetStyle(psSolid);
-  C->Pen()->SetWidth(1);
+  C->Pen()->SetWidth(K);
   String Mark;
   TColor MarkColour = clWhite;
   switch (DlgType) {
     case mtWarning:
       C->Pen()->SetColor(clBlack);
       C->Brush()->SetColor(clYellow);
-      C->Polygon({Point(16, 1), Point(31, 29), Point(1, 29)});
+      C->Polygon({Point(16 * K, 1 * K), Point(31 * K, 29 * K), Point(1 * K, 29 * K)});
       Mark = u"!";
       MarkColour = clBlack;
       break;
     case mtError:
       C->Pen()->SetColor(clMaroon);
       C->Brush()->SetColor(clRed);
-      C->Ellipse(1, 1, 31, 31);
+      C->Ellipse(1 * K, 1 * K, 31 * K, 31 * K);
       // A white cross of two thick strokes.
       C->Pen()->SetColor(clWhite);
-      C->Pen()->SetWidth(3);
-      C->MoveTo(10, 10);
-      C->LineTo(22, 22);
-      C->MoveTo(22, 10);
-      C->LineTo(10, 22);
+      C->Pen()->SetWidth(3 * K);
+      C->MoveTo(10 * K, 10 * K);
+      C->LineTo(22 * K, 22 * K);
+      C->MoveTo(22 * K, 10 * K);
+      C->LineTo(10 * K, 22 * K);
       break;
     case mtInformation:
     case mtConfirmation:
       C->Pen()->SetColor(clNavy);
       C->Brush()->SetColor(clBlue);
-      C->Ellipse(1, 1, 31, 31);
+      C->Ellipse(1 * K, 1 * K, 31 * K, 31 * K);
       Mark = DlgType == mtInformation ? u"i" : u"?";
       break;
     default: break;
@@ -242,12 +251,25 @@ void PaintMsgDlgIcon(TBitmap* Bitmap, TMsgDlgType DlgType) {
   if (!Mark.empty()) {
     C->Brush()->SetStyle(bsClear);
     C->Font()->SetName(u"Times New Roman");
-    C->Font()->SetHeight(-22);
+    C->Font()->SetHeight(-22 * K);
     C->Font()->SetStyle({fsBold});
     C->Font()->SetColor(MarkColour);
     const TSize S = C->TextExtent(Mark);
-    C->TextOut((IconSize - S.cx) / 2, (IconSize - S.cy) / 2 + (DlgType == mtWarning ? 3 : 0), Mark);
+    C->TextOut((IconSize * K - S.cx) / 2, (IconSize * K - S.cy) / 2 + (DlgType == mtWarning ? 3 * K : 0), Mark);
   }
+  HDC From = C->GetHandle(), To = Out->GetHandle();
+  for (Integer Y = 0; Y < IconSize; ++Y)
+    for (Integer X = 0; X < IconSize; ++X) {
+      unsigned R = 0, G = 0, B = 0;
+      for (Integer J = 0; J < K; ++J)
+        for (Integer I = 0; I < K; ++I) {
+          COLORREF P = GetPixel(From, X * K + I, Y * K + J);
+          R += GetRValue(P);
+          G += GetGValue(P);
+          B += GetBValue(P);
+        }
+      SetPixelV(To, X, Y, RGB(R / (K * K), G / (K * K), B / (K * K)));
+    }
 }
 
 TForm* CreateMessageDialog(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons) {

@@ -96,22 +96,33 @@ class TFileListBox : public TListBox {
     const Boolean Folder = Index >= 0 && static_cast<std::size_t>(Index) < IsFolder.size() && IsFolder[Index];
     const TColor Text = C->Font()->GetColor();
     const Integer X = R.Left + 2, Y = R.Top + (R.Height() - 14) / 2;
-    C->Pen()->SetColor(clBlack);
-    if (Folder) {
-      C->Brush()->SetColor(clYellow);
-      C->Polygon({Point(X, Y + 2), Point(X + 5, Y + 2), Point(X + 6, Y + 4), Point(X + 15, Y + 4), Point(X + 15, Y + 13),
-                  Point(X, Y + 13)});
-    } else {
-      C->Brush()->SetColor(clWhite);
-      C->Polygon({Point(X + 2, Y), Point(X + 9, Y), Point(X + 13, Y + 4), Point(X + 13, Y + 14), Point(X + 2, Y + 14)});
-      C->MoveTo(X + 9, Y);
-      C->LineTo(X + 9, Y + 4);
-      C->LineTo(X + 13, Y + 4);
-    }
+    // Pixel-exact 16 x 14 pictures: k outline, y and d the folder's faces, w white.
+    static const char* const kFolder[] = {
+        "................", "..kkkkk.........", ".kwyyyyk........", "kwyyyyyykkkkkkk.", "kwwwwwwwwwwwwwdk",
+        "kwyyyyyyyyyyyydk", "kwyyyyyyyyyyyydk", "kwyyyyyyyyyyyydk", "kwyyyyyyyyyyyydk", "kwyyyyyyyyyyyydk",
+        "kwyyyyyyyyyyyydk", "kddddddddddddddk", "kkkkkkkkkkkkkkkk", "................"};
+    static const char* const kPage[] = {
+        "..kkkkkkkk......", "..kwwwwwwkk.....", "..kwwwwwwkwk....", "..kwwwwwwkwwk...", "..kwwwwwwkkkkk..",
+        "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..",
+        "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kkkkkkkkkkkkk."};
+    const char* const* Pic = Folder ? kFolder : kPage;
+    HDC DC = C->GetHandle();
+    for (Integer J = 0; J < 14; ++J)
+      for (Integer I = 0; Pic[J][I]; ++I) {
+        TColor Col;
+        switch (Pic[J][I]) {
+          case 'k': Col = clBlack; break;
+          case 'y': Col = clYellow; break;
+          case 'd': Col = clOlive; break;
+          case 'w': Col = clWhite; break;
+          default: continue;
+        }
+        SetPixelV(DC, X + I, Y + J, static_cast<COLORREF>(ColorToRGB(Col)));
+      }
     C->Brush()->SetStyle(bsClear);
     C->Font()->SetColor(Text);
     TRect T = R;
-    T.Left += 20;
+    T.Left += 22;
     DrawText(C->GetHandle(), GetItems()->Strings(Index), &T, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     C->Brush()->SetStyle(bsSolid);
     (void)State;

@@ -799,6 +799,8 @@ void TCustomRadioGroup::UpdateButtons() {
   while (ButtonCount() < FItems->Count()) {
     auto* B = new TRadioButton(nullptr);
     B->OnClick = Bind(this, &TCustomRadioGroup::ButtonClick);
+    // The group's buttons are part of it: they show its colour, whatever it is.
+    B->SetParentColor(true);
     B->SetParent(this);
     FButtons.push_back(B);
   }

@@ -693,6 +693,31 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_ACTIVATEAPP:
       if (Application && Application->Hook) Application->Hook->HookActivation(Message.WParam != 0);
       break;
+    case WM_GETMINMAXINFO:
+      // The window's own sizing and the desktop's keep the form's constraints.
+      if (auto* M = reinterpret_cast<MINMAXINFO*>(Message.LParam); M && FConstraints) {
+        if (FConstraints->MinWidth() > 0) M->ptMinTrackSize.X = FConstraints->MinWidth();
+        if (FConstraints->MinHeight() > 0) M->ptMinTrackSize.Y = FConstraints->MinHeight();
+        if (FConstraints->MaxWidth() > 0) M->ptMaxTrackSize.X = FConstraints->MaxWidth();
+        if (FConstraints->MaxHeight() > 0) M->ptMaxTrackSize.Y = FConstraints->MaxHeight();
+      }
+      break;
+    case WM_MOVE:
+      // Moved by its caption or by the desktop's window manager.
+      if (!FParent && !FParentWindow && FHandle) {
+        TRect R = GetWindowRect(FHandle);
+        FLeft = R.Left;
+        FTop = R.Top;
+      }
+      break;
+    case WM_SIZE:
+      // Minimized, maximized or restored by its caption buttons or the desktop.
+      if (!FParent && !FParentWindow && FHandle && IsWindowVisible(FHandle)) {
+        if (Message.WParam == SIZE_MINIMIZED) FWindowState = wsMinimized;
+        else if (Message.WParam == SIZE_MAXIMIZED) FWindowState = wsMaximized;
+        else if (Message.WParam == SIZE_RESTORED && !IsIconic(FHandle) && !IsZoomed(FHandle)) FWindowState = wsNormal;
+      }
+      break;
     case WM_CLOSE:
       if (FFormState.Contains(fsModal))
         FModalResult = mrCancel;
@@ -879,10 +904,12 @@ void TCustomForm::SetFocus() {
 
 void TCustomForm::DefocusControl(TWinControl* Control, Boolean Removing) {
   if (Removing && Control->ContainsControl(FFocusedControl)) FFocusedControl = Control->Parent();
+  // The screen may still name a control the form has moved away from (a button
+  // clicked last): a control that goes must not stay the screen's either.
+  if (Screen && Screen->FActiveControl && Control->ContainsControl(Screen->FActiveControl))
+    Screen->SetActiveControl(nullptr);
   if (Control->ContainsControl(FActiveControl)) {
     FActiveControl = nullptr;
-    if (Screen && Screen->FActiveControl && Control->ContainsControl(Screen->FActiveControl))
-      Screen->SetActiveControl(nullptr);
     if (FHandle && Control->HandleAllocated() && GetFocus() && IsChild(Control->Handle(), GetFocus()) == FALSE &&
         GetFocus() == Control->Handle())
       ::SetFocus(FHandle);

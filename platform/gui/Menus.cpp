@@ -1020,7 +1020,18 @@ void TMenuTracker::Paint(HWND Wnd) {
       }
       C.Brush()->SetColor(Sel ? clHighlight : clMenu);
       C.FillRect(R);
-      TColor Text = !It->Enabled() ? clGrayText : Sel ? clHighlightText : clMenuText;
+      // A disabled item's text is embossed (a highlight copy under the shadow) unless
+      // the selection shows behind it.
+      const Boolean Embossed = !It->Enabled() && !Sel;
+      TColor Text = Embossed ? clBtnShadow : !It->Enabled() ? clGrayText : Sel ? clHighlightText : clMenuText;
+      auto Out = [&](Integer X, Integer Y, const String& S) {
+        if (Embossed) {
+          C.Font()->SetColor(clBtnHighlight);
+          C.TextOut(X + 1, Y + 1, S);
+          C.Font()->SetColor(Text);
+        }
+        C.TextOut(X, Y, S);
+      };
       C.Font()->SetColor(Text);
       C.Pen()->SetColor(Text);
       C.Brush()->SetColor(Text);
@@ -1043,7 +1054,7 @@ void TMenuTracker::Paint(HWND Wnd) {
       String Caption = StripHotkey(It->Caption());
       Integer TH = C.TextHeight(u"Ag");
       Integer TY = R.Top + (R.Bottom - R.Top - TH) / 2;
-      C.TextOut(R.Left + kGutter + 2, TY, Caption);
+      Out(R.Left + kGutter + 2, TY, Caption);
       if (Char H = It->HotKey()) {
         // The underline of the hotkey, under its first place in the stripped caption.
         String Raw = It->Caption();
@@ -1065,7 +1076,7 @@ void TMenuTracker::Paint(HWND Wnd) {
       }
       if (It->ShortCut()) {
         String SC = ShortCutToText(It->ShortCut());
-        C.TextOut(R.Right - kArrowWidth - C.TextWidth(SC), TY, SC);
+        Out(R.Right - kArrowWidth - C.TextWidth(SC), TY, SC);
       }
       if (It->HasVisibleChildren()) {
         Integer AX = R.Right - kArrowWidth / 2 - 2, AY = (R.Top + R.Bottom) / 2;

@@ -775,6 +775,12 @@ class TCustomComboBox : public TCustomEdit {
   virtual void Select();
   virtual void DropDown();
   virtual void CloseUp();
+  // Owner-drawn items (in the list and in the edit part): fires OnDrawItem. A
+  // descendant that draws its items itself overrides both.
+  virtual Boolean DrawsItems() { return static_cast<bool>(OnDrawItem); }
+  virtual void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
+    if (OnDrawItem) OnDrawItem(this, Index, Rect, State);
+  }
   // The user picked an item (list click, Enter, arrows): text, index, OnChange, OnSelect.
   void PickItem(Integer Index);
   void AutoCompleteText();

@@ -66,6 +66,7 @@ void TCustomEdit::SetTextInternal(const String& Value) {
   FScrollX = 0;
   FTopLine = 0;
   Relayout();
+  UpdateScrollBars();  // the bars follow the new text's lines and width
   UpdateCaret();
   Invalidate();
   if (!Same) Change();
@@ -582,6 +583,7 @@ void TCustomEdit::WndProc(TMessage& Message) {
       TWinControl::WndProc(Message);
       Relayout();
       FTopLine = std::clamp<Integer>(FTopLine, 0, std::max<Integer>(0, static_cast<Integer>(FLines.size()) - 1));
+      UpdateScrollBars();  // the lines that fit changed with the size
       UpdateCaret();
       return;
     case CM_FONTCHANGED:
@@ -898,8 +900,10 @@ void TCustomMemo::ScrollTo(Integer Top) {
 void TCustomMemo::UpdateScrollBars() {
   if (!FHandle) return;
   if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
+    // The bar the memo asks for stays, disabled and without a thumb while the
+    // text fits.
     SCROLLINFO SI;
-    SI.fMask = SIF_ALL;
+    SI.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
     SI.nMin = 0;
     SI.nMax = static_cast<int>(FLines.size()) - 1;
     SI.nPage = static_cast<UINT>(VisibleLines());
@@ -911,7 +915,7 @@ void TCustomMemo::UpdateScrollBars() {
     TCanvas* C = MeasureCanvas(FFont);
     for (const TVisLine& V : FLines) W = std::max(W, C->TextWidth(Shown(V.Start, V.End)));
     SCROLLINFO SI;
-    SI.fMask = SIF_ALL;
+    SI.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
     SI.nMin = 0;
     SI.nMax = W + kMargin * 2;
     SI.nPage = static_cast<UINT>(std::max<Integer>(1, ClientWidth()));

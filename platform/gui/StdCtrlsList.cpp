@@ -84,11 +84,18 @@ class TComboDropDown : public TCustomListBox {
     Params.WndParent = FCombo->Handle();
   }
   void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) override {
-    if (FCombo->OnDrawItem && FCombo->IsOwnerDraw()) {
-      FCanvas->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : FColor);
-      FCanvas->Font()->SetColor(State.Contains(odSelected) ? clHighlightText : FFont->GetColor());
-      FCanvas->FillRect(Rect);
-      FCombo->OnDrawItem(FCombo, Index, Rect, State);
+    if (FCombo->IsOwnerDraw() && FCombo->DrawsItems()) {
+      {
+        // The combo box's own canvas draws on the list while its items are drawn.
+        TPaintScope Scope(FCombo->FCanvas, FCanvas->GetHandle(), FFont);
+        TCanvas* C = FCombo->FCanvas;
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : FColor);
+        C->Font()->SetColor(State.Contains(odSelected) ? clHighlightText : FFont->GetColor());
+        C->FillRect(Rect);
+        FCombo->DrawItem(Index, Rect, State);
+      }
+      FCanvas->Refresh();
       return;
     }
     TCustomListBox::DrawItem(Index, Rect, State);
@@ -1075,7 +1082,10 @@ void TComboBox::RegisterMembers() {
 
 void TCustomComboBox::CreateParams(TCreateParams& Params) {
   TCustomEdit::CreateParams(Params);
-  Params.ExStyle |= WS_EX_CLIENTEDGE;
+  // A simple combo box is an edit above a list, each with its own sunken frame and
+  // none around the two.
+  if (FStyle == csSimple) Params.ExStyle &= ~WS_EX_CLIENTEDGE;
+  else Params.ExStyle |= WS_EX_CLIENTEDGE;
 }
 
 void TCustomComboBox::CreateWnd() {
@@ -1129,8 +1139,14 @@ void TCustomComboBox::SetItemHeight(Integer Value) {
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
   if (FStyle == Value) return;
+  const Boolean WasSimple = FStyle == csSimple;
   FStyle = Value;
   SetDroppedDown(false);
+  if (FHandle && WasSimple != (Value == csSimple)) {
+    LONG_PTR Ex = GetWindowLongPtrW(FHandle, GWL_EXSTYLE);
+    SetWindowLongPtrW(FHandle, GWL_EXSTYLE, Value == csSimple ? (Ex & ~WS_EX_CLIENTEDGE) : (Ex | WS_EX_CLIENTEDGE));
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
   if (!HasEdit() && FItemIndex < 0 && !FComponentState.Contains(csReading)) TCustomEdit::SetTextInternal(String());
   Relayout();
   UpdateSimpleList();
@@ -1273,7 +1289,7 @@ TRect TCustomComboBox::ButtonRect() {
 TRect TCustomComboBox::EditRect() {
   TRect R = ClientRect();
   if (FStyle == csSimple) {
-    R.Bottom = std::min<Integer>(R.Bottom, LineHeight() + 4);
+    R.Bottom = std::min<Integer>(R.Bottom, LineHeight() + 4 + 2 * GetSystemMetrics(SM_CYEDGE));
   } else {
     R.Right = ButtonRect().Left;
   }
@@ -1285,6 +1301,7 @@ void TCustomComboBox::AdjustSize() {}
 TRect TCustomComboBox::TextArea() {
   TRect R = EditRect();
   InflateRect(&R, -2, -1);
+  if (FStyle == csSimple) InflateRect(&R, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
   if (R.Right < R.Left) R.Right = R.Left;
   return R;
 }
@@ -1308,8 +1325,8 @@ void TCustomComboBox::PaintWindow(HDC DC) {
     C->Brush()->SetColor(Hi ? clHighlight : FColor);
     C->Font()->SetColor(Hi ? clHighlightText : (FEnabled ? FFont->GetColor() : clGrayText));
     C->FillRect(T);
-    if (IsOwnerDraw() && OnDrawItem && FItemIndex >= 0) {
-      OnDrawItem(this, FItemIndex, T, State);
+    if (IsOwnerDraw() && DrawsItems() && FItemIndex >= 0) {
+      DrawItem(FItemIndex, T, State);
     } else {
       TRect TT = T;
       TT.Left += 1;
@@ -1317,7 +1334,9 @@ void TCustomComboBox::PaintWindow(HDC DC) {
     }
     if (Hi) C->DrawFocusRect(T);
   }
-  if (FStyle != csSimple) {
+  if (FStyle == csSimple) {
+    DrawEdge(DC, &E, EDGE_SUNKEN, BF_RECT);
+  } else {
     TRect B = ButtonRect();
     UINT St = DFCS_SCROLLCOMBOBOX;
     if (GetDroppedDown()) St |= DFCS_PUSHED | DFCS_FLAT;

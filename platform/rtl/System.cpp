@@ -1,7 +1,10 @@
 #include "platform/rtl/System.h"
 
 #include <mutex>
+#include <cstdint>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 String Utf8ToString(std::string_view s) {
   String out;
@@ -92,13 +95,75 @@ std::string StringToUtf8(std::u16string_view s) {
 }
 
 namespace {
+// A set of object addresses, open addressing with linear probing: no allocation
+// per object, which matters when forms of thousands of components are read.
+// Empty slots hold nullptr; the table is at most half full; erasing shifts the
+// entries after the gap back, so no tombstones pile up.
+class TAddressSet {
+ public:
+  void Insert(const void* P) {
+    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+    std::size_t i = Home(P);
+    while (FSlots[i] && FSlots[i] != P) i = (i + 1) & FMask;
+    if (!FSlots[i]) {
+      FSlots[i] = P;
+      ++FCount;
+    }
+  }
+  void Erase(const void* P) {
+    if (FSlots.empty()) return;
+    std::size_t i = Home(P);
+    while (FSlots[i] != P) {
+      if (!FSlots[i]) return;
+      i = (i + 1) & FMask;
+    }
+    // Close the gap: an entry after it moves into it unless its home lies
+    // cyclically after the gap and up to the entry's own place.
+    for (std::size_t j = (i + 1) & FMask; FSlots[j]; j = (j + 1) & FMask) {
+      std::size_t k = Home(FSlots[j]);
+      bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+      if (stays) continue;
+      FSlots[i] = FSlots[j];
+      i = j;
+    }
+    FSlots[i] = nullptr;
+    --FCount;
+  }
+  bool Contains(const void* P) const {
+    if (FSlots.empty()) return false;
+    for (std::size_t i = Home(P); FSlots[i]; i = (i + 1) & FMask)
+      if (FSlots[i] == P) return true;
+    return false;
+  }
+
+ private:
+  std::size_t Home(const void* P) const {
+    // The address itself (in 16-byte steps), so objects made one after the other
+    // land near each other in the table as they do in memory; the higher bits
+    // folded in keep addresses a power of two apart from sharing a slot.
+    auto a = reinterpret_cast<std::uintptr_t>(P);
+    return static_cast<std::size_t>((a >> 4) ^ (a >> 20) ^ (a >> 36)) & FMask;
+  }
+  void Grow() {
+    std::vector<const void*> old = std::move(FSlots);
+    FSlots.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+    FMask = FSlots.size() - 1;
+    FCount = 0;
+    for (const void* P : old)
+      if (P) Insert(P);
+  }
+  std::vector<const void*> FSlots;
+  std::size_t FMask = 0;
+  std::size_t FCount = 0;
+};
+
 // The live-object registry is touched by every construction and destruction, from
 // any thread; it is split into shards by address so that threads rarely wait on
-// each other, and each shard is a plain hash set.
+// each other.
 constexpr std::size_t LiveShards = 64;
 struct LiveShard {
   std::mutex Lock;
-  std::unordered_set<const void*> Objects;
+  TAddressSet Objects;
 };
 struct LiveRegistry {
   LiveShard Shards[LiveShards];
@@ -126,13 +191,13 @@ void NoteClassRec(TClass Cls) {
 TObject::TObject() {
   LiveShard& s = Registry().ShardOf(this);
   std::lock_guard<std::mutex> g(s.Lock);
-  s.Objects.insert(this);
+  s.Objects.Insert(this);
 }
 
 TObject::~TObject() {
   LiveShard& s = Registry().ShardOf(this);
   std::lock_guard<std::mutex> g(s.Lock);
-  s.Objects.erase(this);
+  s.Objects.Erase(this);
 }
 
 TClass TObject::StaticClass() {
@@ -157,7 +222,7 @@ bool IsLiveObject(const void* P) {
   if (!P) return false;
   LiveShard& s = Registry().ShardOf(P);
   std::lock_guard<std::mutex> g(s.Lock);
-  return s.Objects.count(P) != 0;
+  return s.Objects.Contains(P);
 }
 
 bool IsClassRec(const void* P) {

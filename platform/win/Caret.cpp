@@ -253,6 +253,19 @@ BOOL GetIconInfo(HICON I, ICONINFO* Info) {
 
 BOOL DrawIconEx(HDC DC, int X, int Y, HICON I, int CX, int CY, UINT, HBRUSH, UINT Flags) {
   auto It = Icons().find(HandleId(I));
+  if (It == Icons().end() && HandleId(I) == IDI_APPLICATION && (Flags & DI_IMAGE)) {
+    // The default application icon: a small window with its caption.
+    if (CX <= 0) CX = GetSystemMetrics(SM_CXICON);
+    if (CY <= 0) CY = GetSystemMetrics(SM_CYICON);
+    TRect Frame = Rect(X + CX / 16, Y + CY * 2 / 16, X + CX - CX / 16, Y + CY - CY * 2 / 16);
+    FrameRect(DC, &Frame, GetSysColorBrush(COLOR_WINDOWFRAME));
+    TRect In = Frame;
+    InflateRect(In, -1, -1);
+    FillRect(DC, &In, GetSysColorBrush(COLOR_WINDOW));
+    TRect Cap = Rect(In.Left, In.Top, In.Right, In.Top + std::max(2, CY * 3 / 16));
+    FillRect(DC, &Cap, GetSysColorBrush(COLOR_ACTIVECAPTION));
+    return TRUE;
+  }
   if (It == Icons().end()) return IsPredefined(HandleId(I));
   HDC Mem = CreateCompatibleDC(DC);
   BITMAP BM;
@@ -278,6 +291,58 @@ BOOL DrawIconEx(HDC DC, int X, int Y, HICON I, int CX, int CY, UINT, HBRUSH, UIN
   DeleteDC(Mem);
   return TRUE;
 }
+namespace wininternal {
+
+std::vector<TBackendSurface::TIconImage> IconImages(HICON I) {
+  auto It = Icons().find(HandleId(I));
+  if (It == Icons().end() || !It->second.Color) return {};
+  std::uint32_t* Px;
+  int W, H;
+  std::ptrdiff_t Stride;
+  if (!GetBitmapPixels(It->second.Color, Px, W, H, Stride) || W <= 0 || H <= 0) return {};
+  std::uint32_t* MPx = nullptr;
+  int MW = 0, MH = 0;
+  std::ptrdiff_t MStride = 0;
+  bool Masked = It->second.Mask && GetBitmapPixels(It->second.Mask, MPx, MW, MH, MStride);
+  TBackendSurface::TIconImage Img;
+  Img.Width = W;
+  Img.Height = H;
+  Img.Pixels.resize(static_cast<std::size_t>(W) * H);
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      std::uint32_t P = Px[Y * Stride + X];
+      if (Masked) {
+        // A white mask pixel is transparent; the colour shows where it is black.
+        bool Clear = X < MW && Y < MH && (MPx[Y * MStride + X] & 0xFFFFFF) != 0;
+        P = Clear ? 0 : (P | 0xFF000000u);
+      }
+      Img.Pixels[static_cast<std::size_t>(Y) * W + X] = P;
+    }
+  return {std::move(Img)};
+}
+
+TSurfaceCursor SurfaceCursorOf(std::uintptr_t Id) {
+  switch (Id) {
+    case IDC_IBEAM: return TSurfaceCursor::IBeam;
+    case IDC_WAIT:
+    case IDC_APPSTARTING: return TSurfaceCursor::Wait;
+    case IDC_CROSS: return TSurfaceCursor::Cross;
+    case IDC_UPARROW: return TSurfaceCursor::UpArrow;
+    case IDC_SIZE:
+    case IDC_SIZEALL: return TSurfaceCursor::SizeAll;
+    case IDC_SIZENWSE: return TSurfaceCursor::SizeNWSE;
+    case IDC_SIZENESW: return TSurfaceCursor::SizeNESW;
+    case IDC_SIZEWE: return TSurfaceCursor::SizeWE;
+    case IDC_SIZENS: return TSurfaceCursor::SizeNS;
+    case IDC_NO: return TSurfaceCursor::No;
+    case IDC_HAND: return TSurfaceCursor::Hand;
+    case IDC_HELP: return TSurfaceCursor::Help;
+    default: return TSurfaceCursor::Arrow;
+  }
+}
+
+}  // namespace wininternal
+
 BOOL DrawIcon(HDC DC, int X, int Y, HICON I) { return DrawIconEx(DC, X, Y, I, 0, 0, 0, nullptr, DI_NORMAL); }
 
 HCURSOR SetCursor(HCURSOR C) {
@@ -288,7 +353,7 @@ HCURSOR SetCursor(HCURSOR C) {
     TWindow* Under = nullptr;
     if (HWND H = WindowFromPoint(S.CursorPos)) Under = FindWindowRec(H);
     if (Under) Under = Root(Under);
-    if (Under && Under->Surface) Under->Surface->SetCursorShape(static_cast<int>(HandleId(C)));
+    if (Under && Under->Surface) Under->Surface->SetCursorShape(wininternal::SurfaceCursorOf(HandleId(C)));
   }
   return Old;
 }

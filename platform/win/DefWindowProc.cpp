@@ -523,7 +523,11 @@ int DefHitTest(TWindow* W, TPoint Screen) {
   }
   if (Cap && P.Y >= B && P.Y < B + Cap) {
     int Btn = Cap - 2;
-    if ((W->Style & WS_SYSMENU) && P.X >= WR.Width() - B - Btn - 2) return HTCLOSE;
+    TRect Close, Max, Min;
+    CaptionButtonRects(Rect(B, B, WR.Width() - B, B + Cap - 1), W->Style, W->ExStyle, Close, Max, Min);
+    if (PtInRect(Close, P)) return HTCLOSE;
+    if (PtInRect(Max, P)) return HTMAXBUTTON;
+    if (PtInRect(Min, P)) return HTMINBUTTON;
     if ((W->Style & WS_SYSMENU) && P.X < B + Btn && !(W->ExStyle & WS_EX_TOOLWINDOW)) return HTSYSMENU;
     return HTCAPTION;
   }
@@ -586,7 +590,9 @@ HCURSOR SizeCursor(int Hit) {
   }
 }
 
-HWND GPressedClose = nullptr;
+// The caption button a press went down on, until the release.
+HWND GPressed = nullptr;
+int GPressedHit = HTNOWHERE;
 
 }  // namespace
 
@@ -641,6 +647,7 @@ LRESULT DefWindowProcW(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
       HICON Old = Slot;
       Slot = New;
       if ((W->Style & WS_CAPTION) == WS_CAPTION) W->FrameNeeded = true;
+      SyncSurface(W);
       return reinterpret_cast<LRESULT>(Old);
     }
     case WM_GETICON:
@@ -719,20 +726,41 @@ LRESULT DefWindowProcW(HWND H, UINT Msg, WPARAM WP, LPARAM LP) {
       switch (WP) {
         case HTVSCROLL: TrackScrollBar(H, SB_VERT, P); return 0;
         case HTHSCROLL: TrackScrollBar(H, SB_HORZ, P); return 0;
-        case HTCLOSE: GPressedClose = H; return 0;
+        case HTCLOSE:
+        case HTMINBUTTON:
+        case HTMAXBUTTON:
+          GPressed = H;
+          GPressedHit = static_cast<int>(WP);
+          return 0;
         case HTCAPTION: case HTLEFT: case HTRIGHT: case HTTOP: case HTBOTTOM: case HTTOPLEFT: case HTTOPRIGHT:
         case HTBOTTOMLEFT: case HTBOTTOMRIGHT:
           if (WP == HTCAPTION && (W->Style & WS_MAXIMIZE)) return 0;
-          WS().Tracker = std::make_unique<TMoveSizeTracker>(H, static_cast<int>(WP), P);
+          {
+            auto T = std::make_unique<TMoveSizeTracker>(H, static_cast<int>(WP), P);
+            // A fast press, drag and release can all arrive before this press is
+            // handled: the release went by with no tracker to end, so the move ends
+            // here, where the pointer is now, rather than sticking to the pointer.
+            if (!(WS().Keys[VK_LBUTTON] & 0x80)) {
+              T->Up(WS().CursorPos);
+              return 0;
+            }
+            WS().Tracker = std::move(T);
+          }
           return 0;
         default: return 0;
       }
     }
     case WM_NCLBUTTONUP:
-      if (WP == HTCLOSE && GPressedClose == H) {
-        GPressedClose = nullptr;
-        SendMessageW(H, WM_SYSCOMMAND, SC_CLOSE, LP);
+      // A caption button acts when released where it was pressed.
+      if (GPressed == H && static_cast<int>(WP) == GPressedHit) {
+        GPressed = nullptr;
+        if (WP == HTCLOSE) SendMessageW(H, WM_SYSCOMMAND, SC_CLOSE, LP);
+        else if (WP == HTMINBUTTON && (W->Style & WS_MINIMIZEBOX))
+          SendMessageW(H, WM_SYSCOMMAND, (W->Style & WS_MINIMIZE) ? SC_RESTORE : SC_MINIMIZE, LP);
+        else if (WP == HTMAXBUTTON && (W->Style & WS_MAXIMIZEBOX))
+          SendMessageW(H, WM_SYSCOMMAND, (W->Style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, LP);
       }
+      GPressed = nullptr;
       return 0;
     case WM_NCLBUTTONDBLCLK:
       if (WP == HTCAPTION && (W->Style & WS_MAXIMIZEBOX) && (W->Style & WS_THICKFRAME))

@@ -2,26 +2,35 @@
 // controls (buttons, check boxes, radio buttons, scroll arrows, caption buttons)
 // and captions.
 #include <algorithm>
+#include <initializer_list>
 
 #include "platform/win/WinInternal.h"
 #include "platform/win/Windows.h"
 
 namespace wininternal {
 void DrawArrowGlyph(HDC DC, const TRect& R, int Dir, bool Inactive) {
-  // A small filled triangle centred in R, one row (or column) of pixels at a time.
-  HBRUSH B = GetSysColorBrush(Inactive ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
-  int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
-  int N = std::max(2, std::min(R.Width(), R.Height()) / 4);
-  for (int I = 0; I < N; ++I) {
-    TRect L;
-    switch (Dir) {
-      case 0: L = Rect(CX - I, CY - N / 2 + I, CX + I + 1, CY - N / 2 + I + 1); break;
-      case 1: L = Rect(CX - I, CY + N / 2 - I, CX + I + 1, CY + N / 2 - I + 1); break;
-      case 2: L = Rect(CX - N / 2 + I, CY - I, CX - N / 2 + I + 1, CY + I + 1); break;
-      default: L = Rect(CX + N / 2 - I, CY - I, CX + N / 2 - I + 1, CY + I + 1); break;
+  // A filled triangle centred in R, one row (or column) of pixels at a time: four
+  // rows on a 16-pixel button, never fewer than three where they fit (the small
+  // halves of an up-down control, a page scroller's narrow buttons). A disabled one
+  // is embossed: a highlight copy one pixel down and right under the shadow glyph.
+  const bool Vert = Dir == 0 || Dir == 1;
+  const int Depth = Vert ? R.Height() : R.Width(), Across = Vert ? R.Width() : R.Height();
+  const int N = std::max(1, std::min({std::max(3, std::min(Depth, Across) / 3), Depth, (Across + 1) / 2}));
+  auto Paint = [&](int CX, int CY, HBRUSH B) {
+    for (int I = 0; I < N; ++I) {
+      TRect L;
+      switch (Dir) {
+        case 0: L = Rect(CX - I, CY - N / 2 + I, CX + I + 1, CY - N / 2 + I + 1); break;
+        case 1: L = Rect(CX - I, CY + N / 2 - I, CX + I + 1, CY + N / 2 - I + 1); break;
+        case 2: L = Rect(CX - N / 2 + I, CY - I, CX - N / 2 + I + 1, CY + I + 1); break;
+        default: L = Rect(CX + N / 2 - I, CY - I, CX + N / 2 - I + 1, CY + I + 1); break;
+      }
+      FillRect(DC, &L, B);
     }
-    FillRect(DC, &L, B);
-  }
+  };
+  int CX = (R.Left + R.Right) / 2, CY = (R.Top + R.Bottom) / 2;
+  if (Inactive) Paint(CX + 1, CY + 1, GetSysColorBrush(COLOR_3DHILIGHT));
+  Paint(CX, CY, GetSysColorBrush(Inactive ? COLOR_3DSHADOW : COLOR_BTNTEXT));
 }
 }  // namespace wininternal
 
@@ -97,19 +106,89 @@ BOOL DrawEdge(HDC DC, TRect* Rc, UINT Edge, UINT Flags) {
 
 namespace {
 
-void DrawCheck(HDC DC, const TRect& R, int Color) {
-  // A tick mark of three-pixel-thick strokes, sized to the box.
-  int S = std::min(R.Width(), R.Height());
-  int X = R.Left + (R.Width() - S) / 2, Y = R.Top + (R.Height() - S) / 2;
-  HBRUSH B = GetSysColorBrush(Color);
-  for (int I = 0; I < S / 3; ++I) {
-    TRect P = Rect(X + S / 4 + I, Y + S / 2 - 1 + I, X + S / 4 + I + 1, Y + S / 2 + 2 + I);
-    FillRect(DC, &P, B);
+// Fills the cells of a pixel pattern ('#' set) of Scale-sized pixels at X, Y.
+void PaintPattern(HDC DC, int X, int Y, int Scale, std::initializer_list<const char*> Rows, HBRUSH B) {
+  int J = 0;
+  for (const char* Row : Rows) {
+    for (int I = 0; Row[I]; ++I)
+      if (Row[I] == '#') {
+        TRect P = Bounds(X + I * Scale, Y + J * Scale, Scale, Scale);
+        FillRect(DC, &P, B);
+      }
+    ++J;
   }
-  for (int I = 0; I < S / 2; ++I) {
-    TRect P = Rect(X + S / 4 + S / 3 + I, Y + S / 2 + S / 3 - 2 - I, X + S / 4 + S / 3 + I + 1,
-                   Y + S / 2 + S / 3 + 1 - I);
-    FillRect(DC, &P, B);
+}
+
+void DrawCheck(HDC DC, const TRect& R, int Color) {
+  // The classic tick: seven columns three pixels tall, down then up, centred.
+  int S = std::min(R.Width(), R.Height());
+  int K = std::max(1, S / 13);
+  int X = R.Left + (R.Width() - 7 * K) / 2, Y = R.Top + (R.Height() - 7 * K) / 2;
+  PaintPattern(DC, X, Y, K,
+               {"......#", ".....##", "#...###", "##.###.", "#####..", ".###...", "..#...."},
+               GetSysColorBrush(Color));
+}
+
+// The classic radio button, 12 x 12 (scaled by whole pixels to larger boxes): a
+// sunken ring of two tones on each side and a round dot.
+void DrawRadio(HDC DC, const TRect& B, bool Checked, bool Face, bool Inactive) {
+  int S = std::min(B.Width(), B.Height());
+  int K = std::max(1, S / 12);
+  int X = B.Left + (B.Width() - 12 * K) / 2, Y = B.Top + (B.Height() - 12 * K) / 2;
+  // Upper-left halves of the rings are in shadow, lower-right halves in light.
+  PaintPattern(DC, X, Y, K,
+               {"....####....", "..##....##..", ".#........#.", ".#..........", "#...........", "#...........",
+                "#...........", "#...........", ".#..........", ".#..........", "............", "............"},
+               GetSysColorBrush(COLOR_3DSHADOW));
+  PaintPattern(DC, X, Y, K,
+               {"............", "............", "..........#.", "..........#.", "...........#", "...........#",
+                "...........#", "...........#", ".#........#.", ".#........#.", "..##....##..", "....####...."},
+               GetSysColorBrush(COLOR_3DHILIGHT));
+  PaintPattern(DC, X, Y, K,
+               {"............", "....####....", "..##....##..", "..#.........", ".#..........", ".#..........",
+                ".#..........", ".#..........", "..#.........", "............", "............", "............"},
+               GetSysColorBrush(COLOR_3DDKSHADOW));
+  PaintPattern(DC, X, Y, K,
+               {"............", "............", "............", ".........#..", "..........#.", "..........#.",
+                "..........#.", "..........#.", ".........#..", "..##....##..", "....####....", "............"},
+               GetSysColorBrush(COLOR_3DLIGHT));
+  PaintPattern(DC, X, Y, K,
+               {"............", "............", "....####....", "...######...", "..########..", "..########..",
+                "..########..", "..########..", "...######...", "....####....", "............", "............"},
+               GetSysColorBrush(Face ? COLOR_3DFACE : COLOR_WINDOW));
+  if (Checked)
+    PaintPattern(DC, X, Y, K,
+                 {"", "", "", "", ".....##.....", "....####....", "....####....", ".....##.....", "", "", "", ""},
+                 GetSysColorBrush(Inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
+}
+
+// The minimize bar, the maximize window and the restore pair of windows, sized to
+// the button's face E.
+void CaptionWindowGlyph(HDC DC, const TRect& E, UINT Kind, HBRUSH B) {
+  int W = E.Width(), H = E.Height();
+  int M = std::max(2, std::min(W, H) / 5);
+  auto Fill = [&](int L, int T, int R, int Bo) {
+    TRect X = Rect(L, T, R, Bo);
+    FillRect(DC, &X, B);
+  };
+  auto Window = [&](int L, int T, int R, int Bo) {
+    // A window outline whose top edge (the caption) is two pixels thick.
+    Fill(L, T, R, T + 2);
+    Fill(L, T, L + 1, Bo);
+    Fill(R - 1, T, R, Bo);
+    Fill(L, Bo - 1, R, Bo);
+  };
+  int L = E.Left + M, T = E.Top + M - 1, R = E.Right - M, Bo = E.Bottom - M + 1;
+  if (Kind == DFCS_CAPTIONMIN) {
+    Fill(L + 1, Bo - 2, std::max(L + 3, L + (R - L) * 2 / 3), Bo);
+  } else if (Kind == DFCS_CAPTIONMAX) {
+    Window(L, T, R, Bo);
+  } else {
+    int D = std::max(2, (R - L) / 3);
+    Window(L + D, T, R, Bo - D);  // behind
+    TRect Front = Rect(L, T + D, R - D, Bo);
+    FillRect(DC, &Front, GetSysColorBrush(COLOR_BTNFACE));
+    Window(L, T + D, R - D, Bo);
   }
 }
 
@@ -143,20 +222,7 @@ BOOL DrawFrameControl(HDC DC, TRect* Rc, UINT Type, UINT State) {
       int S = std::min({R.Width(), R.Height(), 13});
       TRect B = Bounds(R.Left + (R.Width() - S) / 2, R.Top + (R.Height() - S) / 2, S, S);
       if (Kind & (DFCS_BUTTONRADIO | DFCS_BUTTONRADIOIMAGE | DFCS_BUTTONRADIOMASK)) {
-        HBRUSH Face = GetSysColorBrush((Pushed || Inactive) ? COLOR_3DFACE : COLOR_WINDOW);
-        HGDIOBJ OB = SelectObject(DC, Face);
-        HPEN P = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
-        HGDIOBJ OP = SelectObject(DC, P);
-        Ellipse(DC, B.Left, B.Top, B.Right, B.Bottom);
-        SelectObject(DC, OP);
-        DeleteObject(P);
-        if (Checked) {
-          SelectObject(DC, GetSysColorBrush(Inactive ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
-          HGDIOBJ NP = SelectObject(DC, GetStockObject(NULL_PEN));
-          Ellipse(DC, B.Left + S / 3, B.Top + S / 3, B.Right - S / 3 + 1, B.Bottom - S / 3 + 1);
-          SelectObject(DC, NP);
-        }
-        SelectObject(DC, OB);
+        DrawRadio(DC, B, Checked, Pushed || Inactive, Inactive);
         return TRUE;
       }
       DrawEdge(DC, &B, Flat ? BDR_SUNKENOUTER : EDGE_SUNKEN, BF_RECT | BF_ADJUST | (Flat ? BF_FLAT : 0) | (Mono ? BF_MONO : 0));
@@ -203,16 +269,26 @@ BOOL DrawFrameControl(HDC DC, TRect* Rc, UINT Type, UINT State) {
           LineTo(DC, E.Left + M - 1, E.Bottom - M);
           break;
         case DFCS_CAPTIONMIN:
-          MoveToEx(DC, E.Left + M, E.Bottom - M - 1, nullptr);
-          LineTo(DC, E.Right - M, E.Bottom - M - 1);
+        case DFCS_CAPTIONMAX:
+        case DFCS_CAPTIONRESTORE: {
+          SelectObject(DC, Old);
+          // Disabled glyphs are embossed: a highlight copy one pixel down and right.
+          if (Inactive) {
+            TRect H = E;
+            OffsetRect(H, 1, 1);
+            CaptionWindowGlyph(DC, H, State & 0xFF, GetSysColorBrush(COLOR_3DHILIGHT));
+          }
+          CaptionWindowGlyph(DC, E, State & 0xFF, GetSysColorBrush(Inactive ? COLOR_3DSHADOW : COLOR_BTNTEXT));
+          Old = nullptr;
           break;
+        }
         default: {
           TRect B = Rect(E.Left + M, E.Top + M, E.Right - M, E.Bottom - M);
           FrameRect(DC, &B, GetSysColorBrush(Color));
           break;
         }
       }
-      SelectObject(DC, Old);
+      if (Old) SelectObject(DC, Old);
       DeleteObject(P);
       return TRUE;
     }
@@ -260,17 +336,30 @@ BOOL DrawCaption(HWND Wnd, HDC DC, const TRect* Rc, UINT Flags) {
     FillRect(DC, &R, GetSysColorBrush(Active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
   }
   DWORD Style = Wnd ? static_cast<DWORD>(GetWindowLongPtrW(Wnd, GWL_STYLE)) : 0;
+  DWORD Ex = Wnd ? static_cast<DWORD>(GetWindowLongPtrW(Wnd, GWL_EXSTYLE)) : 0;
   int Btn = R.Height() - 4;
   TRect TextR = R;
   TextR.Left += 3;
   if (Style & WS_SYSMENU) {
-    TRect Close = Rect(R.Right - Btn - 2, R.Top + 2, R.Right - 2, R.Top + 2 + Btn);
+    TRect Close, Max, Min;
+    wininternal::CaptionButtonRects(R, Style, Ex, Close, Max, Min);
     DrawFrameControl(DC, &Close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
     TextR.Right = Close.Left - 2;
-    // The window's icon (its small one, else its big one or its class's) before the text.
-    if ((Flags & DC_ICON) && Wnd) {
+    if (!IsRectEmpty(Max)) {
+      // Both show when the style asks for either; the one it lacks is disabled.
+      DrawFrameControl(DC, &Max, DFC_CAPTION, ((Style & WS_MAXIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
+                                                  ((Style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+      DrawFrameControl(DC, &Min, DFC_CAPTION, ((Style & WS_MINIMIZE) ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMIN) |
+                                                  ((Style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
+      TextR.Right = Min.Left - 2;
+    }
+    // The window's icon (its small one, else its big one, its class's or the
+    // application's default) before the text; tool windows show none, and dialog
+    // frames only one of their own.
+    if ((Flags & DC_ICON) && Wnd && !(Ex & WS_EX_TOOLWINDOW)) {
       HICON Icon = reinterpret_cast<HICON>(SendMessageW(Wnd, WM_GETICON, ICON_SMALL2, 0));
       if (!Icon) Icon = reinterpret_cast<HICON>(GetClassLongPtrW(Wnd, GCLP_HICON));
+      if (!Icon && !(Ex & WS_EX_DLGMODALFRAME)) Icon = LoadIconW(nullptr, IDI_APPLICATION);
       if (Icon) {
         DrawIconEx(DC, R.Left + 2, R.Top + 2, Icon, Btn, Btn, 0, nullptr, DI_NORMAL);
         TextR.Left = R.Left + Btn + 6;
@@ -361,3 +450,18 @@ BOOL DrawStateW(HDC DC, HBRUSH Fore, void*, LPARAM Data, WPARAM Length, int X, i
   }
   return FALSE;
 }
+
+namespace wininternal {
+
+void CaptionButtonRects(const TRect& R, DWORD Style, DWORD, TRect& Close, TRect& Max, TRect& Min) {
+  Close = Max = Min = TRect{};
+  if (!(Style & WS_SYSMENU)) return;
+  // Classic caption buttons are two pixels wider than tall; close stands apart.
+  int Btn = R.Height() - 4, BW = Btn + 2;
+  Close = Rect(R.Right - BW - 2, R.Top + 2, R.Right - 2, R.Top + 2 + Btn);
+  if (!(Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) return;
+  Max = Rect(Close.Left - 2 - BW, Close.Top, Close.Left - 2, Close.Bottom);
+  Min = Rect(Max.Left - BW, Close.Top, Max.Left, Close.Bottom);
+}
+
+}  // namespace wininternal

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend/Backend.h"
+#include "platform/backend/BackendKeys.h"
 #include "platform/win/Imm.h"
 #include "platform/win/WinManagerState.h"
 #include "platform/win/Windows.h"
@@ -274,10 +275,58 @@ void SetKeyIn(BYTE* K, UINT VK, bool Down) {
 void SetKey(UINT VK, bool Down) { SetKeyIn(WS().Keys, VK, Down); }
 
 
+// The backend names keys in the platform's numbering without seeing win/.
+static_assert(bkey::Back == VK_BACK && bkey::Tab == VK_TAB && bkey::Clear == VK_CLEAR && bkey::Return == VK_RETURN &&
+              bkey::Shift == VK_SHIFT && bkey::Control == VK_CONTROL && bkey::Menu == VK_MENU &&
+              bkey::Pause == VK_PAUSE && bkey::Capital == VK_CAPITAL && bkey::Escape == VK_ESCAPE &&
+              bkey::Space == VK_SPACE && bkey::Prior == VK_PRIOR && bkey::Next == VK_NEXT && bkey::End == VK_END &&
+              bkey::Home == VK_HOME && bkey::Left == VK_LEFT && bkey::Up == VK_UP && bkey::Right == VK_RIGHT &&
+              bkey::Down == VK_DOWN && bkey::Snapshot == VK_SNAPSHOT && bkey::Insert == VK_INSERT &&
+              bkey::Delete == VK_DELETE && bkey::LWin == VK_LWIN && bkey::RWin == VK_RWIN && bkey::Apps == VK_APPS &&
+              bkey::Numpad0 == VK_NUMPAD0 && bkey::Multiply == VK_MULTIPLY && bkey::Add == VK_ADD &&
+              bkey::Separator == VK_SEPARATOR && bkey::Subtract == VK_SUBTRACT && bkey::Decimal == VK_DECIMAL &&
+              bkey::Divide == VK_DIVIDE && bkey::F1 == VK_F1 && bkey::NumLock == VK_NUMLOCK &&
+              bkey::Scroll == VK_SCROLL);
+
+// The virtual key of a key event: the backend's, else the US-layout key of the
+// character the key gives unshifted, else the key at that position.
+UINT VirtualKeyOf(const TBackendEvent& E) {
+  if (E.Key) return E.Key & 0xFF;
+  if (E.Unshifted > 0x20 && E.Unshifted < 0x100) {
+    SHORT S = VkKeyScanW(E.Unshifted);
+    if (S != -1) return static_cast<UINT>(S & 0xFF);
+  }
+  return E.ScanCode ? MapVirtualKeyW(E.ScanCode, MAPVK_VSC_TO_VK) : 0;
+}
+
 void Key(const TBackendEvent& E) {
   auto& S = WS();
-  UINT VK = E.Key & 0xFF;
+  UINT VK = VirtualKeyOf(E);
   bool Down = E.Kind == TBackendEventKind::KeyDown;
+  // A key sent as "processed" comes up under the key's own name.
+  if (!Down && (!VK || !(S.Keys[VK] & 0x80)) && (S.Keys[VK_PROCESSKEY] & 0x80)) VK = VK_PROCESSKEY;
+  if (!VK && (!Down || E.Text.empty())) return;
+  if (Down && !E.Text.empty()) {
+    // The key goes with the character its keyboard layout gives. Where the US layout
+    // win/ translates keys by agrees, the key alone is enough; where it differs
+    // (other layouts, dead keys, the input method) the key goes as "processed" and
+    // the character as text, so it arrives once and right.
+    BYTE Keys[256] = {};
+    if (E.Modifiers & bkShift) Keys[VK_SHIFT] = 0x80;
+    if (E.Modifiers & bkCapsLock) Keys[VK_CAPITAL] = 0x01;
+    if (E.Modifiers & bkNumLock) Keys[VK_NUMLOCK] = 0x01;
+    Char C = 0;
+    if (!VK || !(E.Text.size() == 1 && ToUnicode(VK, 0, Keys, &C, 1, 0) == 1 && C == E.Text[0])) {
+      TBackendEvent K = E;
+      K.Key = VK_PROCESSKEY;
+      K.Text.clear();
+      Key(K);
+      HWND T = S.Focus ? S.Focus : S.Active;
+      if (T)
+        for (Char Ch : E.Text) Post(T, WM_CHAR, Ch, 1, S.CursorPos);
+      return;
+    }
+  }
   bool WasDown = (S.Keys[VK] & 0x80) != 0;
   SetKey(VK, Down);
   bool Alt = (S.Keys[VK_MENU] & 0x80) != 0, Ctrl = (S.Keys[VK_CONTROL] & 0x80) != 0;
@@ -320,6 +369,28 @@ void HandleBackendEvent(const TBackendEvent& E) {
     case TBackendEventKind::Close: {
       HWND H = HandleFromId<HWND>(E.Surface);
       if (IsWindow(H)) PostMessageW(H, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    }
+    case TBackendEventKind::StateChanged: {
+      HWND H = HandleFromId<HWND>(E.Surface);
+      TWindow* W = FindWindowRec(H);
+      if (!W || W->Parent) break;
+      // The window manager has already placed the window; what changes here is its
+      // state, and the bounds it goes back to when restored.
+      const DWORD Was = W->Style & (WS_MINIMIZE | WS_MAXIMIZE);
+      if (E.WindowState == TBackendEvent::Maximized && !(Was & WS_MAXIMIZE)) {
+        if (!Was) W->RestoreRect = E.Width > 0 && E.Height > 0 ? Bounds(E.X, E.Y, E.Width, E.Height) : W->Rect;
+        W->Style = (W->Style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+        SetWindowPos(H, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      } else if (E.WindowState == TBackendEvent::Minimized && !(Was & WS_MINIMIZE)) {
+        if (!Was) W->RestoreRect = W->Rect;
+        W->Style = (W->Style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+        SetWindowPos(H, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      } else if (E.WindowState == TBackendEvent::Restored && Was) {
+        W->Style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+        TRect R = (Was & WS_MAXIMIZE) ? W->RestoreRect : W->Rect;
+        SetWindowPos(H, nullptr, R.Left, R.Top, R.Width(), R.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      }
       break;
     }
     case TBackendEventKind::Resized: {

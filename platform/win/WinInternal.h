@@ -76,6 +76,10 @@ void PaintNonClient(HWND Wnd);
 void TrackScrollBar(HWND Wnd, int Bar, TPoint ScreenPt);
 // Dir 0 up, 1 down, 2 left, 3 right: the arrow of scroll bars and frame controls.
 void DrawArrowGlyph(HDC DC, const TRect& R, int Dir, bool Inactive);
+// Where the caption's buttons are (window coordinates, from the caption's rectangle):
+// close, and maximize and minimize when the style asks for either; an empty
+// rectangle for a button the window does not have.
+void CaptionButtonRects(const TRect& Caption, DWORD Style, DWORD ExStyle, TRect& Close, TRect& Max, TRect& Min);
 // The caret is drawn by the window manager after painting; GDI inverts it.
 void InvertCaretRect(HWND Wnd, const TRect& R);
 

@@ -296,10 +296,11 @@ void EnsureSurface(TWindow* W) {
   P.Y = W->Rect.Top;
   P.Width = W->Rect.Width();
   P.Height = W->Rect.Height();
-  P.Popup = (W->Style & WS_POPUP) != 0;
-  P.NoActivate = (W->ExStyle & WS_EX_NOACTIVATE) != 0;
+  P.Style = SurfaceStyleOf(W);
   P.Title = W->Text;
+  W->SurfaceStyle = P.Style;
   W->Surface = CurrentBackend().CreateSurface(P);
+  SyncSurface(W);
 }
 
 // ---- Destruction -------------------------------------------------------------------
@@ -642,6 +643,7 @@ LONG_PTR SetWindowLongPtrW(HWND H, int Index, LONG_PTR V) {
       if (!W->Parent) {
         TWindow* O = FindWindowRec(HandleFromId<HWND>(static_cast<std::uintptr_t>(V)));
         W->Owner = O ? Root(O) : nullptr;
+        SyncSurface(W);
       }
       break;
     case GWL_ID: W->IdOrMenu = V; break;
@@ -661,6 +663,7 @@ LONG_PTR SetWindowLongPtrW(HWND H, int Index, LONG_PTR V) {
         W->ExStyle = SS.New;
       }
       SendMessageW(H, WM_STYLECHANGED, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&SS));
+      SyncSurface(FindWindowRec(H));
       break;
     }
     case GWL_USERDATA: W->UserData = V; break;
@@ -1003,8 +1006,11 @@ BOOL SetWindowPos(HWND H, HWND After, int X, int Y, int CX, int CY, UINT Flags) 
     if ((W->Style & WS_VISIBLE) || W->Surface) EnsureSurface(W);
     if (W->Surface) {
       if (Moved || Sized) W->Surface->SetBounds(W->Rect.Left, W->Rect.Top, W->Rect.Width(), W->Rect.Height());
-      if (Show) W->Surface->SetVisible(true);
-      if (Hide) W->Surface->SetVisible(false);
+      if (Hide) W->Modal = false;
+      SyncSurface(W);
+      if (!(W = FindWindowRec(H))) return FALSE;
+      if (Show && W->Surface) W->Surface->SetVisible(true);
+      if (Hide && W->Surface) W->Surface->SetVisible(false);
     }
   }
   if ((W->Style & WS_VISIBLE) && !(Flags & SWP_NOREDRAW)) {
@@ -1669,6 +1675,10 @@ void ProcessPendingMessages() {
 }
 
 void NotifyModalWindowOpening(HWND H) {
+  if (TWindow* W = FindWindowRec(H)) {
+    W->Modal = true;
+    SyncSurface(W);
+  }
   TModalRequest R;
   R.Kind = 1;
   R.Window = HandleId(H);
@@ -1722,6 +1732,60 @@ BOOL SetCaretBlinkTime(UINT Ms) {
 }
 
 namespace wininternal {
+
+TSurfaceStyle SurfaceStyleOf(TWindow* W) {
+  TSurfaceStyle St;
+  const DWORD Style = W->Style, Ex = W->ExStyle;
+  const bool Framed = (Style & (WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0;
+  // Windows that never take the focus (menus, hints, drop-down lists) and frameless
+  // tool windows (drag images) are the desktop's popups; every other top-level
+  // window, a borderless form included, is the window manager's to manage.
+  if ((Ex & WS_EX_NOACTIVATE) || ((Ex & WS_EX_TOOLWINDOW) && !Framed)) St.Kind = TSurfaceKind::Popup;
+  else if (Ex & WS_EX_TOOLWINDOW) St.Kind = TSurfaceKind::Tool;
+  else if (W->Modal || (Ex & WS_EX_DLGMODALFRAME)) St.Kind = TSurfaceKind::Dialog;
+  St.Resizable = (Style & WS_THICKFRAME) != 0;
+  St.NoActivate = (Ex & WS_EX_NOACTIVATE) != 0;
+  St.Modal = W->Modal;
+  St.StayOnTop = (Ex & WS_EX_TOPMOST) != 0;
+  St.Maximized = (Style & WS_MAXIMIZE) != 0;
+  St.Minimized = (Style & WS_MINIMIZE) != 0;
+  St.Owner = W->Owner ? W->Owner->Id : 0;
+  if (St.Kind != TSurfaceKind::Popup && St.Resizable) {
+    // The limits the window's own sizing keeps (a form's constraints), for the
+    // window manager's sizing too; the system's defaults are no limit of the form's.
+    MINMAXINFO MMI{};
+    const TPoint DefMin{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    const TPoint DefMax{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    MMI.ptMinTrackSize = DefMin;
+    MMI.ptMaxTrackSize = DefMax;
+    HWND H = W->Handle;
+    SendMessageW(H, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&MMI));
+    if (FindWindowRec(H)) {
+      St.MinWidth = std::max(0, MMI.ptMinTrackSize.X);
+      St.MinHeight = std::max(0, MMI.ptMinTrackSize.Y);
+      if (MMI.ptMaxTrackSize.X != DefMax.X) St.MaxWidth = std::max(0, MMI.ptMaxTrackSize.X);
+      if (MMI.ptMaxTrackSize.Y != DefMax.Y) St.MaxHeight = std::max(0, MMI.ptMaxTrackSize.Y);
+    }
+  }
+  return St;
+}
+
+void SyncSurface(TWindow* W) {
+  if (!W || W->Parent || !W->Surface) return;
+  HWND H = W->Handle;
+  TSurfaceStyle St = SurfaceStyleOf(W);
+  if (!(W = FindWindowRec(H)) || !W->Surface) return;
+  if (!(St == W->SurfaceStyle)) {
+    W->SurfaceStyle = St;
+    W->Surface->SetStyle(St);
+  }
+  HICON Icon = W->BigIcon ? W->BigIcon : W->SmallIcon;
+  if (Icon != W->SurfaceIcon) {
+    W->SurfaceIcon = Icon;
+    W->Surface->SetIcon(IconImages(Icon));
+  }
+}
+
 void SetInternalTimer(std::uintptr_t Id, UINT Interval, std::function<void(TTimer&)> Fn) {
   auto& S = WS();
   EnsureSink();
@@ -2197,6 +2261,18 @@ void MarkRootDirty(HWND RootH, const TRect& R) {
 }
 
 }  // namespace wininternal
+
+BOOL SaveScreenToPng(const TRect& Area, const String& FileName) {
+  // Every window painted first, then composed as a screen DC sees them (menus and
+  // other popups over the windows they belong to).
+  for (TWindow* T : std::vector<TWindow*>(WS().TopLevels))
+    if (FindWindowRec(T->Handle) && (T->Style & WS_VISIBLE)) UpdateWindow(T->Handle);
+  TDrawTarget Target;
+  if (!WindowDrawTarget(nullptr, 0, Target)) return FALSE;
+  TRect R;
+  if (!IntersectRect(R, Area, Rect(0, 0, Target.Pixels->Width, Target.Pixels->Height))) return FALSE;
+  return SavePixelsToPng(*Target.Pixels, R, FileName) ? TRUE : FALSE;
+}
 
 BOOL SaveWindowToPng(HWND H, const String& FileName) {
   TWindow* W = FindWindowRec(H);

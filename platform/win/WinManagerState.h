@@ -59,6 +59,9 @@ struct TWindow {
   TRect RestoreRect;
   std::shared_ptr<TPixels> Buffer;     // top-level windows: the back buffer
   std::unique_ptr<TBackendSurface> Surface;
+  TSurfaceStyle SurfaceStyle;          // what the surface was last told of its kind and state
+  HICON SurfaceIcon = nullptr;         // the icon the surface shows (not owned)
+  bool Modal = false;                  // shown modally (until hidden)
   TScrollBarState HBar, VBar;
   HRGN WindowRgn = nullptr;            // owned
 };
@@ -161,6 +164,14 @@ bool IsVisibleRec(TWindow* W);
 TRegionData VisibleRegion(TWindow* W, DWORD Flags);
 
 void HandleBackendEvent(const TBackendEvent& E);
+// What the desktop is to make of a top-level window: its kind, sizing rules and
+// state, from its styles (and WM_GETMINMAXINFO for the size limits).
+TSurfaceStyle SurfaceStyleOf(TWindow* W);
+// Tells W's surface of changes to its style and icon since it was last told.
+void SyncSurface(TWindow* W);
+TSurfaceCursor SurfaceCursorOf(std::uintptr_t CursorId);
+// An icon's images as 0xAARRGGBB pixels for the desktop; empty for the predefined ones.
+std::vector<TBackendSurface::TIconImage> IconImages(HICON Icon);
 // An input message leaves the queue (QueueLock held): the synchronous key state takes
 // its change, and catches up with the keyboard when no input is left queued.
 void InputMessageRetrieved(const MSG& M);

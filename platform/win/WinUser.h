@@ -483,6 +483,8 @@ HWND WindowFromDC(HDC DC);
 // Test helper: paints any pending updates of Wnd's top-level window and writes the
 // window (frame included) as a PNG file. False if the window or the file fails.
 BOOL SaveWindowToPng(HWND Wnd, const String& FileName);
+// The part of the screen in Area as the user would see it (all windows, popups on top).
+BOOL SaveScreenToPng(const TRect& Area, const String& FileName);
 
 // ---- Caret -------------------------------------------------------------------------
 // One caret per thread; shown only while its window has the focus... as the

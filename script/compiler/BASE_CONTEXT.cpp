@@ -53,7 +53,16 @@ TZELClassRec* TZELClassList::FindById(Integer Id) const {
 }
 
 TZELClassRec* TZELClassList::FindByName(const String& Name) const {
-  for (const auto& c : FItems)
-    if (SameText(c->Name, Name)) return c.get();
+  const String key = UpperCase(Name);
+  auto it = FByName.find(key);
+  // Records are only appended, so the first record found for a name stays the
+  // first one; a record renamed since is caught by the check.
+  if (it != FByName.end() && it->second < FItems.size() && SameText(FItems[it->second]->Name, Name))
+    return FItems[it->second].get();
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (SameText(FItems[i]->Name, Name)) {
+      FByName[key] = i;
+      return FItems[i].get();
+    }
   return nullptr;
 }

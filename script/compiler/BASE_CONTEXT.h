@@ -23,6 +23,8 @@ struct TZELMemberRec {
   Integer Flags = 0;
   Integer InitN = 0;       // first instruction of its initialization code, 0 none
   Integer ParamCount = 0;  // index parameters of a property
+  // A property's accessors: a field or a method, 0 when not given.
+  Integer ReadId = 0, WriteId = 0;
   bool UnitLevel = false;
 };
 
@@ -52,10 +54,18 @@ class TZELClassList {
   TZELClassRec* FindByName(const String& Name) const;
   Integer Count() const { return Integer(FItems.size()); }
   TZELClassRec* Items(Integer I) const { return FItems[size_t(I)].get(); }
+  void Clear() {
+    FItems.clear();
+    FById.clear();
+    FByName.clear();
+  }
 
  private:
   std::vector<std::unique_ptr<TZELClassRec>> FItems;
   std::unordered_map<Integer, size_t> FById;
+  // Upper-cased name to the position last found for it; checked on every hit
+  // because a record's name is set after it is added.
+  mutable std::unordered_map<String, size_t> FByName;
 };
 
 // The services of the scripter that the front end uses while it compiles a module.

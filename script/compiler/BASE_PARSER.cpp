@@ -820,7 +820,7 @@ Integer TZELParser::ParseCallingConvention() {
       const Integer n = SymbolTable->Count();
       ReadToken();
       ReadToken();
-      SymbolTable->SetCount(n);
+      DropSymbolsTo(n);
       return i;
     }
   return 255;

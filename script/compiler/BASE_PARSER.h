@@ -143,6 +143,12 @@ class TZELParser : public TObject {
 
   // ---- Temporaries and labels.
   Integer NewSymbol(const String& Name, Integer Level, Integer Kind = KindVAR);
+  // Drops the symbols above N; their ids will be given to new symbols, so the
+  // lookup index forgets them.
+  void DropSymbolsTo(Integer N) {
+    SymbolTable->SetCount(N);
+    if (FIndexed > N) FIndexed = N;
+  }
   Integer NewTemp();
   Integer NewRefTemp();
   Integer NewNameSymbol(const String& Name);

@@ -344,20 +344,20 @@ void TZELPascalParser::ReadToken() {
   TZELParser::ReadToken();
   if (CurrToken.TokenClass != tcKeyword && CurrToken.TokenClass != tcIdentifier) return;
   if (SameText(CurrToken.Text, u"TDateTime") || SameText(CurrToken.Text, u"Real")) {
-    if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+    if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
     NewIdentCreated = false;
     CurrToken.Id = typeDOUBLE;
     CurrToken.TokenClass = tcIdentifier;
   } else if (SameText(CurrToken.Text, u"static")) {
     CurrToken.Text = u"class";
   } else if (SameText(CurrToken.Text, u"nil")) {
-    if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+    if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
     NewIdentCreated = false;
     CurrToken.Id = NilId();
   } else if (String target = AliasOf(CurrToken.Text); !target.empty()) {
     CurrToken.Text = target;
     if (Integer g = LookupAt(target, 0)) {
-      if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+      if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
       NewIdentCreated = false;
       CurrToken.Id = g;
     } else if (NewIdentCreated) {
@@ -838,7 +838,7 @@ Integer TZELPascalParser::ParseTypeSpec() {
     return a;
   }
   if (IsToken(u"set")) {
-    if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+    if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
     ReadToken();
     if (IsToken(u"of")) {
       ReadToken();
@@ -1092,7 +1092,7 @@ Integer TZELPascalParser::ParseParameters(Integer R) {
       if (NewIdentCreated) {
         // A type the script does not know (a host class): resolved by name later.
         const Integer nameId = SymbolTable->Names()->Add(typeName);
-        SymbolTable->SetCount(SymbolTable->Count() - 1);
+        DropSymbolsTo(SymbolTable->Count() - 1);
         for (Integer p : group) {
           SymbolTable->SetTypeNameId(p, nameId);
           Gen(OP_SET_TYPE, p, nameId, 0);
@@ -1126,7 +1126,7 @@ Integer TZELPascalParser::ParseParameters(Integer R) {
         v = n;
       }
       Code->SetCard(card);
-      SymbolTable->SetCount(symbols);
+      DropSymbolsTo(symbols);
       for (Integer p : group) Scripter->Scripter->DefaultParams()->Add(R, p, v);
     }
     if (IsToken(u";")) {
@@ -1171,7 +1171,7 @@ void TZELPascalParser::ParseRoutine(Integer Kind, Integer Flags) {
     ReadToken();
     Integer cls = CurrToken.Id;
     if (!IsIdent() || GetKind(cls) != KindTYPE) {
-      if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+      if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
       RaiseScriptFailure(u"Undeclared identifier %s", {CurrToken.Text});
     }
     Levels.Push(cls);
@@ -1224,7 +1224,7 @@ void TZELPascalParser::ParseRoutine(Integer Kind, Integer Flags) {
     ReadToken();
     if (NewIdentCreated) {
       SymbolTable->SetTypeNameId(resultId, SymbolTable->Names()->Add(CurrToken.Text));
-      SymbolTable->SetCount(SymbolTable->Count() - 1);
+      DropSymbolsTo(SymbolTable->Count() - 1);
       ReadToken();
     } else {
       resultType = ParseTypeSpec();
@@ -1303,7 +1303,7 @@ void TZELPascalParser::ParseRoutine(Integer Kind, Integer Flags) {
     return;
   }
   // The body.
-  if (completes) SymbolTable->SetCount(symbolsBefore);
+  if (completes) DropSymbolsTo(symbolsBefore);
   Gen(OP_SKIP, 0, 0, 0);
   Integer l = NewLabel();
   Gen(OP_GO, l, 0, 0);
@@ -1397,7 +1397,7 @@ Integer TZELPascalParser::ParseClassBody(Integer Flags, Integer Kind, Integer Ty
   while (!IsToken(u"end") && !IsEOF()) {
     if (IsToken(u"public") || IsToken(u"private") || IsToken(u"protected")) {
       visibility = IsToken(u"public") ? 2 : IsToken(u"private") ? 4 : 16;
-      if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+      if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
       DeclMode = true;
       ReadToken();
       if (IsIdent() && NewIdentCreated) SetLevel(CurrToken.Id, TypeId);
@@ -1422,7 +1422,7 @@ Integer TZELPascalParser::ParseClassBody(Integer Flags, Integer Kind, Integer Ty
         ParseEnum(-1);
       else {
         // A nested class: the name was read already.
-        if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+        if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
         Scanner->PendingToken = CurrToken;
         CurrToken.Text = u"class";
         ParseClassBody(visibility, 1, -1);
@@ -1460,7 +1460,7 @@ Integer TZELPascalParser::ParseClassBody(Integer Flags, Integer Kind, Integer Ty
     if (IsIdent() && NewIdentCreated) SetLevel(CurrToken.Id, TypeId);
   }
   DeclMode = false;
-  if (IsIdent() && NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+  if (IsIdent() && NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
   Match(u"end");
   Levels.Pop();
   SetLabel(l);
@@ -1492,7 +1492,7 @@ void TZELPascalParser::ParseProperty(Integer Flags) {
       if (IsToken(u":")) {
         DeclMode = false;
         ReadToken();
-        if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+        if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
         ReadToken();
         DeclMode = true;
       }
@@ -1508,7 +1508,7 @@ void TZELPascalParser::ParseProperty(Integer Flags) {
   if (IsToken(u":")) {
     ReadToken();
     if (NewIdentCreated) {
-      SymbolTable->SetCount(SymbolTable->Count() - 1);
+      DropSymbolsTo(SymbolTable->Count() - 1);
       ReadToken();
     } else {
       SetType(p, ParseTypeSpec());
@@ -1519,9 +1519,12 @@ void TZELPascalParser::ParseProperty(Integer Flags) {
     const bool isRead = IsToken(u"read");
     if ((isRead && hasRead) || (!isRead && hasWrite))
       RaiseScriptFailure(u"\"%s\" expected, but \"%s\" found", {u";", CurrToken.Text});
-    if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+    if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
     ReadToken();
     Integer accessor = Identifier();
+    // The class records keep the accessors: reads and writes of the property
+    // go through them at run time.
+    if (m) (isRead ? m->ReadId : m->WriteId) = accessor;
     if (isRead) {
       hasRead = true;
       if (GetKind(accessor) == KindSUB) {
@@ -1845,7 +1848,7 @@ void TZELPascalParser::ParseBreakContinue(bool IsBreak) {
   String name;
   if (IsIdent()) {
     name = CurrToken.Text;
-    if (NewIdentCreated) SymbolTable->SetCount(SymbolTable->Count() - 1);
+    if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
   }
   Integer target = IsBreak ? LoopStack.FindFirst(name) : LoopStack.FindSecond(name);
   Gen(OP_EXIT, target, 0, 0);

@@ -28,9 +28,39 @@ TZelOpcodeHandler DefaultOpcodeHandler(TZelOpcode Op) {
 
 // ---------------------------------------------------------------------------
 
-void TZELTryStack::Push(Integer StartN, Integer EndN) {
+void TZELTryStack::Push(Integer StartN, Integer EndN, Integer Depth) {
   if (FCount >= Capacity) RaiseScriptFailure(errTooManyTryStatements);
-  FItems[FCount++] = {StartN, EndN};
+  FItems[FCount++] = {StartN, EndN, Depth};
+}
+
+namespace {
+// The FINALLY of the try statement that starts at Start and ends at End, 0 for
+// a try-except.
+Integer FinallyOf(const TZELCode& C, Integer Start, Integer End) {
+  Integer depth = 0;
+  for (Integer k = Start + 1; k <= End && k <= C.Card; ++k) {
+    const TZelOpcode op = C.Item(k).Op;
+    if (op == OP_TRY_ON) ++depth;
+    else if (op == OP_TRY_OFF) --depth;
+    else if (depth == 0 && op == OP_FINALLY) return k;
+    else if (depth == 0 && op == OP_CATCH) return 0;
+  }
+  return 0;
+}
+}  // namespace
+
+void TZELCode::JumpTo(Integer T) {
+  const Integer depth = RoutineStack.Count();
+  while (TryStack.Count() > 0 && TryStack.TopDepth() == depth && !TryStack.InTopTry(T)) {
+    const Integer fin = FinallyOf(*this, TryStack.TopStart(), TryStack.TopEnd());
+    if (fin > 0 && N < fin) {
+      PendingJumps.push_back({TryStack.Count(), depth, T});
+      N = fin;
+      return;
+    }
+    TryStack.Pop();
+  }
+  N = T;
 }
 
 void TZELTryStack::Pop() {
@@ -120,6 +150,8 @@ void TZELCode::GrowItems(Integer Need) {
 Integer TZELCode::Emit(TZelOpcode Op, Integer Arg1, Integer Arg2, Integer Res, Byte StopPoint) {
   GrowItems(Card + 1);
   TZelInstruction& I = FItems[size_t(++Card)];
+  // A record beyond the count may hold what an earlier, longer code left there.
+  I = TZelInstruction();
   I.Op = Op;
   I.Arg1 = Arg1;
   I.Arg2 = Arg2;
@@ -368,6 +400,7 @@ void TZELCode::Reset() {
   Stack.Clear();
   CallInfoOn = true;
   PendingExits.clear();
+  PendingJumps.clear();
   HandledError.Clear();
   for (Integer i = 1; i <= Card; ++i) FItems[size_t(i)] = TZelInstruction();
   Card = 0;
@@ -383,6 +416,7 @@ void TZELCode::ResetForRerun() {
     if (FItems[size_t(i)].Op == OP_CALL_FOP) FItems[size_t(i)].Op = OP_CALL;
   UnwindCallsTo(1, 0);
   PendingExits.clear();
+  PendingJumps.clear();
   N = 0;
   NamespaceStack.Clear();
   WithStack.Clear();
@@ -468,10 +502,10 @@ void TZELCode::Run(Integer Mode, Integer TargetN) {
           ++N;
           continue;
         }
-        if (OnRunningSync && IsSyncOpcode(I.Op) && FSymbols->HostUserData(I.Arg1) != 0)
-          OnRunningSync();
-        else
-          OpcodeHandlers[-I.Op](*this);
+        // The host's synchronisation point comes before the instruction it
+        // guards, once; the instruction then runs as any other.
+        if (OnRunningSync && IsSyncOpcode(I.Op) && FSymbols->HostUserData(I.Arg1) != 0) OnRunningSync();
+        OpcodeHandlers[-I.Op](*this);
         if (OnRunningUpdateActive && OnRunningUpdate) OnRunningUpdate();
         if (Terminated) break;
       }
@@ -523,7 +557,8 @@ Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount) {
   SaveRunState();
   Integer routineDepth = RoutineStack.Count();
   Integer stackDepth = Stack.Count() - ArgCount;
-  Integer resultSym = SubId < 0 ? typeCOMP : TZELSymbolTable::ResultId(SubId);
+  // A host routine leaves its result in the predefined symbol 31.
+  Integer resultSym = SubId < 0 ? HostCallResultId : TZELSymbolTable::ResultId(SubId);
   N = Card;
   Emit(OP_CALL, SubId, ArgCount, resultSym);
   Emit(OP_HALT, 0, 0, 0);
@@ -533,6 +568,21 @@ Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount) {
   // dropped so that the caller's frames are intact.
   RunNested(routineDepth, stackDepth < 0 ? 0 : stackDepth);
   return resultSym;
+}
+
+Integer TZELCode::RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self) {
+  PendingSelf = Self;
+  HasPendingSelf = true;
+  try {
+    Integer r = RunRoutine(SubId, ArgCount);
+    HasPendingSelf = false;
+    PendingSelf.Clear();
+    return r;
+  } catch (...) {
+    HasPendingSelf = false;
+    PendingSelf.Clear();
+    throw;
+  }
 }
 
 void TZELCode::RunRoutineWithArgument(Integer SubId, Integer ArgCount, const Variant& Value) {

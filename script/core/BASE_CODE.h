@@ -56,17 +56,19 @@ enum TZelRunMode : Integer {
 class TZELTryStack {
  public:
   static constexpr Integer Capacity = 100;
-  void Push(Integer StartN, Integer EndN);
+  // Depth: the routine-stack depth the statement was entered at.
+  void Push(Integer StartN, Integer EndN, Integer Depth = 0);
   void Pop();
   void Clear() { FCount = 0; }
   Integer Count() const { return FCount; }
   bool InTopTry(Integer K) const;
   Integer TopStart() const { return FCount > 0 ? FItems[FCount - 1].StartN : 0; }
   Integer TopEnd() const { return FCount > 0 ? FItems[FCount - 1].EndN : 0; }
+  Integer TopDepth() const { return FCount > 0 ? FItems[FCount - 1].Depth : -1; }
 
  private:
   struct TEntry {
-    Integer StartN, EndN;
+    Integer StartN, EndN, Depth;
   };
   TEntry FItems[Capacity] = {};
   Integer FCount = 0;
@@ -154,6 +156,10 @@ class TZELCode : public TObject {
   bool HaltGlobal = false;
   bool ReturnFlag = false;
   Integer RunMode = rmRun;
+  // Nested script calls a run may make; one more ends the run with the stack
+  // overflow failure (the stacks grow as needed up to it).
+  static constexpr Integer DefaultMaxCallDepth = 100000;
+  Integer MaxCallDepth = DefaultMaxCallDepth;
   Integer RunDepth = 0;
   Integer LastArgCount = 0;
   Integer ErrorPos = 0;
@@ -169,6 +175,17 @@ class TZELCode : public TObject {
     Integer TryDepth, RoutineDepth;
   };
   std::vector<TPendingExit> PendingExits;
+  // Jumps (break, continue, goto) out of a try-finally statement waiting for its
+  // finally part: the statement's try-stack depth, the routine depth and the
+  // jump's target. The end of the finally part leaves the statement and jumps.
+  struct TPendingJump {
+    Integer TryDepth, RoutineDepth, Target;
+  };
+  std::vector<TPendingJump> PendingJumps;
+  // Jumps to T from the current instruction. Try statements of the running
+  // routine that T lies outside are left: a try-except is popped, a try-finally
+  // runs its finally part first (the jump goes on when that part ends).
+  void JumpTo(Integer T);
 
   // ---- Host hooks, called from the run loop when assigned.
   std::function<void()> OnRunningSync;
@@ -210,7 +227,14 @@ class TZELCode : public TObject {
   void Run(Integer Mode, Integer TargetN = 0);
   bool IsStopLine(Integer K) const;
   bool IsBreakpointHit(Integer K);
+  // The predefined symbol that receives the result of a host routine run by id.
+  static constexpr Integer HostCallResultId = 31;
   Integer RunRoutine(Integer SubId, Integer ArgCount);
+  // RunRoutine with Self for the routine: a method run on that object.
+  Integer RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self);
+  // Self for the next CALL of a script routine (set by RunRoutineOn).
+  bool HasPendingSelf = false;
+  Variant PendingSelf;
   void RunRoutineWithArgument(Integer SubId, Integer ArgCount, const Variant& Value);
   void CallOperatorRoutine2();
   void CallOperatorRoutine1();

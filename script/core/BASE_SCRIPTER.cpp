@@ -68,5 +68,14 @@ String TZELBaseScripter::ModuleName(Integer) { return String(); }
 String TZELBaseScripter::ModuleSourceLine(Integer, Integer) { return String(); }
 bool TZELBaseScripter::DefinitionParamByRef(Integer, Integer) { return false; }
 bool TZELBaseScripter::CallOther(TZELCode&, Integer, Integer, Integer) { return false; }
+Integer TZELBaseScripter::VirtualMethodOf(const Variant&, Integer) { return 0; }
+TZELMemberRec* TZELBaseScripter::FindMemberOfValue(const Variant&, Integer, bool& InAncestor) {
+  InAncestor = false;
+  return nullptr;
+}
+bool TZELBaseScripter::IsClassNameOf(const Variant&, Integer) { return false; }
+bool TZELBaseScripter::IsVirtualMemberOf(Integer, Integer) { return false; }
+bool TZELBaseScripter::DefinitionIsVirtual(Integer) { return false; }
+void TZELBaseScripter::SwitchObjectClass(const Variant&, const String&) {}
 void TZELBaseScripter::WrapValue(const Variant&, Variant&) { RaiseScriptFailure(errVariantToScriptObjectConversion); }
 Integer TZELBaseScripter::RttiClassIdOf(const Variant&) { return 0; }

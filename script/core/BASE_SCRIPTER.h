@@ -10,6 +10,7 @@
 #include "script/core/BASE_SYS.h"
 
 class TZELCode;
+struct TZELMemberRec;
 
 class TZELBaseScripter : public TObject {
   ZEL_DECLARE_CLASS(TZELBaseScripter, TObject)
@@ -78,6 +79,23 @@ class TZELBaseScripter : public TObject {
   // whose callee is not a script routine. Answers true when it handled the
   // instruction (and advanced or moved the code's N); the default answers false.
   virtual bool CallOther(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId);
+  // The script routine named NameId that the object Obj's class (or its nearest
+  // ancestor) declares; 0 when none (the default knows no classes).
+  virtual Integer VirtualMethodOf(const Variant& Obj, Integer NameId);
+  // ---- Class records (answered by the scripter's class table; the defaults
+  // know no classes). The member named NameId of Obj's class or its ancestors
+  // (InAncestor: found in an ancestor).
+  virtual TZELMemberRec* FindMemberOfValue(const Variant& Obj, Integer NameId, bool& InAncestor);
+  // Whether NameId is the name of Obj's class.
+  virtual bool IsClassNameOf(const Variant& Obj, Integer NameId);
+  // Whether the member Id of the class ClassId is marked virtual.
+  virtual bool IsVirtualMemberOf(Integer ClassId, Integer Id);
+  virtual bool DefinitionIsVirtual(Integer Index);
+  // The value an assignment stores: a record object is copied (records are
+  // values); anything else is the value itself.
+  virtual void CopyValue(const Variant& V, Variant& Result) { Result = V; }
+  // Makes the script object an object of the class named ClassName (a cast).
+  virtual void SwitchObjectClass(const Variant& Obj, const String& ClassName);
 
   // ---- Modules (for the dumps and positions): name and source line Line (from
   // 0) of module Index; empty when unknown.

@@ -481,7 +481,10 @@ void TZELSymbolTable::MakeReferenceTo(Integer Id, Variant& V) { MakeReference(Ow
 void TZELSymbolTable::ConvertToType(Integer TypeId, const Variant& Src, Variant& Dst) const {
   const Variant& src = *Dereference(&Src);
   if (TypeId <= 0 || TypeId > (TypeTable ? TypeTable->Count() : EngineTypeCount)) {
-    Dst = src;  // switching a script object's class is the class table's business
+    Dst = src;
+    // A cast to a class makes the object an object of that class.
+    if (Dst.VType == varScriptObject && TypeId > 0 && TypeId <= FCount)
+      FScripter->SwitchObjectClass(Dst, NameText(TypeId));
     return;
   }
   switch (TypeId) {
@@ -713,4 +716,32 @@ void TZELSymbolTable::Dump(const String& FileName) const {
   TStringList lines;
   DumpToStrings(&lines);
   lines.SaveToFile(FileName);
+}
+
+TZELMemberRec* TZELSymbolTable::FindMemberOfRef(Integer Id) const {
+  if (Id <= 0 || Id > FCount) return nullptr;
+  bool inAncestor = false;
+  return FScripter->FindMemberOfValue(*Dereference(ValueSlot(Id)), NameId(Id), inAncestor);
+}
+
+TZELMemberRec* TZELSymbolTable::FindMemberOfObject(Integer Id, Variant& Obj, bool& InAncestor) {
+  InAncestor = false;
+  if (Id < 0)
+    FScripter->GetDefinitionValue(-Id, Obj);
+  else if (Id > 0 && Id <= FCount)
+    Obj = *Dereference(ValueSlot(Id));
+  else
+    return nullptr;
+  const Integer nameId = Id > 0 ? NameId(Id) : FScripter->DefinitionNameId(-Id);
+  if (TZELMemberRec* m = FScripter->FindMemberOfValue(Obj, nameId, InAncestor)) return m;
+  // The class's own name and "New" reach its constructor.
+  if (nameId == NewNameId || FScripter->IsClassNameOf(Obj, nameId))
+    return FScripter->FindMemberOfValue(Obj, CreateNameId, InAncestor);
+  return nullptr;
+}
+
+bool TZELSymbolTable::IsVirtualMember(Integer Id) const {
+  if (Id < 0) return FScripter->DefinitionIsVirtual(-Id);
+  if (Id == 0 || Id > FCount) return false;
+  return FScripter->IsVirtualMemberOf(Level(Id), Id);
 }

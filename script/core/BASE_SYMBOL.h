@@ -205,6 +205,14 @@ class TZELSymbolTable : public TObject {
   String ValueText(Integer Id) const;
   void MakeReferenceTo(Integer Id, Variant& V);
   void ConvertToType(Integer TypeId, const Variant& Src, Variant& Dst) const;
+  // The member named like symbol Id in the class of the object Id's value holds.
+  TZELMemberRec* FindMemberOfRef(Integer Id) const;
+  // The same for Id's object (a host id: the definition's value) into Obj; a
+  // name that is the class's own or "New" finds the constructor "Create".
+  TZELMemberRec* FindMemberOfObject(Integer Id, Variant& Obj, bool& InAncestor);
+  // A host definition flagged virtual, or a member marked virtual in the class
+  // record of Id's level.
+  bool IsVirtualMember(Integer Id) const;
   // Whether P is engine storage (a taken slot of the value block or a live frame).
   bool IsStorage(const Variant* P) const { return FBlock.IsTaken(P) || FFrames.Contains(P); }
   const TZELValueBlock& ValueBlock() const { return FBlock; }

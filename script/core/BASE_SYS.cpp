@@ -137,6 +137,13 @@ void TZELStack::Assign(const TZELStack& Other) {
 }
 
 void TZELFastStack::Overflow() { RaiseScriptFailure(errStackOverflow); }
+
+void TZELFastStack::Grow(Integer Need) {
+  if (Need > FLimit) Overflow();
+  size_t n = FItems.size();
+  while (Integer(n) <= Need) n *= 2;
+  FItems.resize(std::min(n, size_t(FLimit) + 1));
+}
 void TZELFastStack::Underflow() { RaiseScriptFailure(errStackUnderflow); }
 
 TZELVariantStack::TZELVariantStack() : FItems(size_t(TZELStack::InitialCapacity) + 1) {}

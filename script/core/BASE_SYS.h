@@ -97,38 +97,45 @@ class TZELStack : public TObject {
   Integer FCount = 0;
 };
 
-// Pointer-sized values, items 1..1024 in a fixed array. Pushing beyond the
-// capacity raises a script failure (deep recursion must end in a reported error);
-// popping an empty stack raises an internal one.
+// Pointer-sized values, items 1..Count. The stack grows as needed up to Limit
+// items; pushing beyond the limit raises a script failure (runaway recursion
+// ends in a reported error); popping an empty stack raises an internal one.
 class TZELFastStack : public TObject {
   ZEL_DECLARE_CLASS(TZELFastStack, TObject)
-  static constexpr Integer Capacity = 1024;
+  static constexpr Integer InitialCapacity = 1024;
+  // Enough for the default depth of nested script calls with their arguments.
+  static constexpr Integer DefaultLimit = 8 * 1024 * 1024;
+  TZELFastStack() : FItems(size_t(InitialCapacity) + 1) {}
   void Push(TZELPointerInt V) {
-    if (FCount >= Capacity) Overflow();
-    FItems[++FCount] = V;
+    if (FCount + 1 >= Integer(FItems.size())) Grow(FCount + 1);
+    FItems[size_t(++FCount)] = V;
   }
   TZELPointerInt Pop() {
     if (FCount <= 0) Underflow();
-    return FItems[FCount--];
+    return FItems[size_t(FCount--)];
   }
-  TZELPointerInt Top() const { return FCount > 0 ? FItems[FCount] : 0; }
-  TZELPointerInt Items(Integer I) const { return FItems[I]; }  // 1-based
+  TZELPointerInt Top() const { return FCount > 0 ? FItems[size_t(FCount)] : 0; }
+  TZELPointerInt Items(Integer I) const { return FItems[size_t(I)]; }  // 1-based
   Integer Count() const { return FCount; }
-  // Room for K more items, checked before a handler pushes a group at once.
-  void Reserve(Integer K) const {
-    if (FCount + K > Capacity) Overflow();
+  // Room for K more items, made before a handler pushes a group at once.
+  void Reserve(Integer K) {
+    if (FCount + K >= Integer(FItems.size())) Grow(FCount + K);
   }
   void Clear() { FCount = 0; }
   // Drops items down to Count (after a failed call, for example).
   void Truncate(Integer NewCount) {
     if (NewCount >= 0 && NewCount < FCount) FCount = NewCount;
   }
+  Integer Limit() const { return FLimit; }
+  void SetLimit(Integer L) { FLimit = L < 1 ? 1 : L; }
 
  private:
+  void Grow(Integer Need);
   [[noreturn]] static void Overflow();
   [[noreturn]] static void Underflow();
-  TZELPointerInt FItems[Capacity + 1] = {};
+  std::vector<TZELPointerInt> FItems;
   Integer FCount = 0;
+  Integer FLimit = DefaultLimit;
 };
 
 // Variants, items 1..Count; addresses of items stay valid until the stack grows.

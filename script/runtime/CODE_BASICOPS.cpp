@@ -57,7 +57,13 @@ void HandleAssign(TZELCode& C) {
   TZELSymbolTable& S = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant t;
-  const Variant& v = Read(S, I.Arg2, t);
+  const Variant* src = &Read(S, I.Arg2, t);
+  Variant copied;
+  if (IsObjectValue(*src)) {
+    C.Scripter()->CopyValue(*src, copied);
+    src = &copied;
+  }
+  const Variant& v = *src;
   if (Variant* r = Target(S, I.Arg1)) {
     if (r != &v) *r = v;
   } else {

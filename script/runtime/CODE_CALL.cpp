@@ -76,6 +76,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     for (; ArgCount > e; --ArgCount) C.Stack.Pop();  // surplus arguments are dropped
   }
   C.LastArgCount = ArgCount;
+  if (C.RoutineStack.Count() > C.MaxCallDepth) RaiseScriptFailure(errStackOverflow);
   C.Stack.Reserve(3);
   C.RoutineStack.Reserve(1);
   T.AllocateFrame(s);
@@ -126,6 +127,30 @@ static void HandleCall(TZELCode& C) {
   if (callee < 0 || T.Kind(callee) != KindSUB) {
     if (C.Scripter()->CallOther(C, callee, I.Arg2, I.Res)) return;
     FunctionNotFound(C, callee);
+  }
+  if (C.HasPendingSelf) {
+    Variant self = C.PendingSelf;
+    C.HasPendingSelf = false;
+    C.PendingSelf.Clear();
+    return CallRoutineById(C, callee, I.Arg2, true, I.Res, &self);
+  }
+  const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
+  if (running > 0 && T.Level(running) == T.Level(I.Arg1) && T.Level(running) > 0) {
+    // A call between routines of one class or namespace passes the running
+    // routine's Self on; the routine is looked up again in Self's own class, so
+    // a sibling call reaches the override of a descendant.
+    Variant* selfSlot = T.ValueSlot(TZELSymbolTable::SelfId(running));
+    if (I.Alt == 0 && IsObjectValue(*Dereference(selfSlot))) {
+      Integer found = C.Scripter()->VirtualMethodOf(*Dereference(selfSlot), T.NameId(I.Arg1));
+      if (found > 0 && T.Kind(found) == KindSUB) callee = found;
+    }
+    Variant self = *Dereference(selfSlot);
+    // The routine depends on Self's class: nothing is cached on the instruction.
+    const Integer at = C.N;
+    C.Item(at).CallEntry = 0;
+    CallRoutineById(C, callee, I.Arg2, true, I.Res, &self);
+    C.Item(at).CallEntry = 0;
+    return;
   }
   Integer owner = T.Level(callee);
   CallRoutineById(C, callee, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);

@@ -23,7 +23,13 @@ void HandleNop(TZELCode& C) {
   while (C.N <= C.Card && C.Item(C.N).Op == OP_NOP) ++C.N;
 }
 
-void HandleGo(TZELCode& C) { C.N = C.Current().Arg1; }
+void HandleGo(TZELCode& C) {
+  const Integer t = C.Current().Arg1;
+  if (C.TryStack.Count() > 0 && !C.TryStack.InTopTry(t))
+    C.JumpTo(t);
+  else
+    C.N = t;
+}
 
 // Pascal truth: the value compared with the integer 0.
 bool PascalFalse(TZELCode& C, Integer Id) {
@@ -136,6 +142,7 @@ void HandleExit(TZELCode& C) {
     ++C.N;
     WalkToRoutineEnd(C);
   } else if (t > C.N) {
+    const Integer from = C.N;
     ++C.N;
     while (C.N < t && C.N <= C.Card) {
       if (IsWithOp(C.Current().Op))
@@ -143,11 +150,13 @@ void HandleExit(TZELCode& C) {
       else
         ++C.N;
     }
-    C.N = t;
+    // break and continue leave the try statements they jump out of.
+    C.N = from;
+    C.JumpTo(t);
   } else if (t < C.N) {
     Integer keep = C.Item(t).Res;
     while (C.WithStack.Count() > keep && C.WithStack.Count() > 0) C.WithStack.Pop();
-    C.N = t;
+    C.JumpTo(t);
   }
 }
 
@@ -179,7 +188,7 @@ void HandleGetParam(TZELCode& C) {
 }
 
 void HandleTryOn(TZELCode& C) {
-  C.TryStack.Push(C.N, C.Current().Arg1);
+  C.TryStack.Push(C.N, C.Current().Arg1, C.RoutineStack.Count());
   Advance(C);
 }
 void HandleTryOff(TZELCode& C) {
@@ -209,6 +218,18 @@ void HandleExitOnError(TZELCode& C) {
   while (!C.PendingExits.empty() && (C.PendingExits.back().TryDepth > C.TryStack.Count() ||
                                      C.PendingExits.back().RoutineDepth > C.RoutineStack.Count()))
     C.PendingExits.pop_back();
+  while (!C.PendingJumps.empty() && (C.PendingJumps.back().TryDepth > C.TryStack.Count() ||
+                                     C.PendingJumps.back().RoutineDepth > C.RoutineStack.Count()))
+    C.PendingJumps.pop_back();
+  if (!C.PendingJumps.empty() && C.PendingJumps.back().TryDepth == C.TryStack.Count() &&
+      C.PendingJumps.back().RoutineDepth == C.RoutineStack.Count()) {
+    // The finally part of a statement a jump leaves has ended: leave it and go on.
+    const Integer target = C.PendingJumps.back().Target;
+    C.PendingJumps.pop_back();
+    C.TryStack.Pop();
+    C.JumpTo(target);
+    return;
+  }
   if (!C.PendingExits.empty() && C.PendingExits.back().TryDepth == C.TryStack.Count() &&
       C.PendingExits.back().RoutineDepth == C.RoutineStack.Count()) {
     C.PendingExits.pop_back();

@@ -1,19 +1,24 @@
 #include "script/runtime/ScriptEngineUnit.h"
 
 #include "script/core/BASE_CODE.h"
+#include "script/host/ZEL_DEFINITIONS.h"
 #include "script/runtime/CODE_BASICOPS.h"
 #include "script/runtime/CODE_CALL.h"
 #include "script/runtime/CODE_FLOW.h"
+#include "script/runtime/CODE_OBJECTS.h"
 
 void InitScriptEngineCore() {
   BuildEngineTables();
+  CreateGlobalDefinitions();
   RegisterCoreHandlers();
   RegisterFlowHandlers();
   RegisterBasicOperatorHandlers();
   RegisterCallHandlers();
+  RegisterObjectHandlers();
 }
 
 void DoneScriptEngineCore() {
+  FreeGlobalDefinitions();
   FreeEngineTables();
   Undefined.Clear();
 }

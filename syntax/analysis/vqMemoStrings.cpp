@@ -21,11 +21,48 @@ namespace {
 constexpr Integer kBlock = 8192;  // characters of a standard block; blocks grow to twice that
 }  // namespace
 
+void TSyntMemoStrings::TBlockText::Changed() {
+  if (FFlatValid || !FFlat.empty()) String().swap(FFlat);
+  FFlatValid = false;
+}
+
 void TSyntMemoStrings::TBlockText::Assign(const String& S) {
+  Changed();
   FBlocks.assign(1, S);
   FStarts.assign(1, 0);
   FLast = 0;
   FLength = static_cast<Integer>(S.size());
+  Cut(0);
+  Restart(1);
+}
+
+std::vector<Integer> TSyntMemoStrings::TBlockText::LineStarts() const {
+  // A break is LF, CR LF or a CR alone; a CR LF may straddle two blocks.
+  std::vector<Integer> starts;
+  if (FLength == 0) return starts;
+  starts.push_back(0);
+  bool cr = false;
+  for (size_t k = 0; k < FBlocks.size(); ++k) {
+    const Char* b = FBlocks[k].data();
+    const Integer n = static_cast<Integer>(FBlocks[k].size()), base = FStarts[k];
+    for (Integer i = 0; i < n; ++i) {
+      const Char c = b[i];
+      if (cr) {
+        cr = false;
+        if (c == 10) {
+          starts.push_back(base + i + 1);
+          continue;
+        }
+        starts.push_back(base + i);
+      }
+      if (c == 13)
+        cr = true;
+      else if (c == 10)
+        starts.push_back(base + i + 1);
+    }
+  }
+  if (cr) starts.push_back(FLength);
+  return starts;
 }
 
 Integer TSyntMemoStrings::TBlockText::Locate(Integer Pos) const {
@@ -54,6 +91,7 @@ void TSyntMemoStrings::TBlockText::Cut(Integer Index) {
 }
 
 void TSyntMemoStrings::TBlockText::Insert(Integer Pos, const String& S) {
+  Changed();
   Integer k = Locate(Pos);
   if (FBlocks.size() == 1 && FLength > 2 * kBlock) {  // a joined text: cut it up again
     Cut(0);
@@ -68,6 +106,7 @@ void TSyntMemoStrings::TBlockText::Insert(Integer Pos, const String& S) {
 
 void TSyntMemoStrings::TBlockText::Erase(Integer Pos, Integer Count) {
   if (Count <= 0) return;
+  Changed();
   if (FBlocks.size() == 1 && FLength > 2 * kBlock) {
     Cut(0);
     Restart(1);
@@ -116,15 +155,14 @@ String TSyntMemoStrings::TBlockText::Copy(Integer Pos, Integer Count) const {
 }
 
 const String& TSyntMemoStrings::TBlockText::Flat() const {
-  if (FBlocks.size() > 1) {
-    String s;
-    s.reserve(static_cast<size_t>(FLength));
-    for (const String& b : FBlocks) s += b;
-    FBlocks.assign(1, std::move(s));
-    FStarts.assign(1, 0);
-    FLast = 0;
+  if (FBlocks.size() == 1) return FBlocks.front();
+  if (!FFlatValid) {
+    FFlat.clear();
+    FFlat.reserve(static_cast<size_t>(FLength));
+    for (const String& b : FBlocks) FFlat += b;
+    FFlatValid = true;
   }
-  return FBlocks.front();
+  return FFlat;
 }
 
 // ---- Line starts with a pending shift ---------------------------------------------
@@ -234,9 +272,7 @@ void TSyntMemoStrings::SetTextStr(const String& Value) { ReplaceText(Value); }
 void TSyntMemoStrings::Clear() { ReplaceText(String()); }
 
 void TSyntMemoStrings::RecalcLineStarts() {
-  std::vector<Integer> starts;
-  CountLines(FText.Flat(), &starts);
-  FLineStarts.Assign(std::move(starts));
+  FLineStarts.Assign(FText.LineStarts());
   FLineStates.resize(static_cast<size_t>(Lines()), lsUnchanged);
 }
 

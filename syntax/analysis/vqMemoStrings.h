@@ -15,9 +15,12 @@
 //
 // The text is held in blocks and the line starts with a pending shift, so that
 // an edit costs about a block and typing at one place costs no more than the
-// edit; Text() joins the blocks into the flat string. Because reading moves
-// this inner state (the joined text, a lookup cache), even readers on two
-// threads need the owner's lock (the client analyser's critical section).
+// edit. Readers that follow the text across edits (the analysis, the regular
+// expressions, the search) read it through TextSource() or TextPiece, which
+// hand out the blocks themselves; Text() builds a joined copy, kept until the
+// next edit (the blocks stay as they are). Because reading moves this inner
+// state (the joined copy, a lookup cache), even readers on two threads need
+// the owner's lock (the client analyser's critical section).
 //
 // Offsets are 0-based; LineStart, SubText, CharAt and IsLeadByteAt take and
 // answer 1-based string positions. Every change is reported through
@@ -31,6 +34,7 @@
 #include "platform/classes/Strings.h"
 #include "platform/rtl/Events.h"
 #include "platform/rtl/Types.h"
+#include "syntax/analysis/vqZRegExpr.h"
 
 ZEL_EVENT_TYPE(TTextChangedEvent, u"procedure(Sender: TObject; Pos, Count, LineChange: Integer) of object",
                void(TObject* Sender, Integer Pos, Integer Count, Integer LineChange))
@@ -70,9 +74,18 @@ class TSyntMemoStrings : public TStrings {
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
 
-  // The flat text (valid until the next change).
+  // The flat text (valid until the next change); joins the blocks into a copy
+  // the first time after a change.
   const String& Text() const { return FText.Flat(); }
   Integer TextLength() const { return FText.Length(); }
+  // The block holding 0-based offset Index (0 <= Index < TextLength()): its
+  // first character, its offset (Start) and length (Count, at least 1). Valid
+  // until the next change; no copying.
+  const Char* TextPiece(Integer Index, Integer& Start, Integer& Count) const {
+    return FText.Piece(Index, Start, Count);
+  }
+  // The text as the regular expressions read it: the blocks, never joined.
+  const TReTextSource& TextSource() const { return FView; }
   // 1-based position of the line's first character (Index clamped to the last
   // line); 0 for a negative index or an empty buffer.
   Integer LineStart(Integer Index) const;
@@ -152,7 +165,7 @@ class TSyntMemoStrings : public TStrings {
 
  private:
   // The text in blocks, so that an edit anywhere moves at most a block; Flat
-  // joins the blocks into one (which the next edit cuts up again).
+  // joins the blocks into a copy kept until the next edit.
   class TBlockText {
    public:
     TBlockText() : FBlocks(1), FStarts(1, 0) {}
@@ -166,16 +179,39 @@ class TSyntMemoStrings : public TStrings {
     void Erase(Integer Pos, Integer Count);
     String Copy(Integer Pos, Integer Count) const;
     const String& Flat() const;
+    const Char* Piece(Integer Index, Integer& Start, Integer& Count) const {
+      const size_t k = static_cast<size_t>(Locate(Index));
+      Start = FStarts[k];
+      Count = static_cast<Integer>(FBlocks[k].size());
+      return FBlocks[k].data();
+    }
+    // The 0-based offsets of the line starts (the line counter's).
+    std::vector<Integer> LineStarts() const;
 
    private:
     // The last block starting at or before Pos.
     Integer Locate(Integer Pos) const;
     void Cut(Integer Index);  // cuts an oversized block into standard ones
     void Restart(Integer FromBlock);
-    mutable std::vector<String> FBlocks;   // never empty; only a lone block may be empty
-    mutable std::vector<Integer> FStarts;  // offset of each block
-    mutable Integer FLast = 0;             // block of the last lookup
+    void Changed();
+    std::vector<String> FBlocks;   // never empty; only a lone block may be empty
+    std::vector<Integer> FStarts;  // offset of each block
+    mutable Integer FLast = 0;     // block of the last lookup
+    mutable String FFlat;          // the joined copy, when FFlatValid
+    mutable bool FFlatValid = false;
     Integer FLength = 0;
+  };
+
+  class TView : public TReTextSource {
+   public:
+    explicit TView(const TBlockText& AText) : FText(AText) {}
+    Integer TextLength() const override { return FText.Length(); }
+    const Char* TextPiece(Integer Index, Integer& Start, Integer& Count) const override {
+      return FText.Piece(Index, Start, Count);
+    }
+
+   private:
+    const TBlockText& FText;
   };
 
   // Ascending offsets with one pending shift: the entries behind FStep are
@@ -221,6 +257,7 @@ class TSyntMemoStrings : public TStrings {
   void Notifying(F&& Change);
 
   TBlockText FText;
+  TView FView{FText};
   TPartition FLineStarts;
   std::vector<Integer> FLineStates;
   TObjectList FUndoList;

@@ -8,6 +8,14 @@
 // not tried); 0 no match. The end of a whole match is found through the groups'
 // MatchStart/MatchEnd, which the last node of each alternative keeps up to date.
 //
+// A greedy repeat keeps the highest count at which the rest matches. For a node
+// that takes a fixed piece of text per repetition (a literal run, a set, a
+// class) the counts are taken as far as they go and then tried from the highest
+// down, stopping at the first that decides the result; groups try their counts
+// upward. The rest of the expression is not entered at a position where its
+// first node cannot take the character there. Consecutive literal characters
+// are one node, so a long literal costs one level of recursion.
+//
 // Compile errors (ERegExprError unless noted):
 //   "Invalid escape char"              \x as the last character
 //   "Invalid HEX char"                 a \x value whose low 16 bits are 0
@@ -28,6 +36,9 @@
 #include <algorithm>
 #include <bitset>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/rtl/TypInfo.h"
 #include "syntax/analysis/vqStrUtils.h"
@@ -44,19 +55,47 @@ namespace {
 constexpr Integer kMaxMatchDepth = 4000;
 // Nesting of groups and lookarounds in the compiler.
 constexpr Integer kMaxNesting = 256;
+// Backtracking steps of one match attempt when StepLimit is 0.
+constexpr Int64 kDefaultStepLimit = 2000000;
 
+const char16_t* const kTooManySteps = u"Regular expression is too complex: the match exceeded its step limit";
+const char16_t* const kTooDeep = u"Regular expression is too complex: the match nested too deeply";
+
+inline bool IsHigh(Char C) { return C >= 0xD800 && C <= 0xDBFF; }
+inline bool IsLow(Char C) { return C >= 0xDC00 && C <= 0xDFFF; }
+inline char32_t Combine(Char H, Char L) { return 0x10000 + ((char32_t(H) - 0xD800) << 10) + (char32_t(L) - 0xDC00); }
+
+// The text being matched: a window of contiguous units, refilled from the
+// source when a read falls outside it (a flat text is one window).
 struct TMatchCtx {
-  const Char* Text;
-  Integer Len;
-  bool UnicodeBreaks;  // the Unicode line-break class, else CR and LF only
-  Int64 Steps;
-  Int64 Limit;
-  Integer Depth;
-  TreRootNode* Root;
+  const Char* W = nullptr;  // units [WLo, WLo + WLen) of the text
+  Integer WLo = 0;
+  Integer WLen = 0;
+  const TReTextSource* Src = nullptr;
+  Integer Len = 0;
+  bool UnicodeBreaks = false;  // the Unicode line-break class, else CR and LF only
+  Int64 Steps = 0;
+  Int64 Limit = 0;
+  Integer Depth = 0;
+  TreRootNode* Root = nullptr;
 
+  // The unit at 0-based I; 0 <= I < Len.
+  Char At(Integer I) {
+    const Integer d = I - WLo;
+    if (static_cast<unsigned>(d) < static_cast<unsigned>(WLen)) return W[d];
+    return Load(I);
+  }
+  // The unit at 1-based Pos, 0 outside the text.
+  Char U(Integer Pos) { return (Pos >= 1 && Pos <= Len) ? At(Pos - 1) : Char(0); }
+  [[gnu::noinline, gnu::cold]] Char Load(Integer I) {
+    Integer s = 0, n = 0;
+    W = Src->TextPiece(I, s, n);
+    WLo = s;
+    WLen = n;
+    return W[I - s];
+  }
   void Step() {
-    if (++Steps > Limit)
-      throw ERegExprError(u"Regular expression is too complex: the match exceeded its step limit");
+    if (++Steps > Limit) throw ERegExprError(String(kTooManySteps));
   }
   bool IsBreak(Char C) const { return UnicodeBreaks ? IsLineBreakChar(C) : IsCRLF(C); }
 };
@@ -66,7 +105,7 @@ struct TDepthGuard {
   explicit TDepthGuard(TMatchCtx& AC) : C(AC) {
     if (++C.Depth > kMaxMatchDepth) {
       --C.Depth;
-      throw ERegExprError(u"Regular expression is too complex: the match nested too deeply");
+      throw ERegExprError(String(kTooDeep));
     }
   }
   ~TDepthGuard() { --C.Depth; }
@@ -74,48 +113,51 @@ struct TDepthGuard {
 
 [[noreturn]] void CompileError(const char16_t* Text) { throw ERegExprError(String(Text)); }
 
-}  // namespace
-
-// ---- Nodes ---------------------------------------------------------------------
-
-class TRENodeBase : public TObject {
- public:
-  Integer MinCount = 1;
-  Integer MaxCount = 1;  // -1: unlimited
-  bool NonGreedy = false;
-  TRENodeBase* Next = nullptr;
-  TreSubExpr* Parent;  // the group whose alternative holds the node; nil in a lookaround body
-
-  explicit TRENodeBase(TreSubExpr* AParent) : Parent(AParent) {}
-  // 0 no match, 1 or 2 (see the file comment); Pos moves only on success.
-  // Forward tests the text at Pos, backward the text before Pos.
-  virtual Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) = 0;
-  Integer MatchForward(TMatchCtx& C, Integer& Pos) { return MatchDir(C, Pos, false); }
-  Integer MatchBackward(TMatchCtx& C, Integer& Pos) { return MatchDir(C, Pos, true); }
-  virtual bool IsGroup() const { return false; }
-  // Reverses the node order of the alternatives below (lookbehind bodies).
-  virtual void ReverseInner() {}
-};
-
-namespace {
-
 // The character a single-character node tests: at Pos forward, before Pos
-// backward; false when there is none.
-inline bool CharAtDir(const TMatchCtx& C, Integer Pos, bool Back, Char& Ch) {
+// backward; a surrogate pair is one character of two units. False when there
+// is none.
+inline bool CharAtDir(TMatchCtx& C, Integer Pos, bool Back, char32_t& Ch, Integer& Width) {
+  Width = 1;
   if (Back) {
     if (Pos < 2 || Pos > C.Len + 1) return false;
-    Ch = C.Text[Pos - 2];
+    const Char u = C.At(Pos - 2);
+    Ch = u;
+    if (IsLow(u) && Pos >= 3) {
+      const Char h = C.At(Pos - 3);
+      if (IsHigh(h)) {
+        Ch = Combine(h, u);
+        Width = 2;
+      }
+    }
   } else {
     if (Pos < 1 || Pos > C.Len) return false;
-    Ch = C.Text[Pos - 1];
+    const Char u = C.At(Pos - 1);
+    Ch = u;
+    if (IsHigh(u) && Pos < C.Len) {
+      const Char l = C.At(Pos);
+      if (IsLow(l)) {
+        Ch = Combine(u, l);
+        Width = 2;
+      }
+    }
   }
   return true;
 }
 
+// IsWordChar, ASCII by a table.
+struct TWordTable {
+  bool T[128];
+  TWordTable() {
+    for (Char c = 0; c < 128; ++c) T[c] = IsWordChar(c);
+  }
+};
+const TWordTable kWordTable;
+inline bool IsWordUnit(Char C) { return C < 128 ? kWordTable.T[C] : IsWordChar(C); }
+
 // IsWordBreak over the matched text.
-inline bool WordBreakAt(const TMatchCtx& C, Integer Pos) {
+inline bool WordBreakAt(TMatchCtx& C, Integer Pos) {
   if (Pos <= 1 || Pos > C.Len) return true;
-  return IsWordChar(C.Text[Pos - 1]) != IsWordChar(C.Text[Pos - 2]);
+  return IsWordUnit(C.At(Pos - 1)) != IsWordUnit(C.At(Pos - 2));
 }
 
 // The character escapes of the syntax (also the substitution template's).
@@ -153,6 +195,14 @@ bool InClass(Char Ch, Char Letter) {
   }
 }
 
+// A character beyond the basic plane is in no class, so in every negated one.
+inline bool InClassCp(char32_t Ch, Char Letter) {
+  if (Ch < 0x10000) return InClass(static_cast<Char>(Ch), Letter);
+  return Letter >= 'A' && Letter <= 'Z';
+}
+
+inline char32_t FoldCp(char32_t Ch) { return Ch < 0x10000 ? UpCaseChar(static_cast<Char>(Ch)) : Ch; }
+
 // c g h k s (and capitals) as they are; d l w (and capitals) with the r bit,
 // else k g c; 0 for a letter that is no class.
 Char CheckClassLetter(Char Letter, Word Modifiers) {
@@ -172,92 +222,293 @@ Char CheckClassLetter(Char Letter, Word Modifiers) {
 
 }  // namespace
 
+// ---- Nodes ---------------------------------------------------------------------
+
+class TRENodeBase : public TObject {
+ public:
+  Integer MinCount = 1;
+  Integer MaxCount = 1;  // -1: unlimited
+  bool NonGreedy = false;
+  // Each repetition takes a fixed piece of text and has no other effect, so
+  // the counts can be taken first and undone one by one (StepBack).
+  bool Simple = false;
+  // The node consumes a first character that FirstFails can test.
+  bool Testable = false;
+  // A TCharTestNode.
+  bool CharTest = false;
+  // Takes no text at any count (an anchor or a lookaround).
+  bool ZeroWidth = false;
+  TRENodeBase* Next = nullptr;
+  TreSubExpr* Parent;  // the group whose alternative holds the node; nil in a lookaround body
+
+  explicit TRENodeBase(TreSubExpr* AParent) : Parent(AParent) {}
+  // 0 no match, 1 or 2 (see the file comment); Pos moves only on success.
+  // Forward tests the text at Pos, backward the text before Pos.
+  virtual Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) = 0;
+  virtual bool IsGroup() const { return false; }
+  // Reverses the node order of the alternatives below (lookbehind bodies).
+  virtual void ReverseInner() {}
+  // Testable nodes: one match at Pos certainly fails.
+  virtual bool FirstFails(TMatchCtx&, Integer, bool) { return false; }
+  // Testable nodes: whether a forward match may start with the ASCII unit U.
+  virtual bool MayStartWith(Char) const { return true; }
+  // Simple nodes: the position before the last of the repetitions that have
+  // brought the match from Start to Pos.
+  virtual Integer StepBack(TMatchCtx&, Integer Pos, bool, Integer) { return Pos; }
+};
+
 // A node that takes one character it accepts (upper-cased under i first).
 class TCharTestNode : public TRENodeBase {
  public:
   bool IgnoreCase;
-  TCharTestNode(TreSubExpr* P, bool AIgnoreCase) : TRENodeBase(P), IgnoreCase(AIgnoreCase) {}
-  virtual bool Accepts(Char c) const = 0;
+  // Whether an ASCII unit of the text is taken (folded under i first).
+  bool Ascii[128] = {};
+  TCharTestNode(TreSubExpr* P, bool AIgnoreCase) : TRENodeBase(P), IgnoreCase(AIgnoreCase) {
+    Simple = true;
+    Testable = true;
+    CharTest = true;
+  }
+  virtual bool Accepts(char32_t c) const = 0;
+  // Fills Ascii once the node is complete.
+  void Seal() {
+    for (Char u = 0; u < 128; ++u) Ascii[u] = Accepts(IgnoreCase ? UpCaseChar(u) : u);
+  }
   Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override {
-    Char c;
-    if (!CharAtDir(C, Pos, Back, c)) return 0;
-    if (IgnoreCase) c = UpCaseChar(c);
+    // An ASCII unit is a whole character on either side.
+    if (!Back) {
+      if (Pos >= 1 && Pos <= C.Len) {
+        const Char u = C.At(Pos - 1);
+        if (u < 128) {
+          if (!Ascii[u]) return 0;
+          ++Pos;
+          return 1;
+        }
+      }
+    } else if (Pos >= 2 && Pos <= C.Len + 1) {
+      const Char u = C.At(Pos - 2);
+      if (u < 128) {
+        if (!Ascii[u]) return 0;
+        --Pos;
+        return 1;
+      }
+    }
+    char32_t c;
+    Integer w;
+    if (!CharAtDir(C, Pos, Back, c, w)) return 0;
+    if (IgnoreCase) c = FoldCp(c);
     if (!Accepts(c)) return 0;
-    Pos += Back ? -1 : 1;
+    Pos += Back ? -w : w;
     return 1;
+  }
+  bool FirstFails(TMatchCtx& C, Integer Pos, bool Back) override {
+    char32_t c;
+    Integer w;
+    if (!CharAtDir(C, Pos, Back, c, w)) return true;
+    return !Accepts(IgnoreCase ? FoldCp(c) : c);
+  }
+  bool MayStartWith(Char U) const override { return Ascii[U & 127]; }
+  // A pair is taken whole, and the repetitions began at Start, so a pair
+  // that straddles Start was not one character of theirs.
+  Integer StepBack(TMatchCtx& C, Integer Pos, bool Back, Integer Start) override {
+    if (Back) {
+      if (Pos + 2 <= Start && IsHigh(C.At(Pos - 1)) && IsLow(C.At(Pos))) return Pos + 2;
+      return Pos + 1;
+    }
+    if (Pos - 2 >= Start && IsLow(C.At(Pos - 2)) && IsHigh(C.At(Pos - 3))) return Pos - 2;
+    return Pos - 1;
   }
 };
 
-// One literal character (stored upper-cased under i).
-class TCharSeqNode : public TCharTestNode {
+// A run of literal characters, stored upper-cased under i. A character beyond
+// the basic plane is its two units.
+class TCharSeqNode : public TRENodeBase {
  public:
-  Char Ch;
-  TCharSeqNode(TreSubExpr* P, Char ACh, bool AIgnoreCase)
-      : TCharTestNode(P, AIgnoreCase), Ch(AIgnoreCase ? UpCaseChar(ACh) : ACh) {}
-  bool Accepts(Char c) const override { return c == Ch; }
+  bool IgnoreCase;
+  String Units;
+  bool HasPairs = false;
+  TCharSeqNode(TreSubExpr* P, const String& AUnits, bool AIgnoreCase) : TRENodeBase(P), IgnoreCase(AIgnoreCase) {
+    Simple = true;
+    Testable = true;
+    Append(AUnits);
+  }
+  void Append(const String& More) {
+    for (Char c : More) {
+      Units.push_back(IgnoreCase ? UpCaseChar(c) : c);
+      if (IsHigh(c) || IsLow(c)) HasPairs = true;
+    }
+  }
+  Char Fold(Char c) const { return IgnoreCase ? UpCaseChar(c) : c; }
+  Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override {
+    const Integer n = static_cast<Integer>(Units.size());
+    if (Back) {
+      if (Pos - n < 1 || Pos > C.Len + 1) return 0;
+      if (!HasPairs) {
+        for (Integer k = 0; k < n; ++k)
+          if (Fold(C.At(Pos - 2 - k)) != Units[static_cast<size_t>(k)]) return 0;
+      } else {
+        // Backward, the characters are taken in the expression's order from
+        // the right; each keeps its own units in order.
+        Integer p = Pos, k = 0;
+        while (k < n) {
+          const Integer w = (IsHigh(Units[static_cast<size_t>(k)]) && k + 1 < n &&
+                             IsLow(Units[static_cast<size_t>(k + 1)])) ? 2 : 1;
+          for (Integer j = 0; j < w; ++j)
+            if (Fold(C.At(p - 1 - w + j)) != Units[static_cast<size_t>(k + j)]) return 0;
+          p -= w;
+          k += w;
+        }
+        if (IsLow(C.At(Pos - n - 1)) && Pos - n >= 2 && IsHigh(C.At(Pos - n - 2))) return 0;
+      }
+      Pos -= n;
+      return 1;
+    }
+    if (Pos < 1 || Pos + n - 1 > C.Len) return 0;
+    for (Integer k = 0; k < n; ++k)
+      if (Fold(C.At(Pos - 1 + k)) != Units[static_cast<size_t>(k)]) return 0;
+    if (HasPairs && IsHigh(Units.back()) && Pos + n <= C.Len && IsLow(C.At(Pos + n - 1))) return 0;
+    Pos += n;
+    return 1;
+  }
+  bool FirstFails(TMatchCtx& C, Integer Pos, bool Back) override {
+    if (Back) {
+      if (Pos < 2 || Pos > C.Len + 1) return true;
+      const size_t k = (HasPairs && Units.size() >= 2 && IsHigh(Units[0]) && IsLow(Units[1])) ? 1 : 0;
+      return Fold(C.At(Pos - 2)) != Units[k];
+    }
+    if (Pos < 1 || Pos > C.Len) return true;
+    return Fold(C.At(Pos - 1)) != Units[0];
+  }
+  bool MayStartWith(Char U) const override { return Fold(U) == Units[0]; }
+  Integer StepBack(TMatchCtx&, Integer Pos, bool Back, Integer) override {
+    const Integer n = static_cast<Integer>(Units.size());
+    return Back ? Pos + n : Pos - n;
+  }
+  void ReverseInner() override {
+    if (!HasPairs) {
+      std::reverse(Units.begin(), Units.end());
+      return;
+    }
+    String r;
+    for (size_t k = Units.size(); k > 0;) {
+      if (k >= 2 && IsLow(Units[k - 1]) && IsHigh(Units[k - 2])) {
+        r.append(Units, k - 2, 2);
+        k -= 2;
+      } else {
+        r.push_back(Units[--k]);
+      }
+    }
+    Units = r;
+  }
 };
 
 class TCharSetNode : public TCharTestNode {
  public:
   bool Negated = false;
-  String Ranges;   // low/high pairs
+  String Ranges;   // low/high pairs of the basic plane
   String Classes;  // class letters
   String Chars;    // single characters, no duplicates
+  std::vector<char32_t> Wide;  // low/high pairs beyond the basic plane
   TCharSetNode(TreSubExpr* P, bool AIgnoreCase) : TCharTestNode(P, AIgnoreCase) {}
-  void AddChar(Char c) {
-    if (IgnoreCase) c = UpCaseChar(c);
-    if (Chars.find(c) == String::npos) Chars.push_back(c);
+  void AddChar(char32_t c) {
+    if (c >= 0x10000) {
+      Wide.push_back(c);
+      Wide.push_back(c);
+      return;
+    }
+    Char u = static_cast<Char>(c);
+    if (IgnoreCase) u = UpCaseChar(u);
+    if (Chars.find(u) == String::npos) Chars.push_back(u);
   }
-  void AddRange(Char Lo, Char Hi) {
+  void AddRange(char32_t Lo, char32_t Hi) {
+    if (Hi >= 0x10000) {
+      Wide.push_back(std::max<char32_t>(Lo, 0x10000));
+      Wide.push_back(Hi);
+      if (Lo >= 0x10000) return;
+      Hi = 0xFFFF;
+    }
+    Char lo = static_cast<Char>(Lo), hi = static_cast<Char>(Hi);
     if (IgnoreCase) {
-      Char ulo = UpCaseChar(Lo), uhi = UpCaseChar(Hi);
+      Char ulo = UpCaseChar(lo), uhi = UpCaseChar(hi);
       if (ulo <= uhi) {
-        Lo = ulo;
-        Hi = uhi;
+        lo = ulo;
+        hi = uhi;
       }
     }
-    Ranges.push_back(Lo);
-    Ranges.push_back(Hi);
+    Ranges.push_back(lo);
+    Ranges.push_back(hi);
   }
-  bool Contains(Char c) const {
+  bool Contains(char32_t c) const {
+    if (c >= 0x10000) {
+      for (size_t i = 0; i + 1 < Wide.size(); i += 2)
+        if (c >= Wide[i] && c <= Wide[i + 1]) return true;
+      for (Char k : Classes)
+        if (InClassCp(c, k)) return true;
+      return false;
+    }
+    const Char u = static_cast<Char>(c);
     for (size_t i = 0; i + 1 < Ranges.size(); i += 2)
-      if (c >= Ranges[i] && c <= Ranges[i + 1]) return true;
+      if (u >= Ranges[i] && u <= Ranges[i + 1]) return true;
     for (Char k : Classes)
-      if (InClass(c, k)) return true;
-    return Chars.find(c) != String::npos;
+      if (InClass(u, k)) return true;
+    return Chars.find(u) != String::npos;
   }
-  bool Accepts(Char c) const override { return (c < 128 ? FAscii[c] : Contains(c)) != Negated; }
+  bool Accepts(char32_t c) const override { return (c < 128 ? FAscii[c] : Contains(c)) != Negated; }
   // Caches the membership of the ASCII characters once the set is complete.
-  void Seal() {
+  void Complete() {
     for (Char c = 0; c < 128; ++c) FAscii[c] = Contains(c);
+    Seal();
   }
 
  private:
   std::bitset<128> FAscii;
 };
 
-// Anchors, "." and the class escapes outside sets.
+// "." (any character), ":" (any but a line break) and the class escapes
+// outside sets.
+class TClassNode : public TCharTestNode {
+ public:
+  Char Check;
+  bool UnicodeBreaks;
+  TClassNode(TreSubExpr* P, Char ACheck, bool AUnicodeBreaks)
+      : TCharTestNode(P, false), Check(ACheck), UnicodeBreaks(AUnicodeBreaks) {
+    for (Char c = 0; c < 128; ++c) FAscii[c] = Test(c);
+    Seal();
+  }
+  bool Accepts(char32_t c) const override { return c < 128 ? FAscii[c] : Test(c); }
+
+ private:
+  bool Test(char32_t c) const {
+    if (c == 0) return false;  // the character behind the end of the text
+    switch (Check) {
+      case '.': return true;
+      case ':': return c >= 0x10000 || !(UnicodeBreaks ? IsLineBreakChar(static_cast<Char>(c)) : IsCRLF(static_cast<Char>(c)));
+      default: return InClassCp(c, Check);
+    }
+  }
+  std::bitset<128> FAscii;
+};
+
+// Anchors and "\z".
 class TSpecCheckNode : public TRENodeBase {
  public:
   Char Check;
-  TSpecCheckNode(TreSubExpr* P, Char ACheck) : TRENodeBase(P), Check(ACheck) {}
-  // Not an anchor: a match takes at least one character.
-  bool ConsumesChar() const {
-    switch (Check) {
-      case 'A': case 'Z': case '^': case '$': case 'b': case 'B':
-        return false;
-      default:
-        return true;
-    }
+  TSpecCheckNode(TreSubExpr* P, Char ACheck) : TRENodeBase(P), Check(ACheck) {
+    Testable = Check == 'z';
+    ZeroWidth = !Testable;
   }
 
   Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override { return Back ? Left(C, Pos) : Right(C, Pos); }
+  bool FirstFails(TMatchCtx& C, Integer Pos, bool Back) override {
+    const Char c = Back ? (Pos >= 2 && Pos <= C.Len + 1 ? C.At(Pos - 2) : Char(0)) : C.U(Pos);
+    return c == 0 || !C.IsBreak(c);
+  }
+  bool MayStartWith(Char U) const override { return U >= 10 && U <= 13; }
 
  private:
   Integer Right(TMatchCtx& C, Integer& Pos) {
     if (Pos > C.Len + 1) return 0;
-    const Char c = Pos <= C.Len ? C.Text[Pos - 1] : Char(0);
-    const Char prev = Pos > 1 ? C.Text[Pos - 2] : Char(0);
+    const Char c = C.U(Pos);
+    const Char prev = C.U(Pos - 1);
     switch (Check) {
       case 'A': return Pos == 1 ? 1 : 0;
       case 'Z': return c == 0 ? 1 : 0;
@@ -267,27 +518,17 @@ class TSpecCheckNode : public TRENodeBase {
       case 'B': return WordBreakAt(C, Pos) ? 0 : 1;
       case 'z':
         if (c == 0 || !C.IsBreak(c)) return 0;
-        Pos += (c == 13 && Pos < C.Len && C.Text[Pos] == 10) ? 2 : 1;
-        return 1;
-      case '.':
-        if (c == 0) return 0;
-        ++Pos;
-        return 1;
-      case ':':
-        if (c == 0 || C.IsBreak(c)) return 0;
-        ++Pos;
+        Pos += (c == 13 && C.U(Pos + 1) == 10) ? 2 : 1;
         return 1;
       default:
-        if (c == 0 || !InClass(c, Check)) return 0;
-        ++Pos;
-        return 1;
+        return 0;
     }
   }
 
   Integer Left(TMatchCtx& C, Integer& Pos) {
     if (Pos < 1 || Pos > C.Len + 1) return 0;
-    const Char c = Pos > 1 ? C.Text[Pos - 2] : Char(0);
-    const Char at = Pos <= C.Len ? C.Text[Pos - 1] : Char(0);
+    const Char c = C.U(Pos - 1);
+    const Char at = C.U(Pos);
     switch (Check) {
       case 'A': return c == 0 ? 1 : 0;
       case 'Z': return Pos > C.Len ? 1 : 0;
@@ -297,22 +538,19 @@ class TSpecCheckNode : public TRENodeBase {
       case 'B': return WordBreakAt(C, Pos) ? 0 : 1;
       case 'z':
         if (c == 0 || !C.IsBreak(c)) return 0;
-        Pos -= (c == 10 && Pos > 2 && C.Text[Pos - 3] == 13) ? 2 : 1;
-        return 1;
-      case '.':
-        if (c == 0) return 0;
-        --Pos;
-        return 1;
-      case ':':
-        if (c == 0 || C.IsBreak(c)) return 0;
-        --Pos;
+        Pos -= (c == 10 && C.U(Pos - 2) == 13) ? 2 : 1;
         return 1;
       default:
-        if (c == 0 || !InClass(c, Check)) return 0;
-        --Pos;
-        return 1;
+        return 0;
     }
   }
+};
+
+// Lookarounds, as the tree walk of the analysis sees them.
+class TZeroWidthBase : public TRENodeBase {
+ public:
+  using TRENodeBase::TRENodeBase;
+  virtual TRENodeBase* BodyNode() const = 0;
 };
 
 class TreListNodeBase : public TRENodeBase {
@@ -325,6 +563,9 @@ class TreListNodeBase : public TRENodeBase {
 // One alternative: its children are a sequence linked by Next.
 class TreBranchNode : public TreListNodeBase {
  public:
+  // When the alternative's first character is known: whether an ASCII unit
+  // may be it (a forward match of the alternative at another fails at once).
+  std::unique_ptr<bool[]> FirstAscii;
   using TreListNodeBase::TreListNodeBase;
   void AddNode(TRENodeBase* N) {
     if (!Children.empty()) Children.back()->Next = N;
@@ -338,11 +579,36 @@ class TreBranchNode : public TreListNodeBase {
     if (Children.empty()) return;
     TRENodeBase* tail = Children.back()->Next;
     std::reverse(Children.begin(), Children.end());
-    for (size_t i = 0; i + 1 < Children.size(); ++i) Children[i]->Next = Children[i + 1].get();
-    Children.back()->Next = tail;
+    Relink(tail);
     for (auto& n : Children) n->ReverseInner();
   }
   void ReverseInner() override { Reverse(); }
+  // Links the children in order; the last one's Next becomes Tail.
+  void Relink(TRENodeBase* Tail) {
+    for (size_t i = 0; i + 1 < Children.size(); ++i) Children[i]->Next = Children[i + 1].get();
+    if (!Children.empty()) Children.back()->Next = Tail;
+  }
+  // Joins neighbouring literal characters that are matched once into one run.
+  void JoinLiterals() {
+    if (Children.size() < 2) return;
+    TRENodeBase* tail = Children.back()->Next;
+    std::vector<std::unique_ptr<TRENodeBase>> out;
+    for (auto& n : Children) {
+      auto* lit = dynamic_cast<TCharSeqNode*>(n.get());
+      auto* prev = out.empty() ? nullptr : dynamic_cast<TCharSeqNode*>(out.back().get());
+      if (lit && prev && Once(lit) && Once(prev) && lit->IgnoreCase == prev->IgnoreCase) {
+        prev->Units += lit->Units;
+        prev->HasPairs = prev->HasPairs || lit->HasPairs;
+        continue;
+      }
+      out.push_back(std::move(n));
+    }
+    Children = std::move(out);
+    Relink(tail);
+  }
+
+ private:
+  static bool Once(const TRENodeBase* N) { return N->MinCount == 1 && N->MaxCount == 1; }
 };
 
 class TreSubExpr : public TreListNodeBase {
@@ -365,10 +631,20 @@ class TreSubExpr : public TreListNodeBase {
 class TreRootNode : public TreSubExpr {
  public:
   std::vector<TreSubExpr*> SubExpressions;  // the root at 0, then groups by opening parenthesis
-  // When every alternative must start with one literal or set, those nodes: a
+  // When every alternative must start with one testable node, those nodes: a
   // forward match at a position that none of them accepts fails at once.
   std::vector<TRENodeBase*> FirstNodes;
   bool FirstKnown = false;
+  bool FirstAscii[128] = {};  // ASCII units a forward match may start with
+  // A unit every forward match contains (both cases under i, where a character
+  // beyond ASCII may also fold to it), 0 when none is known.
+  Char Required = 0;
+  Char RequiredAlt = 0;
+  bool RequiredFolds = false;
+  // When the first character of every match is one of at most four ASCII
+  // units and never anything else: those units (the search scans for them).
+  Char FirstUnits[4] = {};
+  Integer FirstUnitCount = 0;
   TvqRegExpr* Owner;
   explicit TreRootNode(TvqRegExpr* AOwner) : TreSubExpr(nullptr), Owner(AOwner) { SubExpressions.push_back(this); }
   void Clear() override {
@@ -376,31 +652,106 @@ class TreRootNode : public TreSubExpr {
     SubExpressions.assign(1, this);
     FirstNodes.clear();
     FirstKnown = false;
+    Required = RequiredAlt = 0;
   }
-  void FindFirstNodes() {
+  void Analyse() {
     FirstNodes.clear();
-    FirstKnown = !Children.empty() && CollectFirst(this);
+    FirstKnown = !Children.empty() && CollectFirst(this, FirstNodes);
+    for (Char u = 0; u < 128; ++u) {
+      FirstAscii[u] = false;
+      if (FirstKnown)
+        for (TRENodeBase* n : FirstNodes)
+          if (n->MayStartWith(u)) FirstAscii[u] = true;
+    }
+    FindFirstUnits();
+    LeadAnchors.clear();
+    Required = RequiredAlt = 0;
+    if (Children.size() == 1) {
+      auto& seq = static_cast<TreBranchNode*>(Children.front().get())->Children;
+      for (auto& n : seq) {
+        auto* a = dynamic_cast<TSpecCheckNode*>(n.get());
+        if (!a || !a->ZeroWidth || a->MinCount < 1) break;  // "\b*" may hold nowhere
+        LeadAnchors.push_back(a);
+      }
+      if (!FirstKnown)
+        for (auto& n : seq) {
+          auto* lit = dynamic_cast<TCharSeqNode*>(n.get());
+          if (!lit || lit->MinCount < 1) continue;
+          const Char u = lit->Units[0];
+          if (lit->IgnoreCase && u >= 0x80) continue;  // non-ASCII folding has many spellings
+          Required = u;
+          RequiredAlt = (lit->IgnoreCase && u >= 'A' && u <= 'Z') ? Char(u + 32) : u;
+          RequiredFolds = lit->IgnoreCase;
+          break;
+        }
+    }
+    TableAlternatives(this);
   }
+  // Anchors the only alternative starts with; a search tests them first.
+  std::vector<TRENodeBase*> LeadAnchors;
 
  private:
-  bool CollectFirst(TreSubExpr* G) {
-    for (auto& alt : G->Children) {
-      auto* b = static_cast<TreBranchNode*>(alt.get());
-      if (b->Children.empty()) return false;
-      TRENodeBase* first = b->Children.front().get();
+  void FindFirstUnits() {
+    FirstUnitCount = 0;
+    if (!FirstKnown) return;
+    Integer n = 0;
+    for (Char u = 0; u < 128; ++u)
+      if (FirstAscii[u]) {
+        if (n == 4) return;
+        FirstUnits[n++] = u;
+      }
+    // Only literal runs say exactly which other units they may start with.
+    for (TRENodeBase* f : FirstNodes) {
+      auto* lit = dynamic_cast<TCharSeqNode*>(f);
+      if (!lit || lit->Units[0] >= 128) return;
+      if (lit->IgnoreCase)
+        for (char32_t u = 128; u < 0x10000; ++u)
+          if (UpCaseChar(static_cast<Char>(u)) == lit->Units[0]) return;
+    }
+    FirstUnitCount = n;
+  }
+
+  // The testable nodes one of which takes the first character of every match
+  // of G; false when some alternative may start otherwise. Anchors and
+  // lookarounds in front take no text and are looked through.
+  static bool CollectFirst(TreSubExpr* G, std::vector<TRENodeBase*>& Out) {
+    for (auto& alt : G->Children)
+      if (!CollectBranch(static_cast<TreBranchNode*>(alt.get()), Out)) return false;
+    return true;
+  }
+  static bool CollectBranch(TreBranchNode* B, std::vector<TRENodeBase*>& Out) {
+    for (auto& n : B->Children) {
+      TRENodeBase* first = n.get();
+      if (first->ZeroWidth) continue;
       if (first->MinCount < 1) return false;
-      auto* spec = dynamic_cast<TSpecCheckNode*>(first);
-      if (spec && spec->ConsumesChar()) {
-        FirstNodes.push_back(first);
-      } else if (dynamic_cast<TCharSeqNode*>(first) || dynamic_cast<TCharSetNode*>(first)) {
-        FirstNodes.push_back(first);
-      } else if (auto* g = dynamic_cast<TreSubExpr*>(first)) {
-        if (g->Children.empty() || !CollectFirst(g)) return false;
-      } else {
-        return false;
+      if (first->Testable) {
+        Out.push_back(first);
+        return true;
+      }
+      auto* g = dynamic_cast<TreSubExpr*>(first);
+      return g && !g->Children.empty() && CollectFirst(g, Out);
+    }
+    return false;
+  }
+  // Gives every alternative below N whose first character is known its table.
+  static void TableAlternatives(TRENodeBase* N) {
+    if (auto* z = dynamic_cast<TZeroWidthBase*>(N)) {
+      TableAlternatives(z->BodyNode());
+      return;
+    }
+    auto* list = dynamic_cast<TreListNodeBase*>(N);
+    if (!list) return;
+    if (auto* b = dynamic_cast<TreBranchNode*>(N)) {
+      std::vector<TRENodeBase*> first;
+      b->FirstAscii.reset();
+      if (CollectBranch(b, first)) {
+        b->FirstAscii.reset(new bool[128]());
+        for (Char u = 0; u < 128; ++u)
+          for (TRENodeBase* f : first)
+            if (f->MayStartWith(u)) b->FirstAscii[u] = true;
       }
     }
-    return true;
+    for (auto& c : list->Children) TableAlternatives(c.get());
   }
 };
 
@@ -412,7 +763,7 @@ class TRefNode : public TRENodeBase {
   Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override {
     const auto& subs = C.Root->SubExpressions;
     if (Group >= static_cast<Integer>(subs.size())) return 0;
-    const Integer s = subs[Group]->MatchStart, e = subs[Group]->MatchEnd;
+    const Integer s = subs[static_cast<size_t>(Group)]->MatchStart, e = subs[static_cast<size_t>(Group)]->MatchEnd;
     if (s <= 0 || e <= 0) return 0;
     const Integer lo = std::min(s, e), hi = std::min(std::max(s, e), C.Len + 1);
     const Integer len = hi - lo;
@@ -426,7 +777,7 @@ class TRefNode : public TRENodeBase {
       from = Pos;
     }
     for (Integer k = 0; k < len; ++k) {
-      Char a = C.Text[from - 1 + k], b = C.Text[lo - 1 + k];
+      Char a = C.At(from - 1 + k), b = C.At(lo - 1 + k);
       if (IgnoreCase) {
         a = UpCaseChar(a);
         b = UpCaseChar(b);
@@ -439,13 +790,16 @@ class TRefNode : public TRENodeBase {
 };
 
 // Lookahead and lookbehind: the body is matched on a copy of Pos.
-class TZeroWidth : public TRENodeBase {
+class TZeroWidth : public TZeroWidthBase {
  public:
   bool Behind;
   bool Negative;
   std::unique_ptr<TreBranchNode> Body;
   TZeroWidth(TreSubExpr* P, bool ABehind, bool ANegative, TreBranchNode* ABody)
-      : TRENodeBase(P), Behind(ABehind), Negative(ANegative), Body(ABody) {}
+      : TZeroWidthBase(P), Behind(ABehind), Negative(ANegative), Body(ABody) {
+    ZeroWidth = true;
+  }
+  TRENodeBase* BodyNode() const override { return Body.get(); }
   Integer MatchDir(TMatchCtx& C, Integer& Pos, bool Back) override {
     // A lookbehind runs backward in a forward match; in a backward match the two swap.
     Integer p = Pos;  // zero width: Pos never moves
@@ -467,16 +821,167 @@ TRENodeBase* GetNextNode(TRENodeBase* N) {
   return nullptr;
 }
 
+Integer MatchNode(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back);
+
+// The rest of the expression from M; not entered where M cannot take the first
+// character, which is exactly what entering it would find.
+inline Integer MatchRest(TRENodeBase* M, TMatchCtx& C, Integer& Pos, bool Back) {
+  if (!M) return 2;
+  if (M->Testable && M->MinCount > 0) {
+    if (M->CharTest && !Back) {
+      if (Pos > C.Len) return 0;
+      const Char u = C.At(Pos - 1);
+      if (u < 128 && !static_cast<TCharTestNode*>(M)->Ascii[u]) return 0;
+    } else if (M->FirstFails(C, Pos, Back)) {
+      return 0;
+    }
+  }
+  return MatchNode(M, C, Pos, Back);
+}
+
+// A greedy repeat of a simple node: the repetitions are taken as far as they
+// go, then the rest is tried from the highest count down, which finds what
+// trying the counts upward finds: the highest count at which the whole rest
+// matches (2); failing that, the highest count at which the rest matched up to
+// the end of its group, or for the last node of an alternative the highest
+// count (1).
+Integer MatchSimpleGreedy(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
+  const Integer StartPos = Pos;
+  const bool* ascii = (N->CharTest && !Back) ? static_cast<TCharTestNode*>(N)->Ascii : nullptr;
+  for (Integer k = 0; k < N->MinCount; ++k) {
+    if (ascii && Pos <= C.Len) {
+      const Char u = C.At(Pos - 1);
+      if (u < 128) {
+        if (!ascii[u]) {
+          Pos = StartPos;
+          return 0;
+        }
+        ++Pos;
+        continue;
+      }
+    }
+    if (!N->MatchDir(C, Pos, Back)) {
+      Pos = StartPos;
+      return 0;
+    }
+  }
+  Integer Count = N->MinCount;
+  const Integer Max = N->MaxCount < 0 ? 0x7FFFFFFF : N->MaxCount;
+  if (ascii) {
+    // ASCII units by the table over the window's units, others by the node.
+    Integer p = Pos;
+    while (Count < Max && p <= C.Len) {
+      C.At(p - 1);  // brings the unit into the window
+      const Char* w = C.W;  // w[i] is the unit at offset base + i
+      const Integer base = C.WLo, end = std::min(C.WLo + C.WLen, C.Len) - base;
+      const Integer i0 = p - 1 - base;
+      const Integer room = Max - Count;
+      const Integer lim = room < end - i0 ? i0 + room : end;
+      Integer i = i0;
+      while (i < lim && w[i] < 128 && ascii[w[i]]) ++i;
+      Count += i - i0;
+      p = base + i + 1;
+      if (i == lim) {
+        if (lim == end) continue;  // the window's end: on in the next one
+        break;                     // the maximum count
+      }
+      if (w[i] < 128) break;
+      Integer q = p;
+      if (!N->MatchDir(C, q, Back)) break;
+      p = q;
+      ++Count;
+    }
+    Pos = p;
+  } else {
+    while (Count < Max) {
+      const Integer before = Pos;
+      if (!N->MatchDir(C, Pos, Back) || Pos == before) {
+        Pos = before;
+        break;
+      }
+      ++Count;
+    }
+  }
+  TreSubExpr* P = N->Parent;
+  const bool IsLast = P && (!N->Next || N->Next->Parent != P);
+  TRENodeBase* Rest = N->Next ? N->Next : (IsLast ? GetNextNode(P) : nullptr);
+  auto edge = [&]() -> Integer& { return Back ? P->MatchStart : P->MatchEnd; };
+  const Integer Top = Pos;
+  Integer Result = 0, ResPos = 0, BestEnd = 0;
+  for (;;) {
+    const Integer Cur = Pos;
+    if (IsLast) edge() = Cur;
+    Integer p = Cur;
+    const Integer R = MatchRest(Rest, C, p, Back);
+    if (R == 2) {
+      BestEnd = Cur;
+      Result = 2;
+      ResPos = p;
+      break;
+    }
+    if (Result == 0 && (IsLast || R == 1)) {
+      Result = 1;
+      ResPos = Cur;
+    }
+    if (Count == N->MinCount) break;
+    Pos = N->StepBack(C, Pos, Back, StartPos);
+    --Count;
+  }
+  if (Result > 0) {
+    Pos = ResPos;
+    if (IsLast) edge() = Result == 2 ? BestEnd : Top;
+  } else {
+    Pos = StartPos;
+    if (IsLast) edge() = 0;
+  }
+  return Result;
+}
+
+// A node other than a group matched exactly once: the count loop of
+// MatchNode (or MatchSimpleGreedy) run for its one count. The node's own
+// result gives way to the rest's, as there.
+Integer MatchSimpleOnce(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
+  const Integer StartPos = Pos;
+  Integer Cur = Pos;
+  if (N->CharTest && !Back && Cur <= C.Len && C.At(Cur - 1) < 128) {
+    if (!static_cast<TCharTestNode*>(N)->Ascii[C.At(Cur - 1)]) return 0;
+    ++Cur;
+  } else if (!N->MatchDir(C, Cur, Back)) {
+    Pos = StartPos;
+    return 0;
+  }
+  TreSubExpr* P = N->Parent;
+  const bool IsLast = P && (!N->Next || N->Next->Parent != P);
+  TRENodeBase* Rest = N->Next ? N->Next : (IsLast ? GetNextNode(P) : nullptr);
+  if (IsLast) (Back ? P->MatchStart : P->MatchEnd) = Cur;
+  Integer p = Cur;
+  const Integer R = MatchRest(Rest, C, p, Back);
+  if (IsLast) (Back ? P->MatchStart : P->MatchEnd) = Cur;
+  if (R == 2) {
+    Pos = p;
+    return 2;
+  }
+  if (IsLast || R == 1) {
+    Pos = Cur;
+    return 1;
+  }
+  Pos = StartPos;
+  if (IsLast) (Back ? P->MatchStart : P->MatchEnd) = 0;
+  return 0;
+}
+
 // The node with its repetitions, then the rest of the expression. Forward, the
 // last node of an alternative keeps its group's MatchEnd; backward, MatchStart.
 Integer MatchNode(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
   if (!N) return 2;
   TDepthGuard guard(C);
   C.Step();
+  // Matched once, laziness makes no difference.
+  if (N->MinCount == 1 && N->MaxCount == 1 && !N->IsGroup()) return MatchSimpleOnce(N, C, Pos, Back);
+  if (N->Simple && !N->NonGreedy) return MatchSimpleGreedy(N, C, Pos, Back);
   const Integer StartPos = Pos;
   Integer Result = 0, R = 0;
   for (Integer k = 0; k < N->MinCount; ++k) {
-    if (k) C.Step();
     R = N->MatchDir(C, Pos, Back);
     if (R == 0) {
       Pos = StartPos;
@@ -492,14 +997,16 @@ Integer MatchNode(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
     if (IsLast) edge() = Cur;
     if (N->IsGroup()) {
       // A group's own match already ran the continuation through its last nodes.
-      if (R != 2) R = MatchNode(GetNextNode(N), C, Pos, Back);
+      if (R != 2) R = MatchRest(GetNextNode(N), C, Pos, Back);
     } else if (N->Next) {
-      R = MatchNode(N->Next, C, Pos, Back);
+      R = MatchRest(N->Next, C, Pos, Back);
     } else if (IsLast) {
-      R = MatchNode(GetNextNode(P), C, Pos, Back);
+      R = MatchRest(GetNextNode(P), C, Pos, Back);
     } else {
       R = 2;
     }
+    // A count at which the whole rest matched is never given up for one at
+    // which it matched only to the end of its group.
     if (R == 2) {
       ResPos = Pos;
       BestEnd = Cur;
@@ -508,12 +1015,16 @@ Integer MatchNode(TRENodeBase* N, TMatchCtx& C, Integer& Pos, bool Back) {
       if (N->NonGreedy) break;
     } else if (IsLast) {
       Pos = Cur;
-      ResPos = Cur;
-      Result = 1;
+      if (Result != 2) {
+        ResPos = Cur;
+        Result = 1;
+      }
     } else if (R == 1) {
       Pos = Cur;
-      ResPos = Cur;
-      Result = 1;
+      if (Result != 2) {
+        ResPos = Cur;
+        Result = 1;
+      }
       if (N->NonGreedy && !Back) break;
     } else {
       Pos = Cur;
@@ -556,24 +1067,33 @@ Integer TreSubExpr::MatchDir(TMatchCtx& C, Integer& Pos, bool Back) {
   }
   const Integer StartPos = Pos;
   Integer Best = 0;
+  // Forward, an alternative whose first character cannot be the one at Pos is
+  // passed over (it would answer 0).
+  const bool atEnd = !Back && Pos > C.Len;
+  const Char u = (!Back && Pos >= 1 && !atEnd) ? C.At(Pos - 1) : Char(0xFFFF);
   for (auto& alt : Children) {
-    const Integer R = alt->MatchDir(C, Pos, Back);
+    if (!Back) {
+      const bool* first = static_cast<TreBranchNode*>(alt.get())->FirstAscii.get();
+      if (first && (atEnd || (u < 128 && !first[u]))) continue;
+    }
+    Pos = StartPos;  // every alternative starts where the group starts
+    auto& seq = static_cast<TreBranchNode*>(alt.get())->Children;
+    const Integer R = seq.empty() ? 1 : MatchNode(seq.front().get(), C, Pos, Back);
     if (NonGreedy) {
       if (R > 0) {
         SavedEnd = MatchEnd;
         SavedStart = MatchStart;
         Best = R;
-        Pos = StartPos;
         break;
       }
     } else if (R > Best) {
       SavedEnd = MatchEnd;
       SavedStart = MatchStart;
       Best = R;
-      Pos = StartPos;
       if (R == 2) break;
     }
   }
+  Pos = StartPos;
   MatchEnd = SavedEnd;
   MatchStart = SavedStart;
   if (Best > 0) {
@@ -653,6 +1173,11 @@ class TReCompiler {
   // Parent is the group that nodes of this branch report to (nil in a lookaround body).
   void ParseBranch(TreBranchNode* B, TreSubExpr* Parent, Word Mods) {
     B->Clear();
+    ParseNodes(B, Parent, Mods);
+    B->JoinLiterals();
+  }
+
+  void ParseNodes(TreBranchNode* B, TreSubExpr* Parent, Word Mods) {
     for (;;) {
       SkipBlanks(Mods);
       if (AtEnd()) return;
@@ -666,7 +1191,7 @@ class TReCompiler {
           node = ParseEscapeAtom(Parent, Mods);
           break;
         case '.':
-          node = new TSpecCheckNode(Parent, (Mods & MaskModS) ? Char('.') : Char(':'));
+          node = new TClassNode(Parent, (Mods & MaskModS) ? Char('.') : Char(':'), Wide);
           break;
         case '^':
           node = new TSpecCheckNode(Parent, (Mods & MaskModM) ? Char('^') : Char('A'));
@@ -708,7 +1233,12 @@ class TReCompiler {
           }
           break;
         default:
-          node = new TCharSeqNode(Parent, c, Mods & MaskModI);
+          if (IsHigh(c) && !AtEnd() && IsLow(Cur())) {  // a character beyond the basic plane
+            node = new TCharSeqNode(Parent, String{c, Cur()}, Mods & MaskModI);
+            ++P;
+          } else {
+            node = new TCharSeqNode(Parent, String(1, c), Mods & MaskModI);
+          }
           break;
       }
       B->AddNode(node);
@@ -770,30 +1300,35 @@ class TReCompiler {
 
   TRENodeBase* ParseEscapeAtom(TreSubExpr* Parent, Word Mods) {
     const bool ic = Mods & MaskModI;
-    if (AtEnd()) return new TCharSeqNode(Parent, '\\', ic);
+    if (AtEnd()) return new TCharSeqNode(Parent, u"\\", ic);
     const Char e = Cur();
     ++P;
     Char ch;
-    if (EscapeChar(e, ch)) return new TCharSeqNode(Parent, ch, ic);
-    if (e == 'x') return new TCharSeqNode(Parent, ParseHex(), ic);
+    if (EscapeChar(e, ch)) return new TCharSeqNode(Parent, String(1, ch), ic);
+    if (e == 'x') return new TCharSeqNode(Parent, String(1, ParseHex()), ic);
     if (e >= '1' && e <= '9') {
       const Integer n = e - '0';
       if (n >= static_cast<Integer>(Root->SubExpressions.size())) CompileError(u"Invalid reference");
       return new TRefNode(Parent, n, ic);
     }
     if (e == 'A' || e == 'Z' || e == 'b' || e == 'B' || e == 'z') return new TSpecCheckNode(Parent, e);
-    if (const Char cls = CheckClassLetter(e, Mods)) return new TSpecCheckNode(Parent, cls);
-    return new TCharSeqNode(Parent, e, ic);
+    if (const Char cls = CheckClassLetter(e, Mods)) return new TClassNode(Parent, cls, Wide);
+    return new TCharSeqNode(Parent, String(1, e), ic);
   }
 
   // One member character of a set, escapes resolved; Class is set instead for a
   // class escape. P stands behind the member.
-  Char SetMember(Word Mods, Char& Class) {
+  char32_t SetMember(Word Mods, Char& Class) {
     Class = 0;
     SkipBlanks(Mods);
     if (AtEnd()) CompileError(u"Unexpected end of expression");
     const Char c = Cur();
     ++P;
+    if (IsHigh(c) && !AtEnd() && IsLow(Cur())) {
+      const Char l = Cur();
+      ++P;
+      return Combine(c, l);
+    }
     if (c != '\\') return c;
     if (AtEnd()) CompileError(u"Unexpected end of expression");
     const Char e = Cur();
@@ -823,7 +1358,7 @@ class TReCompiler {
         break;
       }
       Char cls;
-      const Char a = SetMember(Mods, cls);
+      const char32_t a = SetMember(Mods, cls);
       if (cls) {
         set->Classes.push_back(cls);
         continue;
@@ -845,7 +1380,7 @@ class TReCompiler {
         continue;
       }
       Char cls2;
-      const Char b = SetMember(Mods, cls2);
+      const char32_t b = SetMember(Mods, cls2);
       if (cls2) {  // a "-" before a class: the character, "-" and the class
         set->AddChar(a);
         set->AddChar('-');
@@ -855,7 +1390,7 @@ class TReCompiler {
       if (b < a) CompileError(u"Invalid set range");
       set->AddRange(a, b);
     }
-    set->Seal();
+    set->Complete();
     return set.release();
   }
 
@@ -1032,6 +1567,7 @@ void TvqRegExpr::Invalidate() {
   FTree = nullptr;
   FMatchOk = false;
   FCompileTried = false;
+  FTooComplex = false;
 }
 
 bool TvqRegExpr::IsEmpty() const { return !FTree || FTree->Children.empty(); }
@@ -1046,7 +1582,7 @@ void TvqRegExpr::CompileText(const String& Text, bool Wide) {
   if (Text.empty()) return;
   try {
     TReCompiler(*this, Text, FTree, Wide).CompileRoot(FModifierFlags);
-    FTree->FindFirstNodes();
+    FTree->Analyse();
   } catch (...) {
     Invalidate();
     throw;
@@ -1081,36 +1617,218 @@ bool TvqRegExpr::CompileNow(bool Wide) {
   return !IsEmpty();
 }
 
-bool TvqRegExpr::Match(const String& Text, Integer& Pos, bool Backward) {
+namespace {
+
+// The whole text of a String as one window.
+TMatchCtx FlatCtx(const Char* Text, Integer Len) {
+  TMatchCtx c;
+  c.W = Text;
+  c.WLen = Len;
+  c.Len = Len;
+  return c;
+}
+
+Integer ClampLength(size_t N) { return static_cast<Integer>(std::min<size_t>(N, 0x7FFFFFFE)); }
+
+// The first index in [I, Hi) of W whose unit is one of Units (Count 1 to 4);
+// Hi when there is none.
+Integer ScanUnits(const Char* W, Integer I, Integer Hi, const Char* Units, Integer Count) {
+  const Char a = Units[0], b = Units[Count > 1 ? 1 : 0], c = Units[Count > 2 ? 2 : 0], d = Units[Count > 3 ? 3 : 0];
+#if defined(__SSE2__)
+  const __m128i ta = _mm_set1_epi16(static_cast<short>(a)), tb = _mm_set1_epi16(static_cast<short>(b));
+  const __m128i tc = _mm_set1_epi16(static_cast<short>(c)), td = _mm_set1_epi16(static_cast<short>(d));
+  for (; I + 8 <= Hi; I += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(W + I));
+    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, ta), _mm_cmpeq_epi16(v, tb)),
+                                   _mm_or_si128(_mm_cmpeq_epi16(v, tc), _mm_cmpeq_epi16(v, td)));
+    const int mask = _mm_movemask_epi8(m);
+    if (mask) return I + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+  }
+#endif
+  for (; I < Hi; ++I) {
+    const Char u = W[I];
+    if (u == a || u == b || u == c || u == d) return I;
+  }
+  return Hi;
+}
+
+}  // namespace
+
+bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Pos, bool Backward) {
   FMatchOk = false;
   if (!Compile(false)) return false;
-  const Integer len = static_cast<Integer>(std::min<size_t>(Text.size(), 0x7FFFFFFE));
+  if (FTooComplex) throw ERegExprError(FTooComplexText);
   if (Pos < 1) Pos = 1;
-  if (Pos > len + 1) Pos = len + 1;
-  TMatchCtx c{Text.data(), len, FIsWideCompiled, 0,
-              FStepLimit > 0 ? FStepLimit : 1000000 + Int64(64) * len, 0, FTree};
+  if (Pos > Len + 1) Pos = Len + 1;
+  if (Flat && FTree->FirstKnown && !Backward && (Pos > Len || (Flat[Pos - 1] < 128 && !FTree->FirstAscii[Flat[Pos - 1]])))
+    return false;
+  TMatchCtx c = FlatCtx(Flat, Flat ? Len : 0);
+  c.Src = Src;
+  c.Len = Len;
+  c.UnicodeBreaks = FIsWideCompiled;
+  c.Limit = FStepLimit > 0 ? FStepLimit : kDefaultStepLimit;
+  c.Root = FTree;
   if (FTree->FirstKnown && !Backward) {
-    bool possible = false;
-    for (TRENodeBase* n : FTree->FirstNodes) {
-      Integer p = Pos;
-      if (n->MatchForward(c, p)) {
-        possible = true;
-        break;
-      }
+    if (Pos > Len) return false;  // every match takes a character
+    const Char u = c.At(Pos - 1);
+    if (u < 128) {
+      if (!FTree->FirstAscii[u]) return false;
+    } else {
+      bool possible = false;
+      for (TRENodeBase* n : FTree->FirstNodes)
+        if (!n->FirstFails(c, Pos, false)) {
+          possible = true;
+          break;
+        }
+      if (!possible) return false;
     }
-    if (!possible) return false;
+  }
+  for (TRENodeBase* a : FTree->LeadAnchors) {  // the matcher would test them first
+    Integer q = Pos;
+    if (!a->MatchDir(c, q, Backward)) return false;
   }
   for (TreSubExpr* g : FTree->SubExpressions) g->MatchStart = g->MatchEnd = -1;
   Integer p = Pos;
-  const bool ok = MatchNode(FTree, c, p, Backward) > 0;
+  bool ok;
+  try {
+    // The root is not repeated and nothing follows it: its own match is the
+    // whole match.
+    ok = FTree->MatchDir(c, p, Backward) > 0;
+  } catch (const ERegExprError& E) {
+    FTooComplex = true;
+    FTooComplexText = E.Message;
+    throw;
+  }
   if (ok) Pos = p;
   FMatchOk = ok;
   return ok;
 }
 
+bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Start, Integer& End) {
+  FMatchOk = false;
+  if (!Compile(false)) return false;
+  if (FTooComplex) throw ERegExprError(FTooComplexText);
+  if (Start < 1) Start = 1;
+  if (Start > Len + 1) return false;
+  TMatchCtx c = FlatCtx(Flat, Flat ? Len : 0);
+  c.Src = Src;
+  c.Len = Len;
+  c.UnicodeBreaks = FIsWideCompiled;
+  c.Limit = FStepLimit > 0 ? FStepLimit : kDefaultStepLimit;
+  c.Root = FTree;
+  TreRootNode* root = FTree;
+  const bool* first = root->FirstAscii;
+  // Next occurrence (0-based) of the unit every match contains; none: no match
+  // can start at or before it... nor anywhere, when there is none at all.
+  Integer required = -1;
+  auto findRequired = [&](Integer From) {
+    for (Integer i = From; i < Len; ++i) {
+      const Char u = c.At(i);
+      if (u == root->Required || u == root->RequiredAlt) return i;
+      if (root->RequiredFolds && u >= 0x80 && UpCaseChar(u) == root->Required) return i;
+    }
+    return Len;
+  };
+  for (Integer pos = Start; pos <= Len + 1; ++pos) {
+    if (root->Required) {
+      if (required < pos - 1) required = findRequired(pos - 1);
+      if (required >= Len) return false;
+    }
+    if (root->FirstKnown) {
+      // Skip the positions no first node accepts: ASCII by the table, over the
+      // window's units; the rest by the nodes.
+      while (pos <= Len) {
+        c.At(pos - 1);  // brings the unit into the window
+        const Char* w = c.W;  // w[i] is the unit at offset base + i
+        const Integer base = c.WLo, hi = std::min(c.WLo + c.WLen, Len) - base;
+        Integer i = pos - 1 - base;
+        if (root->FirstUnitCount) {
+          i = ScanUnits(w, i, hi, root->FirstUnits, root->FirstUnitCount);
+          pos = base + i + 1;
+          if (i >= hi) continue;
+          break;
+        }
+        while (i < hi && w[i] < 128 && !first[w[i]]) ++i;
+        pos = base + i + 1;
+        if (i >= hi) continue;
+        if (w[i] < 128) break;
+        bool any = false;
+        for (TRENodeBase* n : root->FirstNodes)
+          if (!n->FirstFails(c, pos, false)) {
+            any = true;
+            break;
+          }
+        if (any) break;
+        ++pos;
+      }
+      if (pos > Len) return false;  // every first node takes a character
+    }
+    bool anchored = true;
+    for (TRENodeBase* a : root->LeadAnchors) {
+      Integer q = pos;
+      if (!a->MatchDir(c, q, false)) {
+        anchored = false;
+        break;
+      }
+    }
+    if (!anchored) continue;
+    for (TreSubExpr* g : root->SubExpressions) g->MatchStart = g->MatchEnd = -1;
+    Integer p = pos;
+    c.Steps = 0;
+    bool ok;
+    try {
+      ok = root->MatchDir(c, p, false) > 0;
+    } catch (const ERegExprError& E) {
+      FTooComplex = true;
+      FTooComplexText = E.Message;
+      throw;
+    }
+    if (ok) {
+      FMatchOk = true;
+      Start = pos;
+      End = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TvqRegExpr::Match(const String& Text, Integer& Pos, bool Backward) {
+  return DoMatch(Text.data(), nullptr, ClampLength(Text.size()), Pos, Backward);
+}
+
+bool TvqRegExpr::Match(const TReTextSource& Text, Integer& Pos, bool Backward) {
+  const Integer len = Text.TextLength();
+  return DoMatch(nullptr, &Text, len, Pos, Backward);
+}
+
+bool TvqRegExpr::Search(const String& Text, Integer& Start, Integer& End) {
+  return DoSearch(Text.data(), nullptr, ClampLength(Text.size()), Start, End);
+}
+
+bool TvqRegExpr::Search(const TReTextSource& Text, Integer& Start, Integer& End) {
+  return DoSearch(nullptr, &Text, Text.TextLength(), Start, End);
+}
+
 Integer TvqRegExpr::MatchLength(const String& Text, Integer Pos, bool Backward) {
-  if (Pos < 1) Pos = 1;
-  if (Pos > static_cast<Integer>(Text.size()) + 1) Pos = static_cast<Integer>(Text.size()) + 1;
+  const Integer len = ClampLength(Text.size());
+  Pos = std::clamp(Pos, 1, len + 1);
+  // Most positions of a token rule fail on their first character: answered
+  // here, as DoMatch would.
+  if (FTree && FCompileTried && !FTriedWide && !FTooComplex && !Backward && FTree->FirstKnown) {
+    const Char* t = Text.data();
+    if (Pos > len || (t[Pos - 1] < 128 && !FTree->FirstAscii[t[Pos - 1]])) {
+      FMatchOk = false;
+      return 0;
+    }
+  }
+  Integer p = Pos;
+  if (!DoMatch(Text.data(), nullptr, len, p, Backward)) return 0;
+  return Backward ? Pos - p : p - Pos;
+}
+
+Integer TvqRegExpr::MatchLength(const TReTextSource& Text, Integer Pos, bool Backward) {
+  Pos = std::clamp(Pos, 1, Text.TextLength() + 1);
   Integer p = Pos;
   if (!Match(Text, p, Backward)) return 0;
   return Backward ? Pos - p : p - Pos;
@@ -1134,6 +1852,24 @@ String TvqRegExpr::SubExprText(const String& Text, Integer Index) const {
   if (s > len) return String();
   e = std::min(e, len + 1);
   return Text.substr(static_cast<size_t>(s - 1), static_cast<size_t>(e - s));
+}
+
+String TvqRegExpr::SubExprText(const TReTextSource& Text, Integer Index) const {
+  Integer s, e;
+  if (!SubExprSpan(Index, s, e)) return String();
+  const Integer len = Text.TextLength();
+  if (s > len) return String();
+  e = std::min(e, len + 1);
+  String r;
+  r.reserve(static_cast<size_t>(e - s));
+  for (Integer i = s - 1; i < e - 1;) {
+    Integer ps = 0, pn = 0;
+    const Char* piece = Text.TextPiece(i, ps, pn);
+    const Integer n = std::min(e - 1, ps + pn) - i;
+    r.append(piece + (i - ps), static_cast<size_t>(n));
+    i += n;
+  }
+  return r;
 }
 
 String TvqRegExpr::Substitute(const String& Text, const String& Template) const {

@@ -1,17 +1,28 @@
 // TvqRegExpr: the editor's own regular-expression engine. An expression is
 // compiled into a tree of nodes and matched at one given position of a text,
-// forward or backward (it does not scan for the first match: callers move the
-// start position). After a match, the text of every group can be read and a
-// replacement template expanded.
+// forward or backward (Match: callers move the start position, as the
+// tokenizer does), or searched for from a position forward (Search). After a
+// match, the text of every group can be read and a replacement template
+// expanded.
 //
-// Positions are 1-based string positions. The text is UTF-16; one unit is one
-// character. The "locale" classes (\d \l \w \s \h under the r modifier) are the
-// Unicode classes; case folding is Unicode simple upper-casing.
+// Positions are 1-based string positions. The text is UTF-16; a surrogate pair
+// is one character to "." and the classes and sets (they take both units, and
+// no match ends between them); every other unit is one character. The "locale"
+// classes (\d \l \w \s \h under the r modifier) are the Unicode classes of the
+// basic plane (a character beyond it is in none of them); case folding is
+// Unicode simple upper-casing.
 //
 // Matching is a backtracking continuation matcher whose cost can grow
 // exponentially with the expression; every match therefore runs under a step
-// budget (StepLimit) and a recursion limit and raises ERegExprError when either
-// is exhausted, so a pathological rule ends with an error instead of hanging.
+// budget (StepLimit, a fixed number of backtracking steps per attempt, however
+// long the text) and a recursion limit, and raises ERegExprError when either is
+// exhausted, so a pathological rule ends with an error instead of hanging. An
+// expression that ran out of budget once raises the same error at once on every
+// later match (TooComplex) until its expression, modifiers or budget change, so
+// a bad rule costs one budget, not one per position.
+//
+// The text is a String or a TReTextSource, which hands out the text in pieces
+// (the memo's buffer keeps its text in blocks and is matched without joining).
 #pragma once
 
 #include <vector>
@@ -25,6 +36,17 @@ ZEL_DECLARE_EXCEPTION(ERegExprError, Exception)
 
 class TvqRegExpr;
 class TreRootNode;
+
+// Text that the engine reads in contiguous pieces. Offsets are 0-based.
+class TReTextSource {
+ public:
+  virtual ~TReTextSource() = default;
+  virtual Integer TextLength() const = 0;
+  // The piece holding offset Index (0 <= Index < TextLength()): its first
+  // character; Start and Count receive the piece's offset and length (>= 1).
+  // The pointer stays valid until the text changes.
+  virtual const Char* TextPiece(Integer Index, Integer& Start, Integer& Count) const = 0;
+};
 
 // Modifier bits.
 enum : Word {
@@ -83,11 +105,20 @@ class TvqRegExpr : public TPersistent {
   // Pos is the match's end (forward) or start (backward). Raises ERegExprError
   // when the step budget or the recursion limit runs out.
   bool Match(const String& Text, Integer& Pos, bool Backward = false);
+  bool Match(const TReTextSource& Text, Integer& Pos, bool Backward = false);
   // Length of the match at Pos, 0 when none (an empty match also gives 0).
   Integer MatchLength(const String& Text, Integer Pos, bool Backward = false);
+  Integer MatchLength(const TReTextSource& Text, Integer Pos, bool Backward = false);
+  // The first forward match at or behind Start: on success Start is where it
+  // begins and End where it ends (exclusive); the groups are those of that
+  // match, as after Match at Start. The same as calling Match at Start,
+  // Start + 1, ... but without the per-position work. An empty match counts.
+  bool Search(const String& Text, Integer& Start, Integer& End);
+  bool Search(const TReTextSource& Text, Integer& Start, Integer& End);
   bool MatchOk() const { return FMatchOk; }
   // Text of group Index of the last match (0 the whole match); '' when unset.
   String SubExprText(const String& Text, Integer Index) const;
+  String SubExprText(const TReTextSource& Text, Integer Index) const;
   // Start and end (exclusive), 1-based, of group Index; false when unset.
   bool SubExprSpan(Integer Index, Integer& Start, Integer& End) const;
   Integer SubExprCount() const;
@@ -98,10 +129,18 @@ class TvqRegExpr : public TPersistent {
   // Applies a modifier text ("i-sx") to Flags; raises "Unexpected modifier".
   void ParseModifiers(const String& Text, Word& Flags) const;
 
-  // Steps one match may take; 0 (the default) means 1,000,000 plus 64 per
-  // character of the text, which no sound token rule comes near.
+  // Backtracking steps one match attempt may take; 0 (the default) means
+  // 2,000,000, which no sound rule comes near: a simple repeat such as ".*"
+  // costs steps only where the rest of the expression can start, not per
+  // character. The budget does not depend on the text's length.
   Int64 StepLimit() const { return FStepLimit; }
-  void SetStepLimit(Int64 Value) { FStepLimit = Value; }
+  void SetStepLimit(Int64 Value) {
+    FStepLimit = Value;
+    FTooComplex = false;
+  }
+  // A match ran out of the budget or the recursion limit since the expression,
+  // the modifiers or the budget last changed; every match raises until then.
+  bool TooComplex() const { return FTooComplex; }
 
   bool IsWideCompiled() const { return FIsWideCompiled; }
 
@@ -110,6 +149,9 @@ class TvqRegExpr : public TPersistent {
  private:
   void CompileText(const String& Text, bool Wide);
   bool CompileNow(bool Wide);
+  // The text is Flat (Len units) or, when Flat is nil, Src.
+  bool DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Pos, bool Backward);
+  bool DoSearch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Start, Integer& End);
   TreRootNode* FTree = nullptr;
   Word FModifierFlags = RegExprModifierDefault;
   Word FModifiersStatic = 0;
@@ -121,4 +163,6 @@ class TvqRegExpr : public TPersistent {
   String FExpression;
   String FErrorText;
   Int64 FStepLimit = 0;
+  bool FTooComplex = false;
+  String FTooComplexText;  // the error the budget ran out with
 };

@@ -28,7 +28,7 @@ class THeadlessSurface : public TBackendSurface {
   explicit THeadlessSurface(const TSurfaceParams& P) : FCookie(P.Cookie) {
     std::lock_guard<std::mutex> L(State().Lock);
     auto& S = State().Surfaces[FCookie];
-    S = THeadlessSurfaceState{P.X, P.Y, P.Width, P.Height, false, P.Title, 0};
+    S = THeadlessSurfaceState{P.X, P.Y, P.Width, P.Height, false, P.Title, 0, P.Style, {}};
   }
   ~THeadlessSurface() override {
     std::lock_guard<std::mutex> L(State().Lock);
@@ -52,7 +52,13 @@ class THeadlessSurface : public TBackendSurface {
     Edit([&](THeadlessSurfaceState& S) { ++S.Presents; });
   }
   void Raise() override {}
-  void SetCursorShape(int) override {}
+  void SetCursorShape(TSurfaceCursor) override {}
+  void SetStyle(const TSurfaceStyle& Style) override {
+    Edit([&](THeadlessSurfaceState& S) { S.Style = Style; });
+  }
+  void SetIcon(const std::vector<TIconImage>& Images) override {
+    Edit([&](THeadlessSurfaceState& S) { S.Icon = Images; });
+  }
 
  private:
   template <class F>

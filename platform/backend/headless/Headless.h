@@ -63,5 +63,7 @@ struct THeadlessSurfaceState {
   bool Visible = false;
   std::u16string Title;
   int Presents = 0;
+  TSurfaceStyle Style;  // what win/ asked of the desktop for the window
+  std::vector<TBackendSurface::TIconImage> Icon;
 };
 bool HeadlessSurfaceState(std::uintptr_t Cookie, THeadlessSurfaceState& State);

@@ -11,13 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <array>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/backend/BackendKeys.h"
 #include "platform/rtl/System.h"
-#include "platform/win/WinUser.h"
 
 // Event kinds whose names X defines as macros, named before X is included.
 constexpr TBackendEventKind kEvExpose = TBackendEventKind::Expose;
@@ -40,8 +42,9 @@ std::uint64_t MonotonicMs() {
   return static_cast<std::uint64_t>(T.tv_sec) * 1000u + static_cast<std::uint64_t>(T.tv_nsec) / 1000000u;
 }
 
-// How long a read of another program's selection may take before we give up.
-constexpr int kSelectionTimeoutMs = 1000;
+// How long a read of another program's selection may wait for each answer before we give up;
+// generous, since a busy owner (or a loaded machine) answers a large transfer slowly.
+constexpr int kSelectionTimeoutMs = 3000;
 constexpr const char* kTextFormat = "text/plain;charset=utf-8";
 
 std::string Latin1ToUtf8(const std::string& S) {
@@ -68,42 +71,45 @@ struct TKeyMap {
   KeySym Sym;
   unsigned VK;
 };
+using namespace bkey;
 const TKeyMap kKeyMap[] = {
-    {XK_BackSpace, VK_BACK}, {XK_Tab, VK_TAB}, {XK_ISO_Left_Tab, VK_TAB}, {XK_Return, VK_RETURN},
-    {XK_KP_Enter, VK_RETURN}, {XK_Pause, VK_PAUSE}, {XK_Scroll_Lock, VK_SCROLL}, {XK_Escape, VK_ESCAPE},
-    {XK_Delete, VK_DELETE}, {XK_Home, VK_HOME}, {XK_Left, VK_LEFT}, {XK_Up, VK_UP}, {XK_Right, VK_RIGHT},
-    {XK_Down, VK_DOWN}, {XK_Page_Up, VK_PRIOR}, {XK_Page_Down, VK_NEXT}, {XK_End, VK_END},
-    {XK_Insert, VK_INSERT}, {XK_Print, VK_SNAPSHOT}, {XK_Menu, VK_APPS}, {XK_Num_Lock, VK_NUMLOCK},
-    {XK_Caps_Lock, VK_CAPITAL}, {XK_Shift_L, VK_SHIFT}, {XK_Shift_R, VK_SHIFT}, {XK_Control_L, VK_CONTROL},
-    {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU}, {XK_Alt_R, VK_MENU}, {XK_ISO_Level3_Shift, VK_MENU},
-    {XK_Super_L, VK_LWIN}, {XK_Super_R, VK_RWIN}, {XK_space, VK_SPACE},
-    {XK_KP_Home, VK_HOME}, {XK_KP_Left, VK_LEFT}, {XK_KP_Up, VK_UP}, {XK_KP_Right, VK_RIGHT},
-    {XK_KP_Down, VK_DOWN}, {XK_KP_Page_Up, VK_PRIOR}, {XK_KP_Page_Down, VK_NEXT}, {XK_KP_End, VK_END},
-    {XK_KP_Insert, VK_INSERT}, {XK_KP_Delete, VK_DELETE}, {XK_KP_Begin, VK_CLEAR},
-    {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD}, {XK_KP_Subtract, VK_SUBTRACT},
-    {XK_KP_Decimal, VK_DECIMAL}, {XK_KP_Divide, VK_DIVIDE}, {XK_KP_Separator, VK_SEPARATOR},
+    {XK_BackSpace, Back}, {XK_Tab, Tab}, {XK_ISO_Left_Tab, Tab}, {XK_Return, Return},
+    {XK_KP_Enter, Return}, {XK_Pause, Pause}, {XK_Scroll_Lock, Scroll}, {XK_Escape, Escape},
+    {XK_Delete, Delete}, {XK_Home, Home}, {XK_Left, Left}, {XK_Up, Up}, {XK_Right, Right},
+    {XK_Down, Down}, {XK_Page_Up, Prior}, {XK_Page_Down, Next}, {XK_End, End},
+    {XK_Insert, Insert}, {XK_Print, Snapshot}, {XK_Menu, Apps}, {XK_Num_Lock, NumLock},
+    {XK_Caps_Lock, Capital}, {XK_Shift_L, Shift}, {XK_Shift_R, Shift}, {XK_Control_L, Control},
+    {XK_Control_R, Control}, {XK_Alt_L, Menu}, {XK_Alt_R, Menu}, {XK_ISO_Level3_Shift, Menu},
+    {XK_Super_L, LWin}, {XK_Super_R, RWin}, {XK_space, Space},
+    {XK_KP_Home, Home}, {XK_KP_Left, Left}, {XK_KP_Up, Up}, {XK_KP_Right, Right},
+    {XK_KP_Down, Down}, {XK_KP_Page_Up, Prior}, {XK_KP_Page_Down, Next}, {XK_KP_End, End},
+    {XK_KP_Insert, Insert}, {XK_KP_Delete, Delete}, {XK_KP_Begin, Clear},
+    {XK_KP_Multiply, Multiply}, {XK_KP_Add, Add}, {XK_KP_Subtract, Subtract},
+    {XK_KP_Decimal, Decimal}, {XK_KP_Divide, Divide}, {XK_KP_Separator, Separator},
 };
 
-// The platform's cursor ids (IDC_*) as X font cursors.
-unsigned FontCursorFor(int Id) {
-  switch (static_cast<std::uintptr_t>(Id)) {
-    case IDC_IBEAM: return XC_xterm;
-    case IDC_WAIT: return XC_watch;
-    case IDC_APPSTARTING: return XC_watch;
-    case IDC_CROSS: return XC_crosshair;
-    case IDC_UPARROW: return XC_sb_up_arrow;
-    case IDC_SIZE:
-    case IDC_SIZEALL: return XC_fleur;
-    case IDC_SIZENWSE: return XC_bottom_right_corner;
-    case IDC_SIZENESW: return XC_bottom_left_corner;
-    case IDC_SIZEWE: return XC_sb_h_double_arrow;
-    case IDC_SIZENS: return XC_sb_v_double_arrow;
-    case IDC_NO: return XC_X_cursor;
-    case IDC_HAND: return XC_hand2;
-    case IDC_HELP: return XC_question_arrow;
+// The surface cursors as X font cursors.
+unsigned FontCursorFor(TSurfaceCursor C) {
+  switch (C) {
+    case TSurfaceCursor::IBeam: return XC_xterm;
+    case TSurfaceCursor::Wait: return XC_watch;
+    case TSurfaceCursor::Cross: return XC_crosshair;
+    case TSurfaceCursor::UpArrow: return XC_sb_up_arrow;
+    case TSurfaceCursor::SizeAll: return XC_fleur;
+    case TSurfaceCursor::SizeNWSE: return XC_bottom_right_corner;
+    case TSurfaceCursor::SizeNESW: return XC_bottom_left_corner;
+    case TSurfaceCursor::SizeWE: return XC_sb_h_double_arrow;
+    case TSurfaceCursor::SizeNS: return XC_sb_v_double_arrow;
+    case TSurfaceCursor::No: return XC_X_cursor;
+    case TSurfaceCursor::Hand: return XC_hand2;
+    case TSurfaceCursor::Help: return XC_question_arrow;
     default: return XC_left_ptr;
   }
 }
+
+// Our own double-click rule for the Clicks a press reports (win/ keeps its own).
+constexpr std::uint64_t kDoubleClickMs = 500;
+constexpr int kDoubleClickSlop = 2;
 
 // A colour channel between 0..255 and a visual's masked bits.
 unsigned long ByteToChannel(std::uint32_t V, unsigned long Mask) {
@@ -136,6 +142,12 @@ struct TSurfaceRec {
   XIC Ic = nullptr;
   std::shared_ptr<TPreedit> Preedit;  // shared: the IC's callbacks hold its address
   int X = 0, Y = 0, Width = 0, Height = 0;  // last bounds known to both sides
+  // Bounds we asked for that the server has not confirmed yet, oldest first: their
+  // ConfigureNotify is no news, and one that comes late must not undo a later move.
+  std::deque<std::array<int, 4>> Pending;
+  TSurfaceStyle Style;
+  bool Mapped = false;                // we asked for it to show
+  bool WmMinimized = false, WmMaximized = false;  // as the window manager last said
 };
 
 class TX11Surface : public TBackendSurface {
@@ -148,7 +160,9 @@ class TX11Surface : public TBackendSurface {
   void Present(const std::uint32_t* Pixels, int Stride, int Width, int Height, int DirtyLeft, int DirtyTop,
                int DirtyRight, int DirtyBottom) override;
   void Raise() override;
-  void SetCursorShape(int CursorId) override;
+  void SetCursorShape(TSurfaceCursor Cursor) override;
+  void SetStyle(const TSurfaceStyle& Style) override;
+  void SetIcon(const std::vector<TIconImage>& Images) override;
 
  private:
   TX11Backend& FBackend;
@@ -172,9 +186,17 @@ class TX11Backend : public TBackend {
     FDirect = (FDepth == 24 || FDepth == 32) && FBitsPerPixel == 32 && FVisual->red_mask == 0xFF0000 &&
               FVisual->green_mask == 0xFF00 && FVisual->blue_mask == 0xFF;
     const char* Names[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "CLIPBOARD", "UTF8_STRING", "TARGETS",
-                           "TEXT", "_NET_WM_NAME", "INCR", "ZEL_SELECTION", "TIMESTAMP", "MULTIPLE", "_MOTIF_WM_HINTS"};
+                           "TEXT", "_NET_WM_NAME", "INCR", "ZEL_SELECTION", "TIMESTAMP", "MULTIPLE", "_MOTIF_WM_HINTS",
+                           "WM_TAKE_FOCUS", "_NET_WM_PID", "_NET_WM_ICON", "_NET_WM_ICON_NAME", "_NET_WM_STATE",
+                           "_NET_WM_STATE_MODAL", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MAXIMIZED_VERT",
+                           "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE",
+                           "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_UTILITY",
+                           "_NET_WM_WINDOW_TYPE_POPUP_MENU", "WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"};
     Atom* Out[] = {&FWmProtocols, &FWmDelete, &FClipboard, &FUtf8, &FTargets, &FText, &FNetWmName, &FIncr,
-                   &FSelProp, &FTimestamp, &FMultiple, &FMotifHints};
+                   &FSelProp, &FTimestamp, &FMultiple, &FMotifHints, &FWmTakeFocus, &FNetWmPid, &FNetWmIcon,
+                   &FNetWmIconName, &FNetWmState, &FStateModal, &FStateAbove, &FStateMaxVert, &FStateMaxHorz,
+                   &FStateHidden, &FWindowType, &FTypeNormal, &FTypeDialog, &FTypeUtility, &FTypePopup, &FWmState,
+                   &FStateSkipTaskbar};
     for (std::size_t I = 0; I < std::size(Names); ++I) *Out[I] = XInternAtom(D, Names[I], False);
     FSelWin = XCreateSimpleWindow(D, FRoot, -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(D, FSelWin, PropertyChangeMask);
@@ -221,36 +243,27 @@ class TX11Backend : public TBackend {
     XSetWindowAttributes A{};
     A.background_pixmap = None;  // our Present paints every pixel; no flash of a background
     A.bit_gravity = NorthWestGravity;
-    A.override_redirect = P.Popup ? True : False;
+    A.override_redirect = P.Style.Kind == TSurfaceKind::Popup ? True : False;
     A.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                   PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+                   PointerMotionMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
     int W = std::max(1, P.Width), H = std::max(1, P.Height);
     Window Win = XCreateWindow(FDisplay, FRoot, P.X, P.Y, static_cast<unsigned>(W), static_cast<unsigned>(H), 0,
                                CopyFromParent, InputOutput, CopyFromParent,
                                CWBackPixmap | CWBitGravity | CWOverrideRedirect | CWEventMask, &A);
-    XSetWMProtocols(FDisplay, Win, &FWmDelete, 1);
-    XWMHints Hints{};
-    Hints.flags = InputHint | StateHint;
-    Hints.input = P.NoActivate ? False : True;
-    Hints.initial_state = NormalState;
-    XSetWMHints(FDisplay, Win, &Hints);
-    XSizeHints Size{};
-    Size.flags = USPosition | USSize;
-    Size.x = P.X;
-    Size.y = P.Y;
-    Size.width = W;
-    Size.height = H;
-    XSetWMNormalHints(FDisplay, Win, &Size);
-    if (Window Owner = P.Owner ? WindowOf(P.Owner) : 0) XSetTransientForHint(FDisplay, Win, Owner);
     XClassHint Class{const_cast<char*>("zeldesigner"), const_cast<char*>("ZelDesigner")};
     XSetClassHint(FDisplay, Win, &Class);
-    if (!P.Popup) {
-      // win/ draws the caption and the borders itself (and moves and sizes the window
-      // from them), so the window manager keeps managing the window but adds no
-      // second frame around it.
-      long Motif[5] = {2 /* decorations given */, 0, 0 /* none */, 0, 0};
-      XChangeProperty(FDisplay, Win, FMotifHints, FMotifHints, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(Motif), 5);
+    long Pid = static_cast<long>(getpid());
+    XChangeProperty(FDisplay, Win, FNetWmPid, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&Pid),
+                    1);
+    char Host[256] = "";
+    if (gethostname(Host, sizeof Host - 1) == 0) {
+      // The pid means something only together with the machine it runs on.
+      XTextProperty T{};
+      char* List[] = {Host};
+      if (XStringListToTextProperty(List, 1, &T)) {
+        XSetWMClientMachine(FDisplay, Win, &T);
+        XFree(T.value);
+      }
     }
     TSurfaceRec R;
     R.Cookie = P.Cookie;
@@ -259,7 +272,8 @@ class TX11Backend : public TBackend {
     R.Y = P.Y;
     R.Width = W;
     R.Height = H;
-    if (FIm && !P.NoActivate) {
+    R.Style = P.Style;
+    if (FIm && !P.Style.NoActivate) {
       if (FOnTheSpot) {
         // The composition is drawn by win/ (WM_IME_COMPOSITION), so the input method
         // reports it to us instead of showing its own window.
@@ -288,7 +302,8 @@ class TX11Backend : public TBackend {
         XSelectInput(FDisplay, Win, A.event_mask | Mask);
       }
     }
-    FSurfaces[Win] = R;
+    TSurfaceRec& Rec = FSurfaces[Win] = R;
+    ApplyStyle(Rec, true);
     auto S = std::make_unique<TX11Surface>(*this, Win);
     S->SetTitle(P.Title);
     XFlush(FDisplay);
@@ -296,6 +311,7 @@ class TX11Backend : public TBackend {
   }
 
   void DestroySurface(Window W) {
+    for (auto F = FFrames.begin(); F != FFrames.end();) F = F->second == W ? FFrames.erase(F) : std::next(F);
     auto It = FSurfaces.find(W);
     if (It != FSurfaces.end() && It->second.Ic) XDestroyIC(It->second.Ic);
     FSurfaces.erase(W);
@@ -310,19 +326,219 @@ class TX11Backend : public TBackend {
     Height = std::max(1, Height);
     TSurfaceRec& R = It->second;
     if (R.X == X && R.Y == Y && R.Width == Width && R.Height == Height) return;
-    // Remembered first, so the ConfigureNotify the server answers with is no news.
     R.X = X;
     R.Y = Y;
     R.Width = Width;
     R.Height = Height;
+    R.Pending.push_back({X, Y, Width, Height});
+    if (R.Pending.size() > 64) R.Pending.pop_front();  // a server that never answers
+    if (!R.Style.Resizable) SetSizeHints(R);  // a fixed size moves with the window's own changes
     XMoveResizeWindow(FDisplay, W, X, Y, static_cast<unsigned>(Width), static_cast<unsigned>(Height));
     XFlush(FDisplay);
   }
 
   void SetVisible(Window W, bool Visible) {
-    if (Visible) XMapRaised(FDisplay, W);
-    else XUnmapWindow(FDisplay, W);
+    auto It = FSurfaces.find(W);
+    if (It == FSurfaces.end()) return;
+    TSurfaceRec& R = It->second;
+    R.Mapped = Visible;
+    if (!Visible) {
+      XUnmapWindow(FDisplay, W);
+      // ICCCM: a managed window is withdrawn by telling the window manager too.
+      if (R.Style.Kind != TSurfaceKind::Popup) {
+        XEvent E{};
+        E.xunmap.type = UnmapNotify;
+        E.xunmap.event = FRoot;
+        E.xunmap.window = W;
+        XSendEvent(FDisplay, FRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
+      }
+      R.WmMinimized = R.WmMaximized = false;
+    } else if (R.Style.Minimized && R.Style.Kind != TSurfaceKind::Popup) {
+      SetWmHints(R);  // starts iconic
+      XMapWindow(FDisplay, W);
+    } else {
+      XMapRaised(FDisplay, W);
+    }
     XFlush(FDisplay);
+  }
+
+  // ---- What the window manager is told ----------------------------------------
+
+  void SetWmHints(TSurfaceRec& R) {
+    XWMHints Hints{};
+    Hints.flags = InputHint | StateHint;
+    Hints.input = R.Style.NoActivate ? False : True;
+    Hints.initial_state = R.Style.Minimized ? IconicState : NormalState;
+    XSetWMHints(FDisplay, R.Win, &Hints);
+  }
+
+  // Position as given, and the size limits: a window the user may not size has its
+  // current size as both.
+  void SetSizeHints(TSurfaceRec& R) {
+    XSizeHints Size{};
+    Size.flags = USPosition | USSize | PMinSize | PMaxSize;
+    Size.x = R.X;
+    Size.y = R.Y;
+    Size.width = R.Width;
+    Size.height = R.Height;
+    const TSurfaceStyle& S = R.Style;
+    if (!S.Resizable) {
+      Size.min_width = Size.max_width = R.Width;
+      Size.min_height = Size.max_height = R.Height;
+    } else {
+      Size.min_width = std::max(1, S.MinWidth);
+      Size.min_height = std::max(1, S.MinHeight);
+      Size.max_width = S.MaxWidth > 0 ? std::max(S.MaxWidth, Size.min_width) : 32767;
+      Size.max_height = S.MaxHeight > 0 ? std::max(S.MaxHeight, Size.min_height) : 32767;
+    }
+    XSetWMNormalHints(FDisplay, R.Win, &Size);
+  }
+
+  std::vector<Atom> StateAtoms(const TSurfaceStyle& S) {
+    std::vector<Atom> L;
+    if (S.Modal) L.push_back(FStateModal);
+    if (S.StayOnTop) L.push_back(FStateAbove);
+    if (S.Maximized) L.insert(L.end(), {FStateMaxVert, FStateMaxHorz});
+    if (S.Minimized) L.push_back(FStateHidden);
+    // Owned tool windows and dialogs belong to their owner's task-bar entry.
+    if (S.Owner && S.Kind != TSurfaceKind::Normal) L.push_back(FStateSkipTaskbar);
+    return L;
+  }
+
+  // Asks a window manager for one state of a mapped window (EWMH: it owns the property then).
+  void RequestState(Window W, bool Add, Atom A1, Atom A2 = 0) {
+    XEvent E{};
+    E.xclient.type = ClientMessage;
+    E.xclient.window = W;
+    E.xclient.message_type = FNetWmState;
+    E.xclient.format = 32;
+    E.xclient.data.l[0] = Add ? 1 : 0;
+    E.xclient.data.l[1] = static_cast<long>(A1);
+    E.xclient.data.l[2] = static_cast<long>(A2);
+    E.xclient.data.l[3] = 1;  // a normal application
+    XSendEvent(FDisplay, FRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &E);
+  }
+
+  // Tells the window manager what it must know of the window: its type, decorations,
+  // size hints, owner, protocols and state. First: set before the window is mapped.
+  void ApplyStyle(TSurfaceRec& R, bool First, const TSurfaceStyle* Old = nullptr) {
+    const TSurfaceStyle& S = R.Style;
+    Window W = R.Win;
+    if (Old && (Old->Kind == TSurfaceKind::Popup) != (S.Kind == TSurfaceKind::Popup)) {
+      // Override-redirect is read when the window is mapped.
+      XSetWindowAttributes A{};
+      A.override_redirect = S.Kind == TSurfaceKind::Popup ? True : False;
+      if (R.Mapped) XUnmapWindow(FDisplay, W);
+      XChangeWindowAttributes(FDisplay, W, CWOverrideRedirect, &A);
+      if (R.Mapped) XMapRaised(FDisplay, W);
+    }
+    SetWmHints(R);
+    if (S.Kind == TSurfaceKind::Popup) {
+      Atom T = FTypePopup;
+      XChangeProperty(FDisplay, W, FWindowType, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&T), 1);
+      if (Window Owner = S.Owner ? WindowOf(S.Owner) : 0) XSetTransientForHint(FDisplay, W, Owner);
+      XFlush(FDisplay);
+      return;
+    }
+    Atom Protocols[] = {FWmDelete, FWmTakeFocus};
+    XSetWMProtocols(FDisplay, W, Protocols, 2);
+    Atom T = S.Kind == TSurfaceKind::Dialog ? FTypeDialog : S.Kind == TSurfaceKind::Tool ? FTypeUtility : FTypeNormal;
+    XChangeProperty(FDisplay, W, FWindowType, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&T), 1);
+    // win/ draws the caption, the borders and their buttons (and moves and sizes the
+    // window from them), so the window manager adds no second frame; the functions
+    // it offers elsewhere (its menus, keys) follow the window's own.
+    constexpr long kFunctions = 1, kDecorations = 2, kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16,
+                   kClose = 32;
+    long Motif[5] = {kFunctions | kDecorations, kMove | kClose | (S.Kind == TSurfaceKind::Normal ? kMinimize : 0) |
+                                                    (S.Resizable ? kResize | kMaximize : 0),
+                     0 /* no decorations */, 0, 0};
+    XChangeProperty(FDisplay, W, FMotifHints, FMotifHints, 32, PropModeReplace, reinterpret_cast<unsigned char*>(Motif),
+                    5);
+    SetSizeHints(R);
+    if (Window Owner = S.Owner ? WindowOf(S.Owner) : 0) XSetTransientForHint(FDisplay, W, Owner);
+    else if (!First) XDeleteProperty(FDisplay, W, XA_WM_TRANSIENT_FOR);
+    if (First || !R.Mapped) {
+      std::vector<Atom> L = StateAtoms(S);
+      XChangeProperty(FDisplay, W, FNetWmState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(L.data()), static_cast<int>(L.size()));
+    } else if (Old) {
+      if (Old->Modal != S.Modal) RequestState(W, S.Modal, FStateModal);
+      if (Old->StayOnTop != S.StayOnTop) RequestState(W, S.StayOnTop, FStateAbove);
+      if (S.Maximized != R.WmMaximized) RequestState(W, S.Maximized, FStateMaxVert, FStateMaxHorz);
+      if (S.Minimized && !R.WmMinimized) XIconifyWindow(FDisplay, W, FScreen);
+      if (!S.Minimized && R.WmMinimized) XMapRaised(FDisplay, W);
+      R.WmMaximized = S.Maximized;
+      R.WmMinimized = S.Minimized;
+    }
+    XFlush(FDisplay);
+  }
+
+  void SetStyle(Window W, const TSurfaceStyle& Style) {
+    auto It = FSurfaces.find(W);
+    if (It == FSurfaces.end() || It->second.Style == Style) return;
+    TSurfaceStyle Old = It->second.Style;
+    It->second.Style = Style;
+    ApplyStyle(It->second, false, &Old);
+  }
+
+  void SetIcon(Window W, const std::vector<TBackendSurface::TIconImage>& Images) {
+    // _NET_WM_ICON: width, height, then the ARGB pixels, for each image; Xlib takes
+    // 32-bit items as longs.
+    std::vector<long> Data;
+    for (const auto& I : Images) {
+      if (I.Width <= 0 || I.Height <= 0 || I.Pixels.size() != static_cast<std::size_t>(I.Width) * I.Height) continue;
+      Data.push_back(I.Width);
+      Data.push_back(I.Height);
+      for (std::uint32_t P : I.Pixels) Data.push_back(static_cast<long>(P));
+    }
+    if (Data.empty()) XDeleteProperty(FDisplay, W, FNetWmIcon);
+    else
+      XChangeProperty(FDisplay, W, FNetWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(Data.data()), static_cast<int>(Data.size()));
+    XFlush(FDisplay);
+  }
+
+  // What the window manager says of the window's state (a property it changed).
+  void WmStateChanged(TSurfaceRec& R) {
+    bool Min = false, Max = false;
+    std::vector<long> V;
+    if (ReadAtoms(R.Win, FWmState, FWmState, V) && !V.empty()) Min = V[0] == IconicState;
+    if (ReadAtoms(R.Win, FNetWmState, XA_ATOM, V)) {
+      bool Vert = false, Horz = false;
+      for (long A : V) {
+        if (static_cast<Atom>(A) == FStateMaxVert) Vert = true;
+        if (static_cast<Atom>(A) == FStateMaxHorz) Horz = true;
+        if (static_cast<Atom>(A) == FStateHidden) Min = true;
+      }
+      Max = Vert && Horz;
+    }
+    if (Min == R.WmMinimized && Max == R.WmMaximized) return;
+    R.WmMinimized = Min;
+    R.WmMaximized = Max;
+    if (Min == R.Style.Minimized && Max == R.Style.Maximized) return;  // what we asked for
+    TBackendEvent B;
+    B.Kind = TBackendEventKind::StateChanged;
+    B.Surface = R.Cookie;
+    B.WindowState = Min ? TBackendEvent::Minimized : Max ? TBackendEvent::Maximized : TBackendEvent::Restored;
+    B.X = R.X;
+    B.Y = R.Y;
+    B.Width = R.Width;
+    B.Height = R.Height;
+    Deliver(B);
+  }
+
+  bool ReadAtoms(Window W, Atom Prop, Atom Type, std::vector<long>& Out) {
+    Out.clear();
+    Atom Actual = None;
+    int Format = 0;
+    unsigned long N = 0, After = 0;
+    unsigned char* Data = nullptr;
+    if (XGetWindowProperty(FDisplay, W, Prop, 0, 64, False, Type, &Actual, &Format, &N, &After, &Data) != Success)
+      return false;
+    bool Ok = Actual != None && Format == 32;
+    if (Ok) Out.assign(reinterpret_cast<long*>(Data), reinterpret_cast<long*>(Data) + N);
+    if (Data) XFree(Data);
+    return Ok;
   }
 
   void SetTitle(Window W, const std::u16string& Title) {
@@ -331,6 +547,9 @@ class TX11Backend : public TBackend {
                     reinterpret_cast<const unsigned char*>(U.data()), static_cast<int>(U.size()));
     std::string L = Utf8ToLatin1(U);
     XStoreName(FDisplay, W, L.c_str());
+    XSetIconName(FDisplay, W, L.c_str());
+    XChangeProperty(FDisplay, W, FNetWmIconName, FUtf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(U.data()), static_cast<int>(U.size()));
     XFlush(FDisplay);
   }
 
@@ -381,7 +600,7 @@ class TX11Backend : public TBackend {
     XFlush(FDisplay);
   }
 
-  void SetCursorShape(Window W, int Id) {
+  void SetCursorShape(Window W, TSurfaceCursor Id) {
     unsigned Shape = FontCursorFor(Id);
     auto It = FCursors.find(Shape);
     if (It == FCursors.end()) It = FCursors.emplace(Shape, XCreateFontCursor(FDisplay, Shape)).first;
@@ -708,6 +927,17 @@ class TX11Backend : public TBackend {
       case MappingNotify: XRefreshKeyboardMapping(&E.xmapping); return false;
       default: break;
     }
+    if (auto F = FFrames.find(E.xany.window); F != FFrames.end()) {
+      // The window manager's frame around one of ours moved: so did our window
+      // (nothing tells a window that its parent moved).
+      if (E.type == DestroyNotify) {
+        FFrames.erase(F);
+        return false;
+      }
+      auto S = FSurfaces.find(F->second);
+      if (E.type != ConfigureNotify || S == FSurfaces.end()) return false;
+      return PlaceChanged(S->second);
+    }
     auto It = FSurfaces.find(E.xany.window);
     if (It == FSurfaces.end()) return false;
     TSurfaceRec& R = It->second;
@@ -741,9 +971,9 @@ class TX11Backend : public TBackend {
         B.Kind = E.type == ButtonPress ? TBackendEventKind::MouseDown : TBackendEventKind::MouseUp;
         if (E.type == ButtonPress) {
           std::uint64_t Now = MonotonicMs();
-          bool Double = FLastButton == B.Button && FLastWin == R.Win && Now - FLastClickTime <= GetDoubleClickTime() &&
-                        std::abs(B.X - FLastClickX) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-                        std::abs(B.Y - FLastClickY) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+          bool Double = FLastButton == B.Button && FLastWin == R.Win && Now - FLastClickTime <= kDoubleClickMs &&
+                        std::abs(B.X - FLastClickX) <= kDoubleClickSlop &&
+                        std::abs(B.Y - FLastClickY) <= kDoubleClickSlop;
           B.Clicks = Double ? 2 : 1;
           // A third press starts a new pair rather than making another double click.
           FLastButton = Double ? 0 : B.Button;
@@ -777,7 +1007,21 @@ class TX11Backend : public TBackend {
           XTranslateCoordinates(FDisplay, R.Win, FRoot, 0, 0, &X, &Y, &Child);
         }
         int W = E.xconfigure.width, H = E.xconfigure.height;
+        // An answer to a request of ours confirms it and every older one.
+        for (std::size_t I = 0; I < R.Pending.size(); ++I) {
+          const auto& Q = R.Pending[I];
+          if (Q[0] == X && Q[1] == Y && Q[2] == W && Q[3] == H) {
+            R.Pending.erase(R.Pending.begin(), R.Pending.begin() + static_cast<std::ptrdiff_t>(I) + 1);
+            return false;
+          }
+        }
+        // A position or size only: the server's answer to an older request of ours
+        // that the window manager placed elsewhere, or news from the window manager.
         if (X == R.X && Y == R.Y && W == R.Width && H == R.Height) return false;
+        // A window manager that maximizes or restores a window sizes it too: the
+        // state goes first, with the bounds it had before.
+        WmStateChanged(R);
+        R.Pending.clear();
         R.X = X;
         R.Y = Y;
         R.Width = W;
@@ -793,13 +1037,61 @@ class TX11Backend : public TBackend {
         if (E.xexpose.count > 0) return false;
         B.Kind = kEvExpose;
         break;
-      case ClientMessage:
-        if (E.xclient.message_type != FWmProtocols || static_cast<Atom>(E.xclient.data.l[0]) != FWmDelete)
+      case ClientMessage: {
+        if (E.xclient.message_type != FWmProtocols) return false;
+        Atom What = static_cast<Atom>(E.xclient.data.l[0]);
+        if (What == FWmTakeFocus) {
+          // The window manager offers the focus; a window that takes none declines.
+          if (!R.Style.NoActivate && R.Mapped)
+            XSetInputFocus(FDisplay, R.Win, RevertToParent, static_cast<Time>(E.xclient.data.l[1]));
           return false;
+        }
+        if (What != FWmDelete) return false;
         B.Kind = TBackendEventKind::Close;
         break;
+      }
+      case PropertyNotify:
+        if (E.xproperty.atom == FNetWmState || E.xproperty.atom == FWmState) WmStateChanged(R);
+        return false;
+      case ReparentNotify:
+        for (auto F = FFrames.begin(); F != FFrames.end();)
+          F = F->second == R.Win ? FFrames.erase(F) : std::next(F);
+        // Every window between ours and the root may be the one the window manager
+        // moves (frames nest).
+        for (Window W = E.xreparent.parent; W && W != FRoot;) {
+          FFrames[W] = R.Win;
+          XSelectInput(FDisplay, W, StructureNotifyMask);
+          Window Root = 0, Parent = 0, *Kids = nullptr;
+          unsigned N = 0;
+          if (!XQueryTree(FDisplay, W, &Root, &Parent, &Kids, &N)) break;
+          if (Kids) XFree(Kids);
+          W = Parent;
+        }
+        return PlaceChanged(R);
       default: return false;
     }
+    Deliver(B);
+    return true;
+  }
+
+  // Reports where the window is on the screen now, if that is news.
+  bool PlaceChanged(TSurfaceRec& R) {
+    int X = 0, Y = 0;
+    Window Child;
+    if (!XTranslateCoordinates(FDisplay, R.Win, FRoot, 0, 0, &X, &Y, &Child)) return false;
+    if (X == R.X && Y == R.Y) return false;
+    WmStateChanged(R);
+    for (const auto& Q : R.Pending)
+      if (Q[0] == X && Q[1] == Y) return false;  // on its way to where we asked
+    R.X = X;
+    R.Y = Y;
+    TBackendEvent B;
+    B.Kind = TBackendEventKind::Resized;
+    B.Surface = R.Cookie;
+    B.X = X;
+    B.Y = Y;
+    B.Width = R.Width;
+    B.Height = R.Height;
     Deliver(B);
     return true;
   }
@@ -812,24 +1104,30 @@ class TX11Backend : public TBackend {
   }
 
   // The virtual key of a key event: named keys by keysym, letters and digits by the
-  // character the layout puts on the key, other printing keys by their US-layout
-  // neighbour (the character without shift), else by the key's position.
+  // character the layout puts on the key; 0 for other keys, which win/ names by
+  // their unshifted character or their position.
   unsigned VirtualKeyOf(XKeyEvent& K, KeySym Sym) {
     for (const auto& M : kKeyMap)
       if (M.Sym == Sym) return M.VK;
-    if (Sym >= XK_F1 && Sym <= XK_F24) return static_cast<unsigned>(VK_F1 + (Sym - XK_F1));
-    if (Sym >= XK_KP_0 && Sym <= XK_KP_9) return static_cast<unsigned>(VK_NUMPAD0 + (Sym - XK_KP_0));
-    KeySym Base = XkbKeycodeToKeysym(FDisplay, static_cast<KeyCode>(K.keycode), 0, 0);
+    if (Sym >= XK_F1 && Sym <= XK_F24) return static_cast<unsigned>(bkey::F1 + (Sym - XK_F1));
+    if (Sym >= XK_KP_0 && Sym <= XK_KP_9) return static_cast<unsigned>(bkey::Numpad0 + (Sym - XK_KP_0));
+    KeySym Base = BaseKeysym(K);
     for (const auto& M : kKeyMap)
       if (M.Sym == Base) return M.VK;
     if (unsigned V = VkOfLetterOrDigit(Base)) return V;
     if (unsigned V = VkOfLetterOrDigit(Sym)) return V;
-    if (Base > 0x20 && Base < 0x100) {
-      SHORT S = VkKeyScanW(static_cast<Char>(Base));
-      if (S != -1) return static_cast<unsigned>(S & 0xFF);
-    }
-    if (K.keycode >= 8) return MapVirtualKeyW(K.keycode - 8, MAPVK_VSC_TO_VK);
     return 0;
+  }
+  KeySym BaseKeysym(XKeyEvent& K) { return XkbKeycodeToKeysym(FDisplay, static_cast<KeyCode>(K.keycode), 0, 0); }
+
+  // Fills the key fields of a key event (the key, its scan code, what it gives
+  // unshifted and the modifiers).
+  void KeyFields(TBackendEvent& B, XKeyEvent& K, unsigned VK) {
+    B.Key = VK;
+    B.ScanCode = K.keycode >= 8 ? K.keycode - 8 : 0;
+    KeySym Base = BaseKeysym(K);
+    if (!VK && Base > 0x20 && Base < 0x100) B.Unshifted = static_cast<char16_t>(Base);
+    B.Modifiers = Modifiers(K.state);
   }
 
   bool HandleKey(XKeyEvent& K, TSurfaceRec& R) {
@@ -863,62 +1161,52 @@ class TX11Backend : public TBackend {
       auto It = FKeysDown.find(K.keycode);
       unsigned VK = It != FKeysDown.end() ? It->second : VirtualKeyOf(K, XLookupKeysym(&K, 0));
       if (It != FKeysDown.end()) FKeysDown.erase(It);
-      if (!VK) return false;
       TBackendEvent B;
       B.Kind = TBackendEventKind::KeyUp;
       B.Surface = R.Cookie;
-      B.Key = VK;
-      B.ScanCode = K.keycode >= 8 ? K.keycode - 8 : 0;
-      B.Modifiers = Modifiers(K.state);
+      KeyFields(B, K, VK);
+      if (!B.Key && !B.Unshifted && !B.ScanCode) return false;
       Deliver(B);
       return true;
     }
-    unsigned VK = Sym != NoSymbol ? VirtualKeyOf(K, Sym) : 0;
     // Control characters come from win/'s own key translation, never as text.
     Text.erase(std::remove_if(Text.begin(), Text.end(), [](Char C) { return C < 0x20 || C == 0x7F; }), Text.end());
-    bool Chord = (K.state & (ControlMask | Mod1Mask)) != 0;
-    if (Chord) Text.clear();
-    bool SendText = !Text.empty();
-    if (SendText && VK) {
-      // win/ turns a key into its character by the US layout. Where this layout
-      // agrees, the key alone is enough; where it differs (other layouts, dead keys,
-      // the input method) the key goes as "processed" and the text carries the
-      // character, so it arrives once and right.
-      BYTE Keys[256] = {};
-      if (K.state & ShiftMask) Keys[VK_SHIFT] = 0x80;
-      if (K.state & LockMask) Keys[VK_CAPITAL] = 0x01;
-      if (K.state & Mod2Mask) Keys[VK_NUMLOCK] = 0x01;
-      Char C = 0;
-      if (Text.size() == 1 && ToUnicode(VK, 0, Keys, &C, 1, 0) == 1 && C == Text[0]) SendText = false;
-      else VK = VK_PROCESSKEY;
-    } else if (SendText && K.keycode) {
-      VK = VK_PROCESSKEY;  // a key with a character but no place on the US keyboard
-    }
-    bool Any = false;
-    if (VK) {
+    if (K.state & (ControlMask | Mod1Mask)) Text.clear();  // a chord, not typing
+    if (Sym == NoSymbol && !K.keycode) {
+      // Text the input method commits without a key.
+      if (Text.empty()) return false;
       TBackendEvent B;
-      B.Kind = TBackendEventKind::KeyDown;
-      B.Surface = R.Cookie;
-      B.Key = VK;
-      B.ScanCode = K.keycode >= 8 ? K.keycode - 8 : 0;
-      B.Modifiers = Modifiers(K.state);
-      // Detectable auto-repeat: a held key sends presses without releases between.
-      B.Repeat = FKeysDown.count(K.keycode) != 0;
-      if (K.keycode) FKeysDown[K.keycode] = VK;
-      Deliver(B);
-      Any = true;
-    }
-    if (SendText) {
-      TBackendEvent B;
-      // Text committed while a composition shows ends that composition with its result.
       B.Kind = R.Preedit && R.Preedit->Active ? TBackendEventKind::ImeCommit : TBackendEventKind::Text;
       if (R.Preedit) R.Preedit->Active = false;
       B.Surface = R.Cookie;
       B.Text = Text;
       Deliver(B);
-      Any = true;
+      return true;
     }
-    return Any;
+    if (!Text.empty() && R.Preedit && R.Preedit->Active) {
+      // Typing that ends a composition shows as its result.
+      R.Preedit->Active = false;
+      TBackendEvent C;
+      C.Kind = TBackendEventKind::ImeCommit;
+      C.Surface = R.Cookie;
+      C.Text = Text;
+      Deliver(C);
+      return true;
+    }
+    unsigned VK = Sym != NoSymbol ? VirtualKeyOf(K, Sym) : 0;
+    TBackendEvent B;
+    B.Kind = TBackendEventKind::KeyDown;
+    B.Surface = R.Cookie;
+    KeyFields(B, K, VK);
+    // win/ checks the character against its own translation of the key.
+    B.Text = Text;
+    if (K.state & LockMask) B.Modifiers |= bkCapsLock;
+    if (K.state & Mod2Mask) B.Modifiers |= bkNumLock;
+    // Detectable auto-repeat: a held key sends presses without releases between.
+    B.Repeat = FKeysDown.count(K.keycode) != 0;
+    if (K.keycode) FKeysDown[K.keycode] = VK;
+    Deliver(B);
+    return true;
   }
 
   // Waits a little for the server to send more (reading it into Xlib's queue);
@@ -1083,8 +1371,12 @@ class TX11Backend : public TBackend {
   std::uint64_t FDelivered = 0;
   Window FSelWin = 0;
   Atom FWmProtocols = 0, FWmDelete = 0, FClipboard = 0, FUtf8 = 0, FTargets = 0, FText = 0, FNetWmName = 0,
-       FIncr = 0, FSelProp = 0, FTimestamp = 0, FMultiple = 0, FMotifHints = 0;
+       FIncr = 0, FSelProp = 0, FTimestamp = 0, FMultiple = 0, FMotifHints = 0, FWmTakeFocus = 0, FNetWmPid = 0,
+       FNetWmIcon = 0, FNetWmIconName = 0, FNetWmState = 0, FStateModal = 0, FStateAbove = 0, FStateMaxVert = 0,
+       FStateMaxHorz = 0, FStateHidden = 0, FWindowType = 0, FTypeNormal = 0, FTypeDialog = 0, FTypeUtility = 0,
+       FTypePopup = 0, FWmState = 0, FStateSkipTaskbar = 0;
   std::map<Window, TSurfaceRec> FSurfaces;
+  std::map<Window, Window> FFrames;  // a window manager's frame -> our window in it
   std::map<unsigned, Cursor> FCursors;
   std::map<unsigned, unsigned> FKeysDown;  // keycode -> virtual key sent for its press
   int FWake[2] = {-1, -1};
@@ -1105,7 +1397,9 @@ void TX11Surface::Present(const std::uint32_t* Pixels, int Stride, int Width, in
   FBackend.Present(FWin, Pixels, Stride, Width, Height, L, T, R, B);
 }
 void TX11Surface::Raise() { FBackend.Raise(FWin); }
-void TX11Surface::SetCursorShape(int CursorId) { FBackend.SetCursorShape(FWin, CursorId); }
+void TX11Surface::SetCursorShape(TSurfaceCursor C) { FBackend.SetCursorShape(FWin, C); }
+void TX11Surface::SetStyle(const TSurfaceStyle& Style) { FBackend.SetStyle(FWin, Style); }
+void TX11Surface::SetIcon(const std::vector<TIconImage>& Images) { FBackend.SetIcon(FWin, Images); }
 
 TX11Backend* AsX11(TBackend& B) { return dynamic_cast<TX11Backend*>(&B); }
 

@@ -135,7 +135,7 @@ class X11Backend : public ::testing::Test {
     P.Y = Y;
     P.Width = W;
     P.Height = H;
-    P.Popup = true;  // placed exactly where asked, whatever manages the screen
+    P.Style.Kind = TSurfaceKind::Popup;  // placed exactly where asked, whatever manages the screen
     auto S = B.CreateSurface(P);
     S->SetVisible(true);
     EXPECT_GE(WaitFor(B, TBackendEventKind::Expose), 0);

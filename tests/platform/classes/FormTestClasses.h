@@ -125,7 +125,9 @@ class TTestComponent : public TComponent {
       : TComponent(AOwner),
         FFont(new TTestFont()),
         FLines(new TStringList()),
-        FItems(new TOwnedCollection(this, TTestItem::StaticClass())) {}
+        FItems(new TOwnedCollection(this, TTestItem::StaticClass())) {
+    HearInsertions(false);  // only removals matter, unless notes are recorded
+  }
   ~TTestComponent() override {
     SetParentComponent(nullptr);
     for (auto* c : FChildren) c->FParentComp = nullptr;
@@ -226,6 +228,11 @@ class TTestComponent : public TComponent {
   TTestComponent* FBuddyAtLoaded = nullptr;
   std::vector<std::pair<TComponent*, TOperation>> FNotes;  // notifications, when recorded
   bool FRecordNotes = false;
+  // Records every notification from now on, insertions too.
+  void RecordNotes() {
+    FRecordNotes = true;
+    HearInsertions(true);
+  }
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override {

@@ -8,7 +8,7 @@ using TNotes = std::vector<std::pair<TComponent*, TOperation>>;
 
 TTestComponent* Make(TComponent* Owner, const String& Name) {
   auto* c = new TTestComponent(Owner);
-  c->FRecordNotes = true;
+  c->RecordNotes();
   c->SetName(Name);
   return c;
 }
@@ -66,7 +66,7 @@ TEST(Components, OwnershipAndNames) {
 
 TEST(Components, NotificationsAndDestruction) {
   auto* form = new TTestComponent(nullptr);
-  form->FRecordNotes = true;
+  form->RecordNotes();
   form->SetName(u"Form");
   auto* a = Make(form, u"A");
   auto* b = Make(form, u"B");
@@ -103,6 +103,66 @@ TEST(Components, NotificationsAndDestruction) {
   Free(form);
   EXPECT_EQ(other->FBuddy, nullptr);
   Free(other);
+}
+
+namespace {
+std::vector<std::pair<TComponent*, TComponent*>> InsertLog;  // (told, inserted)
+
+// Overrides the Notification of a class that declared it ignores insertions: it is
+// told of them all the same.
+class TInsertHearer : public TTestComponent {
+ public:
+  using TTestComponent::TTestComponent;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TTestComponent::Notification(AComponent, Operation);
+    if (Operation == opInsert) InsertLog.emplace_back(this, AComponent);
+  }
+};
+
+// A component class of its own with no override (TComponent passes the news on).
+class TPlainOwner : public TComponent {
+ public:
+  using TComponent::TComponent;
+};
+}  // namespace
+
+// Insertion news reach every owned component that can act on them, from the last
+// owned component down, however many quiet ones are skipped.
+TEST(Components, InsertionsReachEveryComponentThatHearsThem) {
+  TTestComponent form(nullptr);
+  auto* a = new TInsertHearer(&form);
+  auto* quiet = new TTestComponent(&form);
+  auto* b = new TInsertHearer(&form);
+  auto* holder = new TPlainOwner(&form);
+  auto* inner = new TInsertHearer(holder);
+  auto* late = new TInsertHearer(&form);
+  InsertLog.clear();
+  auto* d = new TTestComponent(&form);
+  using TLog = std::vector<std::pair<TComponent*, TComponent*>>;
+  EXPECT_EQ(InsertLog, (TLog{{late, d}, {inner, d}, {b, d}, {a, d}}));
+
+  // Reordering, removing and a quiet component that starts listening.
+  b->SetComponentIndex(0);
+  form.RemoveComponent(late);
+  quiet->RecordNotes();
+  InsertLog.clear();
+  auto* e = new TTestComponent(&form);
+  EXPECT_EQ(InsertLog, (TLog{{inner, e}, {a, e}, {b, e}}));
+  EXPECT_EQ(quiet->FNotes, (TNotes{{e, opInsert}}));
+  Free(late);
+
+  // An already built component moved in is told of its own insertion, then the rest.
+  auto* moved = new TInsertHearer(nullptr);
+  InsertLog.clear();
+  form.InsertComponent(moved);
+  EXPECT_EQ(InsertLog, (TLog{{moved, moved}, {inner, moved}, {a, moved}, {b, moved}}));
+  // Removals still go to every owned component.
+  quiet->FNotes.clear();
+  form.RemoveComponent(moved);
+  EXPECT_EQ(quiet->FNotes, (TNotes{{moved, opRemove}}));
+  Free(moved);
 }
 
 TEST(Components, StatesAndFlags) {

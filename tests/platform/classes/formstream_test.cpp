@@ -60,8 +60,12 @@ TEST_F(FormStream, EveryValueTypeHasThePlatformsEncoding) {
       {"currency", [](TWriter& w) { w.WriteCurrency(Currency::FromRaw(123400)); }, "10 08 E2 01 00 00 00 00 00"},
       {"date", [](TWriter& w) { w.WriteDate(1.0); }, "11 00 00 00 00 00 00 F0 3F"},
       {"string", [](TWriter& w) { w.WriteString(u"ab"); }, "06 02 61 62"},
-      {"ansi string", [](TWriter& w) { w.WriteString(u"\u20AC\u00E9"); }, "06 02 80 E9"},
+      {"long string", [](TWriter& w) { w.WriteString(String(256, u'a')); }, nullptr},
+      {"utf-8 when shorter", [](TWriter& w) { w.WriteString(u"a\u00E9b"); }, "14 04 00 00 00 61 C3 A9 62"},
+      {"utf-16 when not", [](TWriter& w) { w.WriteString(u"\u20AC\u00E9"); }, "12 02 00 00 00 AC 20 E9 00"},
       {"wide string", [](TWriter& w) { w.WriteString(u"\u041F"); }, "12 01 00 00 00 1F 04"},
+      {"ansi string", [](TWriter& w) { w.WriteAnsiString(u"\u20AC\u00E9"); }, "06 02 80 E9"},
+      {"ansi, not fitting", [](TWriter& w) { w.WriteAnsiString(u"\u041F"); }, "12 01 00 00 00 1F 04"},
       {"utf8 string", [](TWriter& w) { w.WriteUTF8Str(u"\u041F"); }, "14 02 00 00 00 D0 9F"},
       {"ident", [](TWriter& w) { w.WriteIdent(u"alTop"); }, "07 05 61 6C 54 6F 70"},
       {"true false nil", [](TWriter& w) { w.WriteIdent(u"True"); w.WriteIdent(u"false"); w.WriteIdent(u"nil"); }, "09 08 0D"},
@@ -77,7 +81,11 @@ TEST_F(FormStream, EveryValueTypeHasThePlatformsEncoding) {
       {"no prefix", [](TWriter& w) { w.WritePrefix({}, 0); }, ""},
       {"signature", [](TWriter& w) { w.WriteSignature(); }, "54 50 46 30"},
   };
-  for (auto& c : cases) EXPECT_EQ(Written(c.Write), c.Bytes) << c.Name;
+  for (auto& c : cases) {
+    if (!c.Bytes) continue;
+    EXPECT_EQ(Written(c.Write), c.Bytes) << c.Name;
+  }
+  EXPECT_EQ(Written(cases[12].Write).substr(0, 14), "0C 00 01 00 00") << "vaLString beyond 255";
 
   std::string longText(300, 'x');
   std::string bytes = Written([&](TWriter& w) { w.WriteString(String(longText.begin(), longText.end())); });
@@ -514,4 +522,43 @@ TEST_F(FormStream, ReaderHooksChooseClassesComponentsAndNames) {
   ASSERT_NE(supplied, nullptr);
   EXPECT_EQ(supplied->FInt, 2);
   EXPECT_EQ(created, (std::vector<String>{u"TTestComponent", u"TTestComponent"}));
+}
+
+// A caption with characters above 127 reads the same from either era's text: raw
+// ANSI bytes inside the quotes (older writers) or #N codes (newer writers).
+TEST_F(FormStream, EitherErasCaptionsReadAlike) {
+  const String want = u"Caf\u00E9 \u20AC \u00FCber";
+  for (const char* text : {"object Form1: TTestForm\n  Caption = 'Caf\xE9 \x80 \xFC" "ber'\nend\n",
+                           "object Form1: TTestForm\n  Caption = 'Caf'#233' '#8364' '#252'ber'\nend\n"}) {
+    SCOPED_TRACE(text);
+    Owned f(ReadComponentText(text, nullptr));
+    EXPECT_EQ(static_cast<TTestForm*>(f.C)->FCaption, want);
+    // Written back, the caption is stored as the Unicode writers store it.
+    EXPECT_EQ(WriteComponentText(f.C), "object Form1: TTestForm\n  Caption = 'Caf'#233' '#8364' '#252'ber'\n"
+                                       "  Font.Name = 'Tahoma'\nend\n");
+  }
+}
+
+namespace {
+// Frees its buddy once loaded, while the buddy still waits for its own Loaded.
+class TBuddyFreer : public TTestComponent {
+  ZEL_DECLARE_CLASS(TBuddyFreer, TTestComponent)
+  using TTestComponent::TTestComponent;
+  void Loaded() override {
+    TTestComponent::Loaded();
+    if (FBuddy) Free(FBuddy);
+  }
+};
+ZEL_IMPLEMENT_CLASS(TBuddyFreer, u"FormStreamTest")
+}  // namespace
+
+TEST_F(FormStream, ALoadedHandlerMayFreeAComponentStillToBeLoaded) {
+  RegisterClass(TBuddyFreer::StaticClass());
+  Owned f(ReadComponentText("object Form1: TTestForm\n  object A: TBuddyFreer\n    Buddy = B\n  end\n"
+                            "  object B: TTestComponent\n  end\n  object C: TTestComponent\n  end\nend\n",
+                            nullptr));
+  auto* form = static_cast<TTestForm*>(f.C);
+  ASSERT_EQ(form->ComponentCount(), 2);
+  EXPECT_EQ(static_cast<TTestComponent*>(form->FindComponent(u"C"))->FLoadedCount, 1);
+  EXPECT_EQ(static_cast<TTestComponent*>(form->FindComponent(u"A"))->FBuddy, nullptr);
 }

@@ -51,18 +51,25 @@ TEST(FormText, ParserAcceptsThePlatformsSpellings) {
       {"-42", "-42"},
       {"1E3", "1000.000000000000000000"},
       {"2.5e-2", "0.025000000000000000"},
-      {"-7.5E+20", "-7.500000000000000000E+20"},
+      {"-7.5E+20", "-7.5E20"},
+      {"0.5", "0.500000000000000000"},  // the oldest files' short form
+      {"0.1234567890123456789", "0.123456789012345700"},
+      {"1234567890123456.75", "1234567890123457.000000000000000000"},
+      {"12345678901234567", "12345678901234567"},
+      {"12345678901234567.0", "1.234567890123457E16"},
+      {"0.0001", "0.000100000000000000"},
+      {"0.00012345678901234567", "1.234567890123457E-4"},
       {"1.5S", "1.500000000000000000s"},
       {"3c", "3c"},
       {"0.00015c", "0.0001c"},  // currency keeps four decimals
       {"-922337203685477.5808c", "-922337203685477.5808c"},
       {"'a' + 'b'\n   +\n 'c'", "'abc'"},
       {"#65#66'C'#$44", "'ABCD'"},
-      {"'it''s'", "'it''s'"},
+      {"'it''s'", "'it'#39's'"},  // read doubled, written as the platform writes it
       {"#$1F600", "#55357#56832"},  // beyond the BMP: a surrogate pair
       {"[ toBold ,toItalic ]", "[toBold, toItalic]"},
       {"(\n\n 1 2 )", "(\n    1\n    2)"},
-      {"{ 0a 0B\n 0c }", "{\n    0A0B0C}"},
+      {"{ 0a 0B\n 0c }", "{0A0B0C}"},
       {"true", "True"},
       {"NIL", "nil"},
       {"Form1.Button1", "Form1.Button1"},
@@ -78,20 +85,57 @@ TEST(FormText, StringsBreakAfterSixtyFourCharacters) {
   EXPECT_EQ(Canonical("'" + s64 + "'"), "'" + s64 + "'");
   // 65 characters: the first piece goes on its own line after "P = ".
   EXPECT_EQ(Canonical("'" + s64 + "y'"), "\n    '" + s64 + "' +\n    'y'");
-  // A list item keeps its first piece on its own line.
-  EXPECT_EQ(Canonical("('" + s64 + "y')"), "(\n    '" + s64 + "' +\n    'y')");
+  // A long list item: a line holding only the item's indentation, then its pieces
+  // one level deeper than the items.
+  EXPECT_EQ(Canonical("('a' '" + s64 + "y')"), "(\n    'a'\n    \n      '" + s64 + "' +\n      'y')");
 }
 
-TEST(FormText, StringTagFollowsTheCodePage) {
-  // Characters of Windows-1252 stay single-byte; others make a wide string.
-  std::string ansi = TextToBinaryBytes("object X: T\n  P = #8364#233\nend\n");
-  std::string wide = TextToBinaryBytes("object X: T\n  P = #1055\nend\n");
-  std::string prefix = std::string("TPF0\x01T\x01X\x01P", 10);
-  EXPECT_EQ(ansi.substr(0, prefix.size() + 4), prefix + std::string("\x06\x02\x80\xE9", 4));
-  EXPECT_EQ(wide.substr(0, prefix.size() + 7), prefix + std::string("\x12\x01\x00\x00\x00\x1F\x04", 7));
-  // A UTF-8 text with its byte-order mark reads as UTF-8.
-  std::string utf8 = TextToBinaryBytes("\xEF\xBB\xBFobject X: T\n  P = '\xD0\x9F'\nend\n");
-  EXPECT_EQ(utf8, wide);
+namespace {
+// The binary stream of "object X: T" holding one property P with the value Value
+// (its tag and payload).
+std::string OneProperty(const std::string& Value) { return std::string("TPF0\x01T\x01X\x01P", 10) + Value + std::string(2, '\0'); }
+std::string Le32(Integer V) { return std::string(reinterpret_cast<const char*>(&V), 4); }
+std::string ExtendedBytes(long double V) { return "\x05" + std::string(reinterpret_cast<const char*>(&V), 10); }
+}  // namespace
+
+// Each rule of the text form, as a property value and the binary value it stands for,
+// checked both ways: text -> binary -> text and binary -> text -> binary.
+TEST(FormText, TextAndBinaryAgreeRuleByRule) {
+  std::string s64(64, 'x');
+  struct Case {
+    const char* Rule;
+    std::string Text;
+    std::string Binary;
+  } cases[] = {
+      {"apostrophe as #39", "#39'quoted'#39", std::string("\x06\x08'quoted'", 10)},
+      {"only apostrophes", "#39#39", std::string("\x06\x02''", 4)},
+      {"control characters", "'a'#13#10'b'#0", std::string("\x06\x05" "a\r\nb\0", 7)},
+      {"float, 16 digits padded to 18", "40281.999988425920000000", ExtendedBytes(40281.99998842592L)},
+      {"float, short value", "1.500000000000000000", ExtendedBytes(1.5L)},
+      {"older era: raw ANSI bytes", "'Caf\xE9 \x80 \x7F'", std::string("\x06\x08" "Caf\xE9 \x80 \x7F", 10)},
+      {"newer era: UTF-8 when shorter", "'Caf'#233' '#8364", "\x14" + Le32(9) + "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"newer era: UTF-16 when not", "#1055#1088#1080", "\x12" + Le32(3) + std::string("\x1F\x04\x40\x04\x38\x04", 6)},
+      {"newer era: a Latin-1 letter alone", "#233", "\x12" + Le32(1) + std::string("\xE9\x00", 2)},
+      {"newer era: CJK", "#19990#30028", "\x12" + Le32(2) + std::string("\x16\x4E\x4C\x75", 4)},
+      {"long string", "\n    '" + s64 + "' +\n    'y'", "\x06\x41" + s64 + "y"},
+      {"long list item", "(\n    \n      '" + s64 + "' +\n      'y')",
+       "\x01\x06\x41" + s64 + "y" + std::string(1, '\0')},
+      {"short binary on its line", "{050000000000000000}", "\x0A" + Le32(9) + std::string("\x05" "\0\0\0\0\0\0\0\0", 9)},
+      {"binary of 32 bytes", "{\n    " + std::string(64, 'A') + "}", "\x0A" + Le32(32) + std::string(32, '\xAA')},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Rule);
+    std::string text = "object X: T\n  P = " + c.Text + "\nend\n";
+    std::string binary = OneProperty(c.Binary);
+    EXPECT_EQ(TextToBinaryBytes(text), binary);
+    EXPECT_EQ(BinaryToText(binary), text);
+    EXPECT_EQ(TextToBinaryBytes(BinaryToText(binary)), binary);
+    EXPECT_EQ(BinaryToText(TextToBinaryBytes(text)), text);
+  }
+  // A UTF-8 text (with its byte-order mark) holds Unicode characters: they count
+  // as the newer era's codes.
+  EXPECT_EQ(TextToBinaryBytes("\xEF\xBB\xBFobject X: T\n  P = '\xD0\x9F'\nend\n"),
+            OneProperty("\x12" + Le32(1) + std::string("\x1F\x04", 2)));
 }
 
 TEST(FormText, ParserErrorsNameTheLine) {

@@ -302,6 +302,15 @@ TEST(PluggedDesigner, IsTheFormsHookAndTheEditorsDesigner) {
   EXPECT_TRUE(D.IsModified());
   EXPECT_EQ(dynamic_cast<TObject*>(PropNamed(PropsOf({B}, &D), u"TabOrder").get())->ClassType(),
             TTabOrderProperty::StaticClass());
+  // The form reports what comes and goes; listeners hear of each once.
+  TRecorder Rec;
+  RegisterDesignNotification(&Rec);
+  TComponent* C = D.CreateComponent(TEdit::StaticClass(), Form.get(), 5, 5, 0, 0);
+  D.SelectComponent(C);
+  D.DeleteSelection();
+  UnregisterDesignNotification(&Rec);
+  EXPECT_EQ(Rec.Log, (std::vector<String>{u"inserted Edit1", u"modified", u"selected Edit1", u"deleted Edit1",
+                                          u"modified", u"selected Form1"}));
   Form->SetDesigner(nullptr);
 }
 

@@ -1,6 +1,6 @@
 // The tree view: node list operations, injected mouse and keys (expand, collapse,
 // select, label editing), events that refuse, and the nodes' stream form (ANSI
-// "Data", UTF-16 "ItemData").
+// "Data", UTF-16 "NodeData").
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -342,7 +342,7 @@ TEST_F(TreeForm, ChangesInsideAnUpdateRepaintOnceTheLastUpdateEnds) {
   EXPECT_TRUE(Dirty()) << "a change outside an update repaints at once";
 }
 
-TEST_F(TreeForm, TextOutsideTheCodePageStreamsAsItemData) {
+TEST_F(TreeForm, TextOutsideTheCodePageStreamsAsNodeData) {
   // An ANSI tree writes "Data" in the platform's layout, byte for byte.
   TTreeView Small(nullptr);
   TTreeNode* R = Small.GetItems()->Add(nullptr, u"R\u00e9");
@@ -376,14 +376,15 @@ TEST_F(TreeForm, TextOutsideTheCodePageStreamsAsItemData) {
   EXPECT_EQ(std::vector<Byte>(static_cast<const Byte*>(Wide.Memory()), static_cast<const Byte*>(Wide.Memory()) + Wide.GetSize()),
             WideExpected);
 
-  // One node outside the code page: the form writes "ItemData", and the text comes
-  // back whole through the text form and through the binary stream.
+  // One node outside the code page: the form writes "NodeData" (version 3), and the
+  // text comes back whole through the text form and through the binary stream.
   const String Greeting = u"Gr\u00fc\u00dfe \u2713 \u65e5\u672c";
   Dogs->SetText(Greeting);
   Dogs->SetImageIndex(5);
   Text = FormStreamText(Form);
   EXPECT_EQ(Text.find("Items.Data"), std::string::npos);
-  EXPECT_NE(Text.find("Items.ItemData = {"), std::string::npos);
+  EXPECT_EQ(Text.find("Items.ItemData"), std::string::npos);
+  EXPECT_NE(Text.find("Items.NodeData = {\n      03"), std::string::npos) << Text;
   auto Check = [&](TComponent* Copy, const char* How) {
     auto* T = dynamic_cast<TTreeView*>(Copy->FindComponent(u"Tree"));
     ASSERT_NE(T, nullptr) << How;
@@ -398,7 +399,7 @@ TEST_F(TreeForm, TextOutsideTheCodePageStreamsAsItemData) {
     ReadFormStreamText(Text, Copy.get());
     Check(Copy.get(), "text");
     auto DataOf = [](const std::string& T) {
-      auto A = T.find("Items.ItemData = {");
+      auto A = T.find("Items.NodeData = {");
       return A == std::string::npos ? std::string() : T.substr(A, T.find('}', A) - A);
     };
     EXPECT_EQ(DataOf(FormStreamText(Copy.get())), DataOf(Text)) << "a second trip writes the same";

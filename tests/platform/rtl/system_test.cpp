@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <vector>
+
 #include "platform/rtl/SysUtils.h"
 
 TEST(System, Utf8RoundTrip) {
@@ -25,4 +29,25 @@ TEST(System, ClassesAndLiveObjects) {
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(Is<EConvertError>(made));
   Free(made);
+}
+
+// The registry keeps track through growth and through frees in any order (its
+// table closes each gap behind a freed object).
+TEST(System, LiveObjectsThroughManyMakesAndFrees) {
+  std::vector<TObject*> objects;
+  for (int i = 0; i < 20000; ++i) objects.push_back(i % 3 ? new TObject() : new EConvertError(u"x"));
+  std::vector<std::size_t> order(objects.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  std::vector<bool> freed(objects.size());
+  for (std::size_t n = 0; n < order.size() / 2; ++n) {
+    Free(objects[order[n]]);
+    freed[order[n]] = true;
+  }
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    if (IsLiveObject(objects[i]) == freed[i]) ++wrong;
+  EXPECT_EQ(wrong, 0u);
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    if (!freed[i]) Free(objects[i]);
 }

@@ -122,7 +122,9 @@ TEST(Containers, StacksAndLists) {
   EXPECT_THROW(t.Pop(), TZELScriptFailure);
 
   TZELFastStack f;
-  for (Integer i = 0; i < TZELFastStack::Capacity; ++i) f.Push(i);
+  f.SetLimit(3000);  // grows past its first block up to the limit
+  for (Integer i = 0; i < 3000; ++i) f.Push(i);
+  EXPECT_EQ(f.Items(2999), 2998);
   EXPECT_THROW(f.Push(1), TZELScriptFailure);
   f.Clear();
   EXPECT_THROW(f.Pop(), TZELScriptFailure);

@@ -2,6 +2,7 @@
 // states, undo bookkeeping, modified flag, loading and saving in each coding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -484,3 +485,70 @@ TEST(MemoStrings, FailedLoadKeepsThePreviousText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text as the view hands it out, piece by piece; fails on a piece that
+// does not hold the offset asked for or is as long as a joined text.
+String JoinedView(const TSyntMemoStrings& B, Integer& LongestPiece) {
+  const TReTextSource& v = B.TextSource();
+  String r;
+  LongestPiece = 0;
+  for (Integer i = 0; i < v.TextLength();) {
+    Integer start = -1, count = 0;
+    const Char* p = v.TextPiece(i, start, count);
+    EXPECT_TRUE(start <= i && i < start + count) << "piece of " << i;
+    if (!(start <= i && i < start + count)) break;
+    r.append(p + (i - start), static_cast<size_t>(start + count - i));
+    LongestPiece = std::max(LongestPiece, count);
+    i = start + count;
+  }
+  return r;
+}
+
+}  // namespace
+
+TEST(MemoStrings, TextSourceFollowsEditsWithoutJoining) {
+  TSyntMemoStrings b;
+  String text;
+  for (int k = 0; text.size() < 300000; ++k) text += u"procedure P" + IntToStr(k) + u"; begin X := 'a'; end;\r\n";
+  b.SetTextStr(text);
+  std::mt19937 rng(7);
+  TvqRegExpr re;
+  re.SetExpression(u"'[^']*'|P\\d+");
+  for (int edit = 0; edit < 40; ++edit) {
+    const Integer at = static_cast<Integer>(rng() % static_cast<unsigned>(b.TextLength()));
+    if (edit % 3 == 2)
+      b.DeleteAt(at, 5);
+    else
+      b.InsertAt(edit % 2 ? u"'q'" : u"\r\nP7", at);
+    if (edit % 4 == 0) (void)b.Text();  // a reader of the joined text leaves the blocks alone
+    Integer longest = 0;
+    const String viewed = JoinedView(b, longest);
+    ASSERT_EQ(viewed, b.Text());
+    EXPECT_LE(longest, 16384) << "blocks are never joined in place";
+    // The regular expressions read the view as they read the joined text.
+    Integer s1 = std::max(at - 40, 1), e1 = 0, s2 = s1, e2 = 0;
+    ASSERT_EQ(re.Search(b.TextSource(), s2, e2), re.Search(b.Text(), s1, e1));
+    EXPECT_EQ(s1, s2);
+    EXPECT_EQ(e1, e2);
+    EXPECT_EQ(re.SubExprText(b.TextSource(), 0), b.SubText(s1, e1 - s1));
+  }
+}
+
+TEST(MemoStrings, LineStartsOfAWholeTextAcrossBlocks) {
+  // A CR LF and a lone CR at the block boundaries count as one break each.
+  for (const Integer at : {8191, 8192, 8193, 16383, 16384}) {
+    String text(40000, u'x');
+    text[static_cast<size_t>(at - 1)] = u'\r';
+    text[static_cast<size_t>(at)] = u'\n';
+    text[static_cast<size_t>(at + 8192)] = u'\r';
+    text.back() = u'\r';
+    TSyntMemoStrings b;
+    b.SetTextStr(text);
+    std::vector<Integer> want;
+    CountLines(text, &want);
+    ASSERT_EQ(b.Count(), static_cast<Integer>(want.size())) << at;
+    for (Integer i = 0; i < b.Count(); ++i) EXPECT_EQ(b.LineStart(i), want[static_cast<size_t>(i)] + 1);
+  }
+}

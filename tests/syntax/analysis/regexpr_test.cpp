@@ -3,6 +3,7 @@
 // match budget.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/rtl/TypInfo.h"
@@ -33,6 +34,9 @@ const TCase kCases[] = {
     {"a*?b", "aaab", 1, false, nullptr, 5, ""},
     {"a?b", "b", 1, false, nullptr, 2, ""},
     {"a+", "aaa", 1, false, "(?-g)", 2, ""},
+    {"\\w+", "xx abc d", 4, false, nullptr, 7, ""},  // repeats that start further in
+    {"[a-c]*d", "zzabcd", 3, false, nullptr, 7, ""},
+    {"[a-c]{2,3}", "zzabcabc", 3, false, nullptr, 6, ""},
     {"*a", "*a", 1, false, nullptr, 3, ""},
     {"(?=\\*)*", "*", 1, false, nullptr, 2, ""},
     {"ab)cd", "abx", 1, false, nullptr, 3, ""},
@@ -42,6 +46,14 @@ const TCase kCases[] = {
     {"(ab|a)c", "ac", 1, false, nullptr, 3, "1:1-2"},
     {"x(a|b)*y", "xabay", 1, false, nullptr, 6, "1:4-5"},
     {"a(b|)c", "ac", 1, false, nullptr, 0, nullptr},
+    // every alternative starts where its group starts
+    {"(fo|f|or)\\b", "for", 1, false, nullptr, 0, nullptr},
+    {"(fo|f|oo)d", "food", 1, false, nullptr, 0, nullptr},
+    {"(ab|b)c", "abc", 1, false, nullptr, 4, "1:1-3"},
+    // a count at which the whole rest matched wins over a longer group
+    {"(a*a?)a", "aa", 1, false, nullptr, 3, "1:1-2"},
+    {"((b?)b*)*b", "bb", 1, false, nullptr, 3, "1:2-2 2:2-2"},
+    {"(a|ab)(c|bcd)", "abcd", 1, false, nullptr, 5, "1:1-2 2:2-5"},
     {"(a)|b", "b", 1, false, nullptr, 2, ""},
     {"a|b", "b", 1, false, nullptr, 2, ""},
     {"((a)(b))", "ab", 1, false, nullptr, 3, "1:1-3 2:1-2 3:2-3"},
@@ -76,6 +88,8 @@ const TCase kCases[] = {
     {"\\bword", "word", 1, false, nullptr, 5, ""},
     {"\\bword", "aword", 2, false, nullptr, 0, nullptr},
     {"\\Bb", "ab", 2, false, nullptr, 3, ""},
+    {"\\b*", "ab", 2, false, nullptr, 2, ""},  // an anchor repeated no times holds anywhere
+    {"\\b?x", "ax", 2, false, nullptr, 3, ""},
     // classes and escapes
     {"\\d+", "12a", 1, false, nullptr, 3, ""},
     {"\\d", "\xd9\xa3", 1, false, nullptr, 2, ""},          // ARABIC-INDIC DIGIT THREE
@@ -100,7 +114,21 @@ const TCase kCases[] = {
     {"[a-\\d]+", "-5a", 1, false, nullptr, 4, ""},
     {"[A-Z]", "q", 1, false, nullptr, 2, ""},
     {"[A-Z]", "q", 1, false, "(?-i)", 0, nullptr},
+    {"x+i", "x\xc4\xb1", 1, false, nullptr, 3, ""},  // dotless i upper-cases to I
     {"[\\x41\\n]+", "Aa\n", 1, false, nullptr, 4, ""},
+    // a character beyond the basic plane is one character (two units)
+    {"^.$", "\xf0\x9f\x98\x80", 1, false, nullptr, 3, ""},
+    {"^..$", "\xf0\x9f\x98\x80", 1, false, nullptr, 0, nullptr},
+    {"[^a]", "\xf0\x9f\x98\x80", 1, false, nullptr, 3, ""},
+    {"\\W+", "\xf0\x9f\x98\x80\xf0\x9f\x98\x81" "a", 1, false, nullptr, 5, ""},
+    {"\\w", "\xf0\x9f\x98\x80", 1, false, nullptr, 0, nullptr},
+    {"\xf0\x9f\x98\x80+", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80", 1, false, nullptr, 5, ""},
+    {"[\xf0\x9f\x98\x80-\xf0\x9f\x98\x8f]x", "\xf0\x9f\x98\x85x", 1, false, nullptr, 4, ""},
+    {"a.*?b", "a\xf0\x9f\x98\x80" "b", 1, false, nullptr, 5, ""},
+    {".", "\xf0\x9f\x98\x80", 3, true, nullptr, 1, ""},
+    {"x\\x{D83D}", "x\xf0\x9f\x98\x80", 1, false, nullptr, 0, nullptr},  // never half a pair
+    {"(?<=\xf0\x9f\x98\x80" "b)c", "\xf0\x9f\x98\x80" "bc", 4, false, nullptr, 5, ""},
+    {"b\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80" "b", 4, true, nullptr, 1, ""},
     // lookaround
     {"a(?=b)", "ab", 1, false, nullptr, 2, ""},
     {"a(?!b)", "ab", 1, false, nullptr, 0, nullptr},
@@ -297,9 +325,160 @@ TEST(RegExpr, PathologicalPatternEndsWithAnError) {
   // The default budget scales with the text and still ends.
   re.SetStepLimit(0);
   EXPECT_THROW(re.MatchLength(String(60, u'a'), 1), ERegExprError);
-  // A huge literal expression is refused rather than running the stack out.
-  re.SetExpression(String(20000, u'a'));
+  // A huge expression of other nodes is refused rather than running the stack out.
+  String sets;
+  for (int k = 0; k < 20000; ++k) sets += u"[a]";
+  re.SetExpression(sets);
   EXPECT_THROW(re.MatchLength(String(20000, u'a'), 1), ERegExprError);
 }
 
+TEST(RegExpr, LongLiteralsMatch) {
+  // Literal characters are one node, however many: no recursion limit applies.
+  for (const size_t n : {4001u, 50000u}) {
+    TvqRegExpr re;
+    re.SetExpression(String(n, u'a') + u"b");
+    EXPECT_EQ(re.MatchLength(String(n, u'a') + u"b", 1), Integer(n + 1));
+    EXPECT_EQ(re.MatchLength(String(n, u'a') + u"c", 1), 0);
+    Integer pos = Integer(n + 2);  // backward, the expression reads the text from the right
+    EXPECT_TRUE(re.Match(u"b" + String(n, u'a'), pos, true));
+    EXPECT_EQ(pos, 1);
+  }
+}
+
+TEST(RegExpr, BudgetDoesNotFailSearchesThatEndQuickly) {
+  TvqRegExpr re;
+  // Two greedy repeats before a literal: found at once from the top counts.
+  re.SetExpression(u".*.*=");
+  EXPECT_EQ(re.MatchLength(String(1500, u'x') + u"=", 1), 1501);
+  EXPECT_EQ(re.MatchLength(u"=" + String(1500, u'x'), 1), 1);
+  EXPECT_EQ(re.MatchLength(String(1500, u'x'), 1), 0);
+  // A long line without the final character answers no match.
+  String line;
+  for (int k = 0; k < 8000; ++k) line += (k % 100 == 50) ? u'=' : u'x';
+  re.SetExpression(u".*=.*;");
+  EXPECT_EQ(re.MatchLength(line, 1), 0);
+  EXPECT_EQ(re.MatchLength(line + u";", 1), 8001);
+  // The budget is the same however long the text: a bad pattern fails as soon
+  // on a long text as on a short one, and then at once everywhere.
+  re.SetExpression(u"a*a*a*a*a*a*a*a*b");
+  EXPECT_THROW(re.MatchLength(String(60, u'a') + String(1000000, u' '), 1), ERegExprError);
+  EXPECT_TRUE(re.TooComplex());
+  EXPECT_THROW(re.MatchLength(u"ab", 1), ERegExprError) << "raised without trying again";
+  re.SetExpression(u"a*b");
+  EXPECT_FALSE(re.TooComplex());
+  EXPECT_EQ(re.MatchLength(u"aab", 1), 3);
+}
+
 }  // namespace
+
+namespace {
+
+// A text handed out in pieces of a few units, as a block store does.
+class TPieces : public TReTextSource {
+ public:
+  TPieces(const String& AText, Integer APiece) : FText(AText), FPiece(APiece) {}
+  Integer TextLength() const override { return static_cast<Integer>(FText.size()); }
+  const Char* TextPiece(Integer Index, Integer& Start, Integer& Count) const override {
+    Start = Index - Index % FPiece;
+    Count = std::min<Integer>(FPiece, TextLength() - Start);
+    return FText.data() + Start;
+  }
+
+ private:
+  String FText;
+  Integer FPiece;
+};
+
+const char* const kSearchText =
+    "{ note } procedure TA.Run(const X: Integer);\r\n"
+    "begin\r\n  S := 'it''s' + IntToStr($1F) + 'x'; // done \xf0\x9f\x98\x80\r\n"
+    "  if X = 12.5e3 then Exit;\r\nend;\r\n";
+
+const char* const kSearchPatterns[] = {
+    "[a-z_][a-z0-9_]*", "\\d+(\\.\\d+)?(e[+\\-]?\\d+)?|\\$[0-9a-f]+", "'[^']*'", "\\{[^}]*\\}|//[^\\r\\n]*",
+    "\\b(begin|end|procedure|if|then|const)\\b", ".*:=", "x*", "(?<=\\.)\\w+", "^\\s*\\w", ":=\\s*(\\S+)",
+    "\\W\\W", "e\\b", "$",
+};
+
+}  // namespace
+
+TEST(RegExpr, SearchFindsWhatMatchAtEachPositionFinds) {
+  const String text = Utf8ToString(kSearchText);
+  const Integer len = static_cast<Integer>(text.size());
+  for (const char* pat : kSearchPatterns) {
+    SCOPED_TRACE(pat);
+    TvqRegExpr re;
+    re.SetModifierStr(u"(?igmx-sr)");
+    re.SetExpression(S(pat));
+    for (Integer from = 1; from <= len + 1; ++from) {
+      Integer want = 0, wantEnd = 0;
+      for (Integer p = from; p <= len + 1 && !want; ++p) {
+        Integer q = p;
+        if (re.Match(text, q)) {
+          want = p;
+          wantEnd = q;
+        }
+      }
+      const String wantGroup = want ? re.SubExprText(text, 1) : String();
+      Integer start = from, end = 0;
+      ASSERT_EQ(re.Search(text, start, end), want != 0) << "from " << from;
+      if (!want) continue;
+      ASSERT_EQ(start, want) << "from " << from;
+      ASSERT_EQ(end, wantEnd) << "from " << from;
+      EXPECT_EQ(re.SubExprText(text, 1), wantGroup);
+    }
+  }
+}
+
+TEST(RegExpr, SearchSkipsOnlyWhatCannotMatch) {
+  TvqRegExpr re;
+  re.SetExpression(u"=\\s*i");
+  Integer start = 1, end = 0;
+  ASSERT_TRUE(re.Search(u"a = b; c = \u0131", start, end)) << "dotless i upper-cases to I";
+  EXPECT_EQ(start, 10);
+  EXPECT_EQ(end, 13);
+  start = 1;
+  EXPECT_FALSE(re.Search(u"a = b; c = d", start, end));
+  re.SetExpression(u"x*");
+  start = 3;
+  ASSERT_TRUE(re.Search(u"abc", start, end)) << "an empty match counts";
+  EXPECT_EQ(end, 3);
+  start = 4;
+  EXPECT_TRUE(re.Search(u"abc", start, end)) << "also behind the last character";
+  start = 5;
+  EXPECT_FALSE(re.Search(u"abc", start, end));
+}
+
+TEST(RegExpr, TextInPiecesMatchesAsTheFlatText) {
+  const String text = Utf8ToString(kSearchText);
+  const Integer len = static_cast<Integer>(text.size());
+  for (const Integer piece : {1, 3, 7, 64}) {
+    const TPieces pieces(text, piece);
+    for (const char* pat : kSearchPatterns) {
+      SCOPED_TRACE(std::string(pat) + " in pieces of " + std::to_string(piece));
+      TvqRegExpr re;
+      re.SetExpression(S(pat));
+      for (Integer p = 1; p <= len + 1; ++p)
+        for (const bool back : {false, true}) {
+          Integer a = p, b = p;
+          const bool flat = re.Match(text, a, back);
+          const String g0 = re.SubExprText(text, 0), g1 = re.SubExprText(text, 1);
+          ASSERT_EQ(re.Match(pieces, b, back), flat) << "at " << p;
+          EXPECT_EQ(a, b);
+          EXPECT_EQ(re.SubExprText(pieces, 0), g0);
+          EXPECT_EQ(re.SubExprText(pieces, 1), g1);
+        }
+      Integer s1 = 1, e1 = 0, s2 = 1, e2 = 0;
+      Integer n1 = 0, n2 = 0;
+      while (re.Search(text, s1, e1) && s1 <= len) {
+        ++n1;
+        s1 = e1 > s1 ? e1 : s1 + 1;
+      }
+      while (re.Search(pieces, s2, e2) && s2 <= len) {
+        ++n2;
+        s2 = e2 > s2 ? e2 : s2 + 1;
+      }
+      EXPECT_EQ(n1, n2);
+    }
+  }
+}

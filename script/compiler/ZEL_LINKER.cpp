@@ -1,0 +1,286 @@
+// The link of a compiled script: after every module is compiled, one walk over
+// the whole code buffer checks the forward type references, drops the object
+// creation of plain values and class-typed variables, checks that every name the
+// parser left for run-time binding exists in some scope, chooses among routines
+// of one name by their argument counts, and checks assignments. The first error
+// is recorded at the instruction's position and ends the link.
+#include "script/scripter/ZEL_SCRIPTER.h"
+
+namespace {
+
+struct TLinkError {
+  String Message;
+  Integer CodePos;
+  Integer SourcePos;
+};
+
+class TLinker {
+ public:
+  explicit TLinker(TZelScripter& S) : FS(S), FT(*S.SymbolTable()), FC(*S.Code()) {}
+  void Run();
+
+ private:
+  [[noreturn]] void Fail(const String& Message, Integer CodePos, Integer SourcePos) {
+    throw TLinkError{Message, CodePos, SourcePos};
+  }
+  // The member of that name in the scopes open at the instruction, nullptr when
+  // none; Dynamic is set when a scope may have members known only at run time.
+  TZELMemberRec* FindMemberInScope(Integer Id, bool& Dynamic);
+  void BindEvalWith(Integer I);
+  void BindCall(Integer I, TZelCallRec* Rec);
+  void CheckAssignment(Integer I);
+  void CheckBinary(Integer I);
+  void BindMemberRef(Integer I);
+
+  TZelScripter& FS;
+  TZELSymbolTable& FT;
+  TZELCode& FC;
+  std::vector<Integer> FWith;
+  std::vector<Integer> FNamespaces;
+  bool FDeclareOn = true;
+  std::unordered_map<Integer, TZelCallRec*> FCalls;
+  std::unordered_set<Integer> FDeclared;
+};
+
+
+TZELMemberRec* TLinker::FindMemberInScope(Integer Id, bool& Dynamic) {
+  Dynamic = false;
+  const Integer nameId = FT.NameId(Id);
+  auto inClass = [&](Integer ClassId) -> TZELMemberRec* {
+    TZELClassRec* c = FS.ClassRecOf(ClassId);
+    return c ? FS.FindMember(c, nameId) : nullptr;
+  };
+  for (auto it = FWith.rbegin(); it != FWith.rend(); ++it) {
+    const Integer c = *it;
+    if (c <= 0) {
+      Dynamic = true;  // host scopes answer at run time
+      continue;
+    }
+    const Integer k = FT.Kind(c);
+    if (k == KindTYPE) {
+      if (TZELMemberRec* m = inClass(c)) return m;
+    } else if (k == KindVAR || k == KindREF) {
+      const Integer t = FT.TypeOf(c);
+      if (t == typeVARIANT || t == 0 || !FS.ClassRecOf(t)) {
+        Dynamic = true;
+        continue;
+      }
+      if (TZELMemberRec* m = inClass(t)) return m;
+    } else {
+      Dynamic = true;
+    }
+  }
+  for (auto it = FNamespaces.rbegin(); it != FNamespaces.rend(); ++it) {
+    if (*it <= 0) {
+      Dynamic = true;
+      continue;
+    }
+    if (TZELMemberRec* m = inClass(*it)) return m;
+  }
+  return nullptr;
+}
+
+void TLinker::BindEvalWith(Integer I) {
+  TZelInstruction& ins = FC.Item(I);
+  const Integer r = ins.Res;
+  if (r <= 0 || FT.NameId(r) == 0 || (r < EngineTypeCount - 1)) {
+    ins.Op = OP_NOP;
+    ins.Res = 0;
+    return;
+  }
+  bool dynamic = false;
+  TZELMemberRec* m = FindMemberInScope(r, dynamic);
+  if (!m && FDeclareOn && !dynamic) {
+    // A class declared anywhere counts (the global namespace knows it).
+    if (FS.FindClassByName(FT.NameText(r))) return;
+    // A host definition without owner is found when the instruction runs.
+    if (GlobalDefinitions && GlobalDefinitions->FindDefinition(FT.NameText(r), dkAny, nullptr)) return;
+    FS.DumpAll();
+    Fail(Format(errPropertyNotFound, {FT.NameText(r)}), I, ins.TextPos);
+  }
+  if (m && m->UnitLevel && m->Id > 0 && FT.Md(m->Id) != FC.ModuleOfIndex(I))
+    Fail(Format(errMemberNotAccessible, {FT.NameText(m->Id)}), I, ins.TextPos);
+}
+
+void TLinker::BindCall(Integer I, TZelCallRec* Rec) {
+  TZelInstruction& ins = FC.Item(I);
+  Integer r = ins.Arg1;
+  if (r <= 0 || FT.Kind(r) != KindSUB) return;  // members and host routines bind at run time
+  const Integer argc = ins.Arg2;
+  const Integer level = FT.Level(r);
+  TZELClassRec* k = FS.ClassRecOf(level);
+  if (!k) return;  // a nested routine: the only one of its name in its scope
+  // Candidates: every routine of that name in the class and its ancestors.
+  std::vector<Integer> candidates;
+  const Integer nameId = FT.NameId(r);
+  const String name = FT.NameText(r);
+  for (TZELClassRec* c = k; c; c = FS.AncestorOf(c))
+    for (const TZELMemberRec& m : c->Members)
+      if (m.Id > 0 && FT.Kind(m.Id) == KindSUB && SameText(FT.NameText(m.Id), name) &&
+          std::find(candidates.begin(), candidates.end(), m.Id) == candidates.end())
+        candidates.push_back(m.Id);
+  (void)nameId;
+  if (candidates.empty()) candidates.push_back(r);
+  const Integer n0 = Integer(candidates.size());
+  std::vector<Integer> left;
+  TDefaultParameterList& defs = *FS.DefaultParams();
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    const Integer f = *it;
+    const Integer cnt = FT.Cnt(f);
+    bool ok = argc == cnt;
+    if (!ok && argc < cnt) {
+      Integer extra = 0;
+      for (Integer d = defs.FirstDefault(f); d >= 0; d = defs.NextDefault(d, f))
+        if (defs.Items(d)->ParamId > TZELSymbolTable::ParamId(f, argc)) ++extra;
+      ok = argc + extra == cnt;
+    }
+    if (!ok) continue;
+    // Argument types against the formal ones, where both are known engine types.
+    for (Integer j = 0; ok && Rec && j < Rec->ArgPushes.Count() && j < argc; ++j) {
+      const Integer push = Rec->ArgPushes.Items(j);
+      if (push < 1 || push > FC.Card) continue;
+      const Integer actual = FT.TypeOf(FC.Item(push).Arg1);
+      const Integer formal = FT.TypeOf(TZELSymbolTable::ParamId(f, j + 1));
+      if (actual > 0 && actual < EngineTypeCount && formal > 0 && formal < EngineTypeCount &&
+          !TypesCompatible(formal, actual))
+        ok = false;
+    }
+    if (ok) left.insert(left.begin(), f);
+  }
+  const Integer src = Rec ? Rec->SourcePos : ins.TextPos;
+  if (left.empty()) {
+    if (n0 == 1) {
+      if (argc < FT.Cnt(r)) Fail(errNotEnoughParameters, I, src);
+      if (argc > FT.Cnt(r)) Fail(errTooManyParameters, I, src);
+      Fail(errIncompatibleTypes, I, src);
+    }
+    Fail(errOverloadedMethodNotFound, I, src);
+  }
+  if (n0 > 1) ins.Alt = left.front();
+}
+
+void TLinker::CheckAssignment(Integer I) {
+  const TZelInstruction& ins = FC.Item(I);
+  const Integer d = ins.Arg1, s = ins.Arg2;
+  if (d != 0 && FT.Kind(d) == KindHCONST) {
+    FS.DumpAll();
+    Fail(errLeftSideCannotBeAssigned, I, ins.TextPos);
+  }
+  if (d <= 0 || s <= 0) return;
+  const Integer dt = FT.TypeOf(d), st = FT.TypeOf(s);
+  if (dt > 0 && dt < EngineTypeCount && st > 0 && st < EngineTypeCount && !TypesCompatible(dt, st))
+    Fail(errIncompatibleTypes, I, ins.TextPos);
+}
+
+void TLinker::CheckBinary(Integer I) {
+  const TZelInstruction& ins = FC.Item(I);
+  if (ins.Arg1 <= 0 || ins.Arg2 <= 0) return;
+  const Integer a = FT.TypeOf(ins.Arg1), b = FT.TypeOf(ins.Arg2);
+  if (a <= typeVARIANT || b <= typeVARIANT || a >= EngineTypeCount || b >= EngineTypeCount) return;
+  if (ResultTypeOf(a, b) <= 0) {
+    FS.DumpAll();
+    Fail(Format(errIncompatibleTypesNamed, {TypeTable->Strings(a), TypeTable->Strings(b)}), I, ins.TextPos);
+  }
+}
+
+void TLinker::BindMemberRef(Integer I) {
+  const TZelInstruction& ins = FC.Item(I);
+  const Integer c = ins.Arg1;
+  if (c <= 0 || ins.Res <= 0) return;  // host objects answer at run time
+  TZELClassRec* k = nullptr;
+  if (FT.Kind(c) == KindTYPE)
+    k = FS.ClassRecOf(c);
+  else if (FT.Kind(c) == KindVAR || FT.Kind(c) == KindREF)
+    k = FS.ClassRecOf(FT.TypeOf(c));
+  if (k && (ins.Arg2 & 1)) k = FS.AncestorOf(k);
+  if (!k || k->Kind != 1 || k->IsStatic()) return;
+  const String name = FT.NameText(ins.Res);
+  if (FS.FindMember(k, FT.NameId(ins.Res))) return;
+  // What every class has from the root class, and names made by the compiler.
+  if (SameText(name, u"Create") || SameText(name, u"Free") || SameText(name, u"Destroy") || SameText(name, u"New") ||
+      SameText(name, u"ClassName") || SameText(name, k->Name) || name.find(u"$$") != String::npos)
+    return;
+  if (FDeclareOn) {
+    FS.DumpAll();
+    Fail(Format(errPropertyNotFound, {name}), I, ins.TextPos);
+  }
+}
+
+void TLinker::Run() {
+  TZelIDRecList& ids = FS.Context().IDRecs;
+  for (Integer i = 0; i < ids.Count(); ++i) {
+    auto* rec = static_cast<TZelIDRec*>(ids.Objects(i));
+    const Integer t = rec->TypeId;
+    if (t >= 0 && t < EngineTypeCount) continue;
+    if (t > 0 && !FS.FindClassByName(FT.NameText(t)))
+      Fail(Format(errUndeclaredIdentifier, {FT.NameText(t)}), rec->CodePos, rec->SourcePos);
+  }
+  TZelCallRecList& calls = FS.Context().CallRecs;
+  for (Integer i = 0; i < calls.Count(); ++i) {
+    auto* rec = static_cast<TZelCallRec*>(calls.Objects(i));
+    FCalls[rec->CallPos] = rec;
+  }
+  for (Integer i = 1; i <= FC.Card; ++i) {
+    TZelInstruction& ins = FC.Item(i);
+    switch (ins.Op) {
+      case OP_DECLARE: FDeclared.insert(ins.Arg1); break;
+      case OP_DECLARE_ON: FDeclareOn = true; break;
+      case OP_DECLARE_OFF: FDeclareOn = false; break;
+      case OP_BEGIN_WITH: FWith.push_back(ins.Arg1); break;
+      case OP_END_WITH:
+        if (!FWith.empty()) FWith.pop_back();
+        break;
+      case OP_USE_NAMESPACE:
+        if (std::find(FNamespaces.begin(), FNamespaces.end(), ins.Arg1) == FNamespaces.end())
+          FNamespaces.push_back(ins.Arg1);
+        break;
+      case OP_END_OF_NAMESPACE: std::erase(FNamespaces, ins.Arg1); break;
+      case OP_CHECK_CLASS:
+        if (i < FC.Card && FC.Item(i + 1).Op == OP_CREATE_OBJECT) {
+          ins.Op = OP_NOP;
+          TZelInstruction& next = FC.Item(i + 1);
+          TZELClassRec* c = FS.ClassRecOf(next.Arg1);
+          // A class-typed variable starts as nil; records get their object.
+          if (c && c->Kind == 1) {
+            next.Op = OP_NOP;
+            next.Arg1 = next.Res = 0;
+          }
+        }
+        break;
+      case OP_CREATE_RESULT:
+      case OP_CREATE_OBJECT:
+        if (ins.Arg1 >= 0 && ins.Arg1 < EngineTypeCount - 1) {
+          ins.Op = OP_NOP;
+          ins.Arg1 = ins.Res = 0;
+        }
+        break;
+      case OP_ASSIGN: CheckAssignment(i); break;
+      case OP_PLUS: case OP_MINUS: case OP_MULT: case OP_DIVIDE: case OP_MOD:
+      case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
+        CheckBinary(i);
+        break;
+      case OP_EVAL_WITH: BindEvalWith(i); break;
+      case OP_CREATE_REF: BindMemberRef(i); break;
+      case OP_CALL:
+      case OP_CALL_CONSTRUCTOR: {
+        auto it = FCalls.find(i);
+        if (it != FCalls.end()) BindCall(i, it->second);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+void TZelScripter::Link() {
+  DumpAll();
+  try {
+    TLinker(*this).Run();
+  } catch (const TLinkError& E) {
+    Code()->N = E.CodePos;
+    SetError(E.Message, E.SourcePos);
+  }
+  DumpAll();
+}

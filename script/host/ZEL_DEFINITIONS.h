@@ -1,0 +1,298 @@
+// Host definitions: what the host program offers to scripts (namespaces,
+// classes, records, enumerations, interfaces, dynamic-array and set types,
+// methods and routines, properties, variables, bound objects, constants and
+// types known through RTTI), kept in definition lists.
+//
+// GlobalDefinitions is the one process-wide list (the standard namespace, then
+// what the registration routines add); every scripter owns a private list for
+// its bound objects. A definition of GlobalDefinitions is reached from scripts by
+// its host id, minus its Index. Definitions are only appended, so Index equals
+// the position in the list. A list owns its definitions.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/classes/Classes.h"
+#include "platform/rtl/TypInfo.h"
+#include "script/core/BASE_SCRIPTER.h"
+
+class TZelScripter;
+class TZELDefinitionList;
+class TZELClassDefinition;
+class TZELMethodBody;
+
+enum TZELDefinitionKind : Byte {
+  dkClass = 0,
+  dkMethod = 1,
+  dkProperty = 2,
+  dkVariable = 3,
+  dkObject = 4,
+  dkHostField = 5,
+  dkRecordField = 7,
+  dkConstant = 8,
+  dkRTTIType = 9,
+  dkVirtualObject = 10,
+  dkAny = 11,  // in lookups only
+  dkInterfaceVar = 12,
+};
+
+// Flags.
+inline constexpr Byte dfDefaultProperty = 1;
+inline constexpr Byte dfStatic = 8;
+inline constexpr Byte dfVirtual = 32;
+
+using TZELStdRoutine = void (*)(TZELMethodBody& Body);
+
+class TZELDefinition : public TObject {
+  ZEL_DECLARE_CLASS(TZELDefinition, TObject)
+  Variant Value;
+  String Name;
+  Byte Kind = dkClass;
+  Byte Flags = 0;
+  TZELClassDefinition* Owner = nullptr;
+  TZELDefinitionList* List = nullptr;
+  Integer Index = -1;
+  Integer UserData = 0;
+  String TypeName;
+
+  virtual void GetValue(Variant& V) { V = Value; }
+  virtual Variant* ValuePtr() { return &Value; }
+  virtual void SetValue(const Variant& V) { Value = V; }
+  // The definition's line of the list dump.
+  virtual String DumpLine() const { return String(); }
+  // Makes the definition visible to the scripter (its class table); raises
+  // "Class "%s" not imported" when the owner's class record cannot be found.
+  virtual void Import(TZelScripter& Scripter);
+  String FullName() const;
+  bool IsStatic() const { return (Flags & dfStatic) != 0; }
+};
+
+class TZELClassDefinition : public TZELDefinition {
+  ZEL_DECLARE_CLASS(TZELClassDefinition, TZELDefinition)
+  TZELClassDefinition* Ancestor = nullptr;
+  TClass HostClass = nullptr;
+  class TZELMethodDefinition* ElementReader = nullptr;
+  class TZELMethodDefinition* ElementWriter = nullptr;
+  Byte ClassKind = 1;  // 1 class/namespace/set, 2 record, 3 enumeration, 4 interface, 5 script array, 6 dynamic array
+  Integer ElemTypeId = 0, ElemSize = 0;
+  String ElemTypeName;
+  bool IsSet = false;
+  PTypeInfo SetTypeInfo = nullptr;
+  Integer RecordSize = -1;
+  PTypeInfo IntfTypeInfo = nullptr;
+  TGUID Guid{};
+  // The names of the owner chain, outermost first (built on first use).
+  const std::vector<String>& OwnerPath();
+  String DumpLine() const override;
+  void Import(TZelScripter& Scripter) override;
+
+ private:
+  std::vector<String> FOwnerPath;
+  bool FHasOwnerPath = false;
+};
+
+class TZELMethodDefinition : public TZELDefinition {
+  ZEL_DECLARE_CLASS(TZELMethodDefinition, TZELDefinition)
+  Integer ParamCount = 0;  // -1: any number (standard routines)
+  TZELStdRoutine Callback = nullptr;
+  TClass HostClass = nullptr;
+  void* Address = nullptr;
+  Integer CallConv = 0;
+  String Header;
+  std::vector<Integer> ParamTypes, ParamArrayKinds, ParamRecordSizes;
+  std::vector<String> ParamTypeNames, ParamNames;
+  std::vector<bool> ParamByRef;
+  Byte MethodKind = 0;  // 2 constructor, 3 destructor, 5 function, 6 procedure, 0 standard routine
+  bool IsWrapper = false, HasSelfParam = false, IsRoutine = false, ResultIsDynArray = false;
+  TZELVarList DefaultValues;
+  bool IsInterfaceMethod = false;
+  Integer InterfaceSlot = 0;
+  TGUID InterfaceGuid{};
+  // A copy for the same list, not added to it, without flags, result type name,
+  // default values or interface data.
+  TZELMethodDefinition* Clone() const;
+  String DumpLine() const override;
+  void Import(TZelScripter& Scripter) override;
+};
+
+class TZELPropertyDefinition : public TZELDefinition {
+  ZEL_DECLARE_CLASS(TZELPropertyDefinition, TZELDefinition)
+  TClass HostClass = nullptr;
+  TZELMethodDefinition* ReadMethod = nullptr;
+  TZELMethodDefinition* WriteMethod = nullptr;
+  String Declaration, PropTypeName;
+  Integer IndexGroupCount = 0;
+  String DumpLine() const override;
+  void Import(TZelScripter& Scripter) override;
+};
+
+class TZELVariableDefinition : public TZELDefinition {
+  ZEL_DECLARE_CLASS(TZELVariableDefinition, TZELDefinition)
+  Integer TypeId = -1;
+  void* Address = nullptr;
+  String DeclaredType;
+  String DumpLine() const override;
+  void Import(TZelScripter& Scripter) override;
+};
+
+class TZELObjectDefinition : public TZELDefinition {
+  ZEL_DECLARE_CLASS(TZELObjectDefinition, TZELDefinition)
+  TObject* Instance = nullptr;
+  String DumpLine() const override;
+  void Import(TZelScripter& Scripter) override;
+};
+
+class TZELVirtualObjectDefinition : public TZELDefinition {
+  ZEL_DECLARE_CLASS(TZELVirtualObjectDefinition, TZELDefinition)
+  String DumpLine() const override;
+};
+
+class TZELInterfaceVarDefinition : public TZELDefinition {
+  ZEL_DECLARE_CLASS(TZELInterfaceVarDefinition, TZELDefinition)
+  void* Address = nullptr;
+  TGUID Guid{};
+  String DumpLine() const override;
+};
+
+class TZELRecordFieldDefinition : public TZELDefinition {
+  ZEL_DECLARE_CLASS(TZELRecordFieldDefinition, TZELDefinition)
+  String FieldTypeName;
+  Integer Offset = 0;
+  Integer FieldTypeId = 0;
+  String DumpLine() const override;
+  void Import(TZelScripter& Scripter) override;
+};
+
+class TZELConstantDefinition : public TZELDefinition {
+  ZEL_DECLARE_CLASS(TZELConstantDefinition, TZELDefinition)
+  Integer TypeId = 0;
+  Byte ConstKind = 0;  // 3: a value of an enumeration registered from RTTI
+  String DumpLine() const override;
+  void Import(TZelScripter& Scripter) override;
+};
+
+class TZELRTTITypeDefinition : public TZELDefinition {
+  ZEL_DECLARE_CLASS(TZELRTTITypeDefinition, TZELDefinition)
+  PTypeInfo TypeInfo = nullptr;
+  Integer EngineTypeId = 0;
+  String DumpLine() const override;
+};
+
+class TZELDefinitionList : public TObject {
+  ZEL_DECLARE_CLASS(TZELDefinitionList, TObject)
+  explicit TZELDefinitionList(bool AUseLock = false) : UseLock(AUseLock) {}
+  ~TZELDefinitionList() override { Clear(); }
+
+  Integer LastDefinitionIndex = -1;
+  TZELIds ClassIndex{true}, ConstantIndex{true};
+  bool UseLock;
+
+  Integer Count() const { return Integer(FItems.size()); }
+  TZELDefinition* Records(Integer I) const { return FItems[size_t(I)]; }
+  Integer NextIndex() { return ++LastDefinitionIndex; }
+
+  TZELClassDefinition* AddNamespace(const String& Name, TZELClassDefinition* Owner);
+  // A class of that name and owner is reused (with its host class cleared);
+  // classes of one name under different owners stay apart.
+  TZELClassDefinition* AddClassDef(const String& Name, TZELClassDefinition* Owner, TZELClassDefinition* Ancestor,
+                                   TZELStdRoutine ReaderProc = nullptr, TZELStdRoutine WriterProc = nullptr);
+  // A host class; its ancestors not yet registered are registered first, each
+  // in the global namespace.
+  TZELClassDefinition* AddClass(TClass HostClass, TZELClassDefinition* Owner = nullptr);
+  TZELMethodDefinition* AddStdRoutine(const String& Name, TZELStdRoutine Callback, bool IsStatic,
+                                      TZELClassDefinition* Owner, Integer ParamCount);
+  TZELMethodDefinition* AddMethod(const String& Name, TZELClassDefinition* Owner, Integer ParamCount,
+                                  Byte MethodKind, void* Address = nullptr);
+  // An interface method; Slot -1 counts its place in the interface's table.
+  TZELMethodDefinition* AddInterfaceMethod(const String& Name, TZELClassDefinition* Owner, const TGUID& Guid,
+                                           Integer Slot);
+  TZELPropertyDefinition* AddProperty(const String& Name, TZELClassDefinition* Owner, const String& TypeName,
+                                      TZELMethodDefinition* Reader, TZELMethodDefinition* Writer,
+                                      Integer IndexGroupCount = 0);
+  TZELRecordFieldDefinition* AddRecordField(const String& Name, TZELClassDefinition* Owner,
+                                            const String& FieldTypeName, Integer Offset);
+  TZELObjectDefinition* AddObject(const String& Name, TObject* Instance, TZELClassDefinition* Owner,
+                                  TZelScripter* Scripter = nullptr);
+  TZELConstantDefinition* AddConstant(const String& Name, const Variant& Value, TZELClassDefinition* Owner,
+                                      bool IsStatic = true, Byte ConstKind = 0, TZelScripter* Scripter = nullptr);
+  TZELDefinition* AddRTTIType(PTypeInfo TypeInfo);
+
+  TZELMethodDefinition* FindMethod(const String& ClassName, const String& Name) const;
+  TZELDefinition* FindHostField(const String& Name) const;
+  TZELClassDefinition* FindClassByHost(TClass HostClass) const;
+  TZELClassDefinition* FindInterface(const TGUID& Guid) const;
+  TZELClassDefinition* FindClass(const String& Name) const;
+  TZELRTTITypeDefinition* FindRTTIType(PTypeInfo TypeInfo) const;
+  TZELRTTITypeDefinition* FindRTTITypeByName(const String& Name) const;
+  TZELDefinition* FindDefinition(const String& Name, Integer Kind, const TZELClassDefinition* Owner) const;
+  std::vector<TZELDefinition*> FindAll(const String& Name, Integer Kind, const TZELClassDefinition* Owner) const;
+  TZELDefinition* FindByFullName(const String& FullName) const;
+  // Raises "Error in TDefinitionList.GetRecordByIndex" (Exception) when none.
+  TZELDefinition* GetRecordByIndex(Integer Index) const;
+  Integer SymbolKindOf(Integer Index) const;
+  Integer ParamCountOf(Integer Index) const;
+  String NameOf(Integer Index) const { return GetRecordByIndex(Index)->Name; }
+  void DumpToFile(const String& FileName) const;
+  // The dump's lines: position, then the definition's line.
+  void DumpToStrings(TStrings* Lines) const;
+  void Clear();
+
+ private:
+  template <class T>
+  T* Append(T* D);
+  std::vector<TZELDefinition*> FItems;
+};
+
+// The process-wide list and its companions (created at engine start).
+extern TZELDefinitionList* GlobalDefinitions;
+extern Integer StandardDefinitionCount;
+extern TStringList* TypeAliases;
+extern TStringList* OpenArrayRoutines;
+extern TStringList* UnresolvedTypeNames;
+void CreateGlobalDefinitions();
+void FreeGlobalDefinitions();
+
+// A parameter of a standard routine's call frame: a view of a Variant the caller
+// owns (an operand-stack slot or the destination).
+class TZELParameter : public TObject {
+  ZEL_DECLARE_CLASS(TZELParameter, TObject)
+  TZELParameter() = default;
+  explicit TZELParameter(TZELBaseScripter* S) : Scripter(S) {}
+  TZELBaseScripter* Scripter = nullptr;
+  Integer TypeTag = 0;
+  Variant* Value = nullptr;
+
+  Variant AsVariant() const;
+  void SetAsVariant(const Variant& V);
+  String AsString() const;
+  void SetAsString(const String& S);
+  Integer AsInteger() const;
+  void SetAsInteger(Integer I);
+  void SetAsBoolean(bool B);
+  // The host object the value refers to: only a live object (or nil) is given;
+  // anything else is a script error.
+  TObject* AsObject();
+  void Clear();
+};
+
+class TZELMethodBody : public TObject {
+  ZEL_DECLARE_CLASS(TZELMethodBody, TObject)
+  static constexpr Integer InitialParams = 20;
+  TZELMethodBody() : TZELMethodBody(nullptr) {}
+  explicit TZELMethodBody(TZELBaseScripter* AScripter);
+  TZELParameter Result;
+  Integer ParamCount = 0;
+  Variant* SelfRef = nullptr;
+  TZELBaseScripter* Scripter = nullptr;
+  String Name;
+  void Reset();
+  // Parameter I (0-based); the list grows to I + 10 when I is not below it.
+  TZELParameter& Param(Integer I);
+  Integer Capacity() const { return Integer(FParams.size()); }
+  Variant Self() const { return SelfRef ? *SelfRef : Variant(); }
+
+ private:
+  std::vector<std::unique_ptr<TZELParameter>> FParams;
+};

@@ -1,0 +1,139 @@
+// Script objects and the object heap of one scripter.
+//
+// A script object is what a Variant of the engine's object tag (14) points at: an
+// instance of a script class (its fields are its properties), a class object
+// standing for a class itself, a wrapper around a host object (Instance), or the
+// scripter's error record. Every script object belongs to exactly one heap; the
+// heap owns it and is the only place that frees it. A value that names a freed
+// object is never followed: the heap answers IsAlive from its own records, never
+// from the object's memory.
+//
+// Serials. Each object gets a serial from one process-wide counter, so a serial
+// never repeats within the process even though objects bound to the host survive
+// a ClearScript while run-time objects are collected.
+#pragma once
+
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "script/core/BASE_SYS.h"
+
+class TZELClassRec;
+class TZELScriptObjectList;
+
+// The next serial (from 1), shared by all scripters of the process.
+Int64 NextObjectSerial();
+
+class TZELScriptObject : public TObject {
+  ZEL_DECLARE_CLASS(TZELScriptObject, TObject)
+  TZELScriptObject(TZELScriptObjectList* AHeap, TZELClassRec* AClassRec);
+  ~TZELScriptObject() override;
+
+  TZELScriptObjectList* Heap() const { return FHeap; }
+  TZELClassRec* ClassRec = nullptr;
+  // The host object a wrapper stands for (not owned unless OwnsInstance).
+  TObject* Instance = nullptr;
+  bool OwnsInstance = false;
+  // 1: freed by the run-time collection (made while code runs); 0: lives as long
+  // as the scripter (bound to the host, class objects, the error record).
+  Integer Collectable = 0;
+  bool IsClassObject = false;
+  // Thread that created the object while the host called into the script; its
+  // objects are collected when that call returns (0: not such an object).
+  TZELPointerInt ThreadId = 0;
+  Int64 Serial() const { return FSerial; }
+
+  // An interface the object holds: one counted reference for as long as it holds
+  // it (assigning another or nil releases the old one).
+  IInterface* Intf() const { return FIntf; }
+  void SetIntf(IInterface* I);
+
+  // Properties: script fields and ad hoc properties, by name id, in the order
+  // they were added (a record copy keeps that order).
+  Integer PropertyCount() const { return Integer(FProps.size()); }
+  Integer PropertyNameId(Integer I) const { return FProps[size_t(I)].NameId; }
+  Variant& PropertyValue(Integer I) { return FProps[size_t(I)].Value; }
+  Variant* FindProperty(Integer NameId);
+  // The slot of the property (added, empty, when new).
+  Variant* PropertySlot(Integer NameId);
+  // Adds the property when new and stores V in it.
+  void PutProperty(Integer NameId, const Variant& V);
+  bool HasProperty(Integer NameId) { return FindProperty(NameId) != nullptr; }
+
+  Variant ToValue() const;
+
+ private:
+  struct TProp {
+    Integer NameId;
+    Variant Value;
+  };
+  TZELScriptObjectList* FHeap;
+  Int64 FSerial;
+  IInterface* FIntf = nullptr;
+  // Addresses are handed out: never erase from it. Objects have few
+  // properties, so they are searched in place; a map joins past IndexFrom.
+  std::deque<TProp> FProps;
+  static constexpr size_t IndexFrom = 16;
+  std::unordered_map<Integer, size_t> FIndex;
+};
+
+// The object behind an object value (tag 14), nullptr for anything else.
+TZELScriptObject* ValueToObject(const Variant& V);
+
+// The heap: owns every script object of its scripter.
+class TZELScriptObjectList : public TObject {
+  ZEL_DECLARE_CLASS(TZELScriptObjectList, TObject)
+  ~TZELScriptObjectList() override;
+
+  TZELScriptObject* NewObject(TZELClassRec* ClassRec, Integer Collectable);
+  bool IsAlive(const TZELScriptObject* O) const { return O && FLive.count(O) != 0; }
+  bool IsAliveValue(const Variant& V) const;
+  // Frees the object when it is one of this heap's live objects; anything else
+  // (already freed, another heap's, nil) is ignored.
+  void FreeObject(TZELScriptObject* O);
+  // Frees every collectable object that nothing outside the heap still refers to;
+  // Referenced answers whether a value in the scripter's own storage holds it.
+  // The objects kept are those reachable from the roots through fields.
+  void Collect(const std::vector<const Variant*>& Roots);
+  // Frees every collectable object.
+  void CollectAll();
+  // Frees the objects a host call on thread T left behind.
+  void CollectThreadObjects(TZELPointerInt T, const std::vector<const Variant*>& Roots);
+  // Frees everything.
+  void Clear();
+  // Frees everything but Keep (the class records the others point at go away).
+  void ClearExcept(const TZELScriptObject* Keep);
+  Integer Count() const { return Integer(FLive.size()); }
+  // Whether V (or any object reachable from it through properties) is O.
+  bool Reaches(const Variant& V, const TZELScriptObject* O) const;
+
+ private:
+  void Mark(const Variant& V, std::unordered_set<const TZELScriptObject*>& Seen) const;
+  void FreeWhere(const std::function<bool(TZELScriptObject*)>& Pred);
+  void Compact();
+  // Creation order; a freed object leaves nullptr until the next compaction.
+  std::vector<TZELScriptObject*> FOrder;
+  // Live objects and their place in FOrder.
+  std::unordered_map<const TZELScriptObject*, size_t> FLive;
+  size_t FHoles = 0;
+};
+
+// The scripter's one error record. Its script object is the value the CATCH of a
+// try-except binds, with Message (and Description) and the location fields as
+// properties.
+class TZELError : public TObject {
+  ZEL_DECLARE_CLASS(TZELError, TObject)
+  String ScriptTime;  // "Compile-time" / "Run-time"
+  String Description;
+  String ModuleName;
+  String FileName;
+  String Line;
+  Integer LineNumber = 0;
+  Integer Position = 0;
+  Integer TextPosition = 0;
+  Integer MethodId = 0;
+  // The value of a published property by name (without case); false for none.
+  bool GetField(const String& Name, Variant& V) const;
+};

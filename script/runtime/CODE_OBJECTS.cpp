@@ -1,0 +1,338 @@
+#include "script/runtime/CODE_OBJECTS.h"
+
+#include "script/scripter/ZEL_SCRIPTER.h"
+
+void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
+
+namespace {
+
+TZelScripter& ScripterOf(TZELCode& C) {
+  auto* s = dynamic_cast<TZelScripter*>(C.Scripter());
+  if (!s) RaiseScriptFailure(errInternalError);
+  return *s;
+}
+
+void HandleBeginWith(TZELCode& C) {
+  do {
+    C.WithStack.Push(C.Current().Arg1);
+    ++C.N;
+  } while (C.N <= C.Card && C.Current().Op == OP_BEGIN_WITH);
+}
+
+void HandleEndWith(TZELCode& C) {
+  do {
+    if (C.WithStack.Count() > 0) C.WithStack.Pop();
+    ++C.N;
+  } while (C.N <= C.Card && C.Current().Op == OP_END_WITH);
+}
+
+void HandleUseNamespace(TZELCode& C) {
+  C.NamespaceStack.PushUnique(C.Current().Arg1);
+  ++C.N;
+}
+
+void HandleEndOfNamespace(TZELCode& C) {
+  C.NamespaceStack.Remove(C.Current().Arg1);
+  ++C.N;
+}
+
+void HandleCreateObject(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  TZELSymbolTable& T = *C.Symbols();
+  TZelInstruction& I = C.Current();
+  Integer cls = I.Arg1;
+  if (cls > 0 && T.Kind(cls) == KindSUB) cls = T.Level(cls);
+  TZELClassRec* rec = S.ClassRecOf(cls);
+  if (!rec) {
+    if (I.Arg1 >= 0 && I.Arg1 <= EngineTypeCount) {
+      // A value of a base type needs no object.
+      I.Op = OP_NOP;
+      return;
+    }
+    RaiseScriptFailure(errClassNotFound, {T.NameText(cls)});
+  }
+  if (rec->Kind == 3) {  // an enumeration: its values are constants
+    I.Op = OP_NOP;
+    return;
+  }
+  C.WithStack.Push(rec->Id);
+  TZELScriptObject* o = S.NewInstance(rec);
+  C.WithStack.Pop();
+  o->Collectable = 1;
+  if (I.Res > 0) {
+    T.SetKind(I.Res, KindVAR);
+    T.PutValue(I.Res, o->ToValue());
+  }
+  ++C.N;
+}
+
+// The slot a DESTROY or RELEASE works on: for a member reference, the object's
+// property; otherwise the variable's own slot.
+Variant* TargetSlot(TZELCode& C, Integer Id, bool FollowRefs) {
+  TZELSymbolTable& T = *C.Symbols();
+  if (Id <= 0) return nullptr;
+  if (T.Kind(Id) == KindREF) {
+    Variant obj = *Dereference(T.ValueSlot(Id));
+    return C.Scripter()->MemberSlot(obj, T.NameId(Id));
+  }
+  Variant* v = T.ValueSlot(Id);
+  if (v == &Undefined) return nullptr;
+  return FollowRefs ? Dereference(v) : v;
+}
+
+void FreeHeld(TZELCode& C, Variant* Slot) {
+  if (!Slot) return;
+  TZelScripter& S = ScripterOf(C);
+  TZELScriptObject* o = ValueToObject(*Slot);
+  Slot->Clear();
+  if (o && o != ValueToObject(S.ErrorObjectValue()) && S.ScriptObjects().IsAlive(o) && !o->IsClassObject)
+    S.ScriptObjects().FreeObject(o);
+}
+
+void HandleDestroyObject(TZELCode& C) {
+  FreeHeld(C, TargetSlot(C, C.Current().Arg1, true));
+  ++C.N;
+}
+
+void HandleRelease(TZELCode& C) {
+  FreeHeld(C, TargetSlot(C, C.Current().Arg1, false));
+  ++C.N;
+}
+
+void HandleDestroyLocalVar(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  if (Variant* v = TargetSlot(C, C.Current().Arg1, true)) {
+    TZELScriptObject* o = ValueToObject(*v);
+    if (o && S.ScriptObjects().IsAlive(o) && o->ClassRec) {
+      if (o->ClassRec->Kind == 4) o->SetIntf(nullptr);
+      if (o->ClassRec->Kind == 2 || o->ClassRec->Kind == 4) {
+        v->Clear();
+        S.ScriptObjects().FreeObject(o);
+      }
+    }
+  }
+  ++C.N;
+}
+
+void HandleDestroyIntf(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  const TZelInstruction& I = C.Current();
+  if (Variant* v = TargetSlot(C, I.Arg1, true)) {
+    TZELScriptObject* o = ValueToObject(*v);
+    if (o && S.ScriptObjects().IsAlive(o) && o->ClassRec && o->ClassRec->Kind == 4) {
+      o->SetIntf(nullptr);
+      if (I.Res == 0) {
+        v->Clear();
+        S.ScriptObjects().FreeObject(o);
+      }
+    }
+  }
+  ++C.N;
+}
+
+void HandleDestroyHost(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  if (Variant* v = TargetSlot(C, C.Current().Arg1, true)) {
+    TZELScriptObject* o = ValueToObject(*v);
+    if (o && S.ScriptObjects().IsAlive(o) && o->Instance && o->Instance != o && o->OwnsInstance) {
+      delete o->Instance;
+      o->Instance = nullptr;
+      o->OwnsInstance = false;
+    }
+  }
+  ++C.N;
+}
+
+void HandleDoNotDestroy(TZELCode& C) {
+  ScripterOf(C).ProtectedIds.Add(C.Current().Arg1);
+  ++C.N;
+}
+
+void HandleCreateRef(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  TZelInstruction& I = C.Current();
+  const Integer a = I.Arg1;
+  Variant v;
+  if (a > 0 && T.Kind(a) == KindTYPE) {
+    TZELClassRec* rec = ScripterOf(C).ClassRecOf(a);
+    if (!rec) RaiseScriptFailure(errClassNotFound, {T.NameText(a)});
+    v = ScripterOf(C).ClassObjectValue(rec);
+  } else {
+    T.GetValue(a, v);
+  }
+  if (IsUndefined(v)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  C.BindObjectSymbol(I.Res, v, I.Arg2 & 0xFF);
+  ++C.N;
+}
+
+// The object a with-scope entry stands for: an instance, or a class object for a
+// class scope; empty when the entry holds no object.
+Variant ScopeObject(TZELCode& C, Integer A) {
+  TZELSymbolTable& T = *C.Symbols();
+  if (A > 0 && T.Kind(A) == KindTYPE) {
+    if (TZELClassRec* rec = ScripterOf(C).ClassRecOf(A)) return ScripterOf(C).ClassObjectValue(rec);
+    return Variant();
+  }
+  Variant v;
+  T.GetValue(A, v);
+  return *Dereference(&v);
+}
+
+bool NextIsCall(TZELCode& C) {
+  Integer p = C.N;
+  TZelOpcode op = C.NextOpSkippingSeparators(p);
+  return op == OP_CALL || op == OP_ASSIGN_ADDRESS;
+}
+
+// Runs a parameterless routine used as a value and stores its result in R.
+void CallNow(TZELCode& C, Integer Routine, Integer R, const Variant& Self) {
+  TZELSymbolTable& T = *C.Symbols();
+  T.SaveState();
+  Integer e;
+  try {
+    if (!IsUndefined(Self)) *T.OwnSlot(TZELSymbolTable::SelfId(Routine)) = Self;
+    e = C.RunRoutine(Routine, 0);
+  } catch (...) {
+    T.RestoreState();
+    throw;
+  }
+  Variant v;
+  T.GetValue(e, v);
+  T.RestoreState();
+  T.SetKind(R, KindVAR);
+  T.PutSlotValue(R, v);
+}
+
+void HandleEvalWith(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  TZELSymbolTable& T = *C.Symbols();
+  TZelInstruction& I = C.Current();
+  const Integer r = I.Res;
+  const Integer k = T.NameId(r);
+  // Phase 1: the with scopes, innermost first.
+  for (Integer w = C.WithStack.Count(); w >= 1; --w) {
+    const Integer a = Integer(C.WithStack.Items(w));
+    if (a == 0) continue;
+    Variant ov = ScopeObject(C, a);
+    TZELScriptObject* o = ValueToObject(ov);
+    if (!o || !S.ScriptObjects().IsAlive(o)) continue;
+    TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
+    if (!m) {
+      if (!o->IsClassObject && o->HasProperty(k)) {
+        C.BindObjectSymbol(r, ov, 0);
+        ++C.N;
+        return;
+      }
+      continue;
+    }
+    const bool isStatic = (m->Flags & 8) != 0 || o->IsClassObject;
+    if (m->Id == r) {
+      if (isStatic) {
+        I.Op = OP_NOP;
+        return;
+      }
+      if (T.Kind(r) == KindVAR || T.Kind(r) == KindREF) C.BindObjectSymbol(r, ov, 0);
+      ++C.N;
+      return;
+    }
+    if (m->Id > 0 && T.Kind(m->Id) == KindSUB && T.Cnt(m->Id) == 0 && !NextIsCall(C)) {
+      CallNow(C, m->Id, r, o->IsClassObject ? Variant() : ov);
+      ++C.N;
+      return;
+    }
+    if (isStatic && m->Id > 0) {
+      // A unit-level or class-level member: the name stands for that symbol.
+      C.ReplaceOperandId(r, m->Id);
+      return;
+    }
+    C.BindObjectSymbol(r, ov, 0);
+    ++C.N;
+    return;
+  }
+  // Phase 2: the namespaces in use, innermost first.
+  for (Integer w = C.NamespaceStack.Count(); w >= 1; --w) {
+    const Integer a = Integer(C.NamespaceStack.Items(w));
+    TZELClassRec* rec = a > 0 ? S.ClassRecOf(a) : nullptr;
+    if (!rec) continue;
+    TZELMemberRec* m = S.FindMember(rec, k);
+    if (!m) continue;
+    if (m->Id == r) {
+      ++C.N;
+      return;
+    }
+    if (m->Id > 0 && T.Kind(m->Id) == KindSUB && T.Cnt(m->Id) == 0 && !NextIsCall(C)) {
+      CallNow(C, m->Id, r, Variant());
+      ++C.N;
+      return;
+    }
+    if (m->Id > 0) {
+      C.ReplaceOperandId(r, m->Id);
+      return;
+    }
+  }
+  // Nothing found.
+  if (C.DeclareOn) RaiseScriptFailure(errUndeclaredIdentifier, {T.NameText(r)});
+  ++C.N;
+}
+
+// PUT PROPERTY on a script object: pops the Arg2 values (the last is the value)
+// and stores the value through the property's write method, or into the field.
+void HandlePutProperty(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  const Integer ref = I.Arg1;
+  const Integer argc = I.Arg2;
+  if (ref <= 0 || T.Kind(ref) != KindREF) {
+    if (C.Scripter()->CallOther(C, -1, argc, 0)) return;
+    RaiseScriptFailure(errPropertyNotFound, {T.NameText(ref)});
+  }
+  Variant obj = *Dereference(T.ValueSlot(ref));
+  TZELScriptObject* o = ValueToObject(obj);
+  if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  const Integer k = T.NameId(ref);
+  TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
+  if (m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB) {
+    // The write method takes the index arguments and the value, as pushed.
+    const Integer at = C.N;
+    C.Item(at).CallEntry = 0;
+    CallRoutineById(C, m->WriteId, argc, true, 0, nullptr);
+    C.Item(at).CallEntry = 0;
+    *T.OwnSlot(TZELSymbolTable::SelfId(m->WriteId)) = obj;
+    return;
+  }
+  if (m && m->WriteId > 0) {
+    Variant v;
+    C.PopValue(v);
+    for (Integer i = 1; i < argc; ++i) C.Stack.Pop();
+    S.PutMember(obj, T.NameId(m->WriteId), v);
+    ++C.N;
+    return;
+  }
+  Variant v;
+  C.PopValue(v);
+  for (Integer i = 1; i < argc; ++i) C.Stack.Pop();
+  // A property the object does not have yet is created with the value.
+  S.PutMember(obj, k, v);
+  ++C.N;
+}
+
+}  // namespace
+
+void RegisterObjectHandlers() {
+  RegisterOpcodeHandler(OP_BEGIN_WITH, &HandleBeginWith);
+  RegisterOpcodeHandler(OP_END_WITH, &HandleEndWith);
+  RegisterOpcodeHandler(OP_USE_NAMESPACE, &HandleUseNamespace);
+  RegisterOpcodeHandler(OP_END_OF_NAMESPACE, &HandleEndOfNamespace);
+  RegisterOpcodeHandler(OP_CREATE_OBJECT, &HandleCreateObject);
+  RegisterOpcodeHandler(OP_CREATE_RESULT, &HandleCreateObject);
+  RegisterOpcodeHandler(OP_DESTROY_OBJECT, &HandleDestroyObject);
+  RegisterOpcodeHandler(OP_DESTROY_LOCAL_VAR, &HandleDestroyLocalVar);
+  RegisterOpcodeHandler(OP_DESTROY_INTF, &HandleDestroyIntf);
+  RegisterOpcodeHandler(OP_DESTROY_HOST, &HandleDestroyHost);
+  RegisterOpcodeHandler(OP_RELEASE, &HandleRelease);
+  RegisterOpcodeHandler(OP_DO_NOT_DESTROY, &HandleDoNotDestroy);
+  RegisterOpcodeHandler(OP_CREATE_REF, &HandleCreateRef);
+  RegisterOpcodeHandler(OP_EVAL_WITH, &HandleEvalWith);
+  RegisterOpcodeHandler(OP_PUT_PROPERTY, &HandlePutProperty);
+}

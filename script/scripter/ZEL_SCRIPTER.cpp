@@ -1,0 +1,878 @@
+#include "script/scripter/ZEL_SCRIPTER.h"
+
+#include "platform/rtl/SysUtils.h"
+
+ZEL_IMPLEMENT_CLASS(TZelScripter, u"ZEL_SCRIPTER")
+
+void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
+
+TZelScripter::TZelScripter() {
+  FSymbols = std::make_unique<TZELSymbolTable>(this);
+  FCode = std::make_unique<TZELCode>(this, FSymbols.get());
+  FContext.Bind(this, FSymbols.get(), FCode.get());
+  FContext.ModuleSource = [this](const String& Name) {
+    TZELModule* m = FModules.Find(Name);
+    return m ? m->Text : String();
+  };
+  auto* pascal = new TZELPascalParser();
+  // The settings of the default Pascal language: units named by uses clauses
+  // are modules to load.
+  pascal->NamespaceAsModule = true;
+  pascal->FileExtension = u".pp";
+  FParsers.Add(pascal);
+  FErrorObject = FHeap.NewObject(nullptr, 0);
+  FErrorObject->Instance = &FError;
+  FDefinitions.AddObject(u"ErrorObject", &FError, nullptr)->Value = FErrorObject->ToValue();
+  Names()->Add(u"prototype");
+  Names()->Add(u"constructor");
+  TZELBaseScripter::ClearError();
+  SetState(ssNone);
+}
+
+TZelScripter::~TZelScripter() {
+  FCode->UnwindCallsTo(0, 0);
+  FHeap.Clear();
+}
+
+// ---- modules -------------------------------------------------------------------
+
+void TZelScripter::CreateModule(const String& Name, const String& LanguageName) {
+  FModules.AddModule(Name, LanguageName);
+}
+
+void TZelScripter::AppendSource(const String& ModuleName, const String& Text) {
+  TZELModule* m = FModules.Find(ModuleName);
+  if (!m) RaiseScriptFailure(errModuleNotFound, {ModuleName});
+  m->Text += Text;
+  SetState(ssReadyToCompile);
+}
+
+void TZelScripter::AppendSourceFromFile(const String& ModuleName, const String& FileName) {
+  if (!FileExists(FileName)) return;
+  TZELModule* m = FModules.Find(ModuleName);
+  if (!m) RaiseScriptFailure(errModuleNotFound, {ModuleName});
+  auto* sl = new TStringList();
+  try {
+    sl->LoadFromFile(FileName);
+  } catch (...) {
+    delete sl;
+    throw;
+  }
+  m->Text += sl->GetText();
+  m->FileName = FileName;
+  delete sl;
+}
+
+void TZelScripter::AddUsedModule(const String& Name, const String& Source, const String& Language, bool Silent) {
+  for (const auto& u : FUsedModules)
+    if (SameText(u.Name, Name)) return;
+  FUsedModules.push_back({Name, Source, Language, Silent});
+}
+
+// ---- states --------------------------------------------------------------------
+
+void TZelScripter::SetState(Integer NewState) {
+  const Integer old = State;
+  if (OnChangeState && NewState != old) OnChangeState(*this, old, NewState);
+  State = NewState;
+  if (NewState == ssReadyToCompile && FSymbols->Count() > TZELSymbolTable::NonameNamespaceId) {
+    // Back to the built-in entries up to and including the global namespace;
+    // the records and slots above are cleared, not left for reuse with stale
+    // fields.
+    FCode->UnwindCallsTo(0, 0);
+    FSymbols->ResetToPredefined();
+  }
+}
+
+void TZelScripter::SwitchState(Integer N) {
+  switch (N) {
+    case ssNone:
+      if (State != ssNone) {
+        FModules.Clear();
+        Reset();
+      }
+      SetState(ssNone);
+      ClearError();
+      break;
+    case ssReadyToCompile:
+      if (State == ssRunning) ResetRun();
+      if (State >= ssCompiling) Reset();
+      SetState(ssReadyToCompile);
+      break;
+    case ssCompiling:
+      SetState(ssReadyToCompile);
+      SetState(ssCompiling);
+      FContext.LineCount = 0;
+      for (Integer i = 0; i < FModules.Count(); ++i) {
+        CompileModule(FModules.Items(i)->Name, false);
+        if (IsError()) break;
+      }
+      SwitchState(ssCompiled);
+      break;
+    case ssCompiled: SetState(ssCompiled); break;
+    case ssLinking: SetState(ssLinking); break;
+    case ssReadyToRun:
+      if (State == ssReadyToCompile) {
+        SwitchState(ssCompiling);
+        if (!IsError()) SwitchState(ssReadyToRun);
+      } else if (State == ssCompiled) {
+        PrepareRun();
+      } else if (State == ssPaused || State == ssTerminated) {
+        ResetRun();
+      }
+      SetState(ssReadyToRun);
+      break;
+    case ssRunning:
+      SetState(ssRunning);
+      FCode->Terminated = false;
+      break;
+    case ssPaused:
+      if (State == ssTerminated) {
+        ResetRun();
+        InitRun();
+      }
+      SetState(ssPaused);
+      FCode->RunMode = rmTraceInto;
+      break;
+    case ssTerminated:
+      SetState(ssTerminated);
+      FCode->Terminated = true;
+      FCode->N = FCode->Card;
+      break;
+    default: break;
+  }
+}
+
+void TZelScripter::Reset() {
+  FCode->UnwindCallsTo(0, 0);
+  FHeap.CollectAll();
+  FSymbols->ResetToPredefined();
+  ClearClassTable();
+  FCode->Reset();
+  SetState(ssReadyToCompile);
+  FUsedModules.clear();
+  FContext.UsedModules.clear();
+  FContext.CompilerDirectives.clear();
+  DefaultParams()->Clear();
+  FContext.IDRecs.Clear();
+  FContext.CallRecs.Clear();
+  FContext.TypeAliasList.clear();
+  FContext.ModuleNamespaces.clear();
+  FEntryStack.clear();
+  // Class objects and what the script made are gone; objects bound to the host
+  // (the error record) stay.
+  std::vector<TZELScriptObject*> keep{FErrorObject};
+  FHeap.CollectAll();
+}
+
+void TZelScripter::ResetRun() {
+  FSymbols->ResetRun();
+  FCode->ResetForRerun();
+  CollectRunObjects();
+  FEntryStack.clear();
+}
+
+void TZelScripter::ClearClassTable() {
+  FHeap.ClearExcept(FErrorObject);
+  FClassObjects.clear();
+  FHostWrappers.clear();
+  FContext.ClassList.Clear();
+}
+
+void TZelScripter::CollectRunObjects() {
+  std::vector<const Variant*> roots;
+  FHeap.Collect(roots);
+}
+
+void TZelScripter::InitRun() {
+  FSymbols->SaveState();
+  FCode->SaveRunState();
+  BuildEntryStack();
+}
+
+void TZelScripter::BuildEntryStack() {
+  FEntryStack.clear();
+  for (Integer i = 0; i < FCode->FinalEntries.Count(); ++i) FEntryStack.push_back(FCode->FinalEntries.Items(i));
+  FEntryStack.push_back(0);
+  for (Integer i = 0; i < FCode->InitEntries.Count(); ++i) FEntryStack.push_back(FCode->InitEntries.Items(i));
+  FEntryStack.push_back(-1);
+}
+
+void TZelScripter::PrepareRun() {
+  const Integer want = FSymbols->RoutineCount() * FSymbols->MaxLocals * 16 + FSymbols->Used() + StackSize;
+  FSymbols->ValueBlock().Regrow(want);
+  FCode->SaveOriginalOps();
+  FSymbols->AllocateInitialFrames();
+  SetState(ssReadyToRun);
+}
+
+// ---- compiling -------------------------------------------------------------------
+
+TZELParser* TZelScripter::ParserFor(const String& Language) {
+  return FParsers.FindByLanguage(Language.empty() ? String(DefaultLanguage) : Language);
+}
+
+void TZelScripter::BindParser(TZELParser* P) { P->BindScripter(&FContext); }
+
+bool TZelScripter::CompileModule(const String& ModuleName, bool CheckOnly) {
+  TZELModule* m = FModules.Find(ModuleName);
+  if (!m) throw Exception(Format(errModuleNotFound, {ModuleName}));
+  TZELParser* p = ParserFor(m->LanguageName);
+  if (!p) throw Exception(String(errUnregisteredLanguage) + m->LanguageName);
+  return CompileModuleText(m, p, CheckOnly);
+}
+
+bool TZelScripter::CompileModuleText(TZELModule* M, TZELParser* P, bool CheckOnly) {
+  BindParser(P);
+  M->S1 = FSymbols->Count() + 1;
+  M->P1 = FCode->Card + 1;
+  M->C1 = FContext.ClassList.Count() + 1;
+  const Integer index = FModules.IndexOf(M->Name);
+  FContext.UsedModules.clear();
+  bool ok = P->CompileModuleText(M->Text, index, CheckOnly);
+  M->S2 = FSymbols->Count();
+  M->P2 = FCode->Card;
+  M->C2 = FContext.ClassList.Count();
+  for (const auto& u : FContext.UsedModules) AddUsedModule(u.Name, u.Source, u.Language, u.Silent);
+  if (!ok && P->LastErrorMessage == errLabelNotFound && FCode->Card >= M->P1) {
+    // A jump to a label never placed: the code ends at that jump, whose line is
+    // the error's line.
+    FCode->N = FCode->Card;
+    SetError(P->LastErrorMessage, FCode->Item(FCode->Card).TextPos);
+    if (!CheckOnly) ReportError();
+  } else if (!ok) {
+    if (!IsError()) SetError(P->LastErrorMessage, P->LastErrorColumn);
+    // The scanner knows the line of the failure; the code position may not.
+    FError.ModuleName = M->Name;
+    FError.FileName = M->FileName;
+    if (P->LastErrorLine >= 0) {
+      FError.LineNumber = P->LastErrorLine + 1;
+      FError.Line = M->LineText(P->LastErrorLine);
+      FError.Position = P->LastErrorColumn;
+      FError.TextPosition = M->TextPositionOf(FError.LineNumber, std::max<Integer>(P->LastErrorColumn, 0));
+    }
+    if (!CheckOnly) ReportError();
+  }
+  return ok;
+}
+
+void TZelScripter::LoadUsedModules(bool CheckOnly) {
+  while (!FUsedModules.empty()) {
+    std::vector<TZELCompileContext::TUsedModule> work;
+    for (const auto& u : FUsedModules) {
+      String unit = u.Name;
+      // A uses-clause name carries the language's file extension.
+      String base = unit;
+      if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
+      // A unit already compiled (or a namespace the host registered) is there.
+      if (FModules.IndexOf(base) < 0 && FModules.IndexOf(unit) < 0 && !FContext.ClassList.FindByName(base))
+        work.push_back(u);
+    }
+    FUsedModules.clear();
+    for (const auto& u : work) {
+      String base = u.Name;
+      if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
+      String source = u.Source;
+      String fileName;
+      if (source.empty() && IsCompiledFile(u.Name)) {
+        // A compiled file: each of its modules is added and loaded.
+        const Integer before = FModules.Count();
+        AddCompiledFile(u.Name);
+        for (Integer i = before; i < FModules.Count(); ++i)
+          if (!ReloadCompiledModule(*FModules.Items(i))) return;
+        continue;
+      }
+      if (source.empty() && OnUsedModule) OnUsedModule(*this, base, String(), source);
+      if (source.empty()) {
+        for (const String& f : {u.Name, base + u".pas"}) {
+          String found = FContext.ResolveFile(f);
+          if (found.empty())
+            for (const String& dir : SearchPathes)
+              if (FileExists(dir + f)) {
+                found = dir + f;
+                break;
+              }
+          if (!found.empty()) {
+            fileName = found;
+            break;
+          }
+        }
+        if (fileName.empty()) {
+          if (u.Silent) continue;
+          SetError(Format(errFileNotFound, {u.Name}), 0);
+          ReportError();
+          return;
+        }
+      }
+      CreateModule(base, String());
+      TZELModule* m = FModules.Find(base);
+      if (fileName.empty())
+        m->Text += source;
+      else
+        AppendSourceFromFile(base, fileName);
+      m->LanguageName = UsedModuleLanguage(u.Name, m->Text);
+      if (m->LanguageName.empty()) {
+        PendingError = Variant(String(errUnknownLanguage));
+        RaiseScriptFailure(errUnknownLanguage);
+      }
+      CompileModule(base, CheckOnly);
+      if (IsError()) return;
+    }
+  }
+}
+
+bool TZelScripter::CompileScript(bool CheckOnly) {
+  ClearError();
+  FCode->Reset();
+  FSymbols->ResetToPredefined();
+  ClearClassTable();
+  FContext.IDRecs.Clear();
+  FContext.CallRecs.Clear();
+  DefaultParams()->Clear();
+  FUsedModules.clear();
+  if (FModules.Count() == 0) RaiseScriptFailure(errNoModulesToCompile);
+  SetState(ssCompiling);
+  FContext.LineCount = 0;
+  for (Integer i = 0; i < FModules.Count(); ++i) {
+    TZELModule* m = FModules.Items(i);
+    if (m->IsSource)
+      CompileModule(m->Name, CheckOnly);
+    else
+      ReloadCompiledModule(*m);
+    if (IsError()) break;
+  }
+  if (!FUsedModules.empty()) LoadUsedModules(CheckOnly);
+  SwitchState(ssCompiled);
+  if (!IsError() && !CheckOnly) {
+    Link();
+    if (IsError()) ReportError();
+  }
+  if (IsError() || CheckOnly)
+    SwitchState(ssReadyToCompile);
+  else
+    PrepareRun();
+  return !IsError();
+}
+
+// ---- running ---------------------------------------------------------------------
+
+Integer TZelScripter::FindSeparator(const String& ModuleName, Integer LineNumber) const {
+  Integer m = FModules.IndexOf(ModuleName);
+  if (m < 0 || LineNumber == 0) return -1;
+  for (Integer i = 1; i <= FCode->Card; ++i) {
+    const TZelInstruction& I = FCode->Item(i);
+    if (I.Op == OP_SEPARATOR && I.Arg1 == m && I.Arg2 == LineNumber) return i;
+  }
+  return -1;
+}
+
+void TZelScripter::RunScript(Integer RunMode, const String& ModuleName, Integer LineNumber) {
+  if (State < ssReadyToRun) {
+    CompileScript(false);
+    if (IsError()) return;
+  }
+  if (State == ssReadyToRun) {
+    InitRun();
+  } else if (State == ssTerminated) {
+    ResetRun();
+    InitRun();
+  }
+  if (IsError()) return;
+  const Integer sep = FindSeparator(ModuleName, LineNumber);
+  // A module named with line 0 runs that module's code from its start in place
+  // of the main code; the initialization and finalization sections keep their
+  // places around it.
+  TZELModule* named = ModuleName.empty() ? nullptr : FModules.Find(ModuleName);
+  if (LineNumber == 0 && named) {
+    for (Integer& e : FEntryStack)
+      if (e == 0) e = named->P1 - 1;
+  }
+  if (RunMode == rmRunToLine || RunMode == rmRunToNextSeparator || sep == -1) {
+    RunEntries(RunMode, sep);
+  } else {
+    FCode->N = sep - 1;
+    RunEntries(RunMode, -1);
+  }
+}
+
+void TZelScripter::RunEntries(Integer RunMode, Integer StopAt) {
+  for (;;) {
+    if (IsError()) return;
+    SetState(ssRunning);
+    if (FCode->N == 0 && !FEntryStack.empty() && FEntryStack.back() == -1) {
+      FEntryStack.pop_back();
+      try {
+        RunClassInitializations();
+      } catch (const Exception&) {
+        // the error is pending: it is shown below and ends the run
+      }
+      FCode->WithStack.Clear();
+      FCode->WithStack.Push(TZELSymbolTable::NonameNamespaceId);
+      if (!FEntryStack.empty()) {
+        FCode->N = FEntryStack.back();
+        FEntryStack.pop_back();
+      }
+      FCode->Breakpoints.ResetHits();
+    }
+    if (!IsError()) {
+      FCode->Terminated = false;
+      FCode->Run(RunMode, StopAt > 0 ? StopAt : 0);
+    }
+    if (IsError()) ReportError();
+    if (!FCode->Terminated && !IsError()) {
+      SetState(ssPaused);
+      return;
+    }
+    if (IsError() || FEntryStack.empty() || FEntryStack.back() == -1) {
+      SetState(ssTerminated);
+      FCode->N = 0;
+      // What the run made and left nowhere goes; objects the script still
+      // holds stay for the host's later calls into it.
+      CollectUnreferenced();
+      return;
+    }
+    FCode->N = FEntryStack.back();
+    FEntryStack.pop_back();
+  }
+}
+
+// ---- errors ------------------------------------------------------------------
+
+void TZelScripter::SetError(const String& Message, Integer CodePos) {
+  if (State == ssCompiling) FError.ScriptTime = u"Compile-time";
+  if (State == ssRunning) FError.ScriptTime = u"Run-time";
+  // The run loop reports the failing instruction; its place in the text is the
+  // column the instruction was compiled from.
+  if (State == ssRunning && CodePos == FCode->N && CodePos >= 1 && CodePos <= FCode->Card)
+    CodePos = FCode->Item(CodePos).TextPos;
+  const Integer module = FCode->CurrentModuleIndex();
+  const Integer line = FCode->CurrentLine();
+  FError.Description = Message;
+  FError.MethodId = FCode->CurrentMethodId();
+  TZELModule* m = FModules.Items(module);
+  if (m && EvalDepth == 0) {
+    FError.ModuleName = m->Name;
+    if (!m->FileName.empty()) FError.FileName = m->FileName;
+    FError.Line = line >= 0 && line < m->LineCount() ? m->LineText(line) : String();
+    FError.LineNumber = line + 1;
+    FError.Position = CodePos;
+    FError.TextPosition = m->TextPositionOf(FError.LineNumber, std::max<Integer>(CodePos, 0));
+  }
+  LastErrorMessage = Message;
+  LastErrorPos = CodePos;
+  PendingError = FDefinitions.Records(0)->Value;
+  FShown = false;
+}
+
+void TZelScripter::ClearError() {
+  TZELBaseScripter::ClearError();
+  FShown = false;
+}
+
+void TZelScripter::ReportError() {
+  // One error is shown once, however many drivers see it pending.
+  if (FShown) return;
+  FShown = true;
+  if (OnShowError)
+    OnShowError(*this);
+  else
+    ShowError();
+}
+
+void TZelScripter::ShowError() {
+  ShowEngineMessage(Format(errErrorBoxFormat,
+                           {FError.Description, FError.ModuleName, FError.LineNumber, FError.Line}));
+}
+
+void TZelScripter::RunTerminated() {}
+
+String TZelScripter::ModuleName(Integer Index) {
+  TZELModule* m = FModules.Items(Index);
+  return m ? m->Name : String();
+}
+
+String TZelScripter::ModuleSourceLine(Integer Index, Integer Line) {
+  TZELModule* m = FModules.Items(Index);
+  return m ? m->LineText(Line) : String();
+}
+
+void TZelScripter::DoPrint(const String& Text) {
+  if (OnPrint)
+    OnPrint(*this, Text);
+  else
+    TZELBaseScripter::DoPrint(Text);
+}
+
+String TZelScripter::ValueToText(const Variant& V) {
+  const Variant* v = Dereference(&V);
+  if (TZELScriptObject* o = ValueToObject(*v)) {
+    if (!FHeap.IsAlive(o)) return u"nil";
+    if (o == FErrorObject) return FError.Description;
+    if (o->ClassRec) return u"[object " + o->ClassRec->Name + u"]";
+    return u"[object]";
+  }
+  return TZELBaseScripter::ValueToText(V);
+}
+
+// ---- classes and objects --------------------------------------------------------
+
+TZELClassRec* TZelScripter::AncestorOf(const TZELClassRec* C) const {
+  if (!C || C->AncestorName.empty()) return nullptr;
+  TZELClassRec* a = FContext.ClassList.FindByName(C->AncestorName);
+  // A registered host class is imported the first time a class needs it.
+  if (!a) a = const_cast<TZelScripter*>(this)->ImportHostClass(C->AncestorName);
+  return a == C ? nullptr : a;
+}
+
+TZELClassRec* TZelScripter::ImportHostClass(const String& Name) {
+  if (!GlobalDefinitions) return nullptr;
+  TZELClassDefinition* d = GlobalDefinitions->FindClass(Name);
+  if (!d) return nullptr;
+  std::vector<TZELClassDefinition*> chain;
+  for (TZELClassDefinition* k = d; k && chain.size() < 1000; k = k->Ancestor) chain.push_back(k);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Import(*this);
+  return FContext.ClassList.FindByName(Name);
+}
+
+TClass TZelScripter::HostClassOf(const TZELClassRec* C) const {
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
+    if (C->Id < 0 && GlobalDefinitions && -C->Id < GlobalDefinitions->Count())
+      if (auto* d = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id)))
+        if (d->HostClass) return d->HostClass;
+  return nullptr;
+}
+
+TZELScriptObject* TZelScripter::WrapHostObject(TObject* Instance) {
+  if (!Instance) return nullptr;
+  auto it = FHostWrappers.find(Instance);
+  if (it != FHostWrappers.end() && FHeap.IsAlive(it->second) && it->second->Instance == Instance) return it->second;
+  TZELClassRec* rec = nullptr;
+  if (GlobalDefinitions)
+    for (TClass k = Instance->ClassType(); k && !rec; k = k->Parent)
+      if (TZELClassDefinition* d = GlobalDefinitions->FindClassByHost(k)) rec = ImportHostClass(d->Name);
+  TZELScriptObject* o = FHeap.NewObject(rec, 0);
+  o->Instance = Instance;
+  FHostWrappers[Instance] = o;
+  return o;
+}
+
+TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
+  const String name = Names()->Strings(NameId);
+  // Bounded walk: a malformed ancestor chain cannot loop.
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
+    if (TZELMemberRec* m = C->FindMember(name)) {
+      if (Found) *Found = C;
+      return m;
+    }
+  return nullptr;
+}
+
+TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
+  TZELScriptObject* o = FHeap.NewObject(C, 1);
+  // A script class that descends from a host class stands for a host instance
+  // of that class, which it owns.
+  if (TClass host = HostClassOf(C)) {
+    o->Instance = CreateInstance(host);
+    o->OwnsInstance = o->Instance != nullptr;
+    if (o->Instance) FHostWrappers[o->Instance] = o;
+  }
+  // Fields of the ancestors first, so that a descendant's field of the same name
+  // (declared again) keeps its own initial value.
+  std::vector<TZELClassRec*> chain;
+  for (TZELClassRec* k = C; k && chain.size() < 1000; k = AncestorOf(k)) chain.push_back(k);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const TZELMemberRec& m : (*it)->Members) {
+      if (m.Flags & 8) continue;  // class-level members live in the class
+      // A field's symbol is a VAR, or a REF once a method's EVAL WITH bound it
+      // to the instance it ran on.
+      if (m.Id <= 0 || (FSymbols->Kind(m.Id) != KindVAR && FSymbols->Kind(m.Id) != KindREF)) continue;
+      Variant init;
+      if (m.InitN > 0) {
+        // The field's initialization code assigns the member symbol; it runs to
+        // its HALT as a nested run and leaves the value in the symbol's slot.
+        // The member symbol may still be bound to another instance (a REF
+        // made by a method's EVAL WITH): the initializer writes its own slot.
+        FSymbols->SetKind(m.Id, KindVAR);
+        FSymbols->ClearValue(m.Id);
+        RunInitializer(m.InitN, false);
+        init = *Dereference(FSymbols->ValueSlot(m.Id));
+        FSymbols->ClearValue(m.Id);
+      }
+      o->PutProperty(FSymbols->NameId(m.Id), init);
+    }
+  return o;
+}
+
+Variant TZelScripter::ClassObjectValue(TZELClassRec* C) {
+  auto it = FClassObjects.find(C->Id);
+  if (it != FClassObjects.end() && FHeap.IsAlive(it->second)) return it->second->ToValue();
+  TZELScriptObject* o = FHeap.NewObject(C, 0);
+  o->IsClassObject = true;
+  FClassObjects[C->Id] = o;
+  return o->ToValue();
+}
+
+void TZelScripter::GetMember(const Variant& Obj, Integer NameId, Variant& Result) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  if (o == FErrorObject) {
+    if (!FError.GetField(Names()->Strings(NameId), Result))
+      RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(NameId)});
+    return;
+  }
+  if (Variant* v = o->FindProperty(NameId)) {
+    Result = *Dereference(v);
+    return;
+  }
+  if (Variant* v = MemberSlot(Obj, NameId)) {
+    Result = *Dereference(v);
+    return;
+  }
+  if (TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, NameId) : nullptr) {
+    if (m->Id > 0 && FSymbols->Kind(m->Id) == KindPROP && m->ReadId > 0) {
+      if (FSymbols->Kind(m->ReadId) != KindSUB) return GetMember(Obj, FSymbols->NameId(m->ReadId), Result);
+      const Integer r = FCode->RunRoutineOn(m->ReadId, 0, o->ToValue());
+      FSymbols->GetValue(r, Result);
+      return;
+    }
+  }
+  RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(NameId)});
+}
+
+void TZelScripter::PutMember(const Variant& Obj, Integer NameId, const Variant& Value) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  if (o == FErrorObject) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {Names()->Strings(NameId)});
+  if (Variant* v = MemberSlot(Obj, NameId)) {
+    *v = *Dereference(&Value);
+    return;
+  }
+  if (TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, NameId) : nullptr) {
+    if (m->Id > 0 && FSymbols->Kind(m->Id) == KindPROP) {
+      if (m->WriteId <= 0) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {Names()->Strings(NameId)});
+      if (FSymbols->Kind(m->WriteId) != KindSUB) return PutMember(Obj, FSymbols->NameId(m->WriteId), Value);
+      Variant arg = *Dereference(&Value);
+      FCode->Stack.Push(TZELPointerInt(&arg));
+      FCode->RunRoutineOn(m->WriteId, 1, o->ToValue());
+      return;
+    }
+  }
+  o->PutProperty(NameId, Value);
+}
+
+Variant* TZelScripter::MemberSlot(const Variant& Obj, Integer NameId) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o) || o == FErrorObject) return nullptr;
+  if (Variant* v = o->FindProperty(NameId)) return v;
+  // A class-level member: the member symbol's own slot.
+  TZELClassRec* k = nullptr;
+  if (TZELMemberRec* m = FindMember(o->ClassRec, NameId, &k))
+    if (m->Id > 0 && FSymbols->Kind(m->Id) == KindVAR && ((m->Flags & 8) || o->IsClassObject))
+      return FSymbols->OwnSlot(m->Id);
+  return nullptr;
+}
+
+void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self) {
+  Variant self = *Dereference(&Self);
+  if (TZELScriptObject* o = ValueToObject(self); o && o->IsClassObject && FSymbols->MiscByte(Routine) == 2) {
+    // A constructor called on a class makes the instance it initialises.
+    self = NewInstance(o->ClassRec)->ToValue();
+  }
+  // The routine's frame is taken by the call; Self is one of its locals and gets
+  // the object in the new frame.
+  // A member call binds by the object's class each time: the instruction keeps
+  // no routine of its own.
+  TZelInstruction& call = C.Current();
+  call.CallEntry = 0;
+  CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
+  call.CallEntry = 0;
+  call.CallSubId = 0;
+  *FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine)) = self;
+}
+
+bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
+  if (Callee <= 0 || FSymbols->Kind(Callee) != KindREF) return false;
+  Variant obj = *Dereference(FSymbols->ValueSlot(Callee));
+  TZELScriptObject* o = ValueToObject(obj);
+  if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  const Integer nameId = FSymbols->NameId(Callee);
+  // The member is looked up in the object's own class first: that is what makes
+  // a method declared virtual in an ancestor run its override.
+  TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, nameId) : nullptr;
+  if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB) {
+    CallMethod(C, m->Id, ArgCount, ResultId, obj);
+    return true;
+  }
+  if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindPROP && m->ReadId > 0) {
+    if (FSymbols->Kind(m->ReadId) == KindSUB) {
+      // The read method takes the index arguments, as pushed.
+      CallMethod(C, m->ReadId, ArgCount, ResultId, obj);
+      return true;
+    }
+    for (Integer i = 0; i < ArgCount; ++i) C.Stack.Pop();
+    Variant v;
+    GetMember(obj, FSymbols->NameId(m->ReadId), v);
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = v;
+    ++C.N;
+    return true;
+  }
+  if (!m && SameText(Names()->Strings(nameId), u"Create")) {
+    // The root class's constructor: a class without one of its own makes a bare
+    // instance with its fields; on an instance it gives the instance itself.
+    for (Integer i = 0; i < ArgCount; ++i) C.Stack.Pop();
+    Variant made = o->IsClassObject && o->ClassRec ? NewInstance(o->ClassRec)->ToValue() : obj;
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = made;
+    ++C.N;
+    return true;
+  }
+  // A field or property read with call syntax and no arguments.
+  if (ArgCount == 0) {
+    Variant v;
+    GetMember(obj, nameId, v);
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = v;
+    ++C.N;
+    return true;
+  }
+  RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(nameId)});
+}
+
+Integer TZelScripter::VirtualMethodOf(const Variant& Obj, Integer NameId) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o) || !o->ClassRec) return 0;
+  TZELMemberRec* m = FindMember(o->ClassRec, NameId);
+  return m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB ? m->Id : 0;
+}
+
+TZELMemberRec* TZelScripter::FindMemberOfValue(const Variant& Obj, Integer NameId, bool& InAncestor) {
+  InAncestor = false;
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o) || !o->ClassRec) return nullptr;
+  TZELClassRec* found = nullptr;
+  TZELMemberRec* m = FindMember(o->ClassRec, NameId, &found);
+  InAncestor = m && found != o->ClassRec;
+  return m;
+}
+
+bool TZelScripter::IsClassNameOf(const Variant& Obj, Integer NameId) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  return o && FHeap.IsAlive(o) && o->ClassRec && SameText(o->ClassRec->Name, Names()->Strings(NameId));
+}
+
+bool TZelScripter::IsVirtualMemberOf(Integer ClassId, Integer Id) {
+  TZELClassRec* c = ClassRecOf(ClassId);
+  if (!c) return false;
+  for (const TZELMemberRec& m : c->Members)
+    if (m.Id == Id) return (m.Flags & 32) != 0;
+  return false;
+}
+
+bool TZelScripter::DefinitionIsVirtual(Integer Index) {
+  if (!GlobalDefinitions || Index < 0 || Index >= GlobalDefinitions->Count()) return false;
+  return (GlobalDefinitions->Records(Index)->Flags & dfVirtual) != 0;
+}
+
+void TZelScripter::SwitchObjectClass(const Variant& Obj, const String& ClassName) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o) || o == FErrorObject) return;
+  if (TZELClassRec* c = FindClassByName(ClassName)) o->ClassRec = c;
+}
+
+void TZelScripter::RunInitializer(Integer From, bool Nested) {
+  TZELCode& c = *FCode;
+  const Integer tries = c.TryStack.Count();
+  const Integer withs = c.WithStack.Count();
+  c.SaveRunState();
+  c.N = From;
+  c.WithStack.Push(TZELSymbolTable::NonameNamespaceId);
+  c.Optimization = false;
+  c.Terminated = false;
+  c.NestedRun = Nested;
+  if (Nested)
+    // The mode directives and the try statement just before the entry run too.
+    for (;;) {
+      const TZelOpcode op = c.N >= 1 ? c.Item(c.N).Op : 0;
+      const bool directive = op == OP_DECLARE_ON || op == OP_DECLARE_OFF || op == OP_UPCASE_ON ||
+                             op == OP_UPCASE_OFF || op == OP_JS_OPERS_ON || op == OP_JS_OPERS_OFF ||
+                             op == OP_ZERO_ON || op == OP_ZERO_OFF || op == OP_VBARRAYS_ON || op == OP_VBARRAYS_OFF ||
+                             op == OP_TRY_ON;
+      if (!directive) break;
+      --c.N;
+    }
+  c.Run(rmRun);
+  // The initialization code leaves no try statement or scope behind.
+  while (c.TryStack.Count() > tries) c.TryStack.Pop();
+  while (c.WithStack.Count() > withs) c.WithStack.Pop();
+  c.RestoreRunState();
+  if (IsError()) {
+    c.N = c.ErrorPos;
+    RaiseScriptFailure(FError.Description);
+  }
+}
+
+void TZelScripter::RunClassInitializations() {
+  // Records are appended while this runs (host classes imported on demand): the
+  // count is read each turn.
+  for (Integer r = 0; r < FContext.ClassList.Count() && !IsError(); ++r) {
+    TZELClassRec* rec = FContext.ClassList.Items(r);
+    std::vector<Integer> entries;
+    for (Integer i = 0; i < rec->InitEntries.Count(); ++i) entries.push_back(rec->InitEntries.Items(i));
+    for (Integer e : entries)
+      if (e >= 1 && e <= FCode->Card) RunInitializer(e, true);
+    std::vector<Integer> statics;
+    for (const TZELMemberRec& m : rec->Members)
+      if ((m.Flags & 8) && m.InitN > 0 && m.Id > 0 && FSymbols->Kind(m.Id) == KindVAR) statics.push_back(m.InitN);
+    for (Integer n : statics)
+      if (n <= FCode->Card) RunInitializer(n, false);
+  }
+}
+
+void TZelScripter::CopyValue(const Variant& V, Variant& Result) {
+  TZELScriptObject* o = ValueToObject(V);
+  if (o && FHeap.IsAlive(o) && o->ClassRec && o->ClassRec->Kind == 2 && !o->IsClassObject)
+    Result = CopyRecordObject(o)->ToValue();
+  else
+    Result = *Dereference(&V);
+}
+
+TZELScriptObject* TZelScripter::CopyRecordObject(TZELScriptObject* O, Integer Depth) {
+  // Records hold records by value, so a chain deeper than this is a cycle made
+  // through something else; it ends here rather than exhausting the stack.
+  if (Depth > 256) RaiseScriptFailure(errStackOverflow);
+  TZELScriptObject* c = FHeap.NewObject(O->ClassRec, 1);
+  for (Integer i = 0; i < O->PropertyCount(); ++i) {
+    const Variant& v = *Dereference(&O->PropertyValue(i));
+    TZELScriptObject* inner = ValueToObject(v);
+    if (inner && FHeap.IsAlive(inner) && inner->ClassRec && inner->ClassRec->Kind == 2 && !inner->IsClassObject)
+      c->PutProperty(O->PropertyNameId(i), CopyRecordObject(inner, Depth + 1)->ToValue());
+    else
+      c->PutProperty(O->PropertyNameId(i), v);  // an array is copied whole with its bounds
+  }
+  return c;
+}
+
+void TZelScripter::CollectUnreferenced() {
+  std::vector<const Variant*> roots;
+  for (Integer id = 1; id <= FSymbols->Count(); ++id) {
+    const Variant* v = FSymbols->Rec(id).Addr;
+    if (v && v != &Undefined) roots.push_back(v);
+  }
+  for (Integer i = 0; i < FDefinitions.Count(); ++i) roots.push_back(&FDefinitions.Records(i)->Value);
+  roots.push_back(&PendingError);
+  FHeap.Collect(roots);
+}
+
+String TZelScripter::UsedModuleLanguage(const String& Name, const String& Text) {
+  const size_t dot = Name.rfind(u'.');
+  const String ext = dot == String::npos ? String() : Name.substr(dot);
+  // The language whose parser has the name's extension; a text that starts
+  // like a Pascal unit or program is Pascal.
+  if (!ext.empty())
+    for (Integer i = 0; i < FParsers.Count(); ++i)
+      if (FParsers.Items(i)->FileExtension == ext) return FParsers.LanguageName(i);
+  String head = TrimLeft(Text).substr(0, 8);
+  if (SameText(head.substr(0, 5), u"unit ") || SameText(head, u"program ")) return DefaultLanguage;
+  return String();
+}

@@ -1,0 +1,212 @@
+// The scripter: owns everything a compiled script consists of (modules, symbol
+// table, code buffer, class records, the object heap, the error record), keeps
+// the scripter state, compiles the modules and the units they use one after
+// another into one code buffer, links them, and runs the entry points of a run:
+// initialization sections (last compiled first), the main code, finalization
+// sections (last compiled first).
+//
+// States: 0 none, 1 ready to compile, 2 compiling, 3 compiled, 4 linking, 5 ready
+// to run, 6 running, 7 paused, 8 terminated. Every change goes through SetState,
+// which reports it to OnChangeState when the value changes.
+//
+// Errors: every compile, link and run failure becomes the one error record
+// (Error) and makes PendingError hold the error object; it is shown at most once
+// (OnShowError when assigned, else the "ZELScript" box).
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "script/compiler/ZEL_PASCAL.h"
+#include "script/host/ZEL_DEFINITIONS.h"
+#include "script/objects/ZEL_OBJECTS.h"
+#include "script/scripter/ZEL_MODULES.h"
+
+enum TZelScripterState : Integer {
+  ssNone = 0,
+  ssReadyToCompile = 1,
+  ssCompiling = 2,
+  ssCompiled = 3,
+  ssLinking = 4,
+  ssReadyToRun = 5,
+  ssRunning = 6,
+  ssPaused = 7,
+  ssTerminated = 8,
+};
+
+class TZelScripter : public TZELBaseScripter {
+  ZEL_DECLARE_CLASS(TZelScripter, TZELBaseScripter)
+  TZelScripter();
+  ~TZelScripter() override;
+
+  static constexpr const Char* DefaultLanguage = u"zelPascal";
+
+  TZELSymbolTable* SymbolTable() const { return FSymbols.get(); }
+  TZELCode* Code() const { return FCode.get(); }
+  TZELCompileContext& Context() { return FContext; }
+  TZELClassList& ClassList() { return FContext.ClassList; }
+  TZELModules& Modules() { return FModules; }
+  TZELScriptObjectList& ScriptObjects() { return FHeap; }
+  TZELError& Error() { return FError; }
+  TZELParserList& Parsers() { return FParsers; }
+  // The scripter's own host definitions: entry 0 is "ErrorObject", then the
+  // objects bound to this scripter alone.
+  TZELDefinitionList& Definitions() { return FDefinitions; }
+  // The call frame of standard routines.
+  TZELMethodBody& MethodBody() { return FMethodBody; }
+
+  Integer State = ssNone;
+  Integer StackSize = 16000;
+  // Directories searched for used units, each ending in the path delimiter.
+  std::vector<String> SearchPathes;
+  // Symbols whose objects DESTROY instructions leave alone (DO NOT DESTROY).
+  TZELIds ProtectedIds{false};
+
+  // ---- Events (each called only when assigned).
+  std::function<void(TZelScripter&, Integer OldState, Integer NewState)> OnChangeState;
+  std::function<void(TZelScripter&, const String&)> OnPrint;
+  std::function<void(TZelScripter&)> OnShowError;
+  // A unit named by a uses clause: may give its source (Source empty: not given).
+  std::function<void(TZelScripter&, const String& UnitName, const String& FileName, String& Source)> OnUsedModule;
+
+  // ---- Modules.
+  void CreateModule(const String& Name, const String& LanguageName = DefaultLanguage);
+  void AppendSource(const String& ModuleName, const String& Text);
+  void AppendSourceFromFile(const String& ModuleName, const String& FileName);
+  // A unit that uses clauses name, to be loaded by the compile driver: its name,
+  // and its source when known (empty: found as a file).
+  void AddUsedModule(const String& Name, const String& Source, const String& Language, bool Silent);
+
+  // ---- The drivers.
+  void SetState(Integer NewState);
+  void SwitchState(Integer N);
+  bool CompileScript(bool CheckOnly = false);
+  bool CompileModule(const String& ModuleName, bool CheckOnly);
+  void RunScript(Integer RunMode = rmRun, const String& ModuleName = String(), Integer LineNumber = 0);
+  void ClearScript() { SwitchState(ssNone); }
+  void Reset();
+  void ResetRun();
+  void InitRun();
+  void PrepareRun();
+  void BuildEntryStack();
+  void RunEntries(Integer RunMode, Integer StopAt);
+  Integer FindSeparator(const String& ModuleName, Integer LineNumber) const;
+  const std::vector<Integer>& EntryStack() const { return FEntryStack; }
+  // Binds names to members, chooses routines, checks assignments (the link of a
+  // compile); afterwards IsError tells whether it failed.
+  void Link();
+
+  // ---- Compiled modules (the compiled-module stream, version 2).
+  static constexpr Integer CompiledModuleVersion = 2;
+  // Header pass (Full false): copies the record from the stream's position into
+  // the module's Image, reads its header and moves past the record. Full load
+  // (Full true, from the Image): appends the module's code, symbols and class
+  // records to this scripter's tables, relocated. Every count, id and offset is
+  // checked against the data; a bad record raises TZELScriptFailure.
+  void LoadCompiledModule(TZELModule& M, TStream& Stream, bool Full);
+  // A file found on the search paths whose first 32-bit value is below 32.
+  bool IsCompiledFile(const String& FileName);
+  // Adds the modules of a compiled file (header pass); answers their count.
+  Integer AddCompiledFile(const String& FileName);
+  String FindFile(const String& FileName) const;
+
+  String LastErrorText() const { return FError.Description; }
+  Integer LastErrorLine() const { return FError.LineNumber; }
+  void ShowError();
+
+  // The class record of a class id (script ids are symbols), nullptr when none.
+  TZELClassRec* ClassRecOf(Integer ClassId) const { return FContext.ClassList.FindById(ClassId); }
+  // The record of the class named by C's AncestorName, nullptr at the root.
+  TZELClassRec* AncestorOf(const TZELClassRec* C) const;
+  // The member named NameId in C or its ancestors (nearest first).
+  TZELMemberRec* FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found = nullptr) const;
+  // Frees the run-time objects nothing refers to any more: the roots are every
+  // symbol's value and the host definitions' values; an object held by a field,
+  // an array element or a property of a kept object is kept too.
+  void CollectUnreferenced();
+  // A new instance of the script class C: its fields (own and inherited) with
+  // their initial values.
+  TZELScriptObject* NewInstance(TZELClassRec* C);
+  // The script object that stands for a host object: the same object each time
+  // for one instance (made on first use, bound to the scripter).
+  TZELScriptObject* WrapHostObject(TObject* Instance);
+  // The host class a class record stands for or descends from, nullptr when none.
+  TClass HostClassOf(const TZELClassRec* C) const;
+  // The class record named Name: a script class, or a registered host class
+  // imported on demand; nullptr when neither.
+  TZELClassRec* FindClassByName(const String& Name) {
+    TZELClassRec* c = FContext.ClassList.FindByName(Name);
+    return c ? c : ImportHostClass(Name);
+  }
+  // The class record of a registered host class, imported on demand.
+  TZELClassRec* ImportHostClass(const String& Name);
+  // The class object of class C (made on first use, lives with the scripter).
+  Variant ClassObjectValue(TZELClassRec* C);
+
+  // ---- Answers to the engine core.
+  void SetError(const String& Message, Integer CodePos) override;
+  void ClearError() override;
+  void RunTerminated() override;
+  void DoPrint(const String& Text) override;
+  String ValueToText(const Variant& V) override;
+  void GetMember(const Variant& Obj, Integer NameId, Variant& Result) override;
+  void PutMember(const Variant& Obj, Integer NameId, const Variant& Value) override;
+  Variant* MemberSlot(const Variant& Obj, Integer NameId) override;
+  bool CallOther(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId) override;
+  Integer VirtualMethodOf(const Variant& Obj, Integer NameId) override;
+  TZELMemberRec* FindMemberOfValue(const Variant& Obj, Integer NameId, bool& InAncestor) override;
+  bool IsClassNameOf(const Variant& Obj, Integer NameId) override;
+  bool IsVirtualMemberOf(Integer ClassId, Integer Id) override;
+  bool DefinitionIsVirtual(Integer Index) override;
+  void SwitchObjectClass(const Variant& Obj, const String& ClassName) override;
+  void CopyValue(const Variant& V, Variant& Result) override;
+  // A new record object with copies of O's fields: nested records are copied in
+  // turn, arrays whole.
+  TZELScriptObject* CopyRecordObject(TZELScriptObject* O, Integer Depth = 0);
+  String ModuleName(Integer Index) override;
+  String ModuleSourceLine(Integer Index, Integer Line) override;
+
+  // The error object (what PendingError holds while an error is pending).
+  Variant ErrorObjectValue() const { return FErrorObject->ToValue(); }
+
+ private:
+  void BindParser(TZELParser* P);
+  TZELParser* ParserFor(const String& Language);
+  bool CompileModuleText(TZELModule* M, TZELParser* P, bool CheckOnly);
+  void LoadUsedModules(bool CheckOnly);
+  // The language of a used unit from its name's extension or its text; empty
+  // when neither tells.
+  String UsedModuleLanguage(const String& Name, const String& Text);
+  void LoadHeader(TZELModule& M, TStream& S);
+  // Reloads a module read from a compiled image; false after an error.
+  bool ReloadCompiledModule(TZELModule& M);
+  void CollectRunObjects();
+  // Runs code from From to its HALT (Nested: to the next HALT OR NOP, after the
+  // mode directives before it) as a nested run; a pending error afterwards is
+  // raised with its description.
+  void RunInitializer(Integer From, bool Nested);
+  // At the start of a run: each class record's initialization code and the
+  // initial values of its class-level fields (globals of programs and units).
+  void RunClassInitializations();
+  // Empties the class table; the objects whose class records go with it are freed.
+  void ClearClassTable();
+  void ReportError();
+  // Calls a script routine as a method of the object Self.
+  void CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self);
+
+  std::unique_ptr<TZELSymbolTable> FSymbols;
+  std::unique_ptr<TZELCode> FCode;
+  TZELCompileContext FContext;
+  TZELParserList FParsers;
+  TZELModules FModules;
+  TZELScriptObjectList FHeap;
+  TZELError FError;
+  TZELDefinitionList FDefinitions{false};
+  TZELMethodBody FMethodBody{this};
+  TZELScriptObject* FErrorObject = nullptr;
+  std::vector<Integer> FEntryStack;
+  std::vector<TZELCompileContext::TUsedModule> FUsedModules;
+  std::unordered_map<Integer, TZELScriptObject*> FClassObjects;
+  std::unordered_map<const TObject*, TZELScriptObject*> FHostWrappers;
+  bool FShown = false;
+};

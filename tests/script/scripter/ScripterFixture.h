@@ -1,0 +1,32 @@
+// A scripter whose output, shown errors and state changes are recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "script/scripter/ZEL_SCRIPTER.h"
+
+struct TScripterFixture {
+  TZelScripter S;
+  String Out;  // every PRINT, one per line
+  Integer Shown = 0;
+  String States;  // "old>new " per change
+
+  TScripterFixture() {
+    S.OnPrint = [this](TZelScripter&, const String& T) { Out += T + u"\n"; };
+    S.OnShowError = [this](TZelScripter&) { ++Shown; };
+    S.OnChangeState = [this](TZelScripter&, Integer A, Integer B) {
+      States += IntToStr(A) + u">" + IntToStr(B) + u" ";
+    };
+  }
+  void Add(const String& Module, const String& Text) {
+    S.CreateModule(Module);
+    S.AppendSource(Module, Text);
+  }
+  // Compiles and runs module "1"; the output, or "error: <message> @<line>".
+  String Run(const String& Text) {
+    Add(u"1", Text);
+    S.RunScript();
+    if (S.IsError()) return u"error: " + S.LastErrorText() + u" @" + IntToStr(S.LastErrorLine());
+    return Out;
+  }
+};

@@ -1,0 +1,259 @@
+// Pascal programs compiled and run end to end through the scripter: a gap
+// between the compiler, the linker and the run loop fails here.
+#include "tests/script/scripter/ScripterFixture.h"
+
+namespace {
+
+struct TProgramCase {
+  const char* Name;
+  const char16_t* Source;
+  const char16_t* Output;
+};
+
+const TProgramCase Programs[] = {
+    {"globals_and_routines",
+     u"program P; var x: Integer;\r\n"
+     u"procedure Inc1; begin x := x + 1; end;\r\n"
+     u"function Twice(a: Integer): Integer; begin Result := a * 2; end;\r\n"
+     u"begin Inc1; Inc1; print Twice(x); end.",
+     u"4\n"},
+    {"recursion",
+     u"program P; function Fact(n: Integer): Integer;\r\n"
+     u"begin if n <= 1 then Result := 1 else Result := n * Fact(n - 1); end;\r\n"
+     u"begin print Fact(10); end.",
+     u"3628800\n"},
+    {"loops",
+     u"program P; var i, s: Integer;\r\n"
+     u"begin s := 0; for i := 1 to 10 do s := s + i; print s;\r\n"
+     u"i := 0; while i < 3 do i := i + 1; print i;\r\n"
+     u"repeat i := i - 1 until i = 0; print i;\r\n"
+     u"for i := 1 to 10 do begin if i = 3 then continue; if i = 5 then break; print i; end; end.",
+     u"55\n3\n0\n1\n2\n4\n"},
+    {"var_parameters",
+     u"program P; var a: Integer;\r\n"
+     u"procedure SetIt(var v: Integer; w: Integer); begin v := w + 1; w := 0; end;\r\n"
+     u"begin SetIt(a, 41); print a; end.",
+     u"42\n"},
+    {"try_except_and_finally",
+     u"program P;\r\n"
+     u"begin\r\n"
+     u"  try print 1; raise 'boom'; print 2; except print 3; end;\r\n"
+     u"  try print 4; finally print 5; end;\r\n"
+     u"end.",
+     u"1\n3\n4\n5\n"},
+    {"class_fields_methods_virtual",
+     u"program P;\r\n"
+     u"type\r\n"
+     u"  TA = class\r\n"
+     u"    F: Integer = 5;\r\n"
+     u"    FName: String;\r\n"
+     u"    function GetName: String;\r\n"
+     u"    procedure SetName(const V: String);\r\n"
+     u"    function Speak: String; virtual;\r\n"
+     u"    function Both: String;\r\n"
+     u"    property Name: String read GetName write SetName;\r\n"
+     u"  end;\r\n"
+     u"  TB = class(TA)\r\n"
+     u"    G: Integer = 9;\r\n"
+     u"    function Speak: String; override;\r\n"
+     u"    constructor Create(X: Integer);\r\n"
+     u"  end;\r\n"
+     u"function TA.GetName: String; begin Result := FName; end;\r\n"
+     u"procedure TA.SetName(const V: String); begin FName := V + '!'; end;\r\n"
+     u"function TA.Speak: String; begin Result := 'A'; end;\r\n"
+     u"function TA.Both: String; begin Result := Speak + Name; end;\r\n"
+     u"function TB.Speak: String; begin Result := 'B'; end;\r\n"
+     u"constructor TB.Create(X: Integer); begin G := G + X; end;\r\n"
+     u"var a: TA; b: TA; c: TB;\r\n"
+     u"begin\r\n"
+     u"  a := TA.Create; b := TB.Create(1); c := TB.Create(1);\r\n"
+     u"  a.Name := 'x'; b.Name := 'y';\r\n"
+     u"  print a.Both; print b.Both; print a.F; print b.F; print c.G;\r\n"
+     u"end.",
+     u"Ax!\nBy!\n5\n5\n10\n"},
+    {"records_are_values_and_globals_start_initialised",
+     u"program P;\r\n"
+     u"type TIn = record V: Integer; end;\r\n"
+     u"  TOut = record X: Integer; Inner: TIn; end;\r\n"
+     u"var a, b: TOut; n: Integer = 5;\r\n"
+     u"begin a.X := 1; a.Inner.V := 10; b := a; b.X := 2; b.Inner.V := 20;\r\n"
+     u"  print a.X; print a.Inner.V; print b.X; print b.Inner.V; print n; end.",
+     u"1\n10\n2\n20\n5\n"},
+    {"method_locals",
+     u"program P; type TC = class F: Integer = 3; function W(K: Integer): Integer; end;\r\n"
+     u"function TC.W(K: Integer): Integer;\r\nvar j, t: Integer;\r\n"
+     u"begin t := 0; for j := 1 to K do t := t + j; Result := t * F; end;\r\n"
+     u"var o: TC;\r\nbegin o := TC.Create; print o.W(4); end.",
+     u"30\n"},
+    {"properties_made_by_assignment_keep_their_value",
+     u"program P; type TBag = class Size: Integer; end;\r\n"
+     u"var b: TBag;\r\n"
+     u"{$DEFINE DECLARE_OFF}\r\n"
+     u"begin b := TBag.Create; b.Size := 2; b.Extra := 5; print b.Size + b.Extra; end.",
+     u"7\n"},
+    {"jumps_out_of_try_statements",
+     // More turns than the try stack has entries: every jump out pops it; a
+     // jump out of try-finally runs the finally part first.
+     u"program P; var i, n: Integer;\r\n"
+     u"label Again;\r\n"
+     u"begin n := 0;\r\n"
+     u"  for i := 1 to 300 do try if i mod 2 = 0 then continue; n := n + 1; except end;\r\n"
+     u"  print n; n := 0;\r\n"
+     u"  for i := 1 to 300 do try if i = 250 then break; n := n + 1; finally n := n + 1000; end;\r\n"
+     u"  print n; i := 0;\r\n"
+     u"  Again: i := i + 1;\r\n"
+     u"  try if i < 200 then goto Again; finally n := n + 1; end;\r\n"
+     u"  print i; print n;\r\n"
+     u"end.",
+     u"150\n250249\n200\n250449\n"},
+    {"deep_recursion",
+     u"program P; function Depth(k: Integer): Integer;\r\n"
+     u"begin if k = 0 then Result := 0 else Result := 1 + Depth(k - 1); end;\r\n"
+     u"begin print Depth(20000); end.",
+     u"20000\n"},
+    {"catch_binds_the_error_object",
+     u"program P; var i: Integer;\r\n"
+     u"begin\r\n"
+     u"  try raise 'boom'; except on E do print E.Message; end;\r\n"
+     u"  try i := 1 div 0; except on E do print E.LineNumber; end;\r\n"
+     u"end.",
+     u"boom\n4\n"},
+};
+
+class ProgramRuns : public ::testing::TestWithParam<TProgramCase> {};
+
+TEST_P(ProgramRuns, PrintsWhatThePascalMeans) {
+  TScripterFixture f;
+  EXPECT_EQ(f.Run(GetParam().Source), String(GetParam().Output));
+  EXPECT_EQ(f.S.State, ssTerminated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripter, ProgramRuns, ::testing::ValuesIn(Programs),
+                         [](const auto& I) { return std::string(I.param.Name); });
+
+}  // namespace
+
+namespace {
+
+TEST(ScripterLimits, RecursionPastTheLimitEndsInTheScriptFailure) {
+  TScripterFixture f;
+  f.S.Code()->MaxCallDepth = 500;
+  EXPECT_EQ(f.Run(u"program P; function D(k: Integer): Integer;\r\n"
+                  u"begin if k = 0 then Result := 0 else Result := 1 + D(k - 1); end;\r\n"
+                  u"begin print D(400); print D(600); end."),
+            u"error: Stack overflow: script calls nested too deeply @2");
+  EXPECT_EQ(f.Out, u"400\n");
+  EXPECT_EQ(f.Shown, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScripterHostClasses, AScriptClassInheritsFromAHostClass) {
+  GlobalDefinitions->AddClass(TStringList::StaticClass());
+  TScripterFixture f;
+  TZELScriptObject* made = nullptr;
+  f.S.OnPrint = [&](TZelScripter& S, const String& T) {
+    f.Out += T + u"\n";
+    // The object the script holds in L, found through the symbol table.
+    const Integer l = S.SymbolTable()->LookupByName(u"L", 48, true);
+    if (l > 0) made = ValueToObject(*Dereference(S.SymbolTable()->ValueSlot(l)));
+  };
+  EXPECT_EQ(f.Run(u"program P;\r\n"
+                  u"type\r\n"
+                  u"  TMyList = class(TStringList)\r\n"
+                  u"    Extra: Integer = 4;\r\n"
+                  u"    function Twice: Integer;\r\n"
+                  u"  end;\r\n"
+                  u"function TMyList.Twice: Integer; begin Result := Extra * 2; end;\r\n"
+                  u"var L: TMyList;\r\n"
+                  u"begin\r\n"
+                  u"  L := TMyList.Create;\r\n"
+                  u"  print L.Twice;\r\n"
+                  u"end."),
+            u"8\n");
+  ASSERT_NE(made, nullptr);
+  // The instance is a host string list, and wrapping that host object again
+  // finds the script's object.
+  ASSERT_NE(made->Instance, nullptr);
+  EXPECT_TRUE(made->Instance->InheritsFrom(TStringList::StaticClass()));
+  EXPECT_EQ(f.S.WrapHostObject(made->Instance), made);
+  // A plain host object gets one wrapper, of its registered class.
+  TStringList plain;
+  TZELScriptObject* w = f.S.WrapHostObject(&plain);
+  EXPECT_EQ(f.S.WrapHostObject(&plain), w);
+  ASSERT_NE(w->ClassRec, nullptr);
+  EXPECT_EQ(w->ClassRec->Name, u"TStringList");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScripterClassTable, MemberQueriesAndACastSwitchingTheClass) {
+  TScripterFixture f;
+  ASSERT_EQ(f.Run(u"program P;\r\n"
+                  u"type\r\n"
+                  u"  TA = class function Speak: String; virtual; function Plain: Integer; end;\r\n"
+                  u"  TB = class(TA) function Speak: String; override; end;\r\n"
+                  u"function TA.Speak: String; begin Result := 'A'; end;\r\n"
+                  u"function TA.Plain: Integer; begin Result := 1; end;\r\n"
+                  u"function TB.Speak: String; begin Result := 'B'; end;\r\n"
+                  u"var o: TA;\r\n"
+                  u"begin o := TB.Create; end."),
+            u"");
+  TZELSymbolTable& T = *f.S.SymbolTable();
+  const Integer ta = T.LookupByName(u"TA", 48, true), tb = T.LookupByName(u"TB", 48, true);
+  const Integer o = T.LookupByName(u"o", 48, true);
+  ASSERT_GT(ta, 0);
+  ASSERT_GT(o, 0);
+  EXPECT_TRUE(T.IsVirtualMember(T.LookupByName(u"Speak", ta, true)));
+  EXPECT_FALSE(T.IsVirtualMember(T.LookupByName(u"Plain", ta, true)));
+  // The object in o is a TB: "Plain" is found in its ancestor.
+  Variant obj;
+  bool inAncestor = false;
+  const Integer plainName = f.S.Names()->Add(u"Plain");
+  Integer probe = T.AddValue(Variant(), true);
+  T.SetNameId(probe, plainName);
+  *T.OwnSlot(probe) = *Dereference(T.ValueSlot(o));
+  TZELMemberRec* m = T.FindMemberOfObject(probe, obj, inAncestor);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(inAncestor);
+  EXPECT_EQ(m, T.FindMemberOfRef(probe));
+  // A cast to TA makes the object a TA.
+  Variant cast;
+  T.ConvertToType(ta, obj, cast);
+  EXPECT_EQ(ValueToObject(cast)->ClassRec->Name, u"TA");
+  T.ConvertToType(tb, obj, cast);
+  EXPECT_EQ(ValueToObject(cast)->ClassRec->Name, u"TB");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScripterHeap, TheEndOfARunFreesOnlyWhatNothingHolds) {
+  TScripterFixture f;
+  EXPECT_EQ(f.Run(u"program P;\r\n"
+                  u"type TNode = class Next: TNode; V: Integer; end;\r\n"
+                  u"var head: TNode; i: Integer;\r\n"
+                  u"begin\r\n"
+                  u"  head := TNode.Create; head.Next := TNode.Create; head.Next.V := 7;\r\n"
+                  u"  for i := 1 to 10 do TNode.Create;\r\n"
+                  u"end."),
+            u"");
+  // head and the node only its field holds survive; the ten temporaries do not.
+  const Integer head = f.S.SymbolTable()->LookupByName(u"head", 48, true);
+  TZELScriptObject* h = ValueToObject(*Dereference(f.S.SymbolTable()->ValueSlot(head)));
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(f.S.ScriptObjects().IsAlive(h));
+  TZELScriptObject* next = ValueToObject(*h->FindProperty(f.S.Names()->Add(u"Next")));
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(f.S.ScriptObjects().IsAlive(next));
+  // Left: the error object, the class object TNode.Create was called on, and
+  // the two nodes.
+  EXPECT_EQ(f.S.ScriptObjects().Count(), 4);
+}
+
+}  // namespace

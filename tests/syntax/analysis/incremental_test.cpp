@@ -1,0 +1,277 @@
+// The incremental life cycle on the virtual clock: the idle delays, the cut-back
+// after an edit, equality with a full analysis after any edits, the finishing
+// thread's hand-over, and clients or lexers going away at awkward moments.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "platform/backend/headless/Headless.h"
+#include "platform/gui/Forms.h"
+#include "platform/win/Windows.h"
+#include "tests/syntax/analysis/LexerFixtures.h"
+
+using namespace lexfix;
+
+namespace {
+
+struct Incremental : ::testing::Test {
+  TSyntAnalyzer* L = new TSyntAnalyzer(nullptr);
+  void SetUp() override {
+    AddRule(L, u"word", u"", 2, u"[a-z]+");
+    AddRule(L, u"sym", u"", 3, u"[;()]");
+    TTagBlockCondition* open = L->BlockRules()->Add();
+    open->SetDisplayName(u"open");
+    AddCond(open, 0, u"begin");
+    TTagBlockCondition* close = L->BlockRules()->Add();
+    close->SetDisplayName(u"close");
+    close->SetBlockType(btRangeEnd);
+    AddCond(close, 0, u"end");
+    open->SetBlockEnd(u"close");
+  }
+  ~Incremental() override { Free(L); }
+};
+
+TEST_F(Incremental, FirstAnalysisAfterTheInitialDelayAndAnEditAfterTheLaterOne) {
+  TClientLog log;
+  TAnalysis an(L, u"begin a end", &log);
+  AdvanceClock(49);
+  EXPECT_EQ(an.Client->TokenCount(), 0);
+  AdvanceClock(1);
+  EXPECT_EQ(an.Client->TokenCount(), 3);
+  EXPECT_TRUE(an.Client->IsFinished());
+  ASSERT_TRUE(WaitHandOver(log, 1));
+  EXPECT_EQ(log.FinishedThread, MainThreadID) << "the hand-over runs on the main thread";
+  an.Buffer->InsertAt(u" b", 7);
+  EXPECT_FALSE(an.Client->IsFinished());
+  AdvanceClock(199);
+  EXPECT_EQ(an.Client->TokenCount(), 1) << "begin stays; the token before the edit went";
+  AdvanceClock(1);
+  EXPECT_EQ(an.Client->TokenCount(), 4);
+  EXPECT_TRUE(WaitHandOver(log, 2));
+  an.Buffer->SetTextStr(u"x");
+  AdvanceClock(49);
+  EXPECT_EQ(an.Client->TokenCount(), 0) << "a replaced text starts again with the initial delay";
+  AdvanceClock(1);
+  EXPECT_EQ(an.Client->TokenCount(), 1);
+}
+
+TEST_F(Incremental, AnEditCutsBackTokensAndReopensTheRangesBehindIt) {
+  L->Formats()->Add()->SetDisplayName(u"W");
+  L->TokenRules()->Items(0)->SetStyleName(u"W");
+  TClientLog log;
+  TAnalysis an(L, u"begin a end begin bb end begin c end", &log);
+  an.Client->CompleteAnalysis();
+  ASSERT_TRUE(WaitHandOver(log, 1));
+  ASSERT_EQ(an.Client->RangeCount(), 3);
+  an.Buffer->InsertAt(u"x", 19);  // inside bb
+  EXPECT_EQ(an.Client->TokenCount(), 4) << "begin a end begin: the token holding the edit and all behind went";
+  ASSERT_EQ(an.Client->RangeCount(), 2);
+  EXPECT_EQ(an.Client->GetRange(0)->EndIdx, 2) << "a range ending before the edit stays closed";
+  EXPECT_EQ(an.Client->GetRange(1)->EndIdx, -1) << "the range around the edit is open again";
+  EXPECT_EQ(an.Client->OpenRangeCount(), 1);
+  // Until the next hand-over the text behind the edit shows the old styles, shifted.
+  TStyleEntries styles;
+  EXPECT_EQ(an.Client->TokenStyleAt(32, &styles), 33);
+  ASSERT_EQ(styles.Count(), 1);
+  auto* e = static_cast<TStyleEntry*>(styles.Items(0));
+  EXPECT_EQ(e->StartPos, 32);
+  EXPECT_EQ(e->Style, L->Formats()->ItemByName(u"W"));
+  an.Client->CompleteAnalysis();
+  ASSERT_TRUE(WaitHandOver(log, 2));
+  EXPECT_EQ(an.Client->SavedTokens()->Count(), 0);
+}
+
+TEST_F(Incremental, RestartFromLineStartAndFullRefreshSizeWidenTheCut) {
+  TAnalysis an(L, u"begin a\r\nend x y z");
+  an.Client->CompleteAnalysis();
+  L->SetRestartFromLineStart(true);
+  an.Buffer->InsertAt(u"q", 15);  // in the middle of the second line
+  EXPECT_EQ(an.Client->TokenCount(), 2) << "the second line is analysed again from its start";
+  an.Client->CompleteAnalysis();
+  L->SetFullRefreshSize(1000000);
+  an.Buffer->InsertAt(u"q", 15);
+  EXPECT_EQ(an.Client->TokenCount(), 0);
+}
+
+TEST_F(Incremental, AfterAnyEditsTheResultsEqualAFullAnalysisOfTheFinalText) {
+  auto* pascal = new TSyntAnalyzer(nullptr);
+  pascal->LoadFromResourceName(0, u"PASCALSCRIPT", u"LEXER");
+  const String base =
+      u"procedure A(x: Integer);\r\nbegin\r\n  if x > 0 then begin x := x - 1; end;\r\nend;\r\n"
+      u"{ note }\r\nfunction B: String; begin try Result := 'a'; finally end; end;\r\nbegin A(1); end.";
+  const String snippets[] = {u"begin ", u"end;", u" ", u"x", u"'", u"{", u"}", u"procedure P; ", u"\r\n", u"case"};
+  std::mt19937 rng(20261227);
+  TAnalysis an(pascal, base);
+  auto signature = [](TAnalysis& A) {
+    std::vector<std::string> s = A.Tokens();
+    for (Integer i = 0; i < A.Client->TokenCount(); ++i)
+      s.push_back(A.Client->GetToken(i)->Rule ? StringToUtf8(A.Client->GetToken(i)->Rule->GetName()) : "-");
+    for (const auto& r : A.Ranges()) s.push_back(r);
+    return s;
+  };
+  for (int step = 0; step < 300; ++step) {
+    const Integer len = an.Buffer->TextLength();
+    const Integer pos = static_cast<Integer>(rng() % static_cast<unsigned>(len + 1));
+    if (rng() % 3 == 0 && len > 0)
+      an.Buffer->DeleteAt(pos, std::min<Integer>(len - pos, 1 + static_cast<Integer>(rng() % 6)));
+    else
+      an.Buffer->InsertAt(snippets[rng() % std::size(snippets)], pos);
+    switch (rng() % 4) {
+      case 0: an.Client->AnalyzeToPos(static_cast<Integer>(rng() % static_cast<unsigned>(an.Buffer->TextLength() + 1))); break;
+      case 1: AdvanceClock(250); break;
+      default: break;  // several edits in a row
+    }
+    if (step % 10 == 9) {
+      an.Client->CompleteAnalysis();
+      TAnalysis fresh(pascal, an.Buffer->Text());
+      fresh.Client->CompleteAnalysis();
+      ASSERT_EQ(signature(an), signature(fresh)) << "after step " << step << ": " << StringToUtf8(an.Buffer->Text());
+    }
+  }
+  Free(pascal);
+}
+
+// Holds the finishing thread inside the lexer's collapse-range event.
+struct TSlowBounds : TObject {
+  std::atomic<bool> Entered{false}, Done{false};
+  std::atomic<int> Calls{0};
+  int DelayMs = 100;
+  String SeenRule;
+  void Bounds(TClientSyntAnalyzer*, TTextRange* Range, Integer&, Integer&) {
+    ++Calls;
+    Entered = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(DelayMs));
+    SeenRule = Range->Rule->GetName();  // the rules must still be there
+    Done = true;
+  }
+};
+
+bool WaitFor(const std::atomic<bool>& Flag) {
+  for (int i = 0; i < 5000 && !Flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return Flag;
+}
+
+TEST_F(Incremental, AnEditWhileTheThreadRunsCancelsItsHandOver) {
+  TSlowBounds slow;
+  L->OnGetCollapseRange = Bind(&slow, &TSlowBounds::Bounds);
+  TClientLog log;
+  TAnalysis an(L, u"begin a end", &log);
+  an.Client->CompleteAnalysis();
+  ASSERT_TRUE(WaitFor(slow.Entered));
+  an.Buffer->InsertAt(u"b ", 6);
+  EXPECT_FALSE(an.Client->ThreadRunning());
+  EXPECT_FALSE(WaitHandOver(log, 1, 300)) << "a stopped thread never hands over";
+  L->OnGetCollapseRange = nullptr;
+  an.Client->CompleteAnalysis();
+  EXPECT_TRUE(WaitHandOver(log, 1));
+}
+
+TEST_F(Incremental, FreeingALexerStopsItsClientsThreadsFirst) {
+  TSlowBounds slow;
+  L->OnGetCollapseRange = Bind(&slow, &TSlowBounds::Bounds);
+  TAnalysis an(L, u"begin a end");
+  an.Client->CompleteAnalysis();
+  ASSERT_TRUE(WaitFor(slow.Entered));
+  FreeAndNil(L);
+  EXPECT_TRUE(slow.Done) << "the thread finished reading the rules before they were freed";
+  EXPECT_EQ(slow.SeenRule, u"open");
+  EXPECT_EQ(an.Client->Owner(), nullptr);
+  AdvanceClock(500);  // a client without a lexer stays idle
+}
+
+// Deletes the client from inside the idle loop's message pump.
+struct TKiller : TObject {
+  std::unique_ptr<TClientSyntAnalyzer>* Victim = nullptr;
+  HWND Window = nullptr;
+  int Matches = 0;
+  void Match(TObject*, TParserResults*, const String&, Integer, Integer&) {
+    if (++Matches == 3) PostMessage(Window, WM_USER + 7, 0, 0);
+  }
+};
+
+TEST_F(Incremental, AClientDestroyedInsideItsPumpIsLeftAlone) {
+  TKiller killer;
+  TAnalysis an(L, u"a b c d e f g h");
+  killer.Victim = &an.Client;
+  killer.Window = AllocateHWnd([&](TMessage& M) {
+    if (M.Msg == WM_USER + 7) killer.Victim->reset();
+  });
+  L->TokenRules()->Items(0)->OnMatchToken = Bind(&killer, &TKiller::Match);
+  AdvanceClock(60);
+  EXPECT_EQ(an.Client, nullptr);
+  EXPECT_EQ(L->ClientCount(), 0);
+  AdvanceClock(500);
+  DeallocateHWnd(killer.Window);
+}
+
+// Raises once from a token rule's match event.
+struct TFailOnce : TObject {
+  int Calls = 0;
+  void Match(TObject*, TParserResults*, const String&, Integer, Integer&) {
+    if (++Calls == 2) throw EConvertError(u"rule handler failed");
+  }
+};
+
+TEST_F(Incremental, AnErrorInTheIdleLoopIsReportedOnceAndAnalysisGoesOn) {
+  TFailOnce fail;
+  L->TokenRules()->Items(0)->OnMatchToken = Bind(&fail, &TFailOnce::Match);
+  ClearHeadlessMessageBoxes();
+  TAnalysis an(L, u"begin aa bb cc end");
+  AdvanceClock(50);
+  EXPECT_TRUE(an.Client->IsFinished()) << "the loop went on behind the failing step";
+  EXPECT_EQ(an.Client->IdleErrorCount(), 1);
+  int reported = 0;
+  for (const auto& b : HeadlessMessageBoxes())
+    if (b.Text.find(u"rule handler failed") != String::npos) ++reported;
+  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(an.Texts(), (std::vector<std::string>{"begin", "aa", "bb", "cc", "end"}))
+      << "the step after the failing one reads on";
+  EXPECT_EQ(an.Client->RangeCount(), 1);
+}
+
+TEST(ChangeFixer, MapsPositionsThroughTheEditsSinceTheBuild) {
+  TChangeFixer f;
+  f.Add(5, 3);
+  f.Add(20, -4);
+  const std::pair<Integer, Integer> oldToCur[] = {{10, 13}, {4, 4}, {18, 20}, {30, 29}};
+  for (auto [from, to] : oldToCur) EXPECT_EQ(f.OldToCur(from), to) << from;
+  EXPECT_EQ(f.CurToOld(6), 5);
+  EXPECT_EQ(f.CurToOld(13), 10);
+  EXPECT_EQ(f.UpperBound(), 20);
+  f.Clear();
+  EXPECT_EQ(f.OldToCur(10), 10);
+}
+
+TEST(TextSource, SharesOneAnalysisAndTellsItsMemos) {
+  auto* owner = new TComponent(nullptr);
+  auto* lexer = new TSyntAnalyzer(owner);
+  AddRule(lexer, u"word", u"", 2, u"[a-z]+");
+  auto* src = new TSyntTextSource(owner);
+  struct TMemo : TComponent, IvqSyntClient, IvqTextChangedClient {
+    explicit TMemo(TComponent* O) : TComponent(O) {}
+    int Fin = 0, Changes = 0;
+    void FormatChanged() override {}
+    void Finished() override { ++Fin; }
+    void TextChanged(TObject*, Integer, Integer, Integer) override { ++Changes; }
+  };
+  auto* memo = new TMemo(owner);
+  src->AddClient(memo);
+  src->Lines()->SetTextStr(u"one two");
+  EXPECT_EQ(memo->Changes, 1);
+  src->SetSyntaxAnalyzer(lexer);
+  ASSERT_NE(src->ClientAnalyzer(), nullptr);
+  src->ClientAnalyzer()->CompleteAnalysis();
+  EXPECT_EQ(src->ClientAnalyzer()->TokenCount(), 2);
+  src->SetSyntaxAnalyzer(nullptr);
+  EXPECT_EQ(src->ClientAnalyzer(), nullptr);
+  EXPECT_EQ(memo->Fin, 1) << "without a lexer the memos repaint unstyled";
+  src->SetSyntaxAnalyzer(lexer);
+  Free(lexer);
+  EXPECT_EQ(src->ClientAnalyzer(), nullptr) << "a freed lexer takes its client with it";
+  Free(owner);
+}
+
+}  // namespace

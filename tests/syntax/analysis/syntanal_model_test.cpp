@@ -1,0 +1,223 @@
+// The rule and style model: default names, renaming, tag conditions, the
+// backward test of a block rule's conditions, styles on a canvas.
+#include <gtest/gtest.h>
+
+#include "platform/gui/Graphics.h"
+#include "tests/syntax/analysis/LexerFixtures.h"
+
+using namespace lexfix;
+
+namespace {
+
+struct Lexer : ::testing::Test {
+  TSyntAnalyzer* L = new TSyntAnalyzer(nullptr);
+  ~Lexer() override { Free(L); }
+};
+
+TEST_F(Lexer, ItemsGetFreeDefaultNamesAndRefuseTakenOnes) {
+  TTokenRule* a = L->TokenRules()->Add();
+  TTokenRule* b = L->TokenRules()->Add();
+  EXPECT_EQ(a->GetName(), u"Token rule 1");
+  EXPECT_EQ(b->GetName(), u"Token rule 2");
+  L->TokenRules()->Delete(0);
+  EXPECT_EQ(L->TokenRules()->Add()->GetName(), u"Token rule 1");
+  EXPECT_EQ(L->BlockRules()->Add()->GetName(), u"Tag block rule 1");
+  EXPECT_EQ(L->SubAnalyzers()->Add()->GetName(), u"Sub lexer rule 1");
+  EXPECT_EQ(L->Formats()->Add()->GetName(), u"Style 1") << "the lexer's own Marked block style is there already";
+
+  TSyntaxFormat* s = L->Formats()->ItemByName(u"Style 1");
+  s->SetDisplayName(u"Marked block");
+  EXPECT_EQ(s->GetName(), u"Style 1") << "a taken name is refused silently";
+  EXPECT_EQ(L->Formats()->ItemByName(u"style 1"), nullptr) << "names compare with case";
+  EXPECT_THROW(TSyntCollection(TCollectionItem::StaticClass(), nullptr), EComponentError);
+}
+
+TEST_F(Lexer, RuleNamesResolveToItemsAndFollowDeletion) {
+  TSyntaxFormat* kw = L->Formats()->Add();
+  kw->SetDisplayName(u"Keyword");
+  TTokenRule* r = L->TokenRules()->Add();
+  r->SetStyleName(u"Keyword");
+  EXPECT_EQ(r->Style(), kw);
+  r->SetStyleName(u"Nope");
+  EXPECT_EQ(r->Style(), nullptr);
+  r->SetStyleName(u"Keyword");
+  L->SetMarkedBlockStyle(u"Keyword");
+  L->Formats()->Delete(kw->Index());
+  EXPECT_EQ(r->Style(), nullptr);
+  EXPECT_EQ(r->GetStyleName(), u"");
+  EXPECT_EQ(L->GetMarkedBlockStyle(), u"");
+
+  TTokenRule outside(nullptr);
+  outside.SetStyleName(u"Marked block");
+  EXPECT_EQ(outside.GetStyleName(), u"") << "an item of no lexer answers nothing";
+}
+
+TEST_F(Lexer, TagConditionsTestTypeAndText) {
+  TAnalysis an(L, u"Foo foo 12 (x");
+  TTokenRule* word = AddRule(L, u"word", u"", 2, u"[a-z]+");
+  AddRule(L, u"num", u"", 3, u"\\d+");
+  AddRule(L, u"sym", u"", 4, u"\\(");
+  (void)word;
+  an.Full();
+  ASSERT_EQ(an.Client->TokenCount(), 5);
+  const String& text = an.Buffer->Text();
+  // Conditions of another lexer: a change of this lexer's rules would discard its analysis.
+  auto* other = new TSyntAnalyzer(nullptr);
+  auto* blocks = other->BlockRules()->Add();
+  struct Case {
+    Cardinal Types;
+    const char16_t* Tags;
+    TTagConditionType Kind;
+    bool IgnoreCase;
+    Integer Token;
+    bool Want;
+  } cases[] = {
+      {8, u"", tcNotEqual, false, 2, false},    // type 3 is wanted: 12 is of type 3 and no tags: not equal fails
+      {8, u"", tcNotEqual, false, 0, true},     // Foo is of type 2: not of the wanted type, so not equal
+      {8, u"", tcEqual, false, 0, false},
+      {4, u"Foo", tcEqual, false, 0, true},
+      {4, u"Foo", tcEqual, false, 1, false},    // case-sensitive list
+      {4, u"Foo", tcEqual, true, 1, true},
+      {0, u"Foo", tcNotEqual, false, 1, true},
+      {0, u"", tcSkip, false, 3, true},         // no tags, no types: any token
+      {4, u"", tcSkip, false, 3, false},
+      {0, u"f[a-z]", tcMask, false, 1, true},
+      {0, u"f[a-z]", tcStrictMask, false, 1, false},
+      {0, u"f[a-z]+", tcStrictMask, false, 1, true},
+      {0, u"([", tcMask, false, 1, false},       // a bad tag expression fails the condition quietly
+  };
+  for (const auto& c : cases) {
+    TSingleTagCondition* cond = AddCond(blocks, c.Types, c.Tags, c.Kind);
+    cond->SetIgnoreCase(c.IgnoreCase);
+    EXPECT_EQ(cond->CheckToken(text, an.Client->GetToken(c.Token)), c.Want)
+        << StringToUtf8(c.Tags) << " kind " << int(c.Kind) << " token " << c.Token;
+  }
+  Free(other);
+}
+
+TEST_F(Lexer, BlockConditionsMatchBackwardFromTheLatestToken) {
+  AddRule(L, u"word", u"", 2, u"[a-z]+");
+  AddRule(L, u"sym", u"", 3, u"[;(]");
+  TAnalysis an(L, u"x function Foo ; (");
+  an.Full();
+  const String& text = an.Buffer->Text();
+  auto* other = new TSyntAnalyzer(nullptr);
+  struct TFree {
+    TSyntAnalyzer* P;
+    ~TFree() { Free(P); }
+  } freeOther{other};
+  TTagBlockCondition* b = other->BlockRules()->Add();
+  AddCond(b, 0, u";");
+  AddCond(b, 4);
+  AddCond(b, 0, u"function");
+  Integer ref = -1;
+  EXPECT_TRUE(b->Check(text, an.Client.get(), ref, 4));
+  EXPECT_EQ(ref, 1) << "the earliest token of the match";
+  EXPECT_FALSE(b->Check(text, an.Client.get(), ref, 5)) << "the latest token is ( now";
+  b->SetIdentIndex(-1);
+  EXPECT_EQ(b->TrailingCount(), 1);
+  EXPECT_TRUE(b->Check(text, an.Client.get(), ref, 5)) << "one token further back";
+
+  TTagBlockCondition* skip = other->BlockRules()->Add();
+  AddCond(skip, 0, u"", tcSkip);
+  AddCond(skip, 0, u"(");
+  EXPECT_FALSE(skip->Check(text, an.Client.get(), ref, 4)) << "no ( before: the skip runs off the start";
+  TTagBlockCondition* back = other->BlockRules()->Add();
+  AddCond(back, 0, u"(");
+  AddCond(back, 0, u"", tcSkip);
+  AddCond(back, 0, u"x");
+  EXPECT_TRUE(back->Check(text, an.Client.get(), ref, 5));
+  EXPECT_EQ(ref, 0) << "the skip ate function, Foo and ;";
+
+  TTagBlockCondition* notBefore = other->BlockRules()->Add();
+  AddCond(notBefore, 0, u"x");
+  AddCond(notBefore, 0, u"y", tcNotEqual);
+  EXPECT_TRUE(notBefore->Check(text, an.Client.get(), ref, 1)) << "before the first token a not-equal holds";
+  EXPECT_FALSE(other->BlockRules()->Add()->Check(text, an.Client.get(), ref, 5)) << "no conditions, no match";
+}
+
+TEST(Styles, ApplyToCanvasTakesWhatTheFormatTypeAndFlagsAllow) {
+  TBitmap bmp;
+  bmp.SetWidth(4);
+  bmp.SetHeight(4);
+  TCanvas* c = bmp.Canvas();
+  TSyntaxFormat f(nullptr);
+  f.GetFont()->SetColor(clRed);
+  f.GetFont()->SetStyle({fsBold});
+  f.GetFont()->SetName(u"DejaVu Sans");
+  f.SetBgColor(clYellow);
+  auto reset = [&] {
+    c->Font()->SetColor(clBlack);
+    c->Font()->SetStyle({});
+    c->Font()->SetName(u"Courier New");
+    c->Brush()->SetColor(clWhite);
+  };
+  reset();
+  f.SetEnabled(false);
+  f.ApplyToCanvas(c);
+  EXPECT_EQ(c->Brush()->GetColor(), clWhite) << "a disabled style changes nothing";
+  f.SetEnabled(true);
+  f.SetFormatType(ftColor);
+  f.ApplyToCanvas(c);
+  EXPECT_EQ(c->Brush()->GetColor(), clYellow);
+  EXPECT_EQ(c->Font()->GetColor(), clRed);
+  EXPECT_FALSE(c->Font()->GetStyle().Contains(fsBold));
+  reset();
+  f.SetFormatType(ftBackGround);
+  f.ApplyToCanvas(c);
+  EXPECT_EQ(c->Font()->GetColor(), clBlack);
+  reset();
+  f.SetFormatType(ftFontAttr);
+  f.SetFormatFlags({ffItalic});
+  f.ApplyToCanvas(c);
+  EXPECT_FALSE(c->Font()->GetStyle().Contains(fsBold)) << "without ffBold the style's bold does not pass";
+  f.SetFormatFlags({ffBold, ffFontName});
+  f.ApplyToCanvas(c);
+  EXPECT_TRUE(c->Font()->GetStyle().Contains(fsBold));
+  EXPECT_EQ(c->Font()->GetName(), u"Courier New") << "only a custom font changes the name";
+  f.SetFormatType(ftCustomFont);
+  f.ApplyToCanvas(c, false);
+  EXPECT_EQ(c->Font()->GetName(), u"Courier New");
+  f.ApplyToCanvas(c, true);
+  EXPECT_EQ(c->Font()->GetName(), u"DejaVu Sans");
+}
+
+TEST(Styles, BordersByIndexAndLineWidths) {
+  TSyntaxFormat f(nullptr);
+  EXPECT_FALSE(f.HasBorders());
+  f.SetBorderTypes(2, blWavyLine);
+  f.SetBorderColors(-1, clRed);
+  f.SetBorderTypes(4, blSolid);
+  EXPECT_TRUE(f.HasBorders());
+  EXPECT_EQ(f.GetBorderTypes(4), blNone);
+  EXPECT_EQ(f.GetBorderColors(-1), 0);
+  EXPECT_EQ(f.GetBorderTypes(2), blWavyLine);
+  const std::pair<TBorderLineType, Integer> widths[] = {{blNone, 0}, {blSolid, 1},    {blDot, 1},
+                                                        {blSolid2, 2}, {blWavyLine, 2}, {blSolid3, 3},
+                                                        {blDouble, 3}, {TBorderLineType(128 + blSolid2), 2}};
+  for (auto [t, w] : widths) EXPECT_EQ(BorderLineWidth(t), w) << int(t);
+
+  TBitmap bmp;
+  bmp.SetWidth(20);
+  bmp.SetHeight(10);
+  bmp.Canvas()->Brush()->SetColor(clWhite);
+  bmp.Canvas()->FillRect(TRect{0, 0, 20, 10});
+  bmp.Canvas()->Pen()->SetColor(clBlack);
+  DrawBorderLine(bmp.Canvas(), blDouble, TPoint{2, 5}, TPoint{15, 5});
+  EXPECT_EQ(bmp.Canvas()->GetPixel(8, 4), clBlack);
+  EXPECT_EQ(bmp.Canvas()->GetPixel(8, 6), clBlack);
+  EXPECT_EQ(bmp.Canvas()->GetPixel(8, 5), clWhite) << "a double line leaves the middle";
+}
+
+TEST_F(Lexer, BlockRuleSettersKeepTheirRules) {
+  TTagBlockCondition* b = L->BlockRules()->Add();
+  b->SetBlockOffset(3);
+  b->SetBlockType(btLineBreak);
+  EXPECT_EQ(b->GetBlockOffset(), 0);
+  b->SetAutoCloseText(u"\r\n");
+  EXPECT_EQ(b->GetAutoCloseText(), u"");
+  b->SetAutoCloseText(u"end;");
+  EXPECT_EQ(b->GetAutoCloseText(), u"end;");
+}
+
+}  // namespace
