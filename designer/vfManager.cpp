@@ -10,6 +10,9 @@ TDesignerManager* DesignerManager = nullptr;
 
 TDesignerManager::~TDesignerManager() = default;
 
+// The design windows of the platform listen through the platform's own list; each
+// design notice reaches them after the manager's listeners.
+//
 // Listeners may leave while they are told, so each round works on a copy and
 // skips the ones that have gone meanwhile.
 template <class I, class F>
@@ -55,19 +58,29 @@ void TDesignerManager::SetActiveDesigner(IDesigner* D) {
     return true;                                           \
   })
 
-void TDesignerManager::NotifyItemDeleted(IDesigner* D, TPersistent* Item) { ZEL_NOTIFY_ITEMS(ItemDeleted(D, Item)); }
+void TDesignerManager::NotifyItemDeleted(IDesigner* D, TPersistent* Item) {
+  ZEL_NOTIFY_ITEMS(ItemDeleted(D, Item));
+  ::NotifyItemDeleted(D, Item);
+}
 void TDesignerManager::NotifyItemInserted(IDesigner* D, TPersistent* Item) {
   ZEL_NOTIFY_ITEMS(ItemInserted(D, Item));
+  ::NotifyItemInserted(D, Item);
 }
-void TDesignerManager::NotifyItemsModified(IDesigner* D) { ZEL_NOTIFY_ITEMS(ItemsModified(D)); }
+void TDesignerManager::NotifyItemsModified(IDesigner* D) {
+  ZEL_NOTIFY_ITEMS(ItemsModified(D));
+  ::NotifyItemsModified(D);
+}
 void TDesignerManager::NotifySelectionChanged(IDesigner* D, IDesignerSelections* Selection) {
   ZEL_NOTIFY_ITEMS(SelectionChanged(D, Selection));
+  ::NotifySelectionChanged(D, Selection);
 }
 void TDesignerManager::NotifyDesignerOpened(IDesigner* D, Boolean Resurrecting) {
   ZEL_NOTIFY_ITEMS(DesignerOpened(D, Resurrecting));
+  ::NotifyDesignerOpened(D, Resurrecting);
 }
 void TDesignerManager::NotifyDesignerClosed(IDesigner* D, Boolean GoingDormant) {
   ZEL_NOTIFY_ITEMS(DesignerClosed(D, GoingDormant));
+  ::NotifyDesignerClosed(D, GoingDormant);
 }
 #undef ZEL_NOTIFY_ITEMS
 

@@ -171,3 +171,28 @@ TEST_F(DesignerTest, ScriptProcLinesKeepOneLinePerEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+struct TWindowListener : IDesignNotification {
+  int Modified = 0, Selections = 0;
+  void ItemDeleted(IDesigner*, TPersistent*) override {}
+  void ItemInserted(IDesigner*, TPersistent*) override {}
+  void ItemsModified(IDesigner*) override { ++Modified; }
+  void SelectionChanged(IDesigner*, IDesignerSelections*) override { ++Selections; }
+  void DesignerOpened(IDesigner*, Boolean) override {}
+  void DesignerClosed(IDesigner*, Boolean) override {}
+};
+
+TEST_F(DesignerTest, ThePlatformsDesignWindowsHearTheDesigner) {
+  TWindowListener L;
+  RegisterDesignNotification(&L);
+  auto* B = Add<TButton>(u"Button1", 10, 20, 75, 25);
+  Designer->SelectComponent(B);
+  Designer->Modified();
+  UnregisterDesignNotification(&L);
+  EXPECT_EQ(L.Modified, 1);
+  EXPECT_GE(L.Selections, 1);
+}
+
+}  // namespace
