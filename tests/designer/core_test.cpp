@@ -196,3 +196,33 @@ TEST_F(DesignerTest, ThePlatformsDesignWindowsHearTheDesigner) {
 }
 
 }  // namespace
+
+namespace {
+
+COLORREF PixelOf(TWinControl* W, Integer X, Integer Y) {
+  W->Repaint();
+  ProcessPendingMessages();
+  HDC DC = GetDC(W->Handle());
+  COLORREF C = GetPixel(DC, X, Y);
+  ReleaseDC(W->Handle(), DC);
+  return C;
+}
+
+TEST_F(DesignerTest, TheFormShowsGridDotsAndSelectedControlsCornerMarks) {
+  EXPECT_EQ(PixelOf(Form, 8, 8), 0x808080u);
+  EXPECT_NE(PixelOf(Form, 9, 9), 0x808080u);
+  auto* A = Add<TPanel>(u"Panel1", 20, 20, 60, 40);
+  auto* B = Add<TPanel>(u"Panel2", 120, 20, 60, 40);
+  auto* C = Add<TPanel>(u"Panel3", 220, 20, 60, 40);
+  TDesignerSelections L;
+  L.Add(A);
+  L.Add(B);
+  Designer->SetSelections(&L);
+  EXPECT_EQ(PixelOf(A, 1, 1), 0x808080u);
+  EXPECT_EQ(PixelOf(B, B->ClientWidth() - 2, B->ClientHeight() - 2), 0x808080u);
+  EXPECT_NE(PixelOf(C, 1, 1), 0x808080u);
+  Designer->SetGridStepX(10);
+  EXPECT_EQ(PixelOf(Form, 10, 8), 0x808080u);
+}
+
+}  // namespace
