@@ -226,3 +226,31 @@ TEST_F(DesignerTest, TheFormShowsGridDotsAndSelectedControlsCornerMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DesignerTest, NonVisualComponentsGetIconsThatCarryTheirPosition) {
+  Designer->SetShowCaptions(true);
+  auto* T = new TTimer(Form);
+  T->SetName(u"Timer1");
+  T->SetDesignInfo((40 << 16) | 30);
+  Designer->Modified();
+  TComponentIcon* I = Designer->IconOf(T);
+  ASSERT_NE(I, nullptr);
+  EXPECT_EQ(Bounds(I), "30,40,28,28");
+  ASSERT_NE(I->Caption(), nullptr);
+  // Centred under the icon, 5 pixels below it.
+  EXPECT_EQ(I->Caption()->Top(), 40 + 33);
+  EXPECT_EQ(I->Caption()->Left() + I->Caption()->Width() / 2, 30 + 14);
+  Designer->SelectComponent(T);
+  EXPECT_EQ(Selected(), std::vector<std::string>{"Timer1"});
+  EXPECT_EQ(Designer->GetSelMarker()->Target(), I);
+  // Dragging the icon moves the component's stored position; negative stays 0.
+  I->SetBounds(-5, 60, 28, 28);
+  EXPECT_EQ(T->DesignInfo(), (60 << 16) | 0);
+  delete T;
+  EXPECT_EQ(Designer->IconOf(T), nullptr);
+  EXPECT_EQ(Selected(), std::vector<std::string>{"Form1"});
+}
+
+}  // namespace
