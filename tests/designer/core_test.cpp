@@ -254,3 +254,55 @@ TEST_F(DesignerTest, NonVisualComponentsGetIconsThatCarryTheirPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Captions(TMenuItem* Items) {
+  std::vector<std::string> R;
+  for (Integer i = 0; i < Items->Count(); ++i) {
+    String C = Items->Items(i)->GetCaption();
+    R.emplace_back(C.begin(), C.end());
+    R.back() += ":" + std::to_string(Items->Items(i)->Tag());
+  }
+  return R;
+}
+
+TEST_F(DesignerTest, LocalMenuItemsFollowTheFilter) {
+  TPopupMenu M(nullptr);
+  Designer->BuildDesignerItems(&M, {lmComponent, lmDesigner});
+  EXPECT_EQ(Captions(M.Items()),
+            (std::vector<std::string>{"Align to Grid:1", "Bring to Front:2", "Send to Back:3", "-:0", "Align...:4",
+                                      "Size...:5", "Scale...:6", "Tab Order...:7", "Creation Order...:8",
+                                      "Flip Children:0"}));
+  EXPECT_EQ(Captions(M.Items()->Items(9)), (std::vector<std::string>{"All:9", "Selected:10"}));
+  M.Items()->Clear();
+  Designer->BuildDesignerItems(&M, {lmComponent});
+  EXPECT_EQ(Captions(M.Items()),
+            (std::vector<std::string>{"Align to Grid:1", "Align...:4", "Creation Order...:8"}));
+  M.Items()->Clear();
+  Designer->BuildDesignerItems(&M, {lmModule});
+  EXPECT_EQ(M.Items()->Count(), 0);
+}
+
+TEST_F(DesignerTest, EditStatesAndActions) {
+  auto* B = Add<TButton>(u"Button1", 13, 22, 75, 25);
+  Designer->Modified();
+  EXPECT_FALSE(Designer->IsEditEnabled(3));  // nothing copyable: the form is no copy
+  Designer->SelectComponent(B);
+  EXPECT_TRUE(Designer->IsEditEnabled(3));
+  EXPECT_TRUE(Designer->IsEditEnabled(5));
+  EXPECT_TRUE(Designer->IsEditEnabled(12));
+  EXPECT_TRUE(Designer->IsEditEnabled(0));
+  EXPECT_FALSE(Designer->IsEditEnabled(8));
+  EXPECT_TRUE(Designer->EditAction(10));  // align to grid
+  EXPECT_EQ(Bounds(B), "12,24,75,25");
+  EXPECT_FALSE(Designer->EditAction(7));
+  Designer->ScaleDesign(30);
+  Designer->ScaleDesign(500);
+  EXPECT_EQ(Bounds(B), "12,24,75,25");
+  const Integer State = Designer->GetEditState();
+  EXPECT_TRUE(State & (1 << 9));
+  EXPECT_FALSE(State & (1 << 13));
+}
+
+}  // namespace
