@@ -57,6 +57,17 @@ void BM_DragSelectAll(benchmark::State& State) {
 }
 BENCHMARK(BM_DragSelectAll)->Unit(benchmark::kMicrosecond);
 
+void BM_SelectAll(benchmark::State& State) {
+  Start();
+  TDesign D(1000);
+  for (auto _ : State) {
+    D.Designer->SelectAll();
+    D.Designer->ClearSelection();
+  }
+  State.counters["controls"] = 1000;
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
+
 void BM_UndoRedo(benchmark::State& State) {
   Start();
   TDesign D(1000);

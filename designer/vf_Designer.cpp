@@ -799,16 +799,16 @@ void TqCustomFormDesigner::UpdateCornerMarks() {
     ForEachControl(FDesignWindow, [&](TControl* C) {
       auto* W = dynamic_cast<TWinControl*>(C);
       if (!W || !W->HandleAllocated()) return;
-      for (const TPoint& P : New) {
-        TPoint L = W->ScreenToClient(P);
-        TRect R = Rect(L.X, L.Y, L.X + CornerMarkSize, L.Y + CornerMarkSize);
-        InvalidateRect(W->Handle(), &R, false);
-      }
-      for (const TPoint& P : Old) {
-        TPoint L = W->ScreenToClient(P);
-        TRect R = Rect(L.X, L.Y, L.X + CornerMarkSize, L.Y + CornerMarkSize);
-        InvalidateRect(W->Handle(), &R, true);
-      }
+      // Only the marks that lie over this control's client area concern it.
+      const TPoint O = W->ClientToScreen({0, 0});
+      const TRect Area = Rect(O.X - CornerMarkSize, O.Y - CornerMarkSize, O.X + W->ClientWidth(), O.Y + W->ClientHeight());
+      auto Touch = [&](const TPoint& P, Boolean Erase) {
+        if (P.X < Area.Left || P.X >= Area.Right || P.Y < Area.Top || P.Y >= Area.Bottom) return;
+        TRect R = Rect(P.X - O.X, P.Y - O.Y, P.X - O.X + CornerMarkSize, P.Y - O.Y + CornerMarkSize);
+        InvalidateRect(W->Handle(), &R, Erase);
+      };
+      for (const TPoint& P : New) Touch(P, false);
+      for (const TPoint& P : Old) Touch(P, true);
     });
   }
   FCornerMarks = New;
