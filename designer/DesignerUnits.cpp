@@ -6,6 +6,10 @@
 #include "designer/editors/vf_StdEditors.h"
 #include "designer/inspector/vqExtEdit.h"
 #include "designer/inspector/vqHintHelper.h"
+#include "designer/vfManager.h"
+#include "designer/vfcDsnEvents.h"
+#include "designer/vf_RegMeth.h"
+#include "designer/vf_Designer.h"
 #include "platform/rtl/Units.h"
 
 void InitDesignerUnits() {
@@ -16,6 +20,10 @@ void InitDesignerUnits() {
       {"vqDlList", &vqDlList_Initialize, nullptr},
       {"vqColCombo", &vqColCombo_Initialize, nullptr},
       {"vf_StdEditors", nullptr, &vf_StdEditors_Finalize},
+      {"vfManager", &vfManager_Initialize, &vfManager_Finalize},
+      {"vfcDsnEvents", &vfcDsnEvents_Initialize, nullptr},
+      {"vf_RegMeth", &vf_RegMeth_Initialize, &vf_RegMeth_Finalize},
+      {"vf_Designer", &vf_Designer_Initialize, nullptr},
       {"actListEditor", nullptr, &actListEditor_Finalize},
       {"StdDsnEditors", &RegisterStdDsnEditors, nullptr},
   });
