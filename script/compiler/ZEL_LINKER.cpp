@@ -105,6 +105,19 @@ void TLinker::BindEvalWith(Integer I) {
 void TLinker::BindCall(Integer I, TZelCallRec* Rec) {
   TZelInstruction& ins = FC.Item(I);
   Integer r = ins.Arg1;
+  if (r > 0 && FT.Kind(r) == KindTYPE && ins.Arg2 == 1) {
+    // A type called like a function with one argument is a cast: an engine
+    // type converts, a class gives a view of the same object.
+    TZELClassRec* k = r >= EngineTypeCount ? FS.ClassRecOf(r) : nullptr;
+    if (r < EngineTypeCount || (k && !k->IsStatic())) {
+      if (ins.Op == OP_CALL_CONSTRUCTOR)
+        ins.Op = OP_CALL;
+      else
+        ins.Op = OP_TYPE_CAST;
+      if (ins.Res > 0 && (FT.TypeOf(ins.Res) == typeVARIANT || FT.TypeOf(ins.Res) == 0)) FT.SetType(ins.Res, r);
+      return;
+    }
+  }
   if (r <= 0 || FT.Kind(r) != KindSUB) return;  // members and host routines bind at run time
   const Integer argc = ins.Arg2;
   const Integer level = FT.Level(r);
@@ -149,6 +162,9 @@ void TLinker::BindCall(Integer I, TZelCallRec* Rec) {
   }
   const Integer src = Rec ? Rec->SourcePos : ins.TextPos;
   if (left.empty()) {
+    // Without declarations a single routine takes any number of arguments: the
+    // call binds missing parameters empty and drops surplus ones when it runs.
+    if (n0 == 1 && !FDeclareOn) return;
     if (n0 == 1) {
       if (argc < FT.Cnt(r)) Fail(errNotEnoughParameters, I, src);
       if (argc > FT.Cnt(r)) Fail(errTooManyParameters, I, src);

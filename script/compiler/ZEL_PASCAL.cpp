@@ -771,6 +771,8 @@ void TZELPascalParser::ParseVarDecl(bool IsMember, Integer Flags, bool IsConst, 
   }
   if (IsToken(u"[")) {
     if (member) member->InitN = LastInstructionIndex();
+    // The bounds are expressions over names already declared.
+    DeclMode = false;
     ReadToken();
     Integer n = CurrToken.TokenClass == tcInteger ? CurrToken.Value.AsInteger() : 0;
     Integer mask = 0;

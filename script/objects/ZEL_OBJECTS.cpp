@@ -5,6 +5,9 @@
 ZEL_IMPLEMENT_CLASS(TZELScriptObject, u"ZEL_OBJECTS")
 ZEL_IMPLEMENT_CLASS(TZELScriptObjectList, u"ZEL_OBJECTS")
 ZEL_IMPLEMENT_CLASS(TZELError, u"ZEL_OBJECTS")
+ZEL_IMPLEMENT_CLASS(TZELValueContainer, u"ZEL_OBJECTS")
+
+void TZELValueContainer::CollectValues(std::vector<const Variant*>&) const {}
 
 namespace {
 std::atomic<Int64> GObjectSerial{0};
@@ -109,6 +112,7 @@ void TZELScriptObjectList::Mark(const Variant& V, std::unordered_set<const TZELS
       auto* o = static_cast<TZELScriptObject*>(v->VPointer);
       if (!IsAlive(o) || !Seen.insert(o).second) continue;
       for (Integer i = 0; i < o->PropertyCount(); ++i) work.push_back(&o->PropertyValue(i));
+      if (auto* held = dynamic_cast<const TZELValueContainer*>(o->Instance)) held->CollectValues(work);
     } else if (IsArrayValue(*v) && (v->VType & varTypeMask) == varVariant) {
       Integer n = 1;
       std::vector<Variant*> elems;

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/classes/Persistent.h"
 #include "script/core/BASE_SYS.h"
 
 class TZELClassRec;
@@ -118,6 +119,13 @@ class TZELScriptObjectList : public TObject {
   // Live objects and their place in FOrder.
   std::unordered_map<const TZELScriptObject*, size_t> FLive;
   size_t FHoles = 0;
+};
+
+// A host instance that holds values of its own (the engine's arrays): the
+// collection follows them as it follows an object's properties.
+class TZELValueContainer : public TPersistent {
+  ZEL_DECLARE_CLASS(TZELValueContainer, TPersistent)
+  virtual void CollectValues(std::vector<const Variant*>& Into) const;
 };
 
 // The scripter's one error record. Its script object is the value the CATCH of a

@@ -1,5 +1,8 @@
 #include "script/runtime/CODE_CALL.h"
 
+#include "script/runtime/CODE_ITEMS.h"
+#include "script/scripter/ZEL_SCRIPTER.h"
+
 namespace {
 
 [[noreturn]] void FunctionNotFound(TZELCode& C, Integer Callee) {
@@ -15,7 +18,10 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant
     auto* p = reinterpret_cast<Variant*>(C.Stack.Pop());
     Integer d = TZELSymbolTable::ParamId(S, ArgCount - i);
     Integer misc = T.Misc(d);
-    if (misc < 1) {
+    // A value parameter is always a copy (also one the routine never assigns):
+    // element stores inside the routine, and assignments to the caller's
+    // variable while it runs, leave the other side alone.
+    if (misc != 1) {
       Variant* slot = T.OwnSlot(d);
       const Variant* src = Dereference(p);
       if (T.TypeOf(d) == typeDOUBLE && T.Rn(d) == 0 && src->VType != varScriptObject)
@@ -124,6 +130,14 @@ static void HandleCall(TZELCode& C) {
     return;
   }
   if (I.Alt != 0) callee = I.Alt;
+  if (callee > 0 && T.Kind(callee) != KindSUB && T.Kind(callee) != KindREF) {
+    // A value called with arguments: a string or an array indexed.
+    Variant v;
+    T.GetValue(callee, v);
+    if (IndexValue(C, v, I.Arg2, I.Res)) return;
+    if (I.Arg2 > 0 && static_cast<TZelScripter*>(C.Scripter())->CallDefaultProperty(C, v, I.Arg2, I.Res, false))
+      return;
+  }
   if (callee < 0 || T.Kind(callee) != KindSUB) {
     if (C.Scripter()->CallOther(C, callee, I.Arg2, I.Res)) return;
     FunctionNotFound(C, callee);

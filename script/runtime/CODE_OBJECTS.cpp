@@ -1,5 +1,7 @@
 #include "script/runtime/CODE_OBJECTS.h"
 
+#include "script/runtime/CODE_ITEMS.h"
+
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
@@ -284,6 +286,12 @@ void HandlePutProperty(TZELCode& C) {
   const Integer ref = I.Arg1;
   const Integer argc = I.Arg2;
   if (ref <= 0 || T.Kind(ref) != KindREF) {
+    if (PutIndexedValue(C, ref, argc)) return;
+    if (ref > 0 && argc > 1) {
+      Variant target;
+      T.GetValue(ref, target);
+      if (S.CallDefaultProperty(C, target, argc, 0, true)) return;
+    }
     if (C.Scripter()->CallOther(C, -1, argc, 0)) return;
     RaiseScriptFailure(errPropertyNotFound, {T.NameText(ref)});
   }
@@ -309,6 +317,9 @@ void HandlePutProperty(TZELCode& C) {
     ++C.N;
     return;
   }
+  // An element of a string or array field: o.Items[i] := v.
+  if (Variant* field = argc > 1 ? S.MemberSlot(obj, k) : nullptr; field && PutIndexedSlot(C, Dereference(field), argc))
+    return;
   Variant v;
   C.PopValue(v);
   for (Integer i = 1; i < argc; ++i) C.Stack.Pop();
