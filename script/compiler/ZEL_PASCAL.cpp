@@ -1070,6 +1070,12 @@ Integer TZELPascalParser::ParseParameters(Integer R) {
     } else if (IsToken(u"const")) {
       isConst = true;
       ReadToken();
+    } else if (IsToken(u"out") && !PeekTokenIs(u":") && !PeekTokenIs(u",") && !PeekTokenIs(u")")) {
+      // An out parameter is passed by reference, as a var parameter; the word
+      // was read as a new name, which goes again.
+      if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
+      byRef = true;
+      ReadToken();
     }
     for (;;) {
       DeclMode = true;

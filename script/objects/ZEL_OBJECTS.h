@@ -128,6 +128,17 @@ class TZELValueContainer : public TPersistent {
   virtual void CollectValues(std::vector<const Variant*>& Into) const;
 };
 
+// A method value: the routine a procedural variable holds (SubId, the routine's
+// symbol; CodeEntry, its entry in the code) and the object it was taken from.
+class TZELDelegate : public TObject {
+  ZEL_DECLARE_CLASS(TZELDelegate, TObject)
+  Integer SubId = 0;
+  Integer CodeEntry = 0;
+  Variant Self;
+};
+// The delegate behind a method value, nullptr for any other value.
+TZELDelegate* ValueToDelegate(const Variant& V);
+
 // The scripter's one error record. Its script object is the value the CATCH of a
 // try-except binds, with Message (and Description) and the location fields as
 // properties.

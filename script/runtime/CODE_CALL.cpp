@@ -134,6 +134,14 @@ static void HandleCall(TZELCode& C) {
     // A value called with arguments: a string or an array indexed.
     Variant v;
     T.GetValue(callee, v);
+    if (TZELDelegate* d = ValueToDelegate(v)) {
+      // The variable may hold another routine than when this call site was
+      // bound: the cache is kept only while it names the same routine.
+      TZelInstruction& site = C.Current();
+      if (site.CallSubId != d->SubId) site.CallEntry = 0;
+      const Integer owner = T.Level(d->SubId);
+      return CallRoutineById(C, d->SubId, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);
+    }
     if (IndexValue(C, v, I.Arg2, I.Res)) return;
     if (I.Arg2 > 0 && static_cast<TZelScripter*>(C.Scripter())->CallDefaultProperty(C, v, I.Arg2, I.Res, false))
       return;

@@ -147,7 +147,21 @@ void HandleTypeCast(TZELCode& C) {
 void HandleAssignAddress(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
   const TZelInstruction I = C.Current();
-  if (I.Arg2 > 0 && T.Kind(I.Arg2) == KindSUB) RaiseScriptFailure(errIncompatibleTypes);
+  if (I.Arg2 > 0 && T.Kind(I.Arg2) == KindSUB) {
+    // A routine's address is a method value naming the routine.
+    const Variant* entry = Dereference(T.ValueSlot(I.Arg2));
+    if (entry->VType != varInteger || entry->VInteger <= 0)
+      RaiseScriptFailure(errFunctionNotFound, {T.NameText(I.Arg2)});
+    auto* d = new TZELDelegate();
+    d->SubId = I.Arg2;
+    d->CodeEntry = entry->VInteger;
+    TZELScriptObject* o = ScripterOf(C).ScriptObjects().NewObject(nullptr, 1);
+    o->Instance = d;
+    o->OwnsInstance = true;
+    StoreResult(C, I.Res, o->ToValue());
+    ++C.N;
+    return;
+  }
   Variant v;
   T.GetValue(I.Arg2, v);
   StoreResult(C, I.Res, *Dereference(&v));

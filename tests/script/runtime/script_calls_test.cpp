@@ -16,9 +16,17 @@ const TCallCase Cases[] = {
      u"procedure D(a: Integer; b: Integer = 7); begin print a + b; end;\r\n"
      u"procedure W(var r: Integer); begin r := r + 5; end;\r\n"
      u"procedure C(const c: Integer); begin print c; end;\r\n"
-     u"var x: Integer;\r\n"
-     u"begin D(1); D(1, 2); x := 1; W(x); W(x); print x; C(3); end.",
-     u"8\n3\n11\n3\n"},
+     u"procedure O(out r: Integer; out: Integer); begin r := out * 2; end;\r\n"
+     u"var x, y: Integer;\r\n"
+     u"begin D(1); D(1, 2); x := 1; W(x); W(x); print x; C(3); O(y, 21); print y; end.",
+     u"8\n3\n11\n3\n42\n"},
+    {"procedural_variable_reassigned_at_a_bound_call_site",
+     u"program P;\r\n"
+     u"function F1(x: Integer): Integer; begin Result := x + 1; end;\r\n"
+     u"function F2(x: Integer): Integer; begin Result := x + 2; end;\r\n"
+     u"var f; i: Integer;\r\n"
+     u"begin for i := 1 to 3 do begin if i = 2 then f := @F2 else f := @F1; print f(10); end; end.",
+     u"11\n12\n11\n"},
     {"value_parameters_are_copies",
      // An element store on the parameter, and an assignment to the caller's
      // variable while the routine runs, leave the other side alone; passing the
