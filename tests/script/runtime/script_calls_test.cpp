@@ -66,6 +66,20 @@ const TCallCase Cases[] = {
      u"begin o := TB.Create; a := TA.Create;\r\n"
      u"  print TA(o).Speak; print o.Speak; print o.Both; print a.Both; end.",
      u"B\nB\nB!\nA!\n"},
+    {"operator_routines_chosen_by_the_linker",
+     // The routine whose parameter types match is taken; plain values keep the
+     // plain operators.
+     u"program P;\r\n"
+     u"type TV = class\r\n"
+     u"  X: Integer;\r\n"
+     u"  operator +(a, b: TV): TV; begin Result := TV.Create; Result.X := a.X + b.X; end;\r\n"
+     u"  operator *(a: TV; k: Integer): TV; begin Result := TV.Create; Result.X := a.X * k; end;\r\n"
+     u"  operator -(a: TV): TV; begin Result := TV.Create; Result.X := -a.X; end;\r\n"
+     u"end;\r\n"
+     u"var a, b, c: TV;\r\n"
+     u"begin a := TV.Create; a.X := 1; b := TV.Create; b.X := 2;\r\n"
+     u"  c := a + b; print c.X; c := c * 5; print c.X; c := -c; print c.X; print 2 + 3; end.",
+     u"3\n15\n-15\n5\n"},
     {"casts_to_engine_types",
      u"program P; var s: String;\r\n"
      u"begin print Integer('12') + 1; s := String(5); print s + '0'; print Boolean(1); end.",
