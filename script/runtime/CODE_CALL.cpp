@@ -109,10 +109,14 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
   }
   if (SelfValue) {
     Integer self = TZELSymbolTable::SelfId(s);
-    if (T.Next(self) != 0)
+    if (T.Next(self) != 0) {
       *T.OwnSlot(self) = *Dereference(SelfValue);
-    else if (SelfValue != &Undefined)
-      T.Rec(self).Addr = SelfValue;
+    } else if (SelfValue != &Undefined) {
+      const size_t depth = size_t(C.RoutineStack.Count());
+      while (C.SelfCopies.size() <= depth) C.SelfCopies.emplace_back();
+      C.SelfCopies[depth] = *Dereference(SelfValue);
+      T.Rec(self).Addr = &C.SelfCopies[depth];
+    }
   }
   C.Stack.Push(C.N);
   C.Stack.Push(s);

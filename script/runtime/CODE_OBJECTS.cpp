@@ -300,6 +300,11 @@ void HandlePutProperty(TZELCode& C) {
   if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer k = T.NameId(ref);
   TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
+  // An element of a string or array field (no write method): o.Items[i] := v.
+  if (argc > 1 && !(m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB)) {
+    const Integer field = m && m->WriteId > 0 ? T.NameId(m->WriteId) : k;
+    if (Variant* slot = S.MemberSlot(obj, field); slot && PutIndexedSlot(C, Dereference(slot), argc)) return;
+  }
   if (m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB) {
     // The write method takes the index arguments and the value, as pushed.
     const Integer at = C.N;
@@ -317,9 +322,6 @@ void HandlePutProperty(TZELCode& C) {
     ++C.N;
     return;
   }
-  // An element of a string or array field: o.Items[i] := v.
-  if (Variant* field = argc > 1 ? S.MemberSlot(obj, k) : nullptr; field && PutIndexedSlot(C, Dereference(field), argc))
-    return;
   Variant v;
   C.PopValue(v);
   for (Integer i = 1; i < argc; ++i) C.Stack.Pop();

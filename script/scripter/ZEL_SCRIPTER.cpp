@@ -511,6 +511,11 @@ String TZelScripter::ValueToText(const Variant& V) {
   if (TZELScriptObject* o = ValueToObject(*v)) {
     if (!FHeap.IsAlive(o)) return u"nil";
     if (auto* a = dynamic_cast<TZELArray*>(o->Instance)) return a->ToText();
+    // A static array is a record of the compiler's (named "__" and its id)
+    // keeping its elements in the field fItems: it prints as those elements.
+    if (o->ClassRec && o->ClassRec->Kind == 2 && o->ClassRec->Name.rfind(u"__", 0) == 0)
+      if (Variant* items = o->FindProperty(Names()->Lookup(u"fItems")); items && IsScriptArrayValue(*items))
+        return ValueToText(*items);
     if (o == FErrorObject) return FError.Description;
     if (o->ClassRec) return u"[object " + o->ClassRec->Name + u"]";
     return u"[object]";

@@ -100,6 +100,12 @@ const TCallCase Cases[] = {
      u"  var m[1, 2]; m[1, 2] := 'z'; m[0, 0] := 1; print m; print m[1, 2]; end;\r\n"
      u"begin Work; end.",
      u"[0,1,4,9]\n4\n[[1,],[,],[,z]]\nz\n"},
+    {"static_arrays_one_and_two_dimensions",
+     u"program P;\r\n"
+     u"var a: array[0..3] of Integer; m: array[1..2, 0..2] of Integer; i: Integer;\r\n"
+     u"begin for i := 0 to 3 do a[i] := i * i; print a[3]; print a;\r\n"
+     u"  m[2, 2] := 5; m[1, 0] := 7; print m[2, 2] + m[1, 0]; print m; end.",
+     u"9\n[0,1,4,9]\n12\n[[7,0],[0,0],[0,5]]\n"},
     // Errors.
     {"var_parameter_given_a_constant",
      u"program P;\r\nprocedure W(var r: Integer); begin r := 1; end;\r\nbegin W(5); end.",
@@ -133,5 +139,15 @@ TEST_P(ScriptCalls, GiveWhatThePascalMeans) {
 
 INSTANTIATE_TEST_SUITE_P(Scripter, ScriptCalls, ::testing::ValuesIn(Cases),
                          [](const auto& I) { return std::string(I.param.Name); });
+
+TEST(ScriptArraysInPrograms, AStaticArrayIndexedOutsideItsBoundsRaises) {
+  for (const char16_t* access : {u"print a[4];", u"print a[-1];", u"a[4] := 1;", u"print m[3, 0];"}) {
+    TScripterFixture f;
+    f.Run(String(u"program P; var a: array[0..3] of Integer; m: array[1..2, 0..2] of Integer;\r\nbegin ") +
+          access + u" end.");
+    EXPECT_TRUE(f.S.IsError()) << StringToUtf8(access);
+    EXPECT_EQ(f.S.LastErrorText(), u"Range check error") << StringToUtf8(access);
+  }
+}
 
 }  // namespace
