@@ -749,6 +749,11 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   // The member is looked up in the object's own class first: that is what makes
   // a method declared virtual in an ancestor run its override.
   TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, nameId) : nullptr;
+  // New, or the class's own name, constructs as Create does.
+  if (!m && o->ClassRec &&
+      (nameId == NewNameId || SameText(Names()->Strings(nameId), u"New") ||
+       SameText(Names()->Strings(nameId), o->ClassRec->Name)))
+    m = FindMember(o->ClassRec, CreateNameId);
   if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB) {
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
     return true;
@@ -767,7 +772,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
-  if (!m && SameText(Names()->Strings(nameId), u"Create")) {
+  if (!m && (SameText(Names()->Strings(nameId), u"Create") || SameText(Names()->Strings(nameId), u"New"))) {
     // The root class's constructor: a class without one of its own makes a bare
     // instance with its fields; on an instance it gives the instance itself.
     for (Integer i = 0; i < ArgCount; ++i) C.Stack.Pop();

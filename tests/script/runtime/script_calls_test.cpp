@@ -80,6 +80,14 @@ const TCallCase Cases[] = {
      u"begin a := TV.Create; a.X := 1; b := TV.Create; b.X := 2;\r\n"
      u"  c := a + b; print c.X; c := c * 5; print c.X; c := -c; print c.X; print 2 + 3; end.",
      u"3\n15\n-15\n5\n"},
+    {"new_constructs_as_create_and_a_string_called_with_an_index",
+     u"program P;\r\n"
+     u"type TA = class F: Integer; constructor Create(x: Integer); end;\r\n"
+     u"  TB = class G: Integer = 3; end;\r\n"
+     u"constructor TA.Create(x: Integer); begin F := x; end;\r\n"
+     u"var o: TA; b: TB; s: String;\r\n"
+     u"begin o := TA.New(4); print o.F; b := TB.New; print b.G; s := 'hey'; print s(2); end.",
+     u"4\n3\ne\n"},
     {"casts_to_engine_types",
      u"program P; var s: String;\r\n"
      u"begin print Integer('12') + 1; s := String(5); print s + '0'; print Boolean(1); end.",
