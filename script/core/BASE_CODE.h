@@ -235,6 +235,9 @@ class TZELCode : public TObject {
   // Self for the next CALL of a script routine (set by RunRoutineOn).
   bool HasPendingSelf = false;
   Variant PendingSelf;
+  // Self of a routine whose Self has no slot of its own, one per call depth: a
+  // caller's Self may be a temporary, which must not be what Self refers to.
+  std::deque<Variant> SelfCopies;
   void RunRoutineWithArgument(Integer SubId, Integer ArgCount, const Variant& Value);
   void CallOperatorRoutine2();
   void CallOperatorRoutine1();

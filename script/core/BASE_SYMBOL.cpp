@@ -481,10 +481,9 @@ void TZELSymbolTable::MakeReferenceTo(Integer Id, Variant& V) { MakeReference(Ow
 void TZELSymbolTable::ConvertToType(Integer TypeId, const Variant& Src, Variant& Dst) const {
   const Variant& src = *Dereference(&Src);
   if (TypeId <= 0 || TypeId > (TypeTable ? TypeTable->Count() : EngineTypeCount)) {
+    // A cast to a class is a view of the same object: its class stays, so
+    // virtual calls through the cast still reach the object's overrides.
     Dst = src;
-    // A cast to a class makes the object an object of that class.
-    if (Dst.VType == varScriptObject && TypeId > 0 && TypeId <= FCount)
-      FScripter->SwitchObjectClass(Dst, NameText(TypeId));
     return;
   }
   switch (TypeId) {
@@ -511,33 +510,10 @@ bool TZELSymbolTable::IsParamOfOwner(Integer Id) const {
 
 void TZELSymbolTable::FinishRoutine(Integer S, bool IsFunction) {
   if (!IsOwnId(S)) return;
-  Integer entry = ValueSlot(S)->VType == varInteger ? ValueSlot(S)->VInteger : 0;
-  if (Code && entry > 0) {
-    for (Integer i = 1; i <= Cnt(S); ++i) {
-      Integer p = ParamId(S, i);
-      if (Misc(p) == 0) {
-        bool written = false;
-        for (Integer k = entry; k <= Code->Card && !written; ++k) written = Code->Item(k).Res == p;
-        if (!written) SetMisc(p, 2);
-      }
-      if (Misc(p) != 2) continue;
-      for (Integer k = entry; k <= Code->Card; ++k) {
-        const TZelInstruction& ins = Code->Item(k);
-        bool bad = ins.Res == p && ins.Op != OP_SEPARATOR;
-        if (!bad && ins.Op == OP_PUSH && ins.Arg1 == p) {
-          Integer r = ins.Res, argNo = ins.Arg2;
-          if (r < 0)
-            bad = FScripter->DefinitionParamByRef(-r, argNo);
-          else if (IsOwnId(r) && Rec(r).Knd == KindSUB)
-            bad = Misc(ParamId(r, argNo)) == 1;
-        }
-        if (bad) {
-          Code->SetCard(k);
-          RaiseScriptFailure(errLeftSideCannotBeAssigned);
-        }
-      }
-    }
-  }
+  // Value parameters are copies in the routine's own frame, also those the
+  // body never assigns: an element store on one, or a write to the caller's
+  // variable while the routine runs, never reaches the other side, and a value
+  // parameter may be passed on to a var parameter.
   Integer prev = S, linked = 0;
   Rec(S).Next = 0;
   for (Integer id = IsFunction ? S + 1 : S + 3; id <= FCount; ++id) {

@@ -1,5 +1,8 @@
 #include "script/runtime/CODE_CALL.h"
 
+#include "script/runtime/CODE_ITEMS.h"
+#include "script/scripter/ZEL_SCRIPTER.h"
+
 namespace {
 
 [[noreturn]] void FunctionNotFound(TZELCode& C, Integer Callee) {
@@ -15,7 +18,10 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant
     auto* p = reinterpret_cast<Variant*>(C.Stack.Pop());
     Integer d = TZELSymbolTable::ParamId(S, ArgCount - i);
     Integer misc = T.Misc(d);
-    if (misc < 1) {
+    // A value parameter is always a copy (also one the routine never assigns):
+    // element stores inside the routine, and assignments to the caller's
+    // variable while it runs, leave the other side alone.
+    if (misc != 1) {
       Variant* slot = T.OwnSlot(d);
       const Variant* src = Dereference(p);
       if (T.TypeOf(d) == typeDOUBLE && T.Rn(d) == 0 && src->VType != varScriptObject)
@@ -103,10 +109,14 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
   }
   if (SelfValue) {
     Integer self = TZELSymbolTable::SelfId(s);
-    if (T.Next(self) != 0)
+    if (T.Next(self) != 0) {
       *T.OwnSlot(self) = *Dereference(SelfValue);
-    else if (SelfValue != &Undefined)
-      T.Rec(self).Addr = SelfValue;
+    } else if (SelfValue != &Undefined) {
+      const size_t depth = size_t(C.RoutineStack.Count());
+      while (C.SelfCopies.size() <= depth) C.SelfCopies.emplace_back();
+      C.SelfCopies[depth] = *Dereference(SelfValue);
+      T.Rec(self).Addr = &C.SelfCopies[depth];
+    }
   }
   C.Stack.Push(C.N);
   C.Stack.Push(s);
@@ -124,6 +134,22 @@ static void HandleCall(TZELCode& C) {
     return;
   }
   if (I.Alt != 0) callee = I.Alt;
+  if (callee > 0 && T.Kind(callee) != KindSUB && T.Kind(callee) != KindREF) {
+    // A value called with arguments: a string or an array indexed.
+    Variant v;
+    T.GetValue(callee, v);
+    if (TZELDelegate* d = ValueToDelegate(v)) {
+      // The variable may hold another routine than when this call site was
+      // bound: the cache is kept only while it names the same routine.
+      TZelInstruction& site = C.Current();
+      if (site.CallSubId != d->SubId) site.CallEntry = 0;
+      const Integer owner = T.Level(d->SubId);
+      return CallRoutineById(C, d->SubId, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);
+    }
+    if (IndexValue(C, v, I.Arg2, I.Res)) return;
+    if (I.Arg2 > 0 && static_cast<TZelScripter*>(C.Scripter())->CallDefaultProperty(C, v, I.Arg2, I.Res, false))
+      return;
+  }
   if (callee < 0 || T.Kind(callee) != KindSUB) {
     if (C.Scripter()->CallOther(C, callee, I.Arg2, I.Res)) return;
     FunctionNotFound(C, callee);

@@ -1,5 +1,7 @@
 #include "script/runtime/CODE_OBJECTS.h"
 
+#include "script/runtime/CODE_ITEMS.h"
+
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
@@ -284,6 +286,12 @@ void HandlePutProperty(TZELCode& C) {
   const Integer ref = I.Arg1;
   const Integer argc = I.Arg2;
   if (ref <= 0 || T.Kind(ref) != KindREF) {
+    if (PutIndexedValue(C, ref, argc)) return;
+    if (ref > 0 && argc > 1) {
+      Variant target;
+      T.GetValue(ref, target);
+      if (S.CallDefaultProperty(C, target, argc, 0, true)) return;
+    }
     if (C.Scripter()->CallOther(C, -1, argc, 0)) return;
     RaiseScriptFailure(errPropertyNotFound, {T.NameText(ref)});
   }
@@ -292,6 +300,11 @@ void HandlePutProperty(TZELCode& C) {
   if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer k = T.NameId(ref);
   TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
+  // An element of a string or array field (no write method): o.Items[i] := v.
+  if (argc > 1 && !(m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB)) {
+    const Integer field = m && m->WriteId > 0 ? T.NameId(m->WriteId) : k;
+    if (Variant* slot = S.MemberSlot(obj, field); slot && PutIndexedSlot(C, Dereference(slot), argc)) return;
+  }
   if (m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB) {
     // The write method takes the index arguments and the value, as pushed.
     const Integer at = C.N;

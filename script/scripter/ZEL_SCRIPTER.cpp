@@ -1,5 +1,8 @@
 #include "script/scripter/ZEL_SCRIPTER.h"
 
+#include "script/host/ZEL_ARRAYS.h"
+#include "script/runtime/CODE_ITEMS.h"
+
 #include "platform/rtl/SysUtils.h"
 
 ZEL_IMPLEMENT_CLASS(TZelScripter, u"ZEL_SCRIPTER")
@@ -507,12 +510,26 @@ String TZelScripter::ValueToText(const Variant& V) {
   const Variant* v = Dereference(&V);
   if (TZELScriptObject* o = ValueToObject(*v)) {
     if (!FHeap.IsAlive(o)) return u"nil";
+    if (auto* a = dynamic_cast<TZELArray*>(o->Instance)) return a->ToText();
+    // A static array is a record of the compiler's (named "__" and its id)
+    // keeping its elements in the field fItems: it prints as those elements.
+    if (o->ClassRec && o->ClassRec->Kind == 2 && o->ClassRec->Name.rfind(u"__", 0) == 0)
+      if (Variant* items = o->FindProperty(Names()->Lookup(u"fItems")); items && IsScriptArrayValue(*items))
+        return ValueToText(*items);
     if (o == FErrorObject) return FError.Description;
     if (o->ClassRec) return u"[object " + o->ClassRec->Name + u"]";
     return u"[object]";
   }
   return TZELBaseScripter::ValueToText(V);
 }
+
+bool TZelScripter::BeginRendering(const void* Container) {
+  if (std::find(FRendering.begin(), FRendering.end(), Container) != FRendering.end()) return false;
+  FRendering.push_back(Container);
+  return true;
+}
+
+void TZelScripter::EndRendering(const void* Container) { std::erase(FRendering, Container); }
 
 // ---- classes and objects --------------------------------------------------------
 
@@ -600,6 +617,22 @@ TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
       }
       o->PutProperty(FSymbols->NameId(m.Id), init);
     }
+  // Then the most derived Initialize method, once (the storage of a static
+  // array's record is made there).
+  for (TZELClassRec* k : chain)
+    for (const TZELMemberRec& m : k->Members)
+      if (m.Id > 0 && (m.Flags & 8) == 0 && FSymbols->Kind(m.Id) == KindSUB && FSymbols->Cnt(m.Id) == 0 &&
+          SameText(FSymbols->NameText(m.Id), u"Initialize")) {
+        FSymbols->SaveState();
+        try {
+          FCode->RunRoutineOn(m.Id, 0, o->ToValue());
+        } catch (...) {
+          FSymbols->RestoreState();
+          throw;
+        }
+        FSymbols->RestoreState();
+        return o;
+      }
   return o;
 }
 
@@ -690,6 +723,23 @@ void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, In
   *FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine)) = self;
 }
 
+bool TZelScripter::CallDefaultProperty(TZELCode& C, const Variant& Obj, Integer ArgCount, Integer ResultId,
+                                       bool Write) {
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !FHeap.IsAlive(o) || !o->ClassRec) return false;
+  Integer depth = 0;
+  for (TZELClassRec* c = o->ClassRec; c && depth < 1000; c = AncestorOf(c), ++depth)
+    for (const TZELMemberRec& m : c->Members) {
+      if ((m.Flags & 1) == 0 || m.Id <= 0 || FSymbols->Kind(m.Id) != KindPROP) continue;
+      const Integer accessor = Write ? m.WriteId : m.ReadId;
+      if (accessor <= 0 || FSymbols->Kind(accessor) != KindSUB)
+        RaiseScriptFailure(errPropertyNotFound, {FSymbols->NameText(m.Id)});
+      CallMethod(C, accessor, ArgCount, Write ? 0 : ResultId, *Dereference(&Obj));
+      return true;
+    }
+  return false;
+}
+
 bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
   if (Callee <= 0 || FSymbols->Kind(Callee) != KindREF) return false;
   Variant obj = *Dereference(FSymbols->ValueSlot(Callee));
@@ -699,6 +749,11 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   // The member is looked up in the object's own class first: that is what makes
   // a method declared virtual in an ancestor run its override.
   TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, nameId) : nullptr;
+  // New, or the class's own name, constructs as Create does.
+  if (!m && o->ClassRec &&
+      (nameId == NewNameId || SameText(Names()->Strings(nameId), u"New") ||
+       SameText(Names()->Strings(nameId), o->ClassRec->Name)))
+    m = FindMember(o->ClassRec, CreateNameId);
   if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB) {
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
     return true;
@@ -717,7 +772,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
-  if (!m && SameText(Names()->Strings(nameId), u"Create")) {
+  if (!m && (SameText(Names()->Strings(nameId), u"Create") || SameText(Names()->Strings(nameId), u"New"))) {
     // The root class's constructor: a class without one of its own makes a bare
     // instance with its fields; on an instance it gives the instance itself.
     for (Integer i = 0; i < ArgCount; ++i) C.Stack.Pop();
@@ -736,6 +791,10 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
+  // A string or array field indexed: o.Items[i].
+  Variant v;
+  GetMember(obj, nameId, v);
+  if (IndexValue(C, v, ArgCount, ResultId)) return true;
   RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(nameId)});
 }
 
@@ -774,11 +833,6 @@ bool TZelScripter::DefinitionIsVirtual(Integer Index) {
   return (GlobalDefinitions->Records(Index)->Flags & dfVirtual) != 0;
 }
 
-void TZelScripter::SwitchObjectClass(const Variant& Obj, const String& ClassName) {
-  TZELScriptObject* o = ValueToObject(Obj);
-  if (!o || !FHeap.IsAlive(o) || o == FErrorObject) return;
-  if (TZELClassRec* c = FindClassByName(ClassName)) o->ClassRec = c;
-}
 
 void TZelScripter::RunInitializer(Integer From, bool Nested) {
   TZELCode& c = *FCode;

@@ -153,18 +153,29 @@ class TZelScripter : public TZELBaseScripter {
   void PutMember(const Variant& Obj, Integer NameId, const Variant& Value) override;
   Variant* MemberSlot(const Variant& Obj, Integer NameId) override;
   bool CallOther(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId) override;
+  // Reads (or, with Write, writes) the default property of the script object Obj
+  // with the ArgCount arguments on the operand stack (a write's value last);
+  // false, nothing popped, when Obj's class has none.
+  bool CallDefaultProperty(TZELCode& C, const Variant& Obj, Integer ArgCount, Integer ResultId, bool Write);
   Integer VirtualMethodOf(const Variant& Obj, Integer NameId) override;
   TZELMemberRec* FindMemberOfValue(const Variant& Obj, Integer NameId, bool& InAncestor) override;
   bool IsClassNameOf(const Variant& Obj, Integer NameId) override;
   bool IsVirtualMemberOf(Integer ClassId, Integer Id) override;
   bool DefinitionIsVirtual(Integer Index) override;
-  void SwitchObjectClass(const Variant& Obj, const String& ClassName) override;
   void CopyValue(const Variant& V, Variant& Result) override;
   // A new record object with copies of O's fields: nested records are copied in
   // turn, arrays whole.
   TZELScriptObject* CopyRecordObject(TZELScriptObject* O, Integer Depth = 0);
   String ModuleName(Integer Index) override;
   String ModuleSourceLine(Integer Index, Integer Line) override;
+
+  // The class record of script arrays (nullptr while none is imported).
+  TZELClassRec* ScriptArrayClass() { return FContext.ClassList.FindByName(u"TZelArray"); }
+  // One value-to-text conversion lists the containers it is inside, so a
+  // container reached through its own elements renders once: false when
+  // Container is being rendered already.
+  bool BeginRendering(const void* Container);
+  void EndRendering(const void* Container);
 
   // The error object (what PendingError holds while an error is pending).
   Variant ErrorObjectValue() const { return FErrorObject->ToValue(); }
@@ -209,4 +220,5 @@ class TZelScripter : public TZELBaseScripter {
   std::unordered_map<Integer, TZELScriptObject*> FClassObjects;
   std::unordered_map<const TObject*, TZELScriptObject*> FHostWrappers;
   bool FShown = false;
+  std::vector<const void*> FRendering;
 };

@@ -74,7 +74,7 @@ TEST(SymbolTable, ValueAddressesSurviveGrowth) {
   EXPECT_EQ(M.Symbols.ValueBlock().OffsetOf(addr), 47 * 16);
 }
 
-TEST(SymbolTable, FinishRoutineLinksLocalsAndMarksReadOnlyParams) {
+TEST(SymbolTable, FinishRoutineLinksLocalsAndValueParams) {
   TScriptMachine M;
   Integer f = M.Routine(u"f", 2);
   Integer a = M.Param(f, 1), b = M.Param(f, 2);
@@ -82,25 +82,25 @@ TEST(SymbolTable, FinishRoutineLinksLocalsAndMarksReadOnlyParams) {
   M.BeginBody(f);
   M.E(OP_ASSIGN, b, a, b);  // b is written, a only read
   M.EndBody(f);
-  EXPECT_EQ(M.Symbols.Misc(a), 2);
+  // Both value parameters get slots of their own in each frame.
+  EXPECT_EQ(M.Symbols.Misc(a), 0);
   EXPECT_EQ(M.Symbols.Misc(b), 0);
-  EXPECT_EQ(M.Symbols.LocalCount(f), 5);  // result, Self, b, l1, l2
+  EXPECT_EQ(M.Symbols.LocalCount(f), 6);  // result, Self, a, b, l1, l2
   EXPECT_EQ(M.Symbols.Next(l1), l2);
   EXPECT_EQ(M.Symbols.Next(l2), -1);
-  EXPECT_EQ(M.Symbols.MaxLocals, 5);
+  EXPECT_EQ(M.Symbols.MaxLocals, 6);
 
-  // A read-only parameter passed on as a var argument is refused, with the code
-  // cut back to the offending instruction.
+  // A value parameter passed on as a var argument is valid: the callee changes
+  // the routine's copy.
   TScriptMachine N;
   Integer g = N.Routine(u"g", 1, {true});
   Integer h = N.Routine(u"h", 1);
   N.BeginBody(h);
   N.E(OP_NOP);
-  Integer push = N.E(OP_PUSH, N.Param(h, 1), 1, g);
+  N.E(OP_PUSH, N.Param(h, 1), 1, g);
   N.E(OP_CALL, g, 1, 0);
   N.E(OP_RET);
-  EXPECT_THROW(N.Symbols.FinishRoutine(h, false), TZELScriptFailure);
-  EXPECT_EQ(N.Code.Card, push);
+  EXPECT_NO_THROW(N.Symbols.FinishRoutine(h, false));
 }
 
 TEST(SymbolTable, ResetsAndSaveRestore) {

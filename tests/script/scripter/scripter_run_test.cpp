@@ -191,7 +191,7 @@ TEST(ScripterHostClasses, AScriptClassInheritsFromAHostClass) {
 
 namespace {
 
-TEST(ScripterClassTable, MemberQueriesAndACastSwitchingTheClass) {
+TEST(ScripterClassTable, MemberQueriesAndACastThatKeepsTheClass) {
   TScripterFixture f;
   ASSERT_EQ(f.Run(u"program P;\r\n"
                   u"type\r\n"
@@ -221,12 +221,12 @@ TEST(ScripterClassTable, MemberQueriesAndACastSwitchingTheClass) {
   ASSERT_NE(m, nullptr);
   EXPECT_TRUE(inAncestor);
   EXPECT_EQ(m, T.FindMemberOfRef(probe));
-  // A cast to TA makes the object a TA.
+  // A cast to TA is a view of the same object, which stays a TB.
   Variant cast;
   T.ConvertToType(ta, obj, cast);
-  EXPECT_EQ(ValueToObject(cast)->ClassRec->Name, u"TA");
-  T.ConvertToType(tb, obj, cast);
-  EXPECT_EQ(ValueToObject(cast)->ClassRec->Name, u"TB");
+  EXPECT_EQ(ValueToObject(cast), ValueToObject(obj));
+  EXPECT_EQ(ValueToObject(obj)->ClassRec->Name, u"TB");
+  (void)tb;
 }
 
 }  // namespace
