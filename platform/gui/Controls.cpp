@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <map>
 
 #include "platform/gui/Forms.h"
@@ -870,6 +871,24 @@ void TControl::InitiateAction() {
 }
 
 void TControl::Loaded() {
+  // The parent holds its alignment back until this child has loaded: let it go
+  // however this ends, also when an exception passes, or its layout stays frozen.
+  struct TReleaseParent {
+    TControl* Self;
+    int Pending = std::uncaught_exceptions();
+    ~TReleaseParent() noexcept(false) {
+      if (!Self->FParent) return;
+      if (std::uncaught_exceptions() == Pending) {
+        Self->FParent->ChildLoaded(Self);
+        return;
+      }
+      try {
+        Self->FParent->ChildLoaded(Self);
+      } catch (...) {
+        // The first failure is the one that goes on.
+      }
+    }
+  } Release{this};
   TComponent::Loaded();
   // Constraints read from the stream were not applied while loading.
   {
@@ -886,7 +905,6 @@ void TControl::Loaded() {
   RequestAlign();
   // Properties the stream left out came from the action: show its values now.
   if (FActionLink) FActionLink->Refresh();
-  if (FParent) FParent->ChildLoaded(this);
 }
 
 void TControl::DefineProperties(TFiler* Filer) {

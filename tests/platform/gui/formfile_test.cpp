@@ -257,4 +257,61 @@ TEST(FormFiles, LoadingAlignsOnceWithTheSameLayout) {
   EXPECT_EQ(P->Width(), G->ClientWidth());
 }
 
+// A label whose Loaded fails after the label itself has loaded.
+class TFailingLabel : public TLabel {
+  ZEL_DECLARE_CLASS(TFailingLabel, TLabel)
+ public:
+  using TLabel::TLabel;
+  void Loaded() override {
+    TLabel::Loaded();
+    throw EReadError(u"cannot finish " + Name());
+  }
+};
+ZEL_IMPLEMENT_CLASS(TFailingLabel, u"formfile_test")
+
+// A Loaded that raises stops the read with its error, but every other component
+// still loads, so no container keeps its alignment held back.
+TEST(FormFiles, AFailingLoadedLeavesNoContainerHeldBack) {
+  RegisterClass(TFailingLabel::StaticClass());
+  const std::string Text =
+      "object Form1: TForm\n"
+      "  Left = 0\n"
+      "  Top = 0\n"
+      "  Width = 400\n"
+      "  Height = 300\n"
+      "  object Panel1: TPanel\n"
+      "    Left = 0\n"
+      "    Top = 0\n"
+      "    Width = 400\n"
+      "    Height = 200\n"
+      "    Align = alTop\n"
+      "    object Label1: TFailingLabel\n"
+      "      Left = 2\n"
+      "      Top = 2\n"
+      "      Width = 20\n"
+      "      Height = 10\n"
+      "    end\n"
+      "    object Label2: TLabel\n"
+      "      Left = 2\n"
+      "      Top = 20\n"
+      "      Width = 20\n"
+      "      Height = 10\n"
+      "      Align = alBottom\n"
+      "      AutoSize = False\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  TFormPtr F(new TForm(nullptr, 0));
+  TStringStream In(Text);
+  EXPECT_THROW(ReadComponentAnyFormat(&In, F.get()), EReadError);
+  auto* Panel = static_cast<TControl*>(F->FindComponent(u"Panel1"));
+  auto* Label2 = static_cast<TControl*>(F->FindComponent(u"Label2"));
+  ASSERT_TRUE(Panel && Label2);
+  EXPECT_FALSE(Label2->ComponentState().Contains(csLoading));
+  // The panel aligns again: its bottom-aligned label follows a change of height.
+  const Integer Bottom = Label2->Top() + Label2->Height();
+  Panel->SetHeight(150);
+  EXPECT_EQ(Label2->Top() + Label2->Height(), Bottom - 50);
+}
+
 }  // namespace
