@@ -304,6 +304,19 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
           return;
         }
       }
+      // A unit file with its form file beside it is the form converted to script.
+      if (const String form = ChangeFileExt(fileName, u".dfm");
+          !fileName.empty() && SameText(ExtractFileExt(fileName), u".pas") && FileExists(form)) {
+        try {
+          source = ConvertFormUnit(form, fileName, u.Language);
+        } catch (const Exception& E) {
+          SetError(E.Message, 0);
+          FError.FileName = form;
+          ReportError();
+          return;
+        }
+        fileName.clear();
+      }
       CreateModule(base, String());
       TZELModule* m = FModules.Find(base);
       if (fileName.empty())
