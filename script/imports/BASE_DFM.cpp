@@ -327,8 +327,12 @@ class TFormEmitter {
           case TLang::JavaScript:
             break;
         }
-        if (enclosing.size() < size_t(level)) enclosing.resize(size_t(level));
-        enclosing[size_t(level - 1)] = {name, cls};
+        // After more "end" lines than headers the level is below the form's; such
+        // a component encloses nothing that the form's enclosure would not.
+        if (level >= 1) {
+          if (enclosing.size() < size_t(level)) enclosing.resize(size_t(level));
+          enclosing[size_t(level - 1)] = {name, cls};
+        }
         indent += u"  ";
         continue;
       }
