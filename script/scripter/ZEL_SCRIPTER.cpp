@@ -274,6 +274,7 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
       if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
       String source = u.Source;
       String fileName;
+      bool byBaseName = false;  // found as the unit's name + ".pas", not as named
       if (source.empty() && IsCompiledFile(u.Name)) {
         // A compiled file: each of its modules is added and loaded.
         const Integer before = FModules.Count();
@@ -294,6 +295,7 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
               }
           if (!found.empty()) {
             fileName = found;
+            byBaseName = f != u.Name;
             break;
           }
         }
@@ -304,9 +306,9 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
           return;
         }
       }
-      // A unit file with its form file beside it is the form converted to script.
-      if (const String form = ChangeFileExt(fileName, u".dfm");
-          !fileName.empty() && SameText(ExtractFileExt(fileName), u".pas") && FileExists(form)) {
+      // A unit found by its name with a form file beside it is the form converted
+      // to script.
+      if (const String form = ChangeFileExt(fileName, u".dfm"); byBaseName && FileExists(form)) {
         try {
           source = ConvertFormUnit(form, fileName, u.Language);
         } catch (const Exception& E) {

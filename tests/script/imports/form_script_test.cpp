@@ -468,6 +468,11 @@ TEST(FormScript, BadFormFilesRaiseThePlatformErrors) {
     EXPECT_THROW(ConvertFormStream(u"X.dfm", &part, nullptr, out.get(), u"zelPascal", nullptr, true), Exception)
         << cut;
   }
+  // More "end" lines than headers: components then have the form as enclosure.
+  const String stray =
+      Convert(u"zelPascal", {"object F: TF\nend\nend\nend\nobject B: TButton\nobject C: TButton\nend\nend\n"
+                             "end\n", nullptr, {}, false});
+  EXPECT_NE(stray.find(u"C := TButton.Create(Self);"), String::npos) << StringToUtf8(stray);
   TStringStream junk(AnsiString("\x01\x02garbage"));
   EXPECT_THROW(ConvertFormStream(u"X.dfm", &junk, nullptr, out.get(), u"zelPascal", nullptr, true), Exception);
 }
