@@ -277,6 +277,7 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
       if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
       String source = u.Source;
       String fileName;
+      bool byBaseName = false;  // found as the unit's name + ".pas", not as named
       if (source.empty() && IsCompiledFile(u.Name)) {
         // A compiled file: each of its modules is added and loaded.
         const Integer before = FModules.Count();
@@ -297,6 +298,7 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
               }
           if (!found.empty()) {
             fileName = found;
+            byBaseName = f != u.Name;
             break;
           }
         }
@@ -306,6 +308,19 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
           ReportError();
           return;
         }
+      }
+      // A unit found by its name with a form file beside it is the form converted
+      // to script.
+      if (const String form = ChangeFileExt(fileName, u".dfm"); byBaseName && FileExists(form)) {
+        try {
+          source = ConvertFormUnit(form, fileName, u.Language);
+        } catch (const Exception& E) {
+          SetError(E.Message, 0);
+          FError.FileName = form;
+          ReportError();
+          return;
+        }
+        fileName.clear();
       }
       CreateModule(base, String());
       TZELModule* m = FModules.Find(base);

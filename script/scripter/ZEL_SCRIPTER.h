@@ -109,6 +109,10 @@ class TZelScripter : public TZELBaseScripter {
   // Adds the modules of a compiled file (header pass); answers their count.
   Integer AddCompiledFile(const String& FileName);
   String FindFile(const String& FileName) const;
+  // Script source for a used unit given as a form file and its unit file (UnitFile
+  // may be empty): the converted form, using those units of the unit file's uses
+  // clause that the host registered. Raises the platform's file and stream errors.
+  String ConvertFormUnit(const String& FormFile, const String& UnitFile, const String& LanguageName);
 
   String LastErrorText() const { return FError.Description; }
   Integer LastErrorLine() const { return FError.LineNumber; }
