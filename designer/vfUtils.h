@@ -14,3 +14,20 @@ String TranslateDsnText(const String& Text);
 void ForEachControl(TControl* Control, const std::function<void(TControl*)>& Proc);
 // Whether Parent contains Control at any depth (Control itself excluded).
 Boolean IsParentOf(TControl* Parent, TControl* Control);
+
+class IDesigner;
+class TqFormDesigner;
+
+// The form designer behind Designer (nil: the designer manager's active one);
+// nil when there is none or it does not answer its instance. An instance of
+// another class raises EInvalidCast.
+TqFormDesigner* FormDesignerOf(IDesigner* Designer);
+
+// Runs local-menu command Code (0 align to grid, 1 bring to front, 2 send to
+// back, 3 align, 4 size, 5 scale, 6 tab order, 7 creation order, 8 flip all
+// children, 9 flip the selected) on Designer's form designer; 3 to 7 ask the
+// user first. Other codes, and no form designer, do nothing.
+void ExecuteDesignerCommand(Integer Code, IDesigner* Designer);
+
+// The factor the user gives in the scale dialog, in percent; 0 after Cancel.
+Integer ShowScaleDialog();

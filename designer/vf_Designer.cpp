@@ -2023,15 +2023,7 @@ void TqCustomFormDesigner::EditorVerbClick(TObject* Sender) {
 // this unit can carry out itself run here.
 void TqCustomFormDesigner::LocalMenuClick(TObject* Sender) {
   auto* It = dynamic_cast<TMenuItem*>(Sender);
-  if (!It) return;
-  switch (It->Tag() - 1) {
-    case 0: AlignToGrid(); break;
-    case 1: BringToFront(); break;
-    case 2: SendToBack(); break;
-    case 8: FlipChildren(true); break;
-    case 9: FlipChildren(false); break;
-    default: break;
-  }
+  if (It) ExecuteDesignerCommand(It->Tag() - 1, this);
 }
 
 // ---------------------------------------------------------------------------
