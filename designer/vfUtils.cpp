@@ -9,8 +9,6 @@
 #include "designer/vfdTabOrdDl.h"
 #include "platform/rtl/SysUtils.h"
 
-String TranslateDsnText(const String& Text) { return Text; }
-
 void ForEachControl(TControl* Control, const std::function<void(TControl*)>& Proc) {
   if (!Control) return;
   Proc(Control);

@@ -4,11 +4,8 @@
 
 #include <functional>
 
+#include "designer/vf_SConsts.h"
 #include "platform/gui/Controls.h"
-
-// The designer's message, caption and hint texts before use; the design
-// environment may translate them, and without a translation answers them as given.
-String TranslateDsnText(const String& Text);
 
 // Calls Proc for Control and every child control below it, parents first.
 void ForEachControl(TControl* Control, const std::function<void(TControl*)>& Proc);
