@@ -1,5 +1,7 @@
 #include "designer/vfUtils.h"
 
+#include <utility>
+
 #include "designer/vfManager.h"
 #include "designer/vf_Designer.h"
 #include "designer/vfdAlignDlg.h"
@@ -21,6 +23,15 @@ Boolean IsParentOf(TControl* Parent, TControl* Control) {
   for (TControl* P = Control->Parent(); P; P = P->Parent())
     if (P == Parent) return true;
   return false;
+}
+
+void InvalidateControls(TControl* Control) {
+  ForEachControl(Control, [](TControl* C) { C->Invalidate(); });
+}
+
+void NormalizeRect(TRect& R) {
+  if (R.Right < R.Left) std::swap(R.Left, R.Right);
+  if (R.Bottom < R.Top) std::swap(R.Top, R.Bottom);
 }
 
 TqFormDesigner* FormDesignerOf(IDesigner* Designer) {

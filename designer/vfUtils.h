@@ -11,6 +11,10 @@
 void ForEachControl(TControl* Control, const std::function<void(TControl*)>& Proc);
 // Whether Parent contains Control at any depth (Control itself excluded).
 Boolean IsParentOf(TControl* Parent, TControl* Control);
+// Control and, when it is windowed, every control below it repaint.
+void InvalidateControls(TControl* Control);
+// Left and Right swapped when Right < Left, Top and Bottom when Bottom < Top.
+void NormalizeRect(TRect& R);
 
 class IDesigner;
 class TqFormDesigner;

@@ -262,6 +262,9 @@ void TStringListProperty::Edit() {
   // An environment may keep the lines as a module of its own, named
   // Root.Component.Property; with none found they are edited in the dialog.
   if (IModuleServices* MS = ModuleServices()) {
+    // The lines' file system is registered once, at the first edit, and stays.
+    static const Integer StringsFileSystem = MS->RegisterFileSystem(u"StringsFileSystem");
+    (void)StringsFileSystem;
     auto* C = dynamic_cast<TComponent*>(GetComponent(0));
     TComponent* Root = Designer() ? Designer()->GetRoot() : nullptr;
     if (C && Root && !Root->Name().empty())

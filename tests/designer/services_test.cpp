@@ -1,6 +1,8 @@
 // The environment services design-time editors ask for, as start-up installs
 // them: nothing is ever found in the environment, while the selection, the
 // workspace origin and the palette class follow the designer manager.
+#include <algorithm>
+
 #include "designer/vfsCompDsn.h"
 #include "designer/vfsToolObj.h"
 #include "designer/vf_SConsts.h"
@@ -159,6 +161,11 @@ TEST_F(DesignServicesWithDesigner, StringListsOfANamedRootOpenInTheirDialog) {
   });
   EditLines();
   EXPECT_EQ(Dialogs, std::vector<String>{u"String List Editor"});
+  EditLines();
+  // The lines' file system registered at the first edit and only then.
+  auto* Services = dynamic_cast<TIBorlandIDEServices*>(BorlandIDEServices);
+  ASSERT_NE(Services, nullptr);
+  EXPECT_EQ(std::count(Services->FileSystems().begin(), Services->FileSystems().end(), u"StringsFileSystem"), 1);
 
   // Where the environment has the module, it shows that instead.
   IBorlandIDEServices* Installed = BorlandIDEServices;
@@ -174,6 +181,7 @@ TEST_F(DesignServicesWithDesigner, StringListsOfANamedRootOpenInTheirDialog) {
   EditLines();
   EXPECT_EQ(Dialogs, std::vector<String>{u"String List Editor"});
   EXPECT_EQ(Finder->Asked.size(), 1u);
+  EXPECT_TRUE(Finder->FileSystems().empty()) << "registered once, with the first services";
   BorlandIDEServices = Installed;
   Finder->_Release();
   SetModalAnswerHook(nullptr);
