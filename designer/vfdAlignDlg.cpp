@@ -2,8 +2,6 @@
 
 #include "designer/vfdDlgBase.h"
 
-using namespace editor_forms;
-
 ZEL_IMPLEMENT_CLASS(TAlignmentDlg, u"vfdAlignDlg")
 
 namespace {
@@ -15,24 +13,12 @@ const char16_t* const VertTexts[6] = {u"No chan&ge", u"&Top sides",     u"C&ente
 
 TAlignmentDlg::TAlignmentDlg(TComponent* AOwner) : TForm(AOwner, 0) {
   vfd_dialogs::SetUpDialog(this, u"Alignment", 312, 184, 72, 152);
-  GroupBox1 = Make<TGroupBox>(this, this, u"GroupBox1", 8, 8, 145, 137);
-  GroupBox1->SetCaption(u"Horizontal");
-  GroupBox2 = Make<TGroupBox>(this, this, u"GroupBox2", 159, 8, 145, 137);
-  GroupBox2->SetCaption(u"Vertical");
-  for (Integer i = 0; i < 6; ++i) {
-    rbHorz[i] = Make<TRadioButton>(this, GroupBox1, u"rbHorz" + IntToStr(i), 8, 16 + i * 19, 129, 17);
-    rbHorz[i]->SetCaption(HorzTexts[i]);
-    rbHorz[i]->SetTag(i);
-    rbHorz[i]->OnClick = Bind(this, &TAlignmentDlg::rbHorzNoClick);
-    rbVert[i] = Make<TRadioButton>(this, GroupBox2, u"rbVert" + IntToStr(i), 8, 16 + i * 19, 129, 17);
-    rbVert[i]->SetCaption(VertTexts[i]);
-    rbVert[i]->SetTag(i);
-    rbVert[i]->OnClick = Bind(this, &TAlignmentDlg::rbVertNoClick);
-  }
+  GroupBox1 = vfd_dialogs::AddChoiceGroup(this, u"GroupBox1", u"Horizontal", 8, 137, HorzTexts, 6, 19,
+                                         Bind(this, &TAlignmentDlg::rbHorzNoClick), u"rbHorzNo", rbHorz);
+  GroupBox2 = vfd_dialogs::AddChoiceGroup(this, u"GroupBox2", u"Vertical", 159, 137, VertTexts, 6, 19,
+                                         Bind(this, &TAlignmentDlg::rbVertNoClick), u"rbVertNo", rbVert);
   rbHorzNo = rbHorz[0];
-  rbHorzNo->SetName(u"rbHorzNo");
   rbVertNo = rbVert[0];
-  rbVertNo->SetName(u"rbVertNo");
   FormCreate(this);
 }
 

@@ -16,24 +16,12 @@ const char16_t* const HTexts[4] = {u"No &change", u"Shrin&k to smallest", u"Grow
 TSizeAdjDlg::TSizeAdjDlg(TComponent* AOwner) : TForm(AOwner, 0) {
   vfd_dialogs::SetUpDialog(this, u"Size", 312, 160, 72, 128);
   OnCloseQuery = Bind(this, &TSizeAdjDlg::FormCloseQuery);
-  GroupBox1 = Make<TGroupBox>(this, this, u"GroupBox1", 8, 8, 145, 113);
-  GroupBox1->SetCaption(u"Width");
-  GroupBox2 = Make<TGroupBox>(this, this, u"GroupBox2", 159, 8, 145, 113);
-  GroupBox2->SetCaption(u"Height");
-  for (Integer i = 0; i < 4; ++i) {
-    rbW[i] = Make<TRadioButton>(this, GroupBox1, u"rbW" + IntToStr(i), 8, 16 + i * 22, i == 3 ? 65 : 129, 17);
-    rbW[i]->SetCaption(WTexts[i]);
-    rbW[i]->SetTag(i);
-    rbW[i]->OnClick = Bind(this, &TSizeAdjDlg::rbWNoChangeClick);
-    rbH[i] = Make<TRadioButton>(this, GroupBox2, u"rbH" + IntToStr(i), 8, 16 + i * 22, i == 3 ? 65 : 129, 17);
-    rbH[i]->SetCaption(HTexts[i]);
-    rbH[i]->SetTag(i);
-    rbH[i]->OnClick = Bind(this, &TSizeAdjDlg::rbHNoChangeClick);
-  }
+  GroupBox1 = vfd_dialogs::AddChoiceGroup(this, u"GroupBox1", u"Width", 8, 113, WTexts, 4, 22,
+                                         Bind(this, &TSizeAdjDlg::rbWNoChangeClick), u"rbWNoChange", rbW, 65);
+  GroupBox2 = vfd_dialogs::AddChoiceGroup(this, u"GroupBox2", u"Height", 159, 113, HTexts, 4, 22,
+                                         Bind(this, &TSizeAdjDlg::rbHNoChangeClick), u"rbHNoChange", rbH, 65);
   rbWNoChange = rbW[0];
-  rbWNoChange->SetName(u"rbWNoChange");
   rbHNoChange = rbH[0];
-  rbHNoChange->SetName(u"rbHNoChange");
   Edit1 = Make<TEdit>(this, GroupBox1, u"Edit1", 76, 80, 61, 21);
   Edit2 = Make<TEdit>(this, GroupBox2, u"Edit2", 76, 80, 61, 21);
   for (TEdit* E : {Edit1, Edit2}) {

@@ -431,6 +431,9 @@ TEST_F(DesignDialogs, TabOrderListsOneLevelOfWindowedControlsByTabOrder) {
   auto* E3 = Add<TEdit>(u"Edit3", 5, 55, 50, 20, P);
   Add<TLabel>(u"Label1", 5, 80, 50, 20, P);
   auto* B = Add<TButton>(u"Button1", 250, 10, 75, 25);
+  auto* M = new TPopupMenu(Form);  // shown by its component icon and caption
+  M->SetName(u"PopupMenu1");
+  ProcessPendingMessages();
   E3->SetTabOrder(0);  // Edit3, Edit1, Edit2
   std::vector<std::string> Seen;
   auto Look = [&](TTabOrderDlg* D) {
@@ -451,10 +454,11 @@ TEST_F(DesignDialogs, TabOrderListsOneLevelOfWindowedControlsByTabOrder) {
   // An edit has no children: its parent's are listed. The grab handles
   // around the selection and the label never appear.
   Answer<TTabOrderDlg>(nullptr, Look);
-  Menu(20, 20, u"Tab Order...");
+  Menu(60, 32, u"Tab Order...");
   EXPECT_EQ(Selected(), std::vector<std::string>{"Edit1"});
   EXPECT_EQ(Seen, (std::vector<std::string>{"Edit3: TEdit", "Edit1: TEdit", "Edit2: TEdit"}));
-  // Two selected: the design window's own children.
+  // Two selected: the design window's own children, but neither the grab
+  // handles around them nor the menu's icon.
   SelectAll({P, B});
   Answer<TTabOrderDlg>(nullptr, Look);
   Menu(150, 140, u"Tab Order...");
