@@ -596,6 +596,18 @@ TEST_F(DesignDialogs, MenuCommandsThatAskNothing) {
   Menu(290, 190, u"Flip Children", u"All");
   EXPECT_EQ(P->Left(), Form->ClientWidth() - 300);
   EXPECT_EQ(Dialogs, 0);
+
+  // A read-only designer shows no local menu: a right click only selects.
+  Designer->SetReadOnly(true);
+  MenuChosen = false;
+  MenuCaption = u"Align to Grid";
+  const std::string Was = Bounds(A);
+  TPoint At = Screen(A->Left() + 70, A->Top() + 3);  // clear of B
+  InjectMouseMove(At.X, At.Y);
+  InjectClick(At.X, At.Y, 2);
+  EXPECT_FALSE(MenuChosen);
+  EXPECT_EQ(Selected(), std::vector<std::string>{"A"});
+  EXPECT_EQ(Bounds(A), Was);
 }
 
 TEST_F(DesignDialogs, DispatcherFindsItsDesignerOrDoesNothing) {
