@@ -7,6 +7,8 @@
 #include "designer/inspector/vqExtEdit.h"
 #include "designer/inspector/vqHintHelper.h"
 #include "designer/vfManager.h"
+#include "designer/vfsCompDsn.h"
+#include "designer/vfsToolObj.h"
 #include "designer/vfcDsnEvents.h"
 #include "designer/vf_RegMeth.h"
 #include "designer/vf_Designer.h"
@@ -21,6 +23,8 @@ void InitDesignerUnits() {
       {"vqColCombo", &vqColCombo_Initialize, nullptr},
       {"vf_StdEditors", nullptr, &vf_StdEditors_Finalize},
       {"vfManager", &vfManager_Initialize, &vfManager_Finalize},
+      {"vfsCompDsn", &vfsCompDsn_Initialize, &vfsCompDsn_Finalize},
+      {"vfsToolObj", &vfsToolObj_Initialize, &vfsToolObj_Finalize},
       {"vfcDsnEvents", &vfcDsnEvents_Initialize, nullptr},
       {"vf_RegMeth", &vf_RegMeth_Initialize, &vf_RegMeth_Finalize},
       {"vf_Designer", &vf_Designer_Initialize, nullptr},

@@ -316,7 +316,7 @@ void TqCustomFormDesigner::SetActive(Boolean Value) {
       DesignerManager->AddListener(static_cast<IPaletteNotify*>(this));
     }
   }
-  if (FDesignWindow) ForEachControl(FDesignWindow, [](TControl* C) { C->Invalidate(); });
+  if (FDesignWindow) InvalidateControls(FDesignWindow);
   FSelMarker->Update();
 }
 
@@ -353,7 +353,7 @@ void TqCustomFormDesigner::Deactivate() {
     ShowWindow(Form->Handle(), SW_HIDE);
   FFormShownByDesigner = false;
   SetRoot(nullptr);
-  if (FDesignWindow) ForEachControl(FDesignWindow, [](TControl* C) { C->Invalidate(); });
+  if (FDesignWindow) InvalidateControls(FDesignWindow);
 }
 
 void TqCustomFormDesigner::FrameResize(TObject*) {
@@ -426,7 +426,7 @@ void TqCustomFormDesigner::SetDisplayControlGrid(Boolean V) {
   if (V == FDisplayControlGrid) return;
   FDisplayControlGrid = V;
   if (GetActive())
-    if (TCustomForm* F = GetCustomForm()) ForEachControl(F, [](TControl* C) { C->Invalidate(); });
+    if (TCustomForm* F = GetCustomForm()) InvalidateControls(F);
 }
 
 void TqCustomFormDesigner::SetMultiSelect(Boolean V) {
@@ -1335,8 +1335,7 @@ void TqCustomFormDesigner::DrawDragFeedback() {
   auto Frame = [&](const TRect& R) { Rectangle(DC, R.Left, R.Top, R.Right, R.Bottom); };
   if (FDragMode == 1 || FDragMode == 4) {
     TRect R = FDragRect;
-    if (R.Left > R.Right) std::swap(R.Left, R.Right);
-    if (R.Top > R.Bottom) std::swap(R.Top, R.Bottom);
+    NormalizeRect(R);
     TPoint A = FCurrentContainer->ScreenToClient(FDesignWindow->ClientToScreen({R.Left, R.Top}));
     Frame(Rect(A.X, A.Y, A.X + R.Width(), A.Y + R.Height()));
   } else if (FDragMode == 2) {
@@ -1397,8 +1396,7 @@ TRect TqCustomFormDesigner::SizingRect(Integer X, Integer Y) {
       }
     }
   }
-  if (R.Left > R.Right) std::swap(R.Left, R.Right);
-  if (R.Top > R.Bottom) std::swap(R.Top, R.Bottom);
+  NormalizeRect(R);
   return R;
 }
 
@@ -1442,8 +1440,7 @@ void TqCustomFormDesigner::FinishDrag(TShiftState Shift) {
     }
     case 4: {
       TRect R = FDragRect;
-      if (R.Left > R.Right) std::swap(R.Left, R.Right);
-      if (R.Top > R.Bottom) std::swap(R.Top, R.Bottom);
+      NormalizeRect(R);
       TPoint P = FCurrentContainer->ScreenToClient(FDesignWindow->ClientToScreen({R.Left, R.Top}));
       TComponentClass Cls = DesignerManager ? DesignerManager->PaletteClass() : nullptr;
       if (Cls)
@@ -1459,8 +1456,7 @@ void TqCustomFormDesigner::FinishDrag(TShiftState Shift) {
 void TqCustomFormDesigner::SelectInRect(const TRect& RIn, TWinControl* Container, Boolean Additive) {
   if (!Container) return;
   TRect R = RIn;
-  if (R.Left > R.Right) std::swap(R.Left, R.Right);
-  if (R.Top > R.Bottom) std::swap(R.Top, R.Bottom);
+  NormalizeRect(R);
   TPoint A = Container->ScreenToClient(FDesignWindow->ClientToScreen({R.Left, R.Top}));
   R = Rect(A.X, A.Y, A.X + R.Width(), A.Y + R.Height());
   if (!Additive) FSelection.clear();
@@ -2023,15 +2019,7 @@ void TqCustomFormDesigner::EditorVerbClick(TObject* Sender) {
 // this unit can carry out itself run here.
 void TqCustomFormDesigner::LocalMenuClick(TObject* Sender) {
   auto* It = dynamic_cast<TMenuItem*>(Sender);
-  if (!It) return;
-  switch (It->Tag() - 1) {
-    case 0: AlignToGrid(); break;
-    case 1: BringToFront(); break;
-    case 2: SendToBack(); break;
-    case 8: FlipChildren(true); break;
-    case 9: FlipChildren(false); break;
-    default: break;
-  }
+  if (It) ExecuteDesignerCommand(It->Tag() - 1, this);
 }
 
 // ---------------------------------------------------------------------------

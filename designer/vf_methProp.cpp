@@ -1,14 +1,9 @@
 #include "designer/vf_methProp.h"
 
 #include "designer/vf_Designer.h"
+#include "designer/vfUtils.h"
 
 ZEL_IMPLEMENT_CLASS(TScriptMethodProperty, u"vf_methProp")
-
-TqCustomFormDesigner* FormDesignerOf(IDesigner* Designer) {
-  if (!Designer) Designer = DesignerManager ? DesignerManager->ActiveDesigner() : nullptr;
-  auto* I = dynamic_cast<IImplementation*>(Designer);
-  return I ? dynamic_cast<TqCustomFormDesigner*>(I->GetInstance()) : nullptr;
-}
 
 Boolean TScriptMethodProperty::AllEqual() {
   Boolean Equal = TMethodProperty::AllEqual();

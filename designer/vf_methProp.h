@@ -4,6 +4,7 @@
 // the root is stored as an association instead of binding a method.
 #pragma once
 
+#include "designer/vfUtils.h"  // FormDesignerOf
 #include "platform/designtime/DesignEditors.h"
 
 class TqCustomFormDesigner;
@@ -19,9 +20,6 @@ class TScriptMethodProperty : public TMethodProperty, public ICustomPropertyList
   void ListMeasureHeight(const String&, TCanvas*, Integer&) override {}
   void ListDrawValue(const String& Value, TCanvas* ACanvas, const TRect& ARect, Boolean ASelected) override;
 };
-
-// The form designer behind an IDesigner (nullptr for another implementation).
-TqCustomFormDesigner* FormDesignerOf(IDesigner* Designer);
 
 // Registers the editor for TNotifyEvent and, through a mapper, for every other
 // method-typed property.
