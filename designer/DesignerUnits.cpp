@@ -6,6 +6,8 @@
 #include "designer/editors/vf_StdEditors.h"
 #include "designer/inspector/vqExtEdit.h"
 #include "designer/inspector/vqHintHelper.h"
+#include "designer/palette/StdRegComps.h"
+#include "designer/palette/vf_RegComps.h"
 #include "designer/vfManager.h"
 #include "designer/vfcDsnEvents.h"
 #include "designer/vf_RegMeth.h"
@@ -25,6 +27,7 @@ void InitDesignerUnits() {
       {"vf_RegMeth", &vf_RegMeth_Initialize, &vf_RegMeth_Finalize},
       {"vf_Designer", &vf_Designer_Initialize, nullptr},
       {"actListEditor", nullptr, &actListEditor_Finalize},
-      {"StdDsnEditors", &RegisterStdDsnEditors, nullptr},
+      {"vf_RegComps", &vf_RegComps_Initialize, &vf_RegComps_Finalize},
+      {"StdRegComps", &RegisterStdComponents, nullptr},
   });
 }
