@@ -7,6 +7,8 @@
 #include "designer/inspector/vqExtEdit.h"
 #include "designer/inspector/vqHintHelper.h"
 #include "designer/palette/StdRegComps.h"
+#include "designer/palette/vfcCompPal.h"
+#include "designer/palette/vqBtnPanel.h"
 #include "designer/palette/vf_RegComps.h"
 #include "designer/vfManager.h"
 #include "designer/vfcDsnEvents.h"
@@ -29,5 +31,7 @@ void InitDesignerUnits() {
       {"actListEditor", nullptr, &actListEditor_Finalize},
       {"vf_RegComps", &vf_RegComps_Initialize, &vf_RegComps_Finalize},
       {"StdRegComps", &RegisterStdComponents, nullptr},
+      {"vqBtnPanel", &vqBtnPanel_Initialize, nullptr},
+      {"vfcCompPal", &vfcCompPal_Initialize, nullptr},
   });
 }
