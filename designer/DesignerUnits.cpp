@@ -8,6 +8,7 @@
 #include "designer/inspector/vqHintHelper.h"
 #include "designer/palette/StdRegComps.h"
 #include "designer/palette/vfcCompPal.h"
+#include "designer/palette/vfsPaletteDlg.h"
 #include "designer/palette/vqBtnPanel.h"
 #include "designer/palette/vf_RegComps.h"
 #include "designer/vfManager.h"
@@ -33,5 +34,6 @@ void InitDesignerUnits() {
       {"StdRegComps", &RegisterStdComponents, nullptr},
       {"vqBtnPanel", &vqBtnPanel_Initialize, nullptr},
       {"vfcCompPal", &vfcCompPal_Initialize, nullptr},
+      {"vfsPaletteDlg", &vfsPaletteDlg_Initialize, &vfsPaletteDlg_Finalize},
   });
 }

@@ -280,6 +280,7 @@ TEST_F(PaletteManagerTest, InsertFrameOffersOtherFramesAndRaisesOnABadTemplate) 
   TLoneThing Owner(nullptr);  // its own class is not offered
   std::vector<String> Shown;
   Integer Answer = 0;
+  const auto Saved = TPackageMng::FrameDialogProc;
   TPackageMng::FrameDialogProc = [&](const std::vector<String>& Lines) {
     Shown = Lines;
     return Answer;
@@ -298,7 +299,7 @@ TEST_F(PaletteManagerTest, InsertFrameOffersOtherFramesAndRaisesOnABadTemplate) 
   Integer Owned = Owner.ComponentCount();
   EXPECT_THROW(Mng.InsertFrame(&Owner), EComponentError);
   EXPECT_EQ(Owner.ComponentCount(), Owned);
-  TPackageMng::FrameDialogProc = nullptr;
+  TPackageMng::FrameDialogProc = Saved;
 }
 
 TEST(PaletteBitmap, CentredWithTheBottomLeftColourTransparent) {
