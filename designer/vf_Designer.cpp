@@ -1671,7 +1671,10 @@ void TqCustomFormDesigner::KeyDown(Word& Key, TShiftState Shift) {
     case VK_SHIFT:
     case VK_CONTROL: UpdateStaticGuidelines(); break;
     case VK_ESCAPE:
-      if (FTabOrderIcons->IsMarking()) {
+      if (DesignerManager && DesignerManager->PaletteClass() && !FDragging) {
+        // A class chosen on the palette is given up before anything else.
+        DesignerManager->SetPaletteClass(nullptr);
+      } else if (FTabOrderIcons->IsMarking()) {
         FTabOrderIcons->StopMarking();
       } else if (FDragging) {
         CancelDrag();

@@ -222,6 +222,15 @@ void TPaletteTab::Change() {
   TCustomTabControl::Change();
 }
 
+void TPaletteTab::KeyDown(Word& Key, TShiftState Shift) {
+  if (Key == VK_ESCAPE && DesignerManager && DesignerManager->PaletteClass()) {
+    DesignerManager->SetPaletteClass(nullptr);
+    Key = 0;
+    return;
+  }
+  TCustomTabControl::KeyDown(Key, Shift);
+}
+
 void TPaletteTab::ScrollerScroll(TObject*, TShiftState, Integer X, Integer, TPageScrollerOrientation,
                                  Integer& Delta) {
   if (Delta >= 0) {

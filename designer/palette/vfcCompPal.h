@@ -74,6 +74,7 @@ class TPaletteTab : public TCustomTabControl, public virtual IPaletteNotify {
   Integer TabCount() override { return static_cast<Integer>(FTabs.size()); }
   String TabCaption(Integer Index) override;
   void Change() override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
   void CreateWnd() override;
   void Resize() override;
 
