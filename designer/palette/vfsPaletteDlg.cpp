@@ -27,6 +27,12 @@ TButton* AddButton(TForm* Form, const String& Name, const String& Caption, Integ
   return B;
 }
 
+// The control a drag came from: the drag object stands for its control.
+TObject* DragSource(TObject* Source) {
+  if (auto* D = dynamic_cast<TBaseDragControlObject*>(Source)) return D->Control;
+  return Source;
+}
+
 // Text 2 pixels in from the left of its column, centred on the line's height.
 void DrawColumnText(TCanvas* C, const TRect& R, const String& Text) {
   const Integer Y = R.Top + (R.Bottom - R.Top - C->TextHeight(Text)) / 2;
@@ -311,12 +317,14 @@ void TCustomizePaletteDlg::LBMouseDown(TObject*, TMouseButton Button, TShiftStat
 }
 
 void TCustomizePaletteDlg::LBDragOver(TObject*, TObject* Source, Integer X, Integer Y, TDragState, Boolean& Accept) {
+  Source = DragSource(Source);
   const Integer I = LB->ItemAtPos(TPoint(X, Y), true);
   Accept = (Source == LB || (Source == LV && LV->GetItemIndex() >= 0)) && I >= 0 && I != LB->GetItemIndex() &&
            I < LB->GetItems()->Count() - 1;
 }
 
 void TCustomizePaletteDlg::LBDragDrop(TObject*, TObject* Source, Integer X, Integer Y) {
+  Source = DragSource(Source);
   const Integer I = LB->ItemAtPos(TPoint(X, Y), true);
   if (I < 0 || I >= LB->GetItems()->Count() - 1) return;
   if (Source == LB) {
@@ -336,11 +344,13 @@ void TCustomizePaletteDlg::LBDragDrop(TObject*, TObject* Source, Integer X, Inte
 }
 
 void TCustomizePaletteDlg::LVDragOver(TObject*, TObject* Source, Integer X, Integer Y, TDragState, Boolean& Accept) {
+  Source = DragSource(Source);
   const Integer I = LV->ItemAtPos(TPoint(X, Y), true);
   Accept = Source == LV && I >= 0 && I != LV->GetItemIndex();
 }
 
 void TCustomizePaletteDlg::LVDragDrop(TObject*, TObject* Source, Integer X, Integer Y) {
+  Source = DragSource(Source);
   const Integer Target = LV->ItemAtPos(TPoint(X, Y), true);
   const Integer From = LV->GetItemIndex();
   if (Source != LV || Target < 0 || From < 0 || Target == From) return;
