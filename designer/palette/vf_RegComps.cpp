@@ -266,12 +266,6 @@ void DoRegisterCustomModule(Integer Group, TComponentClass BaseClass, TClass Mod
   Info->CustomModuleClass = ModuleClass;
   PackageManager->CustomModules().push_back(std::move(Info));
 }
-void DoRegisterDesignNotification(IDesignNotification* Listener) {
-  if (DesignerManager) DesignerManager->AddListener(Listener);
-}
-void DoUnregisterDesignNotification(IDesignNotification* Listener) {
-  if (DesignerManager) DesignerManager->RemoveListener(Listener);
-}
 }  // namespace
 
 void RegisterStdEditors() {
@@ -292,8 +286,9 @@ void vf_RegComps_Initialize() {
   RegisterNonActiveXProc = &DoRegisterNonActiveX;
   RegisterFieldsProc = &DoRegisterFields;
   RegisterCustomModuleProc = &DoRegisterCustomModule;
-  RegisterDesignNotificationProc = &DoRegisterDesignNotification;
-  UnregisterDesignNotificationProc = &DoUnregisterDesignNotification;
+  // Design notifications stay with the platform's own list: the designer manager
+  // passes every broadcast of its own on to that list, and the platform's designers
+  // broadcast there directly, so a listener kept there hears both.
   RegisterStdEditors();
 }
 
@@ -304,8 +299,6 @@ void vf_RegComps_Finalize() {
     RegisterNonActiveXProc = nullptr;
     RegisterFieldsProc = nullptr;
     RegisterCustomModuleProc = nullptr;
-    RegisterDesignNotificationProc = nullptr;
-    UnregisterDesignNotificationProc = nullptr;
   }
   delete PackageManager;
   PackageManager = nullptr;

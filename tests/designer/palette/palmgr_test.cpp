@@ -3,6 +3,8 @@
 // and placing a class chosen on the palette through the designer.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "designer/palette/vf_RegComps.h"
 #include "platform/designtime/PropertyCategories.h"
 #include "platform/gui/StdActns.h"
@@ -350,4 +352,46 @@ TEST_F(PalettePlacingTest, AClassChosenFromTheRegistryIsPlacedByAClick) {
   EXPECT_EQ(G->Left(), 120);
   EXPECT_EQ(G->Top(), 88);
   EXPECT_EQ(DesignerManager->PaletteClass(), nullptr);  // one placing per choice
+}
+
+namespace {
+struct TModifiedCounter : IDesignNotification {
+  Integer Modified = 0;
+  void ItemDeleted(IDesigner*, TPersistent*) override {}
+  void ItemInserted(IDesigner*, TPersistent*) override {}
+  void ItemsModified(IDesigner*) override { ++Modified; }
+  void SelectionChanged(IDesigner*, IDesignerSelections*) override {}
+  void DesignerOpened(IDesigner*, Boolean) override {}
+  void DesignerClosed(IDesigner*, Boolean) override {}
+};
+}  // namespace
+
+// A design window registers for notifications; it must hear the designer
+// manager's broadcasts and the platform designers' own, each once.
+TEST(DesignNotifications, ARegisteredListenerHearsEveryBroadcastOnce) {
+  TModifiedCounter L;
+  RegisterDesignNotification(&L);
+  DesignerManager->NotifyItemsModified(nullptr);
+  EXPECT_EQ(L.Modified, 1);
+  NotifyItemsModified(nullptr);
+  EXPECT_EQ(L.Modified, 2);
+  UnregisterDesignNotification(&L);
+  DesignerManager->NotifyItemsModified(nullptr);
+  NotifyItemsModified(nullptr);
+  EXPECT_EQ(L.Modified, 2);
+}
+
+TEST(StandardPalette, StandardActionsAreRegisteredByCategory) {
+  std::map<String, String> CategoryOf;
+  EnumRegisteredActions(
+      [](const String& Category, TClass C, void* Info) {
+        (*static_cast<std::map<String, String>*>(Info))[String(C->Name)] = Category;
+      },
+      &CategoryOf);
+  const std::pair<const char16_t*, const char16_t*> Expected[] = {
+      {u"TEditCopy", u"Edit"},       {u"TRichEditBold", u"Format"}, {u"THelpContents", u"Help"},
+      {u"TWindowCascade", u"Window"}, {u"TFileOpen", u"Dialog"},    {u"TSearchFind", u"Search"},
+      {u"TColorSelect", u"Dialog"},  {u"TBrowseURL", u"Internet"},
+  };
+  for (const auto& [Class, Category] : Expected) EXPECT_EQ(CategoryOf[Class], Category) << StringToUtf8(Class);
 }
