@@ -325,3 +325,22 @@ TEST_F(PaletteTest, ThePaletteBesideADesignedFormRendersToPng) {
   EXPECT_GT(NonFace, 20);
   EXPECT_EQ(Placed<TCheckBox>().size(), 1u);
 }
+
+TEST_F(PaletteTest, TheFramesButtonAsksForAFrameInsteadOfPlacingItsPlaceholder) {
+  Integer Asked = 0;
+  SetModalAnswerHook([&](const TModalRequest& R) {
+    auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)));
+    ++Asked;
+    EXPECT_EQ(F ? F->Caption() : String(), u"Select frame to insert");
+    if (F) F->SetModalResult(mrCancel);
+    return 0;
+  });
+  const Integer Before = Form->ComponentCount();
+  ClickButton(0);
+  EXPECT_EQ(DesignerManager->PaletteClass(), Frames::StaticClass());
+  Click(100, 100);
+  SetModalAnswerHook(nullptr);
+  EXPECT_EQ(Asked, 1);
+  EXPECT_EQ(Form->ComponentCount(), Before);
+  EXPECT_EQ(Placed<Frames>().size(), 0u);
+}
