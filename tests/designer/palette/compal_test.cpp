@@ -344,3 +344,31 @@ TEST_F(PaletteTest, TheFramesButtonAsksForAFrameInsteadOfPlacingItsPlaceholder) 
   EXPECT_EQ(Form->ComponentCount(), Before);
   EXPECT_EQ(Placed<Frames>().size(), 0u);
 }
+
+TEST_F(PaletteTest, PressAndMoveStartsADragAndADoubleClickPlacesTheClass) {
+  const Integer Memo = IndexOf(u"TMemo");
+  TRect R = Panel()->GetButtonRect(Memo);
+  TPoint From = Panel()->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  InjectMouseMove(From.X, From.Y);
+  InjectMouseDown(From.X, From.Y);
+  EXPECT_EQ(DesignerManager->PaletteClass(), TMemo::StaticClass());  // chosen on the press
+  InjectMouseMove(From.X + 2, From.Y + 2);  // within 3 pixels: no drag yet
+  EXPECT_FALSE(Panel()->Dragging());
+  InjectMouseMove(From.X + 6, From.Y + 6);
+  EXPECT_TRUE(Panel()->Dragging());
+  InjectKey(VK_ESCAPE);
+  InjectMouseUp(From.X + 6, From.Y + 6);
+  AdvanceClock(600);
+  EXPECT_FALSE(Panel()->Dragging());
+
+  // A double click places one in the middle of the form.
+  const Integer Edit = IndexOf(u"TEdit");
+  R = Panel()->GetButtonRect(Edit);
+  TPoint P = Panel()->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  InjectDoubleClick(P.X, P.Y);
+  AdvanceClock(600);
+  auto Edits = Placed<TEdit>();
+  ASSERT_EQ(Edits.size(), 1u);
+  EXPECT_EQ(Edits[0]->Parent(), Form);
+  EXPECT_EQ(DesignerManager->PaletteClass(), nullptr);
+}
