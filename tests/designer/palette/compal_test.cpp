@@ -274,6 +274,11 @@ TEST_F(PaletteTest, HintsNameTheClassUnderTheMouse) {
   SendMessageW(Panel()->Handle(), VQM_HINTREQUEST, 0, reinterpret_cast<LPARAM>(&D));
   EXPECT_EQ(D.Text, u"TMemo");
   EXPECT_EQ(D.HintRect, R);
+  // Resting on the button shows the class name in the hint window.
+  AdvanceClock(600);
+  ASSERT_NE(SharedHintWindow(), nullptr);
+  EXPECT_EQ(SharedHintWindow()->Text(), u"TMemo");
+  EXPECT_TRUE(IsWindowVisible(SharedHintWindow()->Handle()));
   SendMessageW(Panel()->Handle(), CM_MOUSELEAVE, 0, 0);
   EXPECT_EQ(Panel()->HotButton(), -1);
 }
@@ -294,6 +299,20 @@ TEST_F(PaletteTest, ScrollingStopsOnButtonBoundaries) {
     Tab->ScrollerScroll(Tab->Scroller(), {}, C.X, 0, soHorizontal, D);
     EXPECT_EQ(D, C.Expected) << C.X << " " << C.Delta;
   }
+  // A narrow palette scrolls one button per press of the scroller's far arrow.
+  Tab->SetWidth(250);
+  ProcessPendingMessages();
+  EXPECT_EQ(Tab->Scroller()->Width(), Tab->DisplayRect().Width() - 28);
+  ASSERT_GT(Tab->Scroller()->MaxPosition(), 56);
+  Tab->Scroller()->ScrollBy(sbLast, {});
+  EXPECT_EQ(Tab->Scroller()->GetPosition(), 28);
+  Tab->Scroller()->ScrollBy(sbLast, {});
+  EXPECT_EQ(Tab->Scroller()->GetPosition(), 56);
+  // Backward it stops where a button's left edge meets the scroller's arrow.
+  Tab->Scroller()->ScrollBy(sbFirst, {});
+  EXPECT_EQ(Tab->Scroller()->GetPosition(), 28 + S);
+  Tab->Scroller()->ScrollBy(sbFirst, {});
+  EXPECT_EQ(Tab->Scroller()->GetPosition(), S);
 }
 
 TEST_F(PaletteTest, ThePaletteBesideADesignedFormRendersToPng) {
