@@ -27,9 +27,8 @@ std::function<Integer(const std::vector<String>&)> TPackageMng::FrameDialogProc;
 namespace {
 // The largest picture a palette button shows, in pixels each way.
 constexpr Integer MaxPaletteBitmap = 24;
+}  // namespace
 
-// Loads the bitmap resource Name into Bitmap; a missing or unreadable one leaves
-// the bitmap as it was.
 void LoadBitmapResource(TBitmap* Bitmap, const String& Name) {
   if (!FindResourceData(Name, u"BITMAP")) return;
   try {
@@ -37,7 +36,6 @@ void LoadBitmapResource(TBitmap* Bitmap, const String& Name) {
   } catch (const Exception&) {
   }
 }
-}  // namespace
 
 // ---------------------------------------------------------------------------
 

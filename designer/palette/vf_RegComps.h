@@ -124,6 +124,9 @@ extern TPackageMng* PackageManager;
 // True when nothing had installed the component-registration hook at start-up.
 extern Boolean StandaloneDesign;
 
+// Loads the bitmap resource Name into Bitmap; a missing or unreadable one leaves
+// the bitmap as it was.
+void LoadBitmapResource(TBitmap* Bitmap, const String& Name);
 // Registers with the class registry; a class registered twice is no failure.
 void SafeRegisterClass(TClass Class);
 // Style 0: no frame, 1: push-button frame, 2: raised inner edge with filled middle.

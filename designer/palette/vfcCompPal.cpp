@@ -115,12 +115,7 @@ TPaletteTab::TPaletteTab(TComponent* AOwner) : TCustomTabControl(AOwner) {
   FArrowButton->SetFlat(true);
   FArrowButton->SetAllowAllUp(true);
   FArrowButton->SetGroupIndex(1);
-  if (FindResourceData(u"ARROWBTN", u"BITMAP")) {
-    try {
-      FArrowButton->GetGlyph()->LoadFromResourceName(0, u"ARROWBTN");
-    } catch (const Exception&) {
-    }
-  }
+  LoadBitmapResource(FArrowButton->GetGlyph(), u"ARROWBTN");
   FArrowButton->OnClick = Bind(this, &TPaletteTab::ArrowClick);
   FArrowButton->SetParent(this);
   FScroller = new TPageScroller(this);
