@@ -6,6 +6,11 @@
 #include "designer/editors/vf_StdEditors.h"
 #include "designer/inspector/vqExtEdit.h"
 #include "designer/inspector/vqHintHelper.h"
+#include "designer/palette/StdRegComps.h"
+#include "designer/palette/vfcCompPal.h"
+#include "designer/palette/vfsPaletteDlg.h"
+#include "designer/palette/vqBtnPanel.h"
+#include "designer/palette/vf_RegComps.h"
 #include "designer/vfManager.h"
 #include "designer/vfsCompDsn.h"
 #include "designer/vfsToolObj.h"
@@ -29,6 +34,10 @@ void InitDesignerUnits() {
       {"vf_RegMeth", &vf_RegMeth_Initialize, &vf_RegMeth_Finalize},
       {"vf_Designer", &vf_Designer_Initialize, nullptr},
       {"actListEditor", nullptr, &actListEditor_Finalize},
-      {"StdDsnEditors", &RegisterStdDsnEditors, nullptr},
+      {"vf_RegComps", &vf_RegComps_Initialize, &vf_RegComps_Finalize},
+      {"StdRegComps", &RegisterStdComponents, nullptr},
+      {"vqBtnPanel", &vqBtnPanel_Initialize, nullptr},
+      {"vfcCompPal", &vfcCompPal_Initialize, nullptr},
+      {"vfsPaletteDlg", &vfsPaletteDlg_Initialize, &vfsPaletteDlg_Finalize},
   });
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "designer/palette/vf_RegComps.h"
 #include "designer/vfIOUtils.h"
 #include "designer/vf_RegMeth.h"
 #include "designer/vfUtils.h"
@@ -1667,7 +1668,10 @@ void TqCustomFormDesigner::KeyDown(Word& Key, TShiftState Shift) {
     case VK_SHIFT:
     case VK_CONTROL: UpdateStaticGuidelines(); break;
     case VK_ESCAPE:
-      if (FTabOrderIcons->IsMarking()) {
+      if (DesignerManager && DesignerManager->PaletteClass() && !FDragging) {
+        // A class chosen on the palette is given up before anything else.
+        DesignerManager->SetPaletteClass(nullptr);
+      } else if (FTabOrderIcons->IsMarking()) {
         FTabOrderIcons->StopMarking();
       } else if (FDragging) {
         CancelDrag();
@@ -2186,10 +2190,14 @@ TComponent* TqCustomFormDesigner::CreateComponent(TComponentClass ComponentClass
                                                   Integer Top, Integer Width, Integer Height) {
   if (!ComponentClass || !FRoot) return nullptr;
   TComponent* Instance = nullptr;
-  if (OnCreateComponent)
+  if (ComponentClass == Frames::StaticClass()) {
+    // The palette's frame button: the user picks the frame to insert.
+    Instance = PackageManager ? PackageManager->InsertFrame(FRoot) : nullptr;
+  } else if (OnCreateComponent) {
     OnCreateComponent(this, ComponentClass, FRoot, Instance);
-  else
+  } else {
     Instance = static_cast<TComponent*>(CreateInstance(ComponentClass, FRoot));
+  }
   if (!Instance) return nullptr;
   if (Instance->Name().empty()) {
     String Name = UniqueName(Instance->ClassName());
