@@ -641,7 +641,8 @@ void TCustomInspectorList::SetShowReadOnly(Boolean Value) {
 void TCustomInspectorList::SetIncludeRefs(Boolean Value) {
   if (Value == FIncludeRefs) return;
   FIncludeRefs = Value;
-  if (!FTypeKinds.Contains(tkClass)) Refresh();
+  // The filter in force decides: on the events page the stored kinds are not used.
+  if (!EffectiveTypeKinds().Contains(tkClass)) Refresh();
 }
 
 void TCustomInspectorList::SetMarkNonDefault(Boolean Value) {
@@ -676,31 +677,83 @@ void TCustomInspectorList::SetPopupListAlign(TAlignment Value) {
   if (Editor) Editor->SetListAlign(Value);
 }
 
+Boolean TCustomInspectorList::IsTypeKindsStored() const { return FTypeSelector == tsCustom; }
+
 void TInspectorList::RegisterMembers() {
+  using L = TCustomInspectorList;
   Published<TInspectorList>()
-      .Property(u"Align", &TControl::GetAlign, &TControl::SetAlign)
-      .Property(u"MarkNonDefault", &TCustomInspectorList::GetMarkNonDefault, &TCustomInspectorList::SetMarkNonDefault,
-                Default(true))
-      .Property(u"TypeSelector", &TCustomInspectorList::GetTypeSelector, &TCustomInspectorList::SetTypeSelector,
-                Default(tsProperties))
-      .Property(u"ShowReadOnly", &TCustomInspectorList::GetShowReadOnly, &TCustomInspectorList::SetShowReadOnly,
-                Default(false))
-      .Property(u"ExpandRefs", &TCustomInspectorList::GetExpandRefs, &TCustomInspectorList::SetExpandRefs,
-                Default(true))
-      .Property(u"ByCategories", &TCustomInspectorList::GetByCategories, &TCustomInspectorList::SetByCategories,
-                Default(false))
-      .Property(u"IncludeRefs", &TCustomInspectorList::GetIncludeRefs, &TCustomInspectorList::SetIncludeRefs,
-                Default(true))
-      .Property(u"ReadOnly", &TCustomInspectorList::GetReadOnly, &TCustomInspectorList::SetReadOnly, Default(false))
-      .Property(u"DefPropNameDraw", &TCustomInspectorList::GetDefPropNameDraw,
-                &TCustomInspectorList::SetDefPropNameDraw, Default(false))
-      .Event(u"OnPropListUpdated", &TCustomInspectorList::OnPropListUpdated)
-      .Event(u"OnAcceptCategory", &TCustomInspectorList::OnAcceptCategory)
-      .Event(u"OnSetPropValueA", &TCustomInspectorList::OnSetPropValueA)
-      .Event(u"OnSetPropValueW", &TCustomInspectorList::OnSetPropValueW);
+      .Property(u"Align", &TControl::GetAlign, &TControl::SetAlign, Default(alNone))
+      .Property(u"Color", &TControl::GetColor, &TControl::SetColor, TypeInfoOf(u"TColor"), Default(clWindow))
+      .Property(u"Component", &L::GetComponent, &L::SetComponent)
+      .Property(u"Designer", &L::GetDesignerComponent, &L::SetDesigner)
+      .Property(u"MarkNonDefault", &L::GetMarkNonDefault, &L::SetMarkNonDefault, Default(true))
+      .Property(u"TypeKinds", &L::GetTypeKinds, &L::SetTypeKinds, TypeInfoOf(u"TTypeKinds"),
+                Stored(&L::IsTypeKindsStored))
+      .Property(u"TypeSelector", &L::GetTypeSelector, &L::SetTypeSelector, Default(tsProperties))
+      .Property(u"SplitPos", &TDualList::GetSplitPos, &TDualList::SetSplitPos)
+      .Property(u"ItemIndex", &TDualList::GetItemIndex, &L::SetItemIndex, Default(0))
+      .Property(u"ItemHeight", &TDualList::GetItemHeight, &TDualList::SetItemHeight, Default(17))
+      .Property(u"TopItem", &TDualList::GetTopItem, &TDualList::SetTopItem, Default(0))
+      .Property(u"ShowGrid", &TDualList::GetShowGrid, &TDualList::SetShowGrid, Default(true))
+      .Property(u"EditorVisible", &TDualList::GetEditorVisible, &TDualList::SetEditorVisible, Default(true))
+      .Property(u"BorderStyle", &TDualList::GetBorderStyle, &TDualList::SetBorderStyle, Default(bsNone))
+      .Property(u"ShowSelFrame", &TDualList::GetShowSelFrame, &TDualList::SetShowSelFrame, Default(false))
+      .Property(u"FoldingIcon", &TCustomPropList::GetFoldingIcon, &TCustomPropList::SetFoldingIcon)
+      .Property(u"ShowGutter", &TCustomPropList::GetShowGutter, &TCustomPropList::SetShowGutter, Default(true))
+      .Property(u"cGutter", &TCustomPropList::GetcGutter, &TCustomPropList::SetcGutter, TypeInfoOf(u"TColor"),
+                Default(clInfoBk))
+      .Property(u"cGutterBnd", &TCustomPropList::GetcGutterBnd, &TCustomPropList::SetcGutterBnd,
+                TypeInfoOf(u"TColor"), Default(clGray))
+      .Property(u"cHighlight", &TCustomPropList::GetcHighlight, &TCustomPropList::SetcHighlight,
+                TypeInfoOf(u"TColor"), Default(clHighlight))
+      .Property(u"cHighlightText", &TCustomPropList::GetcHighlightText, &TCustomPropList::SetcHighlightText,
+                TypeInfoOf(u"TColor"), Default(clHighlightText))
+      .Property(u"ShowReadOnly", &L::GetShowReadOnly, &L::SetShowReadOnly, Default(false))
+      .Property(u"ExpandRefs", &L::GetExpandRefs, &L::SetExpandRefs, Default(true))
+      .Property(u"ByCategories", &L::GetByCategories, &L::SetByCategories, Default(false))
+      .Property(u"IncludeRefs", &L::GetIncludeRefs, &L::SetIncludeRefs, Default(true))
+      .Property(u"ReadOnly", &L::GetReadOnly, &L::SetReadOnly, Default(false))
+      .Property(u"PopupListAlign", &L::GetPopupListAlign, &L::SetPopupListAlign, TypeInfoOf(u"TAlignment"),
+                Default(taLeftJustify))
+      .Property(u"DefPropNameDraw", &L::GetDefPropNameDraw, &L::SetDefPropNameDraw, Default(false))
+      .Property(u"cEditBackGround", &L::GetColour, &L::SetColour, Index(icEditBackGround), TypeInfoOf(u"TColor"),
+                Default(clWindow))
+      .Property(u"cEditValue", &L::GetColour, &L::SetColour, Index(icEditValue), TypeInfoOf(u"TColor"),
+                Default(clWindowText))
+      .Property(u"cPropName", &L::GetColour, &L::SetColour, Index(icPropName), TypeInfoOf(u"TColor"),
+                Default(clBtnText))
+      .Property(u"cPropReadOnly", &L::GetColour, &L::SetColour, Index(icPropReadOnly), TypeInfoOf(u"TColor"),
+                Default(clBtnText))
+      .Property(u"cPropReference", &L::GetColour, &L::SetColour, Index(icPropReference), TypeInfoOf(u"TColor"),
+                Default(TColor(0x000080)))
+      .Property(u"cSubProperty", &L::GetColour, &L::SetColour, Index(icSubProperty), TypeInfoOf(u"TColor"),
+                Default(TColor(0x008000)))
+      .Property(u"cPropValue", &L::GetColour, &L::SetColour, Index(icPropValue), TypeInfoOf(u"TColor"),
+                Default(TColor(0x800000)))
+      .Property(u"cCategories", &L::GetColour, &L::SetColour, Index(icCategories), TypeInfoOf(u"TColor"),
+                Default(TColor(0x800080)))
+      .Property(u"cDefValues", &L::GetColour, &L::SetColour, Index(icDefValues), TypeInfoOf(u"TColor"),
+                Default(TColor(0x800000)))
+      .Event(u"OnDrawPropCell", &TCustomPropList::OnDrawPropCell)
+      .Event(u"OnGetCellParams", &TCustomPropList::OnGetCellParams)
+      .Event(u"OnPropListUpdated", &L::OnPropListUpdated)
+      .Event(u"OnAcceptCategory", &L::OnAcceptCategory)
+      .Event(u"OnSetPropValueA", &L::OnSetPropValueA)
+      .Event(u"OnSetPropValueW", &L::OnSetPropValueW);
 }
 
 void vfcPropCtrl_Initialize() {
+  if (!TypeInfoOf(u"TTypeKinds")) {
+    PTypeInfo Kind = TypeInfoOf(u"TTypeKind");
+    if (!Kind)
+      Kind = DeclareEnumType<TTypeKind>(u"TTypeKind",
+                                        {u"tkUnknown", u"tkInteger", u"tkChar", u"tkEnumeration", u"tkFloat",
+                                         u"tkString", u"tkSet", u"tkClass", u"tkMethod", u"tkWChar", u"tkLString",
+                                         u"tkWString", u"tkVariant", u"tkArray", u"tkRecord", u"tkInterface",
+                                         u"tkInt64", u"tkDynArray"},
+                                        u"TypInfo");
+    DeclareSetType<TTypeKinds>(u"TTypeKinds", Kind);
+  }
   DeclareEnumType<TTypeSelector>(u"TTypeSelector", {u"tsProperties", u"tsEvents", u"tsCustom"}, u"vfcPropCtrl");
   RegisterClass(TInspectorList::StaticClass());
 }

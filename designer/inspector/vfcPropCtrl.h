@@ -135,9 +135,10 @@ class TCustomInspectorList : public TCustomPropList, public IDesignItemsNotify {
   void SetReadOnly(Boolean Value);
   Boolean GetDefPropNameDraw() const { return FDefPropNameDraw; }
   void SetDefPropNameDraw(Boolean Value);
-  TColor GetColour(Integer Index) const { return FColours[Index]; }
+  TColor GetColour(Integer Index) const { return Index >= 0 && Index < icColourCount ? FColours[Index] : clNone; }
   void SetColour(Integer Index, TColor Value);
   TAlignment GetPopupListAlign() const;
+  Boolean IsTypeKindsStored() const;
   void SetPopupListAlign(TAlignment Value);
 
   // The names of the categories that have rows for the current selection.

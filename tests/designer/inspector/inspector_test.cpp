@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+#include <map>
+
+#include "designer/editors/vf_StdEditors.h"
 #include "designer/inspector/vfcPropCtrl.h"
 #include "designer/vf_methProp.h"
 #include "platform/designtime/PropertyCategories.h"
+#include "platform/gui/Menus.h"
+#include "platform/rtl/SysUtils.h"
 #include "tests/designer/DesignerFixture.h"
 
 namespace {
@@ -24,7 +30,10 @@ class TCategorySink : public TObject {
 
 class Inspector : public DesignerTest {
  protected:
-  static void SetUpTestSuite() { RegisterScriptMethodEditor(); }
+  static void SetUpTestSuite() {
+    RegisterScriptMethodEditor();
+    RegisterExtPropertyEditors();
+  }
   void SetUp() override {
     DesignerTest::SetUp();
     Host = TCustomForm::CreateNew(nullptr);
@@ -39,6 +48,7 @@ class Inspector : public DesignerTest {
     ProcessPendingMessages();
   }
   void TearDown() override {
+    SetModalAnswerHook(nullptr);
     delete Host;
     DesignerTest::TearDown();
   }
@@ -64,8 +74,64 @@ class Inspector : public DesignerTest {
     Designer->SetSelections(&S);
     ProcessPendingMessages();
   }
+  // A row of the flattened list by its path ("Font\\Size").
+  Integer RowIndex(const String& Path) {
+    for (Integer I = 0; I < Insp->GetItemCount(); ++I)
+      if (Insp->Root()->VisibleItems(I)->GetPath() == u"\\" + Path) return I;
+    return -1;
+  }
+  // A click in the list's client coordinates, as the user makes it.
+  void ClickList(Integer X, Integer Y) {
+    TPoint P = Insp->ClientToScreen(Point(X, Y));
+    AdvanceClock(1000);
+    InjectMouseMove(P.X, P.Y);
+    InjectClick(P.X, P.Y);
+    ProcessPendingMessages();
+  }
+  void ClickName(const String& Path) {
+    const Integer I = RowIndex(Path);
+    ASSERT_GE(I, 0) << StringToUtf8(Path);
+    if (I < Insp->GetTopItem() || I >= Insp->GetTopItem() + Insp->VisibleItemCount()) Insp->SetTopItem(I);
+    const TRect R = Insp->ItemRect(I);
+    ClickList(Insp->ItemIndent(I) + 4, (R.Top + R.Bottom) / 2);
+  }
+  // Answers each modal form with the handler for its name and records the names.
+  void Answer(std::map<String, std::function<void(TCustomForm*)>> Handlers) {
+    SetModalAnswerHook([this, Handlers](const TModalRequest& R) {
+      auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)));
+      if (!F) return 0;
+      Opened.push_back(F->Name());
+      auto It = Handlers.find(F->Name());
+      if (It == Handlers.end()) F->SetModalResult(mrCancel);
+      else It->second(F);
+      return 0;
+    });
+  }
+  TPopupListbox* List() { return Insp->PropEditor()->PickList(); }
+  Boolean ListShown() { return List() && List()->HandleAllocated() && IsWindowVisible(List()->Handle()); }
+  // Non-background pixels of a cell: something is written there.
+  Integer InkIn(const TRect& R) {
+    Insp->Repaint();
+    ProcessPendingMessages();
+    HDC DC = GetDC(Insp->Handle());
+    const COLORREF Back = static_cast<COLORREF>(ColorToRGB(Insp->GetColor()));
+    Integer N = 0;
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      for (Integer X = R.Left; X < R.Right; ++X) N += GetPixel(DC, X, Y) != Back;
+    ReleaseDC(Insp->Handle(), DC);
+    return N;
+  }
+  TRect ValueCell(const String& Path) {
+    TRect R = Insp->ItemRect(RowIndex(Path));
+    R.Left = Insp->GetSplitPos() + 3;
+    R.Top += 2;
+    R.Bottom -= 2;
+    return R;
+  }
+
   TCustomForm* Host = nullptr;
   TInspectorList* Insp = nullptr;
+  std::vector<String> Opened;
   TButton* B1 = nullptr;
   TButton* B2 = nullptr;
 };
@@ -118,6 +184,12 @@ TEST_F(Inspector, TwoSelectedComponentsShowSharedPropertiesWithEmptyDifferingVal
   ASSERT_NE(Row(u"Top"), nullptr);
   EXPECT_TRUE(Row(u"Top")->Prop->AllEqual());
   EXPECT_FALSE(Row(u"Left")->Prop->AllEqual());
+  // The shared value is written, the differing one is left empty.
+  Insp->SetItemIndex(0);
+  E->SetTop(B1->Top());
+  Select({B1, E});
+  EXPECT_GT(InkIn(ValueCell(u"Top")), 10);
+  EXPECT_EQ(InkIn(ValueCell(u"Left")), 0) << StringToUtf8(Insp->SelectedItem()->GetPath());
 }
 
 TEST_F(Inspector, TypingAndEnterChangesTheComponentMarksModifiedAndIsUndone) {
@@ -229,18 +301,291 @@ TEST_F(Inspector, FontExpandsIntoSubPropertiesAndDestroyedItemsLeaveTheList) {
 }
 
 TEST_F(Inspector, RendersValuesCategoriesAndADroppedList) {
+  // The properties page as the application sets it up, with categories and the
+  // Cursor value list open.
+  Insp->SetSplitPos(100);
   Insp->SetByCategories(true);
   Select({B1});
-  Insp->Repaint();
+  TCategoryNode* Cat = nullptr;
+  TPropertyNode* Cursor = nullptr;
+  for (Integer I = 0; I < Insp->Root()->Count() && !Cursor; ++I) {
+    Cat = dynamic_cast<TCategoryNode*>(Insp->Root()->Items(I));
+    Cursor = Row(u"Cursor", Cat);
+  }
+  ASSERT_NE(Cursor, nullptr);
+  Cat->SetExpanded(true);
+  Insp->SetItemIndex(Insp->Root()->IndexOf(Row(u"Cursor", Cat)));
   ProcessPendingMessages();
-  EXPECT_TRUE(SaveWindowToPng(Host->Handle(), u"inspector.png"));
-  Insp->SetByCategories(false);
-  SelectRow(Row(u"Cursor"));
-  Insp->Editor->DropDown();
-  ProcessPendingMessages();
-  ASSERT_TRUE(Insp->PropEditor()->DroppedDown());
-  EXPECT_TRUE(SaveWindowToPng(Insp->PropEditor()->PickList()->Handle(), u"inspector_dropped.png"));
+  Insp->PropEditor()->SetFocus();
+  KeyWith(VK_MENU, VK_DOWN);
+  ASSERT_TRUE(ListShown());
+  // Category rows are drawn in their colour, values beside names.
+  const TRect CatRow = Insp->ItemRect(0);
+  EXPECT_GT(InkIn(CatRow), 10);
+  TRect Area = Host->BoundsRect();
+  const TRect L = List()->BoundsRect();
+  UnionRect(Area, Area, L);
+  EXPECT_TRUE(SaveScreenToPng(Area, u"inspector.png"));
   Insp->PropEditor()->CloseUp(false);
+}
+
+TEST_F(Inspector, ValueListsDropDownAndAreChosenByKeyboardAndMouse) {
+  auto* Menu = new TPopupMenu(Form);
+  Menu->SetName(u"PopupMenu1");
+  auto* Menu2 = new TPopupMenu(Form);
+  Menu2->SetName(u"PopupMenu2");
+  Select({B1});
+  const struct {
+    const char16_t* Name;
+    const char16_t* Typed;  // type-ahead in the open list
+    const char16_t* Clicked;
+  } Cases[] = {{u"Align", u"alB", u"alNone"},
+               {u"Visible", u"F", u"True"},
+               {u"Color", u"clRed", u"clBlue"},
+               {u"Cursor", u"crHandP", u"crCross"},
+               {u"PopupMenu", u"PopupMenu2", u"PopupMenu1"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(StringToUtf8(C.Name));
+    ClickName(C.Name);
+    ASSERT_EQ(Insp->SelectedItem()->Caption, C.Name);
+    TCustomPropertyEdit* Ed = Insp->PropEditor();
+    ASSERT_EQ(Ed->GetEditStyle(), iePickList);
+    Ed->SetFocus();
+    KeyWith(VK_MENU, VK_DOWN);
+    ASSERT_TRUE(ListShown());
+    AdvanceClock(5000);
+    InjectText(C.Typed);
+    InjectKey(VK_RETURN);
+    ProcessPendingMessages();
+    EXPECT_FALSE(ListShown());
+    const String Typed(C.Typed);
+    EXPECT_EQ(Row(C.Name)->Prop->GetValue().substr(0, Typed.size()), Typed);
+
+    AdvanceClock(1000);
+    const TRect B = Ed->ButtonRect();
+    TPoint P = Ed->ClientToScreen(Point(B.Left + 4, Ed->ClientHeight() / 2));
+    InjectMouseMove(P.X, P.Y);
+    InjectClick(P.X, P.Y);
+    ProcessPendingMessages();
+    ASSERT_TRUE(ListShown());
+    const Integer I = List()->GetItems()->IndexOf(C.Clicked);
+    ASSERT_GE(I, 0);
+    List()->SetTopIndex(I);
+    const TRect IR = List()->ItemRect(I);
+    // The list is a top-level popup: its window rectangle is its place on the screen.
+    const TRect LR = GetWindowRect(List()->Handle());
+    EXPECT_NEAR(LR.Left, Ed->ClientToScreen(Point(0, 0)).X, 4) << "the list drops below the editor";
+    P = Point(LR.Left + IR.Left + 5, LR.Top + (IR.Top + IR.Bottom) / 2);
+    InjectMouseMove(P.X, P.Y);
+    InjectClick(P.X, P.Y);
+    ProcessPendingMessages();
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(Row(C.Name)->Prop->GetValue(), C.Clicked);
+  }
+  EXPECT_EQ(B1->Align(), alNone);
+  EXPECT_TRUE(B1->Visible());
+  EXPECT_EQ(B1->GetColor(), clBlue);
+  EXPECT_EQ(B1->GetCursor(), crCross);
+  EXPECT_EQ(B1->PopupMenu(), Menu);
+}
+
+TEST_F(Inspector, SetsFontsAndReferencesExpandAndAStringListOpensItsEditor) {
+  Select({B1});
+  // A set expands into its elements, each a Boolean row.
+  TPropertyNode* Anchors = Row(u"Anchors");
+  ASSERT_NE(Anchors, nullptr);
+  Anchors->SetExpanded(true);
+  EXPECT_EQ(Captions(Row(u"Anchors")), (std::vector<String>{u"akLeft", u"akTop", u"akRight", u"akBottom"}));
+  EXPECT_EQ(Row(u"akRight", Row(u"Anchors"))->Prop->GetValue(), u"False");
+  // Ctrl and the plus key fold the selected row.
+  SelectRow(Row(u"Anchors"));
+  Insp->SetFocus();
+  KeyWith(VK_CONTROL, 187);
+  EXPECT_FALSE(Row(u"Anchors")->GetExpanded());
+
+  // A reference expands into the component it names, its rows coloured apart.
+  auto* Menu = new TPopupMenu(Form);
+  Menu->SetName(u"PopupMenu1");
+  B1->SetPopupMenu(Menu);
+  Select({B1});
+  TPropertyNode* Ref = Row(u"PopupMenu");
+  ASSERT_TRUE(Ref->CanExpand());
+  Ref->SetExpanded(true);
+  ASSERT_NE(Row(u"AutoPopup", Row(u"PopupMenu")), nullptr);
+  Insp->SetExpandRefs(false);
+  EXPECT_FALSE(Row(u"PopupMenu")->CanExpand());
+
+  // The dialog button of a string list opens the list's editor.
+  auto* Memo = Add<TMemo>(u"Memo1", 200, 20, 120, 80);
+  Select({Memo});
+  ClickName(u"Lines");
+  TCustomPropertyEdit* Ed = Insp->PropEditor();
+  ASSERT_EQ(Ed->GetEditStyle(), ieEllipsis);
+  Answer({{u"StrEditDlg", [&](TCustomForm* F) {
+             auto* M = dynamic_cast<TCustomEdit*>(F->FindComponent(u"Memo"));
+             ASSERT_NE(M, nullptr);
+             M->SetFocus();
+             ProcessPendingMessages();
+             M->SelectAll();
+             InjectText(u"one");
+             InjectKey(VK_RETURN);
+             InjectText(u"two");
+             ProcessPendingMessages();
+             dynamic_cast<TButton*>(F->FindComponent(u"OKButton"))->Click();
+           }}});
+  AdvanceClock(1000);
+  const TRect B = Ed->ButtonRect();
+  TPoint P = Ed->ClientToScreen(Point(B.Left + 4, Ed->ClientHeight() / 2));
+  InjectMouseMove(P.X, P.Y);
+  InjectClick(P.X, P.Y);
+  ProcessPendingMessages();
+  EXPECT_EQ(Opened, std::vector<String>{u"StrEditDlg"});
+  ASSERT_EQ(Memo->GetLines()->Count(), 2);
+  EXPECT_EQ(Memo->GetLines()->Strings(1), u"two");
+}
+
+TEST_F(Inspector, EventsPageExpandsReferencesIntoTheirEvents) {
+  auto* Menu = new TPopupMenu(Form);
+  Menu->SetName(u"PopupMenu1");
+  B1->SetPopupMenu(Menu);
+  Insp->SetTypeSelector(tsEvents);
+  Select({B1});
+  // Events and, with IncludeRefs, the references; nothing else.
+  for (Integer I = 0; I < Insp->Root()->Count(); ++I) {
+    auto* N = dynamic_cast<TPropertyNode*>(Insp->Root()->Items(I));
+    EXPECT_TRUE(N->Prop->GetPropType()->Kind == tkMethod || IsReferenceProp(N->Prop)) << StringToUtf8(N->Caption);
+  }
+  TPropertyNode* Ref = Row(u"PopupMenu");
+  ASSERT_NE(Ref, nullptr);
+  Ref->SetExpanded(true);
+  EXPECT_NE(Row(u"OnPopup", Row(u"PopupMenu")), nullptr);
+  EXPECT_EQ(Row(u"AutoPopup", Row(u"PopupMenu")), nullptr);
+  Insp->SetIncludeRefs(false);
+  EXPECT_EQ(Row(u"PopupMenu"), nullptr);
+}
+
+TEST_F(Inspector, ReadOnlyRefusesDialogsAndStatusClicks) {
+  auto* Memo = Add<TMemo>(u"Memo1", 200, 20, 120, 80);
+  Select({Memo});
+  Answer({});
+  Insp->SetReadOnly(true);
+  // Ctrl+Enter on the list opens no dialog.
+  ClickName(u"Lines");
+  Insp->SetFocus();
+  KeyWith(VK_CONTROL, VK_RETURN);
+  EXPECT_TRUE(Opened.empty());
+  // The Boolean image of a row that is not selected: a click selects the row only.
+  const Boolean Was = Memo->Visible();
+  auto ClickStatus = [&] {
+    Insp->SetItemIndex(RowIndex(u"Lines"));
+    Insp->SetTopItem(RowIndex(u"Visible") - 2);
+    const TRect R = Insp->ItemRect(RowIndex(u"Visible"));
+    ClickList(Insp->GetSplitPos() + 4, (R.Top + R.Bottom) / 2);
+  };
+  ClickStatus();
+  EXPECT_EQ(Insp->SelectedItem()->Caption, u"Visible");
+  EXPECT_EQ(Memo->Visible(), Was);
+  ASSERT_GT(Insp->PropEditor()->GetStatusWidth(), 4);
+  // The same clicks act once the inspector may edit.
+  Insp->SetReadOnly(false);
+  ClickStatus();
+  EXPECT_NE(Memo->Visible(), Was);
+  ClickName(u"Lines");
+  Insp->SetFocus();
+  KeyWith(VK_CONTROL, VK_RETURN);
+  EXPECT_EQ(Opened, std::vector<String>{u"StrEditDlg"});
+}
+
+TEST_F(Inspector, TheFirstSelectedIsTakenFromTheShownItems) {
+  // A selection that starts with a hole: the top rows belong to the first real item.
+  Insp->OnChangeSelection = [&](TObject*, IDesignerSelections*& S) {
+    static TDesignerSelections WithHole;
+    WithHole.Clear();
+    WithHole.Add(nullptr);
+    for (Integer I = 0; S && I < S->Count(); ++I) WithHole.Add(S->Get(I));
+    S = &WithHole;
+  };
+  Insp->SetByCategories(true);
+  Select({B1});
+  EXPECT_EQ(Insp->Nodes()->FirstSelected, B1);
+  EXPECT_EQ(Insp->Selected(), std::vector<TPersistent*>{B1});
+  EXPECT_FALSE(Insp->Categories().empty());
+  Insp->OnChangeSelection = {};
+}
+
+TEST_F(Inspector, TheViewSurvivesAReselection) {
+  Select({B1});
+  Row(u"Font")->SetExpanded(true);
+  Insp->SetSplitPos(130);
+  SelectRow(Row(u"Size", Row(u"Font")));
+  Select({B2});
+  ASSERT_NE(Row(u"Font"), nullptr);
+  EXPECT_TRUE(Row(u"Font")->GetExpanded());
+  EXPECT_EQ(Insp->GetSplitPos(), 130);
+  ASSERT_NE(Insp->SelectedItem(), nullptr);
+  EXPECT_EQ(Insp->SelectedItem()->GetPath(), u"\\Font\\Size");
+  EXPECT_EQ(Insp->PropEditor()->GetProperty(), dynamic_cast<TPropertyNode*>(Insp->SelectedItem())->Prop);
+}
+
+TEST_F(Inspector, IncrementalSearchAmongSiblings) {
+  Select({B1});
+  ClickName(u"Caption");
+  Insp->SetFocus();
+  InjectKey(VK_TAB);
+  ProcessPendingMessages();
+  ASSERT_TRUE(Insp->GetSearchMode());
+  InjectText(u"f");
+  InjectText(u"O");
+  ProcessPendingMessages();
+  EXPECT_EQ(Insp->SelectedItem()->Caption, u"Font");
+  EXPECT_EQ(Insp->SearchText(), u"fO");
+  // Right opens the row, Left folds it; a miss changes nothing.
+  InjectKey(VK_RIGHT);
+  ProcessPendingMessages();
+  EXPECT_TRUE(Row(u"Font")->GetExpanded());
+  InjectKey(VK_LEFT);
+  ProcessPendingMessages();
+  EXPECT_FALSE(Row(u"Font")->GetExpanded());
+  InjectText(u"z");
+  ProcessPendingMessages();
+  EXPECT_EQ(Insp->SelectedItem()->Caption, u"Font");
+  InjectKey(VK_BACK);
+  InjectKey(VK_BACK);
+  InjectText(u"h");
+  ProcessPendingMessages();
+  EXPECT_EQ(Insp->SelectedItem()->Caption.substr(0, 1), u"H");
+  InjectKey(VK_TAB);
+  ProcessPendingMessages();
+  EXPECT_FALSE(Insp->GetSearchMode());
+}
+
+TEST_F(Inspector, HintsShowTruncatedNamesAndValuesButNotTheSelectedValue) {
+  B1->SetHint(u"A hint far longer than the value column of the inspector shows at this width");
+  Select({B1});
+  Insp->SetSplitPos(60);
+  SelectRow(Row(u"Caption"));
+  auto Ask = [&](const String& Path, Integer X, TvqHintData& D) {
+    const TRect R = Insp->ItemRect(RowIndex(Path));
+    const Integer Y = (R.Top + R.Bottom) / 2;
+    return Insp->Perform(VQM_HINTREQUEST, static_cast<WPARAM>(MAKELONG(X, Y)), reinterpret_cast<LPARAM>(&D));
+  };
+  TvqHintData D;
+  Ask(u"ParentShowHint", 20, D);
+  EXPECT_EQ(D.Text, u"ParentShowHint");
+  EXPECT_EQ(D.HintRect.Right, 60);
+  EXPECT_EQ(D.PosRect.Left, D.HintRect.Left + 5);
+  D = {};
+  Ask(u"Top", 20, D);
+  EXPECT_EQ(D.Text, u"") << "a name that fits";
+  D = {};
+  Ask(u"Hint", 100, D);
+  EXPECT_EQ(D.Text, B1->Hint());
+  EXPECT_EQ(D.HintRect.Left, 60);
+  D = {};
+  D.Text = u"untouched";
+  SelectRow(Row(u"Hint"));
+  Ask(u"Hint", 100, D);
+  EXPECT_EQ(D.Text, u"untouched") << "the editor shows the selected value";
 }
 
 }  // namespace
