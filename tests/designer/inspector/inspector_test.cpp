@@ -24,8 +24,9 @@ class TCategorySink : public TObject {
  public:
   void Accept(TObject*, String& Name, Boolean& Accept) {
     if (Name == Hidden) Accept = false;
+    if (Name == Failing) throw Exception(u"no editor");
   }
-  String Hidden;
+  String Hidden, Failing;
 };
 
 class Inspector : public DesignerTest {
@@ -33,6 +34,14 @@ class Inspector : public DesignerTest {
   static void SetUpTestSuite() {
     RegisterScriptMethodEditor();
     RegisterExtPropertyEditors();
+    // The categories the standard registration fills, in part; Font sits in two.
+    static const bool Once = [] {
+      RegisterPropertiesInCategory(u"Layout", {u"Left", u"Top", u"Width", u"Height", u"Align", u"Anchors"});
+      RegisterPropertiesInCategory(u"Visual", {u"Color", u"Font", u"Cursor", u"Visible"});
+      RegisterPropertyInCategory(u"Localizable", u"Font");
+      return true;
+    }();
+    (void)Once;
   }
   void SetUp() override {
     DesignerTest::SetUp();
@@ -153,26 +162,61 @@ TEST_F(Inspector, OneSelectedComponentFillsItsPublishedPropertiesInOrder) {
   EXPECT_EQ(Row(u"OnClick"), nullptr) << "events belong to the events page";
   EXPECT_EQ(Row(u"Left")->Prop->GetValue(), u"10");
 
-  // With categories the same properties sit under category rows; empty categories go.
+  // Without categories the list names the categories that claimed a row, in their order.
+  EXPECT_EQ(Insp->Categories(), (std::vector<String>{u"Layout", u"Localizable", u"Visual", u"Miscellaneous"}));
+  // A hidden platform category hides its rows.
+  PropertyCategoryList()->SetVisible(u"Layout", false);
+  Select({B2});
+  EXPECT_EQ(Row(u"Left"), nullptr);
+  EXPECT_NE(Row(u"Caption"), nullptr);
+  PropertyCategoryList()->SetVisible(u"Layout", true);
+  Select({B1});
+
+  // With categories the same properties sit under category rows, in published
+  // order; empty categories go, a row claimed twice shows twice, the rest is
+  // miscellaneous. The names come from the last row up.
   Insp->SetByCategories(true);
-  ASSERT_FALSE(Insp->Categories().empty());
+  EXPECT_EQ(Captions(), (std::vector<String>{u"Layout", u"Localizable", u"Visual", u"Miscellaneous"}));
+  EXPECT_EQ(Insp->Categories(), (std::vector<String>{u"Miscellaneous", u"Visual", u"Localizable", u"Layout"}));
+  EXPECT_EQ(Captions(Insp->Root()->Items(0)),
+            (std::vector<String>{u"Left", u"Top", u"Width", u"Height", u"Align", u"Anchors"}));
+  EXPECT_EQ(Captions(Insp->Root()->Items(1)), std::vector<String>{u"Font"});
+  EXPECT_NE(Row(u"Font", Insp->Root()->Items(2)), nullptr);
+  EXPECT_NE(Row(u"Caption", Insp->Root()->Items(3)), nullptr);
+  EXPECT_EQ(Row(u"Left", Insp->Root()->Items(3)), nullptr);
   Integer InCategories = 0;
-  for (Integer I = 0; I < Insp->Root()->Count(); ++I) {
-    auto* Cat = dynamic_cast<TCategoryNode*>(Insp->Root()->Items(I));
-    ASSERT_NE(Cat, nullptr);
-    EXPECT_GT(Cat->Count(), 0);
-    InCategories += Cat->Count();
-  }
-  EXPECT_GE(InCategories, static_cast<Integer>(Shown.size()));
+  for (Integer I = 0; I < Insp->Root()->Count(); ++I) InCategories += Insp->Root()->Items(I)->Count();
+  EXPECT_EQ(InCategories, static_cast<Integer>(Shown.size()) + 1);
+  // Collapsing a category keeps its rows.
+  Insp->Root()->Items(0)->SetExpanded(true);
+  Insp->Root()->Items(0)->SetExpanded(false);
+  EXPECT_EQ(Insp->Root()->Items(0)->Count(), 6);
   // A handler can hide a category.
-  const String Hidden = Insp->Root()->Items(0)->Caption;
   TCategorySink Sink;
-  Sink.Hidden = Hidden;
+  Sink.Hidden = u"Visual";
   Insp->OnAcceptCategory = Bind(&Sink, &TCategorySink::Accept);
   Insp->SetByCategories(false);
   Insp->SetByCategories(true);
-  for (const String& C : Captions()) EXPECT_NE(C, Hidden);
+  EXPECT_EQ(Captions(), (std::vector<String>{u"Layout", u"Localizable", u"Miscellaneous"}));
   Insp->OnAcceptCategory = {};
+}
+
+TEST_F(Inspector, AFailingFillIsReportedAndKeepsWhatWasBuilt) {
+  Insp->SetByCategories(true);
+  TCategorySink Sink;
+  Sink.Failing = u"Visual";
+  Insp->OnAcceptCategory = Bind(&Sink, &TCategorySink::Accept);
+  ClearHeadlessMessageBoxes();
+  Select({B1});
+  ASSERT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(HeadlessMessageBoxes()[0].Caption, u"Property Error");
+  EXPECT_EQ(HeadlessMessageBoxes()[0].Text, u"Possibly no one property editor registered by system");
+  EXPECT_EQ(HeadlessMessageBoxes()[0].Type & MB_ICONERROR, static_cast<unsigned>(MB_ICONERROR));
+  EXPECT_GE(Insp->Root()->Count(), 1) << "the category rows made before the failure stay";
+  Insp->OnAcceptCategory = {};
+  Select({B2});
+  EXPECT_EQ(HeadlessMessageBoxes().size(), 1u);
+  EXPECT_NE(Row(u"Caption", Insp->Root()->Items(Insp->Root()->Count() - 1)), nullptr);
 }
 
 TEST_F(Inspector, TwoSelectedComponentsShowSharedPropertiesWithEmptyDifferingValues) {
