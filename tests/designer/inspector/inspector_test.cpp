@@ -90,19 +90,32 @@ class Inspector : public DesignerTest {
     return -1;
   }
   // A click in the list's client coordinates, as the user makes it.
-  void ClickList(Integer X, Integer Y) {
-    TPoint P = Insp->ClientToScreen(Point(X, Y));
-    AdvanceClock(1000);
-    InjectMouseMove(P.X, P.Y);
-    InjectClick(P.X, P.Y);
-    ProcessPendingMessages();
-  }
+  void ClickList(Integer X, Integer Y) { ClickScreen(Insp->ClientToScreen(Point(X, Y))); }
   void ClickName(const String& Path) {
     const Integer I = RowIndex(Path);
     ASSERT_GE(I, 0) << StringToUtf8(Path);
     if (I < Insp->GetTopItem() || I >= Insp->GetTopItem() + Insp->VisibleItemCount()) Insp->SetTopItem(I);
     const TRect R = Insp->ItemRect(I);
     ClickList(Insp->ItemIndent(I) + 4, (R.Top + R.Bottom) / 2);
+  }
+  // Types over the selected row's value in the editor and presses Enter.
+  void TypeValue(const String& Text) {
+    Insp->PropEditor()->SetFocus();
+    Insp->PropEditor()->SelectAll();
+    InjectText(Text);
+    InjectKey(VK_RETURN);
+    ProcessPendingMessages();
+  }
+  // A click on a screen point, after a pause that makes it no double click.
+  static void ClickScreen(TPoint P) {
+    AdvanceClock(1000);
+    InjectMouseMove(P.X, P.Y);
+    InjectClick(P.X, P.Y);
+    ProcessPendingMessages();
+  }
+  void ClickEditorButton() {
+    TCustomPropertyEdit* Ed = Insp->PropEditor();
+    ClickScreen(Ed->ClientToScreen(Point(Ed->ButtonRect().Left + 4, Ed->ClientHeight() / 2)));
   }
   // Answers each modal form with the handler for its name and records the names.
   void Answer(std::map<String, std::function<void(TCustomForm*)>> Handlers) {
@@ -242,11 +255,7 @@ TEST_F(Inspector, TypingAndEnterChangesTheComponentMarksModifiedAndIsUndone) {
   Designer->SetModifiedFlag(false);
   SelectRow(Row(u"Left"));
   ASSERT_EQ(Insp->PropEditor()->GetProperty(), Row(u"Left")->Prop);
-  Insp->PropEditor()->SetFocus();
-  Insp->PropEditor()->SelectAll();
-  InjectText(u"37");
-  InjectKey(VK_RETURN);
-  ProcessPendingMessages();
+  TypeValue(u"37");
   EXPECT_EQ(B1->Left(), 37);
   EXPECT_EQ(Designer->UndoCount(), UndoBefore + 1) << "the change was recorded";
   EXPECT_TRUE(Designer->ModifiedFlag());
@@ -283,11 +292,7 @@ TEST_F(Inspector, EventsPageListsEventsWithTheDesignersScriptProcedures) {
   ASSERT_NE(Row(u"OnClick"), nullptr);
   // Typing a new name on the events page stores it as the event's script procedure.
   SelectRow(Row(u"OnClick"));
-  Insp->PropEditor()->SetFocus();
-  Insp->PropEditor()->SelectAll();
-  InjectText(u"Go");
-  InjectKey(VK_RETURN);
-  ProcessPendingMessages();
+  TypeValue(u"Go");
   Designer->GetScriptProc(B1, GetPropInfo(B1, u"OnClick"), Proc);
   EXPECT_EQ(Proc, u"Go");
 }
@@ -297,11 +302,7 @@ TEST_F(Inspector, ReadOnlyInspectorRefusesEveryChangingPath) {
   Insp->SetReadOnly(true);
   // Typing and Enter.
   SelectRow(Row(u"Left"));
-  Insp->PropEditor()->SetFocus();
-  Insp->PropEditor()->SelectAll();
-  InjectText(u"55");
-  InjectKey(VK_RETURN);
-  ProcessPendingMessages();
+  TypeValue(u"55");
   EXPECT_EQ(B1->Left(), 10);
   // Ctrl+Enter on the list and a double click right of the split line would
   // cycle a Boolean value.
@@ -405,12 +406,7 @@ TEST_F(Inspector, ValueListsDropDownAndAreChosenByKeyboardAndMouse) {
     const String Typed(C.Typed);
     EXPECT_EQ(Row(C.Name)->Prop->GetValue().substr(0, Typed.size()), Typed);
 
-    AdvanceClock(1000);
-    const TRect B = Ed->ButtonRect();
-    TPoint P = Ed->ClientToScreen(Point(B.Left + 4, Ed->ClientHeight() / 2));
-    InjectMouseMove(P.X, P.Y);
-    InjectClick(P.X, P.Y);
-    ProcessPendingMessages();
+    ClickEditorButton();
     ASSERT_TRUE(ListShown());
     const Integer I = List()->GetItems()->IndexOf(C.Clicked);
     ASSERT_GE(I, 0);
@@ -419,10 +415,7 @@ TEST_F(Inspector, ValueListsDropDownAndAreChosenByKeyboardAndMouse) {
     // The list is a top-level popup: its window rectangle is its place on the screen.
     const TRect LR = GetWindowRect(List()->Handle());
     EXPECT_NEAR(LR.Left, Ed->ClientToScreen(Point(0, 0)).X, 4) << "the list drops below the editor";
-    P = Point(LR.Left + IR.Left + 5, LR.Top + (IR.Top + IR.Bottom) / 2);
-    InjectMouseMove(P.X, P.Y);
-    InjectClick(P.X, P.Y);
-    ProcessPendingMessages();
+    ClickScreen(Point(LR.Left + IR.Left + 5, LR.Top + (IR.Top + IR.Bottom) / 2));
     EXPECT_FALSE(ListShown());
     EXPECT_EQ(Row(C.Name)->Prop->GetValue(), C.Clicked);
   }
@@ -477,12 +470,7 @@ TEST_F(Inspector, SetsFontsAndReferencesExpandAndAStringListOpensItsEditor) {
              ProcessPendingMessages();
              dynamic_cast<TButton*>(F->FindComponent(u"OKButton"))->Click();
            }}});
-  AdvanceClock(1000);
-  const TRect B = Ed->ButtonRect();
-  TPoint P = Ed->ClientToScreen(Point(B.Left + 4, Ed->ClientHeight() / 2));
-  InjectMouseMove(P.X, P.Y);
-  InjectClick(P.X, P.Y);
-  ProcessPendingMessages();
+  ClickEditorButton();
   EXPECT_EQ(Opened, std::vector<String>{u"StrEditDlg"});
   ASSERT_EQ(Memo->GetLines()->Count(), 2);
   EXPECT_EQ(Memo->GetLines()->Strings(1), u"two");
