@@ -29,6 +29,16 @@ class TCategorySink : public TObject {
   String Hidden, Failing;
 };
 
+// Upper-cases what the editor writes and records the row it was written for.
+class TValueSink : public TObject {
+ public:
+  void Hook(TObject*, TPropertyNode* Node, String& Value) {
+    Rows.push_back(Node ? Node->Caption : String(u"?"));
+    Value = UpperCase(Value);
+  }
+  std::vector<String> Rows;
+};
+
 class Inspector : public DesignerTest {
  protected:
   static void SetUpTestSuite() {
@@ -618,6 +628,46 @@ TEST_F(Inspector, HintsShowTruncatedNamesAndValuesButNotTheSelectedValue) {
   SelectRow(Row(u"Hint"));
   Ask(u"Hint", 100, D);
   EXPECT_EQ(D.Text, u"untouched") << "the editor shows the selected value";
+}
+
+TEST_F(Inspector, ValuesChangedOnTheSurfaceReachTheEditor) {
+  Select({B1});
+  SelectRow(Row(u"Left"));
+  ASSERT_EQ(Insp->PropEditor()->Text(), u"10");
+  B1->SetLeft(44);
+  Designer->Modified();
+  ProcessPendingMessages();
+  EXPECT_EQ(Insp->PropEditor()->Text(), u"44");
+  EXPECT_EQ(Insp->SelectedItem()->Caption, u"Left");
+}
+
+TEST_F(Inspector, ValueHooksMayChangeWhatIsWritten) {
+  TValueSink Sink;
+  Insp->OnSetPropValueA = Bind(&Sink, &TValueSink::Hook);
+  Insp->OnSetPropValueW = Bind(&Sink, &TValueSink::Hook);
+  Select({B1});
+  SelectRow(Row(u"Hint"));
+  TypeValue(u"go on");
+  EXPECT_EQ(B1->Hint(), u"GO ON");
+  ASSERT_FALSE(Sink.Rows.empty());
+  EXPECT_EQ(Sink.Rows.back(), u"Hint");
+}
+
+TEST_F(Inspector, AFixedComponentIsShownAloneUntilItGoes) {
+  Insp->SetComponent(B2);
+  EXPECT_EQ(Insp->Selected(), std::vector<TPersistent*>{B2});
+  Select({B1});
+  EXPECT_EQ(Insp->Selected(), std::vector<TPersistent*>{B2}) << "the designer's selection is not followed";
+  delete B2;
+  B2 = nullptr;
+  ProcessPendingMessages();
+  EXPECT_EQ(Insp->GetComponent(), nullptr);
+  EXPECT_EQ(Insp->Selected(), std::vector<TPersistent*>{B1}) << "back to the designer's selection";
+  // A designer that closes empties the list.
+  Designer->SetActive(false);
+  ProcessPendingMessages();
+  EXPECT_TRUE(Insp->Selected().empty());
+  EXPECT_EQ(Insp->GetItemCount(), 0);
 }
 
 }  // namespace
