@@ -670,4 +670,34 @@ TEST_F(Inspector, AFixedComponentIsShownAloneUntilItGoes) {
   EXPECT_EQ(Insp->GetItemCount(), 0);
 }
 
+TEST_F(Inspector, ABoundDesignerIsTheOnlyOneFollowed) {
+  TCustomForm* Form2 = TCustomForm::CreateNew(nullptr);
+  Form2->SetName(u"Form2");
+  Form2->SetBounds(40, 460, 300, 200);
+  auto* Other = new TButton(Form2);
+  Other->SetName(u"Other1");
+  Other->SetParent(Form2);
+  auto* Designer2 = new TqFormDesigner(nullptr);
+  Designer2->SetShowHints(false);
+  Designer2->SetTarget(Form2);
+  Designer2->SetActive(true);
+  ProcessPendingMessages();
+  Insp->SetDesigner(Designer);
+  Select({B1});
+  ASSERT_EQ(Insp->Selected(), std::vector<TPersistent*>{B1});
+  TDesignerSelections S;
+  S.Add(Other);
+  Designer2->SetSelections(&S);
+  ProcessPendingMessages();
+  EXPECT_EQ(Insp->Selected(), std::vector<TPersistent*>{B1}) << "another designer's selection";
+  // Without the binding the last selection anywhere is shown.
+  Insp->SetDesigner(nullptr);
+  Designer2->SetSelections(&S);
+  ProcessPendingMessages();
+  EXPECT_EQ(Insp->Selected(), std::vector<TPersistent*>{Other});
+  delete Designer2;
+  delete Form2;
+  ProcessPendingMessages();
+}
+
 }  // namespace
