@@ -368,7 +368,7 @@ TEST_F(Inspector, RendersValuesCategoriesAndADroppedList) {
     Cursor = Row(u"Cursor", Cat);
   }
   ASSERT_NE(Cursor, nullptr);
-  Cat->SetExpanded(true);
+  for (Integer I = 0; I < Insp->Root()->Count(); ++I) Insp->Root()->Items(I)->SetExpanded(true);
   Insp->SetItemIndex(Insp->Root()->IndexOf(Row(u"Cursor", Cat)));
   ProcessPendingMessages();
   Insp->PropEditor()->SetFocus();
