@@ -159,7 +159,7 @@ void TPropertyNodes::AddProperty(const IPropertyPtr& Prop) {
     Boolean Placed = false;
     for (Integer I = 0; I < Count(); ++I) {
       auto* Node = dynamic_cast<TCategoryNode*>(Items(I));
-      if (!Node || Node == MiscNode || !Node->Category->Match(PropName, Cls, Type)) continue;
+      if (!Node || !Node->Category->Match(PropName, Cls, Type)) continue;
       Placed = true;
       if (Node->Category->Visible()) Node->Add(new TPropertyNode(Prop, Name));
     }
@@ -179,21 +179,32 @@ void TPropertyNodes::ExpandItem(TPropertyItem* Item) {
   GShowReadOnlyProps = Insp->FShowReadOnly;
   auto Add = [this](const IPropertyPtr& P) { AddProperty(P); };
   try {
-    TPersistent* Target = nullptr;
+    TDesignerSelections Targets;
     const Boolean Sub = Node->Prop->GetAttributes().Contains(paSubProperties);
     if (Sub && IsClassProp(Node->Prop)) {
-      TPersistent* Owner = OwnerObject(Node, FirstSelected);
-      if (Owner && Node->Prop->GetPropInfo())
-        Target = dynamic_cast<TPersistent*>(GetObjectProp(Owner, Node->Prop->GetPropInfo()));
+      // The objects the property holds on every shown item, so that a sub-row
+      // edits them all (Font.Size of two selected buttons sets both). A row whose
+      // editor does not say what it holds falls back to its owner object.
+      auto* Editor = dynamic_cast<TPropertyEditor*>(Node->Prop.get());
+      for (Integer I = 0; Editor && I < Editor->PropCount(); ++I) {
+        auto* O = dynamic_cast<TPersistent*>(Editor->GetObjValueAt(I));
+        if (!O) {
+          Targets.Clear();
+          break;
+        }
+        Targets.Add(O);
+      }
+      if (Targets.Count() == 0) {
+        TPersistent* Owner = OwnerObject(Node, FirstSelected);
+        if (Owner && Node->Prop->GetPropInfo())
+          if (auto* O = dynamic_cast<TPersistent*>(GetObjectProp(Owner, Node->Prop->GetPropInfo()))) Targets.Add(O);
+      }
     } else if (Sub) {
       Node->Prop->GetProperties(Add);
-    } else {
-      Target = ReferencedComponent(Node->Prop);
+    } else if (TComponent* C = ReferencedComponent(Node->Prop)) {
+      Targets.Add(C);
     }
-    if (Target) {
-      auto Sel = MakeSelection(Target);
-      GetComponentProperties(Sel.get(), Insp->EffectiveTypeKinds(), Designer, Add);
-    }
+    if (Targets.Count() > 0) GetComponentProperties(&Targets, Insp->EffectiveTypeKinds(), Designer, Add);
   } catch (...) {
     ExpandingNode = SavedExpanding;
     GShowReadOnlyProps = false;

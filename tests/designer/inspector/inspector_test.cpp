@@ -341,8 +341,14 @@ TEST_F(Inspector, FontExpandsIntoSubPropertiesAndDestroyedItemsLeaveTheList) {
   ASSERT_NE(Font, nullptr);
   ASSERT_TRUE(Font->CanExpand());
   Font->SetExpanded(true);
-  EXPECT_NE(Row(u"Size", Font), nullptr);
   EXPECT_NE(Row(u"Name", Font), nullptr);
+  // A sub-row edits the fonts of every selected item.
+  SelectRow(Row(u"Size", Font));
+  TypeValue(u"14");
+  EXPECT_EQ(B1->GetFont()->GetSize(), 14);
+  EXPECT_EQ(B2->GetFont()->GetSize(), 14);
+  ASSERT_NE(Row(u"Font"), nullptr);
+  EXPECT_TRUE(Row(u"Font")->GetExpanded());
   // The view survives a reselection.
   Select({B2});
   ASSERT_NE(Row(u"Font"), nullptr);
