@@ -277,6 +277,10 @@ TEST_F(Inspector, TypingAndEnterChangesTheComponentMarksModifiedAndIsUndone) {
   auto* Again = dynamic_cast<TButton*>(Form->FindComponent(u"Button1"));
   ASSERT_NE(Again, nullptr);
   EXPECT_EQ(Again->Left(), 10);
+  // The restored form holds new components: nothing shown is one that went.
+  for (TPersistent* P : Insp->Selected()) EXPECT_EQ(P, Again);
+  ASSERT_NE(Row(u"Left"), nullptr);
+  EXPECT_EQ(Row(u"Left")->Prop->GetValue(), u"10");
 }
 
 TEST_F(Inspector, EventsPageListsEventsWithTheDesignersScriptProcedures) {
@@ -703,6 +707,24 @@ TEST_F(Inspector, ABoundDesignerIsTheOnlyOneFollowed) {
   EXPECT_EQ(Insp->Selected(), std::vector<TPersistent*>{Other});
   delete Designer2;
   delete Form2;
+  ProcessPendingMessages();
+}
+
+TEST_F(Inspector, DeletedComponentsLeaveTheList) {
+  Select({B1, B2});
+  SelectRow(Row(u"Left"));
+  Designer->DeleteSelection();
+  ProcessPendingMessages();
+  B1 = B2 = nullptr;
+  EXPECT_EQ(Form->FindComponent(u"Button1"), nullptr);
+  // The list shows what the designer selects now, never a component that went.
+  TDesignerSelections Now;
+  Designer->GetSelections(&Now);
+  std::vector<TPersistent*> Expected;
+  for (Integer I = Now.Count() - 1; I >= 0; --I) Expected.push_back(Now.Get(I));
+  EXPECT_EQ(Insp->Selected(), Expected);
+  EXPECT_EQ(Insp->GetItemCount() > 0, !Expected.empty());
+  Insp->Repaint();
   ProcessPendingMessages();
 }
 
