@@ -324,9 +324,11 @@ void TCustomInspectorList::SetSelection(IDesignerSelections* Sel) {
     PropEditor()->SetProperty(nullptr);
     IDesignerSelections* S = Sel;
     if (OnChangeSelection) OnChangeSelection(this, S);
-    // Only live items are shown, and the first of them holds the top rows.
+    // Only live items are shown, and the first of them holds the top rows. A
+    // fixed component is shown without a designer too (its editors then write
+    // straight to it).
     TDesignerSelections Live;
-    if (S && D) {
+    if (S && (D || FComponent)) {
       for (Integer I = S->Count() - 1; I >= 0; --I) {
         TPersistent* P = S->Get(I);
         if (!P) continue;

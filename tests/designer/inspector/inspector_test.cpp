@@ -728,4 +728,21 @@ TEST_F(Inspector, DeletedComponentsLeaveTheList) {
   ProcessPendingMessages();
 }
 
+TEST_F(Inspector, AFixedComponentIsShownWithoutADesigner) {
+  Designer->SetActive(false);
+  ProcessPendingMessages();
+  ASSERT_EQ(DesignerManager->ActiveDesigner(), nullptr);
+  auto* Loose = new TButton(Host);
+  Loose->SetName(u"Loose");
+  Insp->SetComponent(Loose);
+  EXPECT_EQ(Insp->Selected(), std::vector<TPersistent*>{Loose});
+  ASSERT_NE(Row(u"Left"), nullptr);
+  SelectRow(Row(u"Left"));
+  TypeValue(u"33");
+  EXPECT_EQ(Loose->Left(), 33);
+  Insp->SetComponent(nullptr);
+  EXPECT_TRUE(Insp->Selected().empty());
+  EXPECT_EQ(Insp->GetItemCount(), 0);
+}
+
 }  // namespace
