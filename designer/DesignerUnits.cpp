@@ -5,6 +5,7 @@
 #include "designer/inspector/vqDlList.h"
 #include "designer/editors/vf_StdEditors.h"
 #include "designer/inspector/vqExtEdit.h"
+#include "designer/inspector/vfcPropCtrl.h"
 #include "designer/inspector/vqHintHelper.h"
 #include "designer/palette/StdRegComps.h"
 #include "designer/palette/vfcCompPal.h"
@@ -25,6 +26,7 @@ void InitDesignerUnits() {
       {"vqExtEdit", &vqExtEdit_Initialize, nullptr},
       {"vqHintHelper", nullptr, &vqHintHelper_Finalize},
       {"vqDlList", &vqDlList_Initialize, nullptr},
+      {"vfcPropCtrl", &vfcPropCtrl_Initialize, nullptr},
       {"vqColCombo", &vqColCombo_Initialize, nullptr},
       {"vf_StdEditors", nullptr, &vf_StdEditors_Finalize},
       {"vfManager", &vfManager_Initialize, &vfManager_Finalize},
