@@ -628,6 +628,16 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   // Folds Count lines after StartLine (shown as Name, "..." when empty).
   void CollapseLines(Integer StartLine, Integer Count, const String& Name = u"");
   TCollapsedRanges& CollapsedRanges() { return FCollapsed; }
+  // Folding from the analysis' foldable text ranges. LineCollapseState: -3 for
+  // a line outside the text or while folding is disabled, 1 when a folded block
+  // starts on it, else the analysis' state (0 starts, -1 ends, -2 inside).
+  Integer LineCollapseState(Integer Line);
+  void CollapseRange(TTextRange* Range, Boolean Update);
+  void CollapseNearest(Integer Line);
+  Boolean ToggleCollapse(Integer Line);
+  // FromPos 0 and ToPos -1 mean the whole text; ToPos -1 alone the text end.
+  void CollapseAll(Integer FromPos = 0, Integer ToPos = -1);
+  void Uncollapse(Integer FromPos = 0, Integer ToPos = -1);
   virtual void UpdateAfterChange();
 
   // ---- Styles and painting

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/backend/headless/Headless.h"
+#include "platform/classes/Threads.h"
 #include "syntax/memo/vqSyntMemo.h"
 #include "tests/platform/gui/ControlGallery.h"
 #include "tests/platform/gui/GuiTestControls.h"
@@ -29,9 +32,15 @@ class MemoTest : public GalleryTest {
     }
     return Lexer;
   }
-  // Runs the analysis to its end and the idle work after it, then paints.
+  // Runs the analysis to its end, waits for its range collections and runs the
+  // idle work after it, then paints.
   void Settle() {
-    if (TClientSyntAnalyzer* c = Memo->ClientAnalyzer()) c->CompleteAnalysis();
+    if (TClientSyntAnalyzer* c = Memo->ClientAnalyzer()) {
+      c->CompleteAnalysis();
+      // The range collections come from the finishing thread (real time).
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (c->ThreadRunning() && std::chrono::steady_clock::now() < until) CheckSynchronize(5);
+    }
     for (int i = 0; i < 20; ++i) AdvanceClock(50);
     Memo->Repaint();
     ProcessPendingMessages();

@@ -128,6 +128,62 @@ TEST_F(MemoPaint, WordWrapAndFoldingChangeTheRows) {
   EXPECT_EQ(Memo->VisibleLineCount(), 5);
 }
 
+TEST_F(MemoPaint, RoutineFoldsFromTheAnalysis) {
+  Memo->SetBounds(10, 10, 460, 240);
+  Memo->SetSyntaxAnalyzer(PascalLexer());
+  Memo->SetText(kDefaultScript);
+  Settle();
+  // The routine Button1Click (lines 3 to 6) offers a fold on its first line or
+  // on its "begin"; "end;" on line 6 closes it.
+  Integer head = -1;
+  for (Integer l = 3; l <= 4 && head < 0; ++l)
+    if (Memo->LineCollapseState(l) == 0) head = l;
+  ASSERT_GE(head, 0) << "no foldable range starts the routine";
+  EXPECT_EQ(Memo->LineCollapseState(5), -2);
+  EXPECT_EQ(Memo->LineCollapseState(-1), -3);
+  const Integer y7 = Memo->CaretToClient({0, 7}).Y, yHead = Memo->CaretToClient({0, head}).Y;
+  const Integer rows = Memo->VisibleLineCount();
+  ASSERT_GT(ColourIn(5, 19, 28, clBlue), 10) << "'Clicked' is painted before folding";
+  const Integer blue8 = ColourIn(8, 0, 40, clBlue);
+
+  ASSERT_TRUE(Memo->ToggleCollapse(head));
+  Settle();
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  EXPECT_EQ(Memo->VisibleLineCount(), rows - (6 - head));
+  for (Integer l = head + 1; l <= 6; ++l) EXPECT_FALSE(Memo->IsLineShown(l)) << l;
+  EXPECT_TRUE(Memo->IsLineShown(7));
+  // Line 7 moves up under the folded line; points there hit line 7.
+  const Integer h = Memo->RowHeightAt({0, head});
+  EXPECT_EQ(Memo->CaretToClient({0, 7}).Y, yHead + h);
+  EXPECT_EQ(Memo->ClientToCaret(Memo->TextAreaOffsets().Left + 2, yHead + h + 1).Y, 7);
+  // The hidden string is painted nowhere: the only blue left is line 8's.
+  const Integer y8 = Memo->CaretToClient({0, 8}).Y;
+  EXPECT_EQ(CountPixels(Memo, TRect{0, 0, Memo->ClientWidth(), y8}, static_cast<COLORREF>(ColorToRGB(clBlue))), 0)
+      << "nothing of 'Clicked' shows above line 8";
+  EXPECT_EQ(ColourIn(8, 0, 40, clBlue), blue8) << "line 8 is painted whole in its new place";
+  EXPECT_TRUE(SaveWindowToPng(Memo->Handle(), u"memo_folded_routine.png"));
+
+  // The caret inside the fold is moved out; toggling again unfolds.
+  ASSERT_TRUE(Memo->ToggleCollapse(head));
+  Settle();
+  EXPECT_EQ(Memo->VisibleLineCount(), rows);
+  EXPECT_TRUE(Memo->IsLineShown(5));
+  EXPECT_EQ(Memo->CaretToClient({0, 7}).Y, y7);
+  EXPECT_GT(ColourIn(5, 19, 28, clBlue), 10);
+
+  // Folding everything and unfolding everything; a line without a range does not toggle.
+  Memo->CollapseAll();
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  EXPECT_FALSE(Memo->IsLineShown(5));
+  Memo->Uncollapse();
+  EXPECT_TRUE(Memo->IsLineShown(5));
+  EXPECT_FALSE(Memo->ToggleCollapse(1));
+  EXPECT_FALSE(Memo->ToggleCollapse(99));
+  // With folding disabled nothing reports a fold.
+  Memo->SetDisableFolding(true);
+  EXPECT_EQ(Memo->LineCollapseState(head), -3);
+}
+
 TEST_F(MemoPaint, ScrollingFollowsTheCaret) {
   String text;
   for (int i = 0; i < 300; ++i) text += u"line " + IntToStr(i) + u"\r\n";
