@@ -1773,7 +1773,10 @@ void TCustomSyntaxMemo::SetRightMargin(Integer V) {
 void TSyntaxMemo::RegisterMembers() {
   using M = TCustomSyntaxMemo;
   const PTypeInfo color = TypeInfoOf(u"TColor");
+  // The text is streamed once, as Lines; the caption every control publishes
+  // is the same text and stays out of the stream.
   Published<TSyntaxMemo>()
+      .Property(u"Caption", &TControl::Caption, &TControl::SetCaption, TypeInfoOf(u"TCaption"), Stored(false))
       .Property(u"Lines", &M::GetLines, &M::SetLines)
       .Property(u"SyntaxAnalyzer", &M::GetSyntaxAnalyzer, &M::SetSyntaxAnalyzer)
       .Property(u"TextSource", &M::GetTextSource, &M::SetTextSource)

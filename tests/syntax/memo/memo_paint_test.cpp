@@ -246,6 +246,11 @@ TEST_F(MemoPaint, ConfiguredMemoRoundTripsThroughAFormStream) {
   const std::string stream = FormStreamText(Form);
   EXPECT_EQ(stream.find("InTextImages"), std::string::npos);
   EXPECT_EQ(stream.find("About"), std::string::npos);
+  // The text is stored once, in Lines, and no caption repeats it.
+  const size_t text = stream.find("stored text");
+  ASSERT_NE(text, std::string::npos);
+  EXPECT_EQ(stream.find("stored text", text + 1), std::string::npos) << stream;
+  EXPECT_EQ(stream.substr(stream.find("object Memo")).find("Caption ="), std::string::npos);
   auto copy = ReadBackForm(Form);
   auto* m = dynamic_cast<TSyntaxMemo*>(copy->FindComponent(u"Memo"));
   ASSERT_NE(m, nullptr);
