@@ -463,7 +463,55 @@ class TRenderer {
   TStyleEntries Entries;
   TRect Clip{0, 0, 0, 0};
   Integer EffectivePPI = 96;
+  // The block staples crossing the line, in the analysis' order; drawn ones leave.
+  TList Staples;
+  Integer StapleLevel = 0;
+  void WalkStaples(bool StartsWithSpace);
 };
+
+void TRenderer::WalkStaples(bool StartsWithSpace) {
+  TClientSyntAnalyzer* c = M->ClientAnalyzer();
+  if (!c) return;
+  Integer i = 0;
+  while (i < Staples.Count()) {
+    auto* st = static_cast<TBlockStaple*>(Staples.Get(i));
+    Integer first, last;
+    c->RangeLines(st, first, last);
+    if (st->XPos < 0) {
+      // The staple stands at the smaller indent of its first and last lines.
+      auto indent = [&](Integer L) {
+        const Integer b = Lines->LineStart(L), n = Lines->LineLength(L);
+        Integer d = 0;
+        for (Integer k = 0; k < n; ++k) {
+          const Char ch = Lines->CharAt(b + k);
+          if (ch == u'\t')
+            d = M->NextTabPos(d, b + k);
+          else if (IsSpaceChar(ch))
+            ++d;
+          else
+            break;
+        }
+        return d;
+      };
+      M->ApplyStyleAt(C, M->CaretPosToStrPos(TPoint{0, first}));
+      st->XPos = C->TextWidth(u" ") * std::min(indent(first), indent(last));
+      ApplyRunStyles(false);
+    }
+    const Integer x = Rect.Left + st->XPos;
+    if (!PastEnd && x >= X + Ext.cx) {
+      ++i;
+      continue;
+    }
+    Staples.Delete(i);
+    if (first < last && first <= Line && Line <= last && (X >= x - M->FStapleOffset || StartsWithSpace) && x >= 0 &&
+        RowTop == Rect.Top && !(Line == first && !M->FDisableFolding && M->FCollapsed.FindByLine(Line))) {
+      const TColor keep = C->Pen()->GetColor();
+      M->DrawStaple(C, x, RowTop, RowTop + Height, first == Line, last == Line, StapleLevel, st);
+      C->Pen()->SetColor(keep);
+    }
+    ++StapleLevel;
+  }
+}
 
 Integer TRenderer::ApplyRunStyles(bool ClearPassed) {
   Entries.Clear();
@@ -756,6 +804,8 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
   } else {
     ShowSelection = false;
   }
+  if (Mode == rmPaint && !Foreign)
+    if (TClientSyntAnalyzer* c = M->ClientAnalyzer()) c->StaplesOnLine(Line, &Staples);
   String collapseText;
   if (!Foreign && !M->FDisableFolding) {
     Integer cp;
@@ -872,6 +922,7 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
       switch (Mode) {
         case rmPaint: {
           DrawRun(t);
+          if (Staples.Count() > 0) WalkStaples(!t.empty() && IsSpaceChar(t[0]));
           if (!Foreign && M->FNonPrinted->GetVisible()) DrawNonPrinted(Lines->SubText(RunPos + 1, RunLen));
           if (M->OnDrawToken)
             M->OnDrawToken(M, TRect{X, RowTop, X + Ext.cx, RowTop + Height}, TPoint{Col, Line}, RunLen);
@@ -996,6 +1047,8 @@ endOfLine:
     case rmPaint: {
       const TRect r{lx, RowTop, Rect.Right, RowTop + Height};
       if (!TransparentTest() && !M->CustomFillBackground(C, r, Line)) FillBackground(r);
+      // Staples not reached by the text (short or empty lines) stand on the filled rest.
+      if (Staples.Count() > 0) WalkStaples(true);
       if (!Foreign && M->FNonPrinted->GetVisible() && Line < Lines->Count()) {
         const Integer brk = Lines->LineSpan(Line) - Lines->LineLength(Line);
         if (brk > 0) {

@@ -184,6 +184,33 @@ TEST_F(MemoPaint, RoutineFoldsFromTheAnalysis) {
   EXPECT_EQ(Memo->LineCollapseState(head), -3);
 }
 
+TEST_F(MemoPaint, BlockStaplesStandInTheIndent) {
+  Memo->SetBounds(10, 10, 300, 200);
+  Memo->SetSyntaxAnalyzer(PascalLexer());
+  Memo->SetText(u"begin\r\n  if a then\r\n  begin\r\n    b;\r\n\r\n  end;\r\nend.");
+  Settle();
+  const COLORREF grey = static_cast<COLORREF>(ColorToRGB(clGray));
+  // The inner block (lines 2 to 5) has its staple at its indent less the offset.
+  const Integer x = Memo->CaretToClient({2, 3}).X - Memo->GetStapleOffset();
+  auto column = [&](Integer Line, Integer X) {
+    const Integer y = Memo->CaretToClient({0, Line}).Y;
+    return CountPixels(Memo, TRect{X, y, X + 1, y + Memo->RowHeightAt({0, Line})}, grey);
+  };
+  const Integer h = Memo->RowHeightAt({0, 3});
+  EXPECT_EQ(column(3, x), h) << "through the block's inner line";
+  EXPECT_EQ(column(4, x), h) << "through its empty line";
+  EXPECT_EQ(column(1, x), 0) << "not above the block";
+  EXPECT_EQ(column(6, x), 0) << "not below it";
+  // The first and last lines get the staple's ends.
+  const Integer y2 = Memo->CaretToClient({0, 2}).Y;
+  EXPECT_GE(CountPixels(Memo, TRect{x, y2, x + 10, y2 + 1}, grey), 8) << "the top end";
+  EXPECT_TRUE(SaveWindowToPng(Memo->Handle(), u"memo_staples.png"));
+  // A staple starting on a folded line is not drawn there.
+  ASSERT_TRUE(Memo->ToggleCollapse(2));
+  Settle();
+  EXPECT_EQ(CountPixels(Memo, TRect{x, y2, x + 10, y2 + 1}, grey), 0);
+}
+
 TEST_F(MemoPaint, ScrollingFollowsTheCaret) {
   String text;
   for (int i = 0; i < 300; ++i) text += u"line " + IntToStr(i) + u"\r\n";
