@@ -467,7 +467,72 @@ class TRenderer {
   TList Staples;
   Integer StapleLevel = 0;
   void WalkStaples(bool StartsWithSpace);
+  void DrawBorders(Integer From, Integer To, const TRect& R, bool AtEnd);
 };
+
+// Borders of the styles in Entries around the piece R of text [From, To). Top and
+// bottom lines wait for the piece that reaches the entry's end (or a row or line
+// end), so a multi-line entry is outlined as one stepped shape.
+void TRenderer::DrawBorders(Integer From, Integer To, const TRect& R, bool AtEnd) {
+  if (Foreign) return;  // client points of the memo mean nothing on another canvas
+  for (Integer i = 0; i < Entries.Count(); ++i) {
+    auto* e = static_cast<TStyleEntry*>(Entries.Get(i));
+    TSyntaxFormat* st = e->Style;
+    if (!st || !st->HasBorders()) continue;
+    const bool multiStyle = st->GetMultiLineBorder();
+    auto line = [&](Integer Side, TPoint A, TPoint B) {
+      C->Pen()->SetColor(st->GetBorderColors(Side));
+      C->Pen()->SetStyle(psSolid);
+      DrawBorderLine(C, st->GetBorderTypes(Side), A, B);
+    };
+    const TBorderLineType left = st->GetBorderTypes(0), top = st->GetBorderTypes(1), right = st->GetBorderTypes(2),
+                          bottom = st->GetBorderTypes(3);
+    if ((left != blNone && e->StartPos == From) || (multiStyle && R.Left == Rect.Left)) {
+      const Integer c = BorderLineWidth(left) / 2;
+      line(0, {R.Left + c, R.Top}, {R.Left + c, R.Bottom});
+    }
+    if ((right != blNone && e->EndPos == To) || (multiStyle && R.Right == Rect.Right)) {
+      const Integer d = (BorderLineWidth(right) + 1) / 2;
+      line(2, {R.Right - d, R.Top}, {R.Right - d, R.Bottom});
+    }
+    if ((top == blNone && bottom == blNone) || (e->EndPos > To && !AtEnd)) break;
+    const TPoint S = M->CaretToClient(M->StrPosToCaretPos(e->StartPos));
+    const TPoint E = M->CaretToClient(M->StrPosToCaretPos(e->EndPos));
+    const bool multi = multiStyle && S.Y < E.Y;
+    const Integer left0 = M->FTextAreaOffsets.Left;
+    if (bottom != blNone) {
+      Integer x0 = E.Y == S.Y || S.Y == R.Top ? S.X : left0;
+      bool draw = true;
+      if (multi) {
+        if (E.Y == R.Bottom) {
+          x0 = E.X;
+          if (S.Y + M->RowHeightAt(M->StrPosToCaretPos(e->StartPos)) == E.Y) x0 = std::max(x0, S.X);
+        } else {
+          draw = E.Y + M->RowHeightAt(M->StrPosToCaretPos(e->EndPos)) == R.Bottom;
+        }
+      }
+      if (draw) {
+        const Integer y = R.Bottom - (BorderLineWidth(bottom) + 1) / 2;
+        line(3, {x0, y}, {R.Right, y});
+      }
+    }
+    if (top != blNone) {
+      Integer x1 = R.Right;
+      const Integer x0 = S.Y == R.Top ? S.X : left0;
+      bool draw = true;
+      if (multi) {
+        if (S.Y + M->RowHeightAt(M->StrPosToCaretPos(e->StartPos)) == R.Top)
+          x1 = std::min(x1, S.X);
+        else
+          draw = R.Top == S.Y;
+      }
+      if (draw) {
+        const Integer y = R.Top + BorderLineWidth(top) / 2;
+        line(1, {x0, y}, {x1, y});
+      }
+    }
+  }
+}
 
 void TRenderer::WalkStaples(bool StartsWithSpace) {
   TClientSyntAnalyzer* c = M->ClientAnalyzer();
@@ -868,6 +933,7 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
               ApplyRunStyles(true);
               if (SelFrom < Col && Col < SelTo) ApplySelectionStyle();
               if (!TransparentTest()) FillBackground(TRect{X, RowTop, Rect.Right, RowTop + Height});
+              DrawBorders(RunPos, RunPos, TRect{X, RowTop, Rect.Right, RowTop + Height}, true);
               if (Clip.Bottom < RowTop + Height || (SP.Y >= 0 && Row == SP.Y)) return res;
             }
             RowTop += Info->RowHeight(Row);
@@ -922,6 +988,7 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
       switch (Mode) {
         case rmPaint: {
           DrawRun(t);
+          DrawBorders(RunPos, RunPos + RunLen, TRect{X, RowTop, X + Ext.cx, RowTop + Height}, false);
           if (Staples.Count() > 0) WalkStaples(!t.empty() && IsSpaceChar(t[0]));
           if (!Foreign && M->FNonPrinted->GetVisible()) DrawNonPrinted(Lines->SubText(RunPos + 1, RunLen));
           if (M->OnDrawToken)
@@ -976,7 +1043,10 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
       }
     }
     X += Ext.cx;
-    if (Mode == rmPaint && !Wrap && M->HasWindow() && X > Clip.Right) return res;
+    if (Mode == rmPaint && !Wrap && M->HasWindow() && X > Clip.Right) {
+      DrawBorders(RunPos, RunPos, TRect{X, RowTop, X, RowTop + Height}, true);
+      return res;
+    }
     Col += RunLen;
     DispCol += advance;
     RunPos += RunLen;
@@ -1047,6 +1117,7 @@ endOfLine:
     case rmPaint: {
       const TRect r{lx, RowTop, Rect.Right, RowTop + Height};
       if (!TransparentTest() && !M->CustomFillBackground(C, r, Line)) FillBackground(r);
+      DrawBorders(RunPos, RunPos + 2, r, true);
       // Staples not reached by the text (short or empty lines) stand on the filled rest.
       if (Staples.Count() > 0) WalkStaples(true);
       if (!Foreign && M->FNonPrinted->GetVisible() && Line < Lines->Count()) {

@@ -211,6 +211,30 @@ TEST_F(MemoPaint, BlockStaplesStandInTheIndent) {
   EXPECT_EQ(CountPixels(Memo, TRect{x, y2, x + 10, y2 + 1}, grey), 0);
 }
 
+TEST_F(MemoPaint, StyleBordersFrameTheirText) {
+  TSyntaxFormat* str = PascalLexer()->GetFormats()->ItemByName(u"String");
+  ASSERT_NE(str, nullptr);
+  str->SetBorderTypes(0, blSolid);
+  str->SetBorderColors(0, clRed);
+  str->SetBorderTypes(3, blSolid);
+  str->SetBorderColors(3, clRed);
+  Memo->SetBounds(10, 10, 460, 240);
+  Memo->SetSyntaxAnalyzer(PascalLexer());
+  Memo->SetText(kDefaultScript);
+  Settle();
+  const COLORREF red = static_cast<COLORREF>(ColorToRGB(clRed));
+  // 'Clicked' spans columns 20 to 28 of line 5: a left edge at its start and a
+  // bottom edge under it, nothing elsewhere on the line.
+  const TPoint a = Memo->CaretToClient({20, 5}), b = Memo->CaretToClient({29, 5});
+  const Integer h = Memo->RowHeightAt({20, 5});
+  EXPECT_EQ(CountPixels(Memo, TRect{a.X, a.Y, a.X + 1, a.Y + h}, red), h) << "the left edge";
+  EXPECT_GE(CountPixels(Memo, TRect{a.X, a.Y + h - 1, b.X, a.Y + h}, red), b.X - a.X - 1) << "the bottom edge";
+  EXPECT_EQ(CountPixels(Memo, TRect{0, a.Y, a.X - 1, a.Y + h}, red), 0);
+  EXPECT_EQ(CountPixels(Memo, TRect{b.X + 1, a.Y, Memo->ClientWidth(), a.Y + h}, red), 0);
+  EXPECT_EQ(CountPixels(Memo, TRect{0, a.Y, b.X, a.Y + h - 1}, red), h - 1) << "only the left edge above the bottom";
+  EXPECT_TRUE(SaveWindowToPng(Memo->Handle(), u"memo_borders.png"));
+}
+
 TEST_F(MemoPaint, ScrollingFollowsTheCaret) {
   String text;
   for (int i = 0; i < 300; ++i) text += u"line " + IntToStr(i) + u"\r\n";
