@@ -132,51 +132,6 @@ void TTabList::SetAsString(const String& Value) {
   if (FMemo) FMemo->UpdateAfterChange();
 }
 
-// ---- Folded ranges ------------------------------------------------------------------
-
-void TCollapsedRanges::Add(Integer StartLine, Integer LineCount, Integer StartPos, const String& Name) {
-  auto it = std::find_if(FList.begin(), FList.end(), [&](const TCollapsed& c) { return c.StartLine >= StartLine; });
-  if (it != FList.end() && it->StartLine == StartLine) {
-    *it = {StartLine, LineCount, StartPos, Name};
-    return;
-  }
-  FList.insert(it, {StartLine, LineCount, StartPos, Name});
-}
-
-const TCollapsedRanges::TCollapsed* TCollapsedRanges::FindByLine(Integer Line) const {
-  for (const TCollapsed& c : FList)
-    if (c.StartLine == Line) return &c;
-  return nullptr;
-}
-
-Boolean TCollapsedRanges::IsLineHidden(Integer Line) const {
-  for (const TCollapsed& c : FList) {
-    if (c.StartLine >= Line) break;
-    if (Line <= c.StartLine + c.LineCount) return true;
-  }
-  return false;
-}
-
-void TCollapsedRanges::TextChanged(TPoint P, Integer Pos, Integer Count, Integer LineChange) {
-  for (size_t i = FList.size(); i-- > 0;) {
-    TCollapsed& c = FList[i];
-    const Integer end = c.StartLine + c.LineCount;
-    if (P.Y > end) continue;
-    if (P.Y < c.StartLine || (P.Y == c.StartLine && P.X == 0 && Pos <= c.StartPos)) {
-      // Wholly after the edit.
-      if (LineChange < 0 && P.Y - LineChange > c.StartLine) {
-        FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
-        continue;
-      }
-      c.StartLine += LineChange;
-      c.StartPos = std::max(c.StartPos + Count, Pos);
-      continue;
-    }
-    // An edit inside a folded stretch unfolds it.
-    FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-}
-
 // ---- Line infos ---------------------------------------------------------------------
 
 namespace {
@@ -530,6 +485,8 @@ Integer TCustomSyntaxMemo::RowHeightAt(TPoint P) {
 
 void TCustomSyntaxMemo::GetTextAreaOffsets(TRect& R) {
   R = TRect{FTextMargin, FHorzRuler->GetVisible() ? FHorzRuler->GetHeight() : 0, 0, 0};
+  if (FGutter && FGutter->GetVisible() && FGutter->GetWidth() > 0)
+    R.Left += FGutter->GetWidth() + (FGutter->GetShowSeparator() ? 2 : 0);
 }
 
 void TCustomSyntaxMemo::UpdateTextArea() {
@@ -537,150 +494,6 @@ void TCustomSyntaxMemo::UpdateTextArea() {
     GetTextAreaOffsets(FTextAreaOffsets);
   else
     FTextAreaOffsets = TRect{0, 0, 0, 0};
-  Invalidate();
-}
-
-Boolean TCustomSyntaxMemo::ExpandRanges(Integer From, Integer To) {
-  if (FDisableFolding) return false;
-  if (To == -1) To = GetLines()->Count() - 1;
-  bool any = false;
-  for (Integer i = FCollapsed.Count() - 1; i >= 0; --i) {
-    const TCollapsedRanges::TCollapsed c = FCollapsed.Items(i);
-    if (c.StartLine <= To && c.StartLine + c.LineCount >= From) {
-      FCollapsed.Delete(i);
-      InvalidateLineInfos(false, c.StartLine, c.StartLine + c.LineCount);
-      for (Integer l = c.StartLine; l <= c.StartLine + c.LineCount && l < static_cast<Integer>(FLineInfos.size()); ++l)
-        if (TLineInfo* info = FLineInfos[static_cast<size_t>(l)].get()) info->Clear();
-      any = true;
-    }
-  }
-  if (any) {
-    RecountVisibleLines();
-    UpdateScrollBars();
-    Invalidate();
-  }
-  return any;
-}
-
-void TCustomSyntaxMemo::RefreshAfterFolding() {
-  RecountVisibleLines();
-  SetCaretPosChecked(ValidateCaretPos(FCaretPos.X, FCaretPos.Y, false));
-  UpdateAfterChange();
-}
-
-void TCustomSyntaxMemo::CollapseLines(Integer StartLine, Integer Count, const String& Name) {
-  TSyntMemoStrings* lines = GetLines();
-  if (StartLine < 0 || StartLine >= lines->Count() || Count <= 0) return;
-  Count = std::min(Count, lines->Count() - 1 - StartLine);
-  if (Count <= 0) return;
-  FCollapsed.Add(StartLine, Count, lines->LineStart(StartLine) - 1 + lines->LineLength(StartLine), Name);
-  InvalidateLineInfos(true, StartLine, StartLine + Count);
-  RefreshAfterFolding();
-  Invalidate();
-}
-
-Integer TCustomSyntaxMemo::LineCollapseState(Integer Line) {
-  if (Line < 0 || Line >= GetLines()->Count() || FDisableFolding) return -3;
-  if (FCollapsed.FindByLine(Line)) return 1;
-  TClientSyntAnalyzer* c = ClientAnalyzer();
-  return c ? c->CollapseLineState(Line) : -3;
-}
-
-void TCustomSyntaxMemo::CollapseRange(TTextRange* Range, Boolean Update) {
-  TClientSyntAnalyzer* c = ClientAnalyzer();
-  if (!Range || !c) return;
-  Integer s, e;
-  c->CollapseBounds(Range, s, e);
-  const Integer first = StrPosToCaretPos(s).Y;
-  const TPoint endP = StrPosToCaretPos(e);
-  // A block whose end token opens a line leaves that line shown.
-  Integer last = endP.X == 0 && endP.Y > 0 ? endP.Y - 1 : endP.Y;
-  if (first >= last) return;
-  TSyntMemoStrings* lines = GetLines();
-  if (FOptions.Contains(soCallapseEmptyLines)) {
-    auto blank = [&](Integer L) {
-      const Integer st = lines->LineStart(L), n = lines->LineLength(L);
-      for (Integer i = 0; i < n; ++i)
-        if (!IsSpaceChar(lines->CharAt(st + i))) return false;
-      return true;
-    };
-    while (last < lines->Count() - 1 && blank(last + 1)) ++last;
-  }
-  FCollapsed.Add(first, last - first, s, c->GetCollapsedText(Range));
-  InvalidateLineInfos(true, first, last);
-  if (Update) RefreshAfterFolding();
-  Invalidate();
-}
-
-void TCustomSyntaxMemo::CollapseNearest(Integer Line) {
-  TClientSyntAnalyzer* c = ClientAnalyzer();
-  if (!c) return;
-  TSyntMemoStrings* lines = GetLines();
-  Integer p = 0;
-  if (Line >= lines->Count())
-    p = lines->TextLength();
-  else if (Line >= 0)
-    p = lines->LineStart(Line) - 1 + lines->LineLength(Line);
-  if (TTextRange* r = c->CollapsibleRangeAt(p)) CollapseRange(r, true);
-}
-
-Boolean TCustomSyntaxMemo::ToggleCollapse(Integer Line) {
-  if (Line < 0 || Line >= GetLines()->Count()) return false;
-  InvalidateLineInfos(false, Line, Line);
-  for (Integer i = 0; i < FCollapsed.Count(); ++i)
-    if (FCollapsed.Items(i).StartLine == Line) {
-      const TCollapsedRanges::TCollapsed c = FCollapsed.Items(i);
-      FCollapsed.Delete(i);
-      InvalidateLineInfos(true, c.StartLine, c.StartLine + c.LineCount);
-      RefreshAfterFolding();
-      Invalidate();
-      return true;
-    }
-  TClientSyntAnalyzer* c = ClientAnalyzer();
-  if (TTextRange* r = c ? c->CollapsibleRangeAtLine(Line) : nullptr) {
-    CollapseRange(r, true);
-    return true;
-  }
-  return false;
-}
-
-void TCustomSyntaxMemo::CollapseAll(Integer FromPos, Integer ToPos) {
-  TClientSyntAnalyzer* c = ClientAnalyzer();
-  const bool whole = FromPos == 0 && ToPos == -1;
-  if (ToPos == -1) ToPos = GetLines()->TextLength();
-  if (whole)
-    FCollapsed.Clear();
-  else
-    Uncollapse(FromPos, ToPos);
-  if (c) {
-    if (!c->WasFinished()) c->Analyze(true);
-    for (Integer i = 0; i < c->RangeCount(); ++i) {
-      TTextRange* r = c->GetRange(i);
-      if (!r->IsClosed() || !r->Rule || r->Rule->GetNotCollapsed()) continue;
-      if (FCollapseLevel != -1 && r->Level() != FCollapseLevel) continue;
-      if (!whole) {
-        if (r->StartIdx < 0 || r->StartIdx >= c->TokenCount() || r->EndIdx >= c->TokenCount()) continue;
-        if (c->GetToken(r->StartIdx)->StartPos < FromPos || c->GetToken(r->EndIdx)->EndPos > ToPos) continue;
-      }
-      CollapseRange(r, false);
-    }
-  }
-  InvalidateLineInfos(true);
-  RefreshAfterFolding();
-  Invalidate();
-}
-
-void TCustomSyntaxMemo::Uncollapse(Integer FromPos, Integer ToPos) {
-  if (FCollapsed.Count() == 0) return;
-  if (FromPos == 0 && ToPos == -1) {
-    FCollapsed.Clear();
-  } else {
-    if (ToPos == -1) ToPos = GetLines()->TextLength();
-    for (Integer i = FCollapsed.Count() - 1; i >= 0; --i)
-      if (FromPos <= FCollapsed.Items(i).StartPos && FCollapsed.Items(i).StartPos < ToPos) FCollapsed.Delete(i);
-  }
-  InvalidateLineInfos(true);
-  RefreshAfterFolding();
   Invalidate();
 }
 

@@ -31,6 +31,7 @@ Integer TCustomSyntaxMemo::GetStyleEntries(Integer Pos, TStyleEntries* List, Int
     if (Flags & 2) lower(c->RangeStylesAt(Pos, List, (Flags & 8) != 0));
     if (Flags & 4) lower(c->TokenStyleAt(Pos, List));
   }
+  if (Flags & 16) lower(FUserRanges->StylesAt(Pos, List));
   if ((Flags & 32) && OnGetStyleEntry) {
     Integer next = -1;
     OnGetStyleEntry(this, Pos, List, next);
@@ -209,15 +210,15 @@ void TCustomSyntaxMemo::CollapseText(Integer Line, Integer& Pos, String& Text) {
   Pos = 0;
   Text.clear();
   if (FCollapseStyle == csLineSeparator) return;
-  const TCollapsedRanges::TCollapsed* r = FCollapsed.FindByLine(Line);
+  const TCollapsedRange* r = FCollapsed.FindByLine(Line);
   if (!r) return;
   if (FCollapseStyle == csEndEllipsis) {
     Text = u"...";
     Pos = GetLines()->LineStart(Line) - 1 + LineLength(Line);
     return;
   }
-  if (!r->Name.empty())
-    Text = r->Name;
+  if (!r->Text.empty())
+    Text = r->Text;
   else if (FCollapseStyle != csNameWhenDefined)
     Text = u"...";
   Pos = r->StartPos;
@@ -325,6 +326,24 @@ void TCustomSyntaxMemo::Paint() {
   cv->Brush()->SetStyle(bsSolid);
   cv->Brush()->SetColor(GetColor());
   cv->FillRect(TRect{ta.Left - FTextMargin, ta.Top, ta.Left, ta.Bottom});
+  const bool gutter = FGutter->GetVisible() && FGutter->GetWidth() > 0;
+  if (gutter && FGutter->GetShowSeparator()) {
+    const Integer x = ta.Left - FTextMargin - 1;
+    cv->Pen()->SetStyle(psSolid);
+    cv->Pen()->SetWidth(1);
+    cv->Pen()->SetColor(FGutter->GetSeparatorColor());
+    cv->MoveTo(x, ta.Top);
+    cv->LineTo(x, ta.Bottom);
+    cv->Pen()->SetColor(GetColor());
+    cv->MoveTo(x - 1, ta.Top);
+    cv->LineTo(x - 1, ta.Bottom);
+  }
+  // The gutter part of each painted line, drawn once the text clip is gone.
+  struct TGutterRow {
+    Integer Top, Bottom, Line;
+  };
+  std::vector<TGutterRow> gutterRows;
+  const bool paintGutter = gutter && clip.Left < FGutter->GetWidth();
   if (FHorzRuler->GetHeight() > 0 && FHorzRuler->GetVisible() && clip.Top < FHorzRuler->GetHeight())
     FHorzRuler->PaintRuler(cv);
   HDC dc = cv->GetHandle();
@@ -333,7 +352,12 @@ void TCustomSyntaxMemo::Paint() {
   struct TRestore {
     HDC D;
     int S;
-    ~TRestore() { RestoreDC(D, S); }
+    bool Done = false;
+    void Now() {
+      if (!Done) RestoreDC(D, S);
+      Done = true;
+    }
+    ~TRestore() { Now(); }
   } restore{dc, saved};
   const bool plain = FBackGround->IsPlain() && !DoubleBuffered();
   if (!plain) {
@@ -355,7 +379,7 @@ void TCustomSyntaxMemo::Paint() {
       if (bottom > clip.Top) {
         const int s2 = SaveDC(dc);
         Integer top = r.Top, bot = bottom;
-        const TCollapsedRanges::TCollapsed* cr = FDisableFolding ? nullptr : FCollapsed.FindByLine(l);
+        const TCollapsedRange* cr = FDisableFolding ? nullptr : FCollapsed.FindByLine(l);
         Integer cpos;
         String ctext;
         CollapseText(l, cpos, ctext);
@@ -376,6 +400,17 @@ void TCustomSyntaxMemo::Paint() {
             ++top;
           }
         }
+        if (top == r.Top && bot == bottom) {
+          const TColor sep = FUserRanges->SeparatorColor(l);
+          if (sep != clNone) {
+            cv->Pen()->SetColor(sep);
+            cv->Pen()->SetStyle(psSolid);
+            cv->Pen()->SetWidth(1);
+            cv->MoveTo(ta.Left, r.Top);
+            cv->LineTo(ta.Right, r.Top);
+            ++top;
+          }
+        }
         IntersectClipRect(dc, ta.Left, top, ta.Right, bot);
         const TRect lr{r.Left, r.Top, r.Right, bottom};
         if (OnBeforeLineDraw) OnBeforeLineDraw(this, lr, l);
@@ -385,6 +420,7 @@ void TCustomSyntaxMemo::Paint() {
         if (l == FCaretPos.Y && FOptions.Contains(soDrawCurLineFocus) && Focused())
           cv->DrawFocusRect(TRect{r.Left, r.Top, ClientWidth() - FTextAreaOffsets.Right, bottom});
         PaintTextMargins(cv, r.Top, std::min(bottom, ta.Bottom));
+        if (paintGutter) gutterRows.push_back({r.Top, bottom, l});
       }
       r.Top = bottom;
     }
@@ -400,6 +436,31 @@ void TCustomSyntaxMemo::Paint() {
       cv->FillRect(TRect{std::max(clip.Left, ta.Left), r.Top, clip.Right, clip.Bottom});
   }
   if (r.Top < clip.Bottom) PaintTextMargins(cv, r.Top, clip.Bottom);
+  restore.Now();
+  if (!paintGutter) return;
+  const Integer last = lines->Count() - 1;
+  for (const TGutterRow& g : gutterRows) {
+    Integer fs = LineCollapseState(g.Line);
+    if (fs == -2 && g.Line == last) fs = -1;
+    const int s3 = SaveDC(dc);
+    IntersectClipRect(dc, 0, g.Top, FGutter->GetWidth(), g.Bottom);
+    CollectLineObjects(g.Line);
+    try {
+      PaintGutterLine(g.Top, g.Bottom, fs, g.Line);
+    } catch (...) {
+      ReleaseLineObjects();
+      RestoreDC(dc, s3);
+      throw;
+    }
+    ReleaseLineObjects();
+    RestoreDC(dc, s3);
+  }
+  if (r.Top < clip.Bottom) {
+    const int s3 = SaveDC(dc);
+    IntersectClipRect(dc, 0, r.Top, FGutter->GetWidth(), clip.Bottom);
+    PaintGutterLine(r.Top, clip.Bottom, -3, -1);
+    RestoreDC(dc, s3);
+  }
 }
 
 // ---- The line renderer ---------------------------------------------------------------
@@ -880,6 +941,7 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
   if (Mode == rmPaint && !Foreign) {
     if (TClientSyntAnalyzer* c = M->ClientAnalyzer())
       c->LineHighlight(Line, LineAttr.SelInvert, LineAttr.BgColor, LineAttr.FrColor, ShowDynamic);
+    M->FUserRanges->LineHighlight(Line, LineAttr.SelInvert, LineAttr.BgColor, LineAttr.FrColor);
     if (M->OnLineHighLight) M->OnLineHighLight(M, Line, LineAttr.SelInvert, LineAttr.BgColor, LineAttr.FrColor);
   }
   RowTop = Rect.Top;
