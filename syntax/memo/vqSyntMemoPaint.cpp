@@ -414,7 +414,15 @@ void TCustomSyntaxMemo::Paint() {
         IntersectClipRect(dc, ta.Left, top, ta.Right, bot);
         const TRect lr{r.Left, r.Top, r.Right, bottom};
         if (OnBeforeLineDraw) OnBeforeLineDraw(this, lr, l);
-        RenderLine(this, cv, info, l, rmPaint, lr, TPoint{first, -1});
+        const bool objects = FGutter->GetObjects()->Count() > 0 || OnGetGutterImage;
+        if (objects) CollectLineObjects(l);
+        try {
+          RenderLine(this, cv, info, l, rmPaint, lr, TPoint{first, -1});
+        } catch (...) {
+          ReleaseLineObjects();
+          throw;
+        }
+        if (objects) ReleaseLineObjects();
         if (OnAfterLineDraw) OnAfterLineDraw(this, lr, l);
         RestoreDC(dc, s2);
         if (l == FCaretPos.Y && FOptions.Contains(soDrawCurLineFocus) && Focused())
@@ -520,7 +528,7 @@ class TRenderer {
   bool BlockOnLine = false, FixedHeight = false, Wrap = false, PastEnd = false;
   Integer WrapLimit = 0, CW = 8, Wanted = 0;
   TSyntaxFormat* LineStyle = nullptr;
-  TLineHighlightAttr LineAttr;
+  TLineHighlightAttr LineAttr, ObjectAttr;
   TStyleEntries Entries;
   TRect Clip{0, 0, 0, 0};
   Integer EffectivePPI = 96;
@@ -665,6 +673,7 @@ Integer TRenderer::ApplyRunStyles(bool ClearPassed) {
     curLine = lx && lx->CurrentLine() ? lx->CurrentLine() : M->FDefaultStyles->GetCurrentLine();
     M->ApplyStyle(C, curLine);
   }
+  if (Mode == rmPaint) ObjectAttr.Apply(C, false);
   M->ApplyEntries(C, &Entries, 1);
   if (curLine) AddStyleEntry(&Entries, curLine, RangeStart, 0, RangeStart + Count + 2);
   if (LineStyle) AddStyleEntry(&Entries, LineStyle, RangeStart, 0, RangeStart + Count + 2);
@@ -694,6 +703,7 @@ void TRenderer::ApplySelectionStyle() {
   else
     AddStyleEntry(&Entries, s, M->FSelStart, 0, M->FSelStart + M->FSelLength);
   LineAttr.Apply(C, true);
+  ObjectAttr.Apply(C, true);
 }
 
 bool TRenderer::TransparentTest() {
@@ -942,7 +952,15 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
     if (TClientSyntAnalyzer* c = M->ClientAnalyzer())
       c->LineHighlight(Line, LineAttr.SelInvert, LineAttr.BgColor, LineAttr.FrColor, ShowDynamic);
     M->FUserRanges->LineHighlight(Line, LineAttr.SelInvert, LineAttr.BgColor, LineAttr.FrColor);
-    if (M->OnLineHighLight) M->OnLineHighLight(M, Line, LineAttr.SelInvert, LineAttr.BgColor, LineAttr.FrColor);
+    // The gutter objects of the line colour it too, and the application has the last word.
+    for (TCustomGutterObject* o : M->FLineObjects) {
+      if (o->GetBgColor() == clNone && o->GetForeColor() == clNone) continue;
+      if (o->GetBgColor() != clNone) ObjectAttr.BgColor = o->GetBgColor();
+      if (o->GetForeColor() != clNone) ObjectAttr.FrColor = o->GetForeColor();
+      ObjectAttr.SelInvert = o->GetSelInvertColors();
+    }
+    if (M->OnLineHighLight)
+      M->OnLineHighLight(M, Line, ObjectAttr.SelInvert, ObjectAttr.BgColor, ObjectAttr.FrColor);
   }
   RowTop = Rect.Top;
   Wanted = SP.X;

@@ -160,6 +160,31 @@ TEST_F(Folding, EditsBeforeAndInsideAFoldedRoutine) {
   for (Integer l = 0; l < Memo->GetLines()->Count(); ++l) EXPECT_TRUE(Memo->IsLineShown(l)) << l;
 }
 
+TEST_F(Folding, LevelsAndNestedToggling) {
+  LoadScript();
+  const Integer head = RoutineHead();
+  ASSERT_GE(head, 0);
+  // The routine holds its "begin .. end" block one level down.
+  Memo->SetCollapseLevel(1);
+  Memo->CollapseAll();
+  ASSERT_GT(Memo->CollapsedRanges().Count(), 0);
+  for (Integer i = 0; i < Memo->CollapsedRanges().Count(); ++i)
+    EXPECT_NE(Memo->CollapsedRanges().Items(i)->Line, head) << "only ranges with one enclosing range fold";
+  Memo->SetCollapseLevel(-1);
+  Memo->CollapseAll();
+  const Integer all = Memo->CollapsedRanges().Count();
+  EXPECT_GT(all, 1);
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  // Unfolding nested: the routine and every block folded inside it open.
+  ASSERT_TRUE(Memo->ToggleNested(head));
+  for (Integer l = head; l <= 6; ++l) EXPECT_NE(Memo->LineCollapseState(l), 1) << l;
+  EXPECT_LT(Memo->CollapsedRanges().Count(), all);
+  // Folding nested: the blocks inside fold, the routine itself stays open.
+  ASSERT_TRUE(Memo->ToggleNested(head));
+  EXPECT_NE(Memo->LineCollapseState(head), 1);
+  EXPECT_TRUE(Memo->IsLineShown(head + 1));
+}
+
 TEST_F(Folding, HandFoldedBlockFollowsEdits) {
   Memo->SetText(u"a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng");
   // Lines 1 to 3 folded by hand: 2 and 3 are hidden.

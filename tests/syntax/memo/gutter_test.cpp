@@ -299,6 +299,23 @@ TEST_F(Gutter, ObjectsAreStackedAndClicked) {
   Memo->Repaint();
 }
 
+TEST_F(Gutter, ObjectColoursItsTextLine) {
+  Memo->SetText(u"first\r\nsecond\r\nthird");
+  TGutterObject* o = Memo->GetGutter()->GetObjects()->Add();
+  o->SetLine(1);
+  o->SetBgColor(clAqua);
+  const auto aqua = [&](Integer Line) {
+    const TPoint a = Memo->CaretToClient({0, Line});
+    return CountPixels(Memo, TRect{a.X, a.Y, a.X + 60, a.Y + Memo->RowHeightAt({0, Line})},
+                       static_cast<COLORREF>(ColorToRGB(clAqua)));
+  };
+  EXPECT_GT(aqua(1), 100);
+  EXPECT_EQ(aqua(2), 0);
+  o->SetLine(2);
+  EXPECT_EQ(aqua(1), 0);
+  EXPECT_GT(aqua(2), 100);
+}
+
 TEST_F(Gutter, SettingsRoundTripThroughAFormStream) {
   TGutter* g = Memo->GetGutter();
   g->GetBands()->Add()->SetWidth(12);
