@@ -32,28 +32,29 @@ ZEL_EVENT_TYPE(TGutterClickEvent,
                u"procedure(Sender: TObject; Line: Integer; Buton: TMouseButton; Shift: TShiftState; XY: TPoint) of object",
                void(TObject* Sender, Integer Line, TMouseButton Buton, TShiftState Shift, TPoint XY))
 
+// A stored value of a collection item whose change the collection hears of.
+#define ZEL_ITEM_PROP(Type, Name, Def)       \
+  Type Get##Name() const { return F##Name; } \
+  void Set##Name(Type V) {                   \
+    if (F##Name == V) return;                \
+    F##Name = V;                             \
+    Changed(false);                          \
+  }                                          \
+  Type F##Name = Def;
+
 class TGutterBand : public TCollectionItem {
   ZEL_DECLARE_CLASS(TGutterBand, TCollectionItem)
   explicit TGutterBand(TCollection* Collection) : TCollectionItem(Collection) {}
   static void RegisterMembers();
   void Assign(TPersistent* Source) override;
-#define ZEL_BAND_PROP(Type, Name, Def)          \
-  Type Get##Name() const { return F##Name; }    \
-  void Set##Name(Type V) {                      \
-    if (F##Name == V) return;                   \
-    F##Name = V;                                \
-    Changed(false);                             \
-  }                                             \
-  Type F##Name = Def;
-  ZEL_BAND_PROP(Integer, Width, 0)
-  ZEL_BAND_PROP(TColor, Color, clNone)
-  ZEL_BAND_PROP(TColor, LeftBound, clNone)
-  ZEL_BAND_PROP(TColor, RightBound, clNone)
-  ZEL_BAND_PROP(Boolean, Gradient, false)
-  ZEL_BAND_PROP(TColor, GradientRight, clWhite)
-  ZEL_BAND_PROP(TCursor, Cursor, crDefault)
-  ZEL_BAND_PROP(Boolean, MouseMoveCaret, true)
-#undef ZEL_BAND_PROP
+  ZEL_ITEM_PROP(Integer, Width, 0)
+  ZEL_ITEM_PROP(TColor, Color, clNone)
+  ZEL_ITEM_PROP(TColor, LeftBound, clNone)
+  ZEL_ITEM_PROP(TColor, RightBound, clNone)
+  ZEL_ITEM_PROP(Boolean, Gradient, false)
+  ZEL_ITEM_PROP(TColor, GradientRight, clWhite)
+  ZEL_ITEM_PROP(TCursor, Cursor, crDefault)
+  ZEL_ITEM_PROP(Boolean, MouseMoveCaret, true)
 };
 
 class TGutterBands : public TOwnedCollection {
@@ -82,25 +83,17 @@ class TCustomGutterObject : public TCollectionItem {
   // The image list the object draws from: its own, else the gutter's.
   TCustomImageList* ImagesOf(TGutter* Gutter) const;
 
-#define ZEL_GOBJ_PROP(Type, Name, Def)       \
-  Type Get##Name() const { return F##Name; } \
-  void Set##Name(Type V) {                   \
-    if (F##Name == V) return;                \
-    F##Name = V;                             \
-    Changed(false);                          \
-  }                                          \
-  Type F##Name = Def;
-  ZEL_GOBJ_PROP(Integer, Margin, -1)
-  ZEL_GOBJ_PROP(Integer, Line, -1)
-  ZEL_GOBJ_PROP(Integer, ImageIndex, -1)
-  ZEL_GOBJ_PROP(String, Hint, u"")
-  ZEL_GOBJ_PROP(Boolean, SelInvertColors, false)
-  ZEL_GOBJ_PROP(TColor, BgColor, clNone)
-  ZEL_GOBJ_PROP(TColor, ForeColor, clNone)
-  ZEL_GOBJ_PROP(Integer, Band, -1)
-  ZEL_GOBJ_PROP(TCursor, Cursor, crDefault)
-  ZEL_GOBJ_PROP(Integer, SubLine, -1)
-#undef ZEL_GOBJ_PROP
+  ZEL_ITEM_PROP(Integer, Margin, -1)
+  ZEL_ITEM_PROP(Integer, Line, -1)
+  ZEL_ITEM_PROP(Integer, ImageIndex, -1)
+  ZEL_ITEM_PROP(String, Hint, u"")
+  ZEL_ITEM_PROP(Boolean, SelInvertColors, false)
+  ZEL_ITEM_PROP(TColor, BgColor, clNone)
+  ZEL_ITEM_PROP(TColor, ForeColor, clNone)
+  ZEL_ITEM_PROP(Integer, Band, -1)
+  ZEL_ITEM_PROP(TCursor, Cursor, crDefault)
+  ZEL_ITEM_PROP(Integer, SubLine, -1)
+#undef ZEL_ITEM_PROP
   TCustomImageList* GetImageList() const { return FImageList; }
   void SetImageList(TCustomImageList* V);
   TPopupMenu* GetPopupMenu() const { return FPopupMenu; }

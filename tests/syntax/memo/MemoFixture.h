@@ -12,6 +12,19 @@
 #include "tests/platform/gui/ControlGallery.h"
 #include "tests/platform/gui/GuiTestControls.h"
 
+// The program's default script.
+inline const char16_t* const kDefaultScript =
+    u"// This demo designs a form, binds its events to script procedures and runs it.\r\n"
+    u"uses StdCtrls, Dialogs;\r\n"
+    u"// Button1.OnClick\r\n"
+    u"procedure Button1Click(Sender: TButton);\r\n"
+    u"begin\r\n"
+    u"  Sender.Caption := 'Clicked';\r\n"
+    u"end;\r\n"
+    u"begin\r\n"
+    u"  ShowMessage('Start script execution');\r\n"
+    u"end.";
+
 class MemoTest : public GalleryTest {
  protected:
   void SetUp() override {

@@ -11,18 +11,6 @@
 
 namespace {
 
-const char16_t* const kDefaultScript =
-    u"// This demo designs a form, binds its events to script procedures and runs it.\r\n"
-    u"uses StdCtrls, Dialogs;\r\n"
-    u"// Button1.OnClick\r\n"
-    u"procedure Button1Click(Sender: TButton);\r\n"
-    u"begin\r\n"
-    u"  Sender.Caption := 'Clicked';\r\n"
-    u"end;\r\n"
-    u"begin\r\n"
-    u"  ShowMessage('Start script execution');\r\n"
-    u"end.";
-
 // One block on line 3 of four lines, text from 30 to 60, after an edit.
 struct ContentCase {
   const char* Name;
