@@ -574,6 +574,8 @@ void TCustomSyntaxMemo::Assign(TPersistent* Source) {
   SetSyntaxAnalyzer(s->GetSyntaxAnalyzer());
   SetTabList(s->FTabList);
   SetTabMode(s->FTabMode);
+  SetLineNumbers(s->FLineNumbers);
+  SetGutter(s->FGutter);
   SetShowRightMargin(s->GetShowRightMargin());
   SetRightMargin(s->GetRightMargin());
   SetRightMarginColor(s->GetRightMarginColor());
@@ -697,6 +699,8 @@ void TCustomSyntaxMemo::TextChanged(TObject* Sender, Integer Pos, Integer Count,
       if (i < ClientCount())
         if (auto* c = dynamic_cast<IvqTextChangedClient*>(FClients[static_cast<size_t>(i)]))
           c->TextChanged(Sender, Pos, Count, LineChange);
+    // The numbers column follows the line count.
+    if (LineChange != 0 || Pos == -1) FLineNumbers->AdjustWidth();
     if (OnTextChanged) OnTextChanged(this, Pos, Count, LineChange);
     DoChange();
   } catch (...) {

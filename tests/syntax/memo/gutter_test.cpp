@@ -210,7 +210,17 @@ TEST_F(Gutter, BandsAndSizes) {
   Memo->GetLineNumbers()->SetAutoSize(true);
   TBitmap screen;
   screen.Canvas()->Font()->Assign(Memo->GetLineNumbers()->GetFont());
-  EXPECT_EQ(g->GetWidth(), 4 * screen.Canvas()->TextWidth(u"8") + 2);
+  const Integer w8 = screen.Canvas()->TextWidth(u"8");
+  EXPECT_EQ(g->GetWidth(), 4 * w8 + 2);
+  // The column follows the line count as the text changes.
+  Memo->GetLines()->InsertAt(String(9000, u'\n'), 0);
+  EXPECT_EQ(g->GetWidth(), 5 * w8 + 2);
+  // Another memo takes the settings into its own objects.
+  auto* other = Place<TSyntaxMemo>(u"Other", 0, 0, 100, 100);
+  other->Assign(Memo);
+  EXPECT_NE(other->GetLineNumbers(), Memo->GetLineNumbers());
+  EXPECT_TRUE(other->GetLineNumbers()->GetAutoSize());
+  EXPECT_EQ(other->GetGutter()->GetBands()->Count(), 0);
   // A hidden gutter leaves the text at the margin.
   g->SetVisible(false);
   EXPECT_EQ(Memo->TextAreaOffsets().Left, 2);
