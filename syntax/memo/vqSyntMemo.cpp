@@ -1047,6 +1047,9 @@ void TCustomSyntaxMemo::SetCaretPos(TPoint P) {
   else if (r == 1) {
     InvalidateLines(oldY, oldY);
     if (newY != oldY) InvalidateLines(newY, newY);
+  } else if (newY != oldY && FLineNumbers->GetVisible()) {
+    // Numbering styles mark the caret's line.
+    InvalidateGutter();
   }
   UpdateCaret();
 }

@@ -164,6 +164,9 @@ TEST_F(Gutter, BandsAndSizes) {
   TGutter* g = Memo->GetGutter();
   EXPECT_EQ(g->GetWidth(), 30);
   EXPECT_EQ(Memo->TextAreaOffsets().Left, 34);
+  Memo->GetHorzRuler()->SetVisible(true);
+  EXPECT_EQ(Memo->TextAreaOffsets(), (TRect{34, 17, 0, 0}));
+  Memo->GetHorzRuler()->SetVisible(false);
   g->GetBands()->Add()->SetWidth(10);
   g->GetBands()->Add()->SetWidth(15);
   g->GetBands()->Add()->SetWidth(20);
