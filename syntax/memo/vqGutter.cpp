@@ -159,7 +159,7 @@ TGutter::TGutter(TCustomSyntaxMemo* AMemo)
   } catch (const Exception&) {
     // Without the built-in picture the buttons are drawn as "+" and "-".
   }
-  FExpandButtons->OnChange = Bind(this, &TGutter::SubChanged);
+  FExpandButtons->OnChange = Bind(this, &TGutter::ButtonsChanged);
   FCollapsePen->OnChange = Bind(this, &TGutter::SubChanged);
 }
 
@@ -221,6 +221,7 @@ void TGutter::SetShowCollapseLine(Boolean V) {
 }
 void TGutter::SetExpandButtons(TBitmap* V) {
   FExpandButtons->Assign(V);
+  FCustomButtons = true;
   Invalidate();
 }
 void TGutter::SetCollapsePen(TPen* V) {
@@ -272,6 +273,7 @@ void TGutter::Assign(TPersistent* Source) {
   FColor = s->FColor;
   FVisible = s->FVisible;
   FExpandButtons->Assign(s->FExpandButtons);
+  FCustomButtons = s->FCustomButtons;
   SetImages(s->FImages);
   FBands->Assign(s->FBands);
   FObjects->Assign(s->FObjects);
@@ -357,7 +359,8 @@ void TGutter::RegisterMembers() {
       .Property(u"Width", &G::GetWidth, &G::SetWidth, Default(30))
       .Property(u"Color", &G::GetColor, &G::SetColor, color, Default(clBtnFace))
       .Property(u"Images", &G::GetImages, &G::SetImages)
-      .Property(u"ExpandButtons", &G::GetExpandButtons, &G::SetExpandButtons, Stored(false))
+      .Property(u"ExpandButtons", &G::GetExpandButtons, &G::SetExpandButtons,
+                Stored(&G::IsExpandButtonsStored))
       .Property(u"Bands", &G::GetBands, &G::SetBands)
       .Property(u"Objects", &G::GetObjects, &G::SetObjects)
       .Property(u"ExpBtnBand", &G::GetExpBtnBand, &G::SetExpBtnBand, Default(-1))

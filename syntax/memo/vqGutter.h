@@ -155,6 +155,8 @@ class TGutter : public TPersistent {
   void SetImages(TCustomImageList* V);
   TBitmap* GetExpandButtons() const { return FExpandButtons; }
   void SetExpandButtons(TBitmap* V);
+  // Only a picture other than the built-in one is stored.
+  Boolean IsExpandButtonsStored() const { return FCustomButtons; }
   TGutterBands* GetBands() const { return FBands; }
   void SetBands(TGutterBands* V);
   TGutterObjects* GetObjects() const { return FObjects; }
@@ -200,12 +202,18 @@ class TGutter : public TPersistent {
  private:
   void Relayout();
   void SubChanged(TObject*) { Invalidate(); }
+  // Any change after construction (a picture assigned or read) replaces the built-in one.
+  void ButtonsChanged(TObject*) {
+    FCustomButtons = true;
+    Invalidate();
+  }
   TCustomSyntaxMemo* FMemo;
   Boolean FVisible = true;
   Integer FWidth = 30;
   TColor FColor = clBtnFace;
   TCustomImageList* FImages = nullptr;
   TBitmap* FExpandButtons;
+  Boolean FCustomButtons = false;
   TGutterBands* FBands;
   TGutterObjects* FObjects;
   Integer FExpBtnBand = -1;

@@ -331,6 +331,10 @@ TEST_F(Gutter, SettingsRoundTripThroughAFormStream) {
   o->SetLine(4);
   o->SetImageIndex(2);
   o->SetHint(u"a note");
+  TBitmap pic;
+  pic.SetWidth(24);
+  pic.SetHeight(12);
+  g->SetExpandButtons(&pic);
   Memo->GetLineNumbers()->SetNumberingStyle(lsEach5);
   Memo->GetLineNumbers()->SetBand(0);
   Memo->GetLineNumbers()->GetFont()->SetSize(9);
@@ -353,15 +357,16 @@ TEST_F(Gutter, SettingsRoundTripThroughAFormStream) {
   EXPECT_EQ(m->GetLineNumbers()->GetNumberingStyle(), lsEach5);
   EXPECT_EQ(m->GetLineNumbers()->GetFont()->GetSize(), 9);
   EXPECT_EQ(m->GetLineStateDisplay()->GetModifiedColor(), clFuchsia);
-  EXPECT_FALSE(g2->GetExpandButtons()->Empty()) << "the built-in buttons are not stored but loaded";
+  EXPECT_EQ(g2->GetExpandButtons()->GetWidth(), 24) << "a replaced picture is stored";
+  EXPECT_EQ(Memo->GetGutter()->ExpandButtonRect(0, 12).Width(), 12);
   const auto memoPart = [](const std::string& S) { return S.substr(S.find("object Memo")); };
   EXPECT_EQ(memoPart(FormStreamText(copy.get())), memoPart(stream));
   // Defaults store none of the gutter's own values (its font and pen are written whole, as every font is).
   auto* plain = Place<TSyntaxMemo>(u"Plain", 0, 0, 50, 50);
-  (void)plain;
   const std::string s2 = FormStreamText(Form);
   const std::string part = s2.substr(s2.find("object Plain"));
-  for (const char* name : {"Gutter.Width", "Gutter.Visible", "Gutter.ShowSeparator", "Gutter.DoubleBufered",
+  EXPECT_FALSE(plain->GetGutter()->GetExpandButtons()->Empty()) << "the built-in buttons are loaded, not stored";
+  for (const char* name : {"Gutter.ExpandButtons", "Gutter.Width", "Gutter.Visible", "Gutter.ShowSeparator", "Gutter.DoubleBufered",
                            "Gutter.Bands", "LineNumbers.Visible", "LineNumbers.Margin", "LineStateDisplay."})
     EXPECT_EQ(part.find(name), std::string::npos) << name << part;
 }
