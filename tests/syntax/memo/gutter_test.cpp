@@ -16,6 +16,8 @@ class TClickLog : public TObject {
   }
   void GutterClick(TObject*, Integer Line, TMouseButton, TShiftState, TPoint) { Gutter.push_back(Line); }
   void OnlyOnLine4(TObject*, Integer Line, Boolean& Show) { Show = Line == 4; }
+  void MenuPopup(TObject* Sender) { Menus.push_back(static_cast<TComponent*>(Sender)->Name()); }
+  std::vector<String> Menus;
   void NumberText(TObject*, Integer Line, String& S) {
     if (Line == 2) S = u"two";
   }
@@ -298,6 +300,48 @@ TEST_F(Gutter, ObjectsAreStackedAndClicked) {
   delete g->GetImages();
   EXPECT_EQ(g->GetImages(), nullptr);
   Memo->Repaint();
+}
+
+TEST_F(Gutter, RightClicksPopTheirMenus) {
+  Memo->SetText(u"a\r\nb\r\nc");
+  TGutter* g = Memo->GetGutter();
+  g->SetImages(RedImages());
+  auto menu = [&](const char16_t* Name) {
+    auto* m = new TPopupMenu(Form);
+    m->SetName(Name);
+    m->OnPopup = Bind(&Log, &TClickLog::MenuPopup);
+    TMenuItem* i = new TMenuItem(Form);
+    i->SetCaption(u"Item");
+    m->Items()->Add(i);
+    return m;
+  };
+  g->SetPopupMenu(menu(u"GutterMenu"));
+  TGutterObject* o = g->GetObjects()->Add();
+  o->SetLine(0);
+  o->SetImageIndex(0);
+  o->SetPopupMenu(menu(u"ObjectMenu"));
+  Memo->OnGutterClick = Bind(&Log, &TClickLog::GutterClick);
+  Memo->CollectLineObjects(0);
+  const TRect r = o->ImageRect;
+  Memo->ReleaseLineObjects();
+  auto rightClick = [&](Integer X, Integer Y) {
+    const TPoint p = At(Memo, X, Y);
+    InjectMouseMove(p.X, p.Y);
+    InjectMouseDown(p.X, p.Y, 2);
+    InjectMouseUp(p.X, p.Y, 2);
+    ProcessPendingMessages();
+    Key(VK_ESCAPE);
+  };
+  rightClick(r.Left + 2, r.Top + 2);
+  Integer top, bottom;
+  Memo->LineTopBottom(2, top, bottom);
+  rightClick(20, top + 2);
+  EXPECT_EQ(Log.Menus, (std::vector<String>{u"ObjectMenu", u"GutterMenu"}));
+  EXPECT_TRUE(Log.Gutter.empty()) << "a menu takes the click";
+  // Without a menu the right click is the memo's event.
+  g->SetPopupMenu(nullptr);
+  rightClick(20, top + 2);
+  EXPECT_EQ(Log.Gutter, std::vector<Integer>{2});
 }
 
 TEST_F(Gutter, ObjectColoursItsTextLine) {
