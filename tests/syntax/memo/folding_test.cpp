@@ -112,6 +112,13 @@ TEST_F(Folding, RoutineFoldsFromTheGutterAndUnfolds) {
   EXPECT_EQ(Memo->ClientToCaret(Memo->TextAreaOffsets().Left + 3, y + 1).Y, 7);
   // The string of the routine is painted nowhere.
   EXPECT_EQ(CountPixels(Memo, TRect{0, 0, Memo->ClientWidth(), y}, static_cast<COLORREF>(ColorToRGB(clBlue))), 0);
+  // With folding switched off every line shows and the gutter offers no buttons.
+  Memo->SetDisableFolding(true);
+  EXPECT_EQ(Memo->LineCollapseState(head), -3);
+  EXPECT_TRUE(Memo->IsLineShown(5));
+  ClickFoldButton(head);
+  Memo->SetDisableFolding(false);
+  EXPECT_EQ(Memo->LineCollapseState(head), 1) << "the block stayed folded meanwhile";
   ClickFoldButton(head);
   EXPECT_EQ(Memo->LineCollapseState(head), 0);
   EXPECT_EQ(Memo->VisibleLineCount(), rows);

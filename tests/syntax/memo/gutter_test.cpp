@@ -344,6 +344,32 @@ TEST_F(Gutter, RightClicksPopTheirMenus) {
   EXPECT_EQ(Log.Gutter, std::vector<Integer>{2});
 }
 
+TEST_F(Gutter, ContinuationRowsOfWrappedLines) {
+  String text;
+  for (int i = 0; i < 30; ++i) text += u"word ";
+  Memo->SetText(text + u"\r\nshort");
+  Memo->SetBounds(10, 10, 200, 200);
+  Memo->SetWordWrap(true);
+  TGutter* g = Memo->GetGutter();
+  g->SetImages(RedImages());
+  TGutterObject* wrap = g->GetObjects()->Add();
+  wrap->SetImageIndex(0);
+  g->SetLineBreakObj(0);
+  TLineInfo* info = Memo->GetLineInfo(0);
+  ASSERT_GT(info->RowCount(), 2);
+  Integer top, bottom;
+  Memo->LineTopBottom(0, top, bottom);
+  const Integer red = static_cast<Integer>(ColorToRGB(clRed));
+  const Integer firstRow = CountPixels(Memo, TRect{0, top, 30, top + info->RowHeight(0)}, static_cast<COLORREF>(red));
+  const Integer rest = CountPixels(Memo, TRect{0, top + info->RowHeight(0), 30, bottom}, static_cast<COLORREF>(red));
+  EXPECT_EQ(wrap->GetSubLine(), -2) << "the object now marks every continuation row";
+  EXPECT_EQ(firstRow, 0);
+  EXPECT_EQ(rest, 64 * (info->RowCount() - 1));
+  // An unwrapped line shows nothing of it.
+  Memo->LineTopBottom(1, top, bottom);
+  EXPECT_EQ(CountPixels(Memo, TRect{0, top, 30, bottom}, static_cast<COLORREF>(red)), 0);
+}
+
 TEST_F(Gutter, ObjectColoursItsTextLine) {
   Memo->SetText(u"first\r\nsecond\r\nthird");
   TGutterObject* o = Memo->GetGutter()->GetObjects()->Add();
