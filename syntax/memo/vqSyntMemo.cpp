@@ -683,7 +683,7 @@ void TCustomSyntaxMemo::TextChanged(TObject* Sender, Integer Pos, Integer Count,
       } else {
         ResetSelection();
       }
-      FCollapsed.ContentChanged(Pos, Count, LineChange);
+      if (FCollapsed.ContentChanged(Pos, Count, LineChange)) FRowsBeforeLine = -1;
       ShiftUserRanges(Pos, Count);
       AdjustForLineChange(p, LineChange);
       // An edit that empties the buffer leaves the top at line 0, never at -1.

@@ -920,6 +920,13 @@ class TCustomSyntaxMemo : public TCustomControl,
   // Set once a measured line came out hidden (a hiding style): rows are then counted.
   Boolean FAnyHidden = false;
   bool RowsAreLines() const;
+  // The visible rows of the lines before FRowsBeforeLine (-1: not known), so that
+  // the row index of the top line is not recounted from the start on every edit.
+  // Any change of the rows, folds or count of an earlier line forgets it.
+  Integer FRowsBeforeLine = -1, FRowsBefore = 0;
+  void ForgetRowsFrom(Integer Line) {
+    if (Line < FRowsBeforeLine) FRowsBeforeLine = -1;
+  }
 };
 
 class TSyntaxMemo : public TCustomSyntaxMemo {

@@ -37,6 +37,7 @@ void TCustomSyntaxMemo::InvalidateLineInfo(Integer Line) {
   if (Line < 0 || Line >= static_cast<Integer>(FLineInfos.size())) return;
   auto& slot = FLineInfos[static_cast<size_t>(Line)];
   if (!slot) return;
+  ForgetRowsFrom(Line);
   const bool shown = FDisableFolding || !FCollapsed.IsLineHidden(Line);
   if (shown) FVisibleLineCount += 1 - (slot->Hidden ? 0 : (slot->RowHeights.empty() ? 1 : slot->RowCount()));
   slot.reset();

@@ -166,6 +166,7 @@ TLineInfo* TCustomSyntaxMemo::GetLineInfo(Integer Line) {
   if (!slot) slot = std::make_unique<TLineInfo>();
   TLineInfo* info = slot.get();
   if (!info->NeedsUpdate) return info;
+  ForgetRowsFrom(Line);
   const Integer old = info->Hidden ? 0 : (info->RowHeights.empty() ? 1 : info->RowCount());
   PrepareToPos(Line + 1 < lines->Count() ? lines->LineStart(Line + 1) - 1 : lines->TextLength());
   const Integer cw = DefaultCharSize().cx;
@@ -186,7 +187,9 @@ TLineInfo* TCustomSyntaxMemo::GetLineInfo(Integer Line) {
 
 void TCustomSyntaxMemo::InvalidateLineInfos(Boolean Reset, Integer From, Integer To) {
   const Integer n = GetLines()->Count();
+  if (Reset) ForgetRowsFrom(From);
   if (static_cast<Integer>(FLineInfos.size()) != n) {
+    FRowsBeforeLine = -1;
     FLineInfos.resize(static_cast<size_t>(n));
     if (!Reset) RecountVisibleLines();
   }
@@ -202,6 +205,7 @@ void TCustomSyntaxMemo::InvalidateLineInfos(Boolean Reset, Integer From, Integer
 void TCustomSyntaxMemo::AdjustForLineChange(TPoint P, Integer LineChange) {
   auto& v = FLineInfos;
   const Integer n = static_cast<Integer>(v.size());
+  ForgetRowsFrom(P.Y);
   if (LineChange < 0) {
     const Integer first = P.X == 0 ? P.Y : P.Y + 1;
     const Integer a = std::min(first, n), b = std::min(first - LineChange, n);
@@ -225,6 +229,7 @@ void TCustomSyntaxMemo::AdjustForLineChange(TPoint P, Integer LineChange) {
 }
 
 void TCustomSyntaxMemo::RecountVisibleLines() {
+  FRowsBeforeLine = -1;
   Integer total = 0;
   const bool plain = FCollapsed.Count() == 0 || FDisableFolding;
   const Integer n = GetLines()->Count();
@@ -267,10 +272,18 @@ bool TCustomSyntaxMemo::RowsAreLines() const {
 
 Integer TCustomSyntaxMemo::VisibleIndexOf(Integer Line, Integer Row) {
   if (RowsAreLines()) return std::clamp(Line, 0, GetLines()->Count());
-  Integer v = 0;
+  Integer v = 0, l = 0;
   const Integer n = std::min(Line, GetLines()->Count());
-  for (Integer l = 0; l < n; ++l)
+  if (FRowsBeforeLine >= 0 && FRowsBeforeLine <= n) {
+    l = FRowsBeforeLine;
+    v = FRowsBefore;
+  }
+  for (; l < n; ++l)
     if (IsLineShown(l)) v += RowsOf(l < static_cast<Integer>(FLineInfos.size()) ? FLineInfos[static_cast<size_t>(l)].get() : nullptr);
+  if (n >= 0) {
+    FRowsBeforeLine = n;
+    FRowsBefore = v;
+  }
   TLineInfo* info = Line >= 0 && Line < static_cast<Integer>(FLineInfos.size()) ? FLineInfos[static_cast<size_t>(Line)].get() : nullptr;
   return v + (Row >= RowsOf(info) ? 0 : Row);
 }
@@ -283,7 +296,12 @@ void TCustomSyntaxMemo::RowAtVisibleIndex(Integer V, Integer& Line, Integer& Row
     Row = 0;
     return;
   }
-  for (Integer l = 0; l < n; ++l) {
+  Integer from = 0;
+  if (FRowsBeforeLine >= 0 && FRowsBeforeLine <= n && FRowsBefore <= V) {
+    from = FRowsBeforeLine;
+    V -= FRowsBefore;
+  }
+  for (Integer l = from; l < n; ++l) {
     if (!IsLineShown(l)) continue;
     TLineInfo* info = l < static_cast<Integer>(FLineInfos.size()) ? FLineInfos[static_cast<size_t>(l)].get() : nullptr;
     const Integer rows = RowsOf(info);

@@ -180,6 +180,41 @@ TEST_F(Folding, LevelsAndNestedToggling) {
   EXPECT_TRUE(Memo->IsLineShown(head + 1));
 }
 
+// The row index of the top line is kept between edits; changes above the top
+// (wrapping, folds, lines added) must show in it.
+TEST_F(Folding, RowIndexOfTheTopFollowsChangesAboveIt) {
+  String text;
+  for (int i = 0; i < 60; ++i) text += u"line\r\n";
+  Memo->SetText(text);
+  Memo->SetWordWrap(true);
+  Memo->SetTopLine(40);
+  Memo->SetCaretPos(0, 45);  // the edits keep the caret, and so the top, in view
+  const auto counted = [&] {
+    Integer v = 0;
+    for (Integer l = 0; l < Memo->TopTextLine(); ++l)
+      if (Memo->IsLineShown(l)) v += Memo->GetLineInfo(l)->RowCount();
+    return v + Memo->TopSubLine();
+  };
+  const Integer top = Memo->TopLine();
+  EXPECT_EQ(top, counted());
+  const Integer line = Memo->TopTextLine();
+  // A line above the top now wraps into several rows.
+  String longText;
+  for (int i = 0; i < 40; ++i) longText += u"more ";
+  Memo->GetLines()->InsertAt(longText, Memo->CaretPosToStrPos({0, 5}));
+  Memo->GetLineInfo(5);
+  ASSERT_GT(Memo->GetLineInfo(5)->RowCount(), 1);
+  EXPECT_EQ(Memo->TopTextLine(), line);
+  EXPECT_EQ(Memo->TopLine(), counted());
+  // A fold above it, and lines added above it.
+  Memo->CollapseLines(10, 4);
+  EXPECT_EQ(Memo->TopLine(), counted());
+  Memo->GetLines()->InsertAt(u"a\r\nb\r\n", 0);
+  EXPECT_EQ(Memo->TopLine(), counted());
+  Memo->Uncollapse();
+  EXPECT_EQ(Memo->TopLine(), counted());
+}
+
 TEST_F(Folding, HandFoldedBlockFollowsEdits) {
   Memo->SetText(u"a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng");
   // Lines 1 to 3 folded by hand: 2 and 3 are hidden.
