@@ -463,7 +463,9 @@ TCustomSyntaxMemo::TCustomSyntaxMemo(TComponent* AOwner) : TCustomControl(AOwner
   SetDragCursor(crDrag);
   FLines = new TSyntMemoStrings();
   FLines->OnTextChanged = Bind(this, &TCustomSyntaxMemo::TextChanged);
+  FGutter = new TGutter(this);
   FNonPrinted = new TNonPrinted(this);
+  FLineNumbers = new TLineNumbers(this);
   FTabList = new TTabList(this);
   FStaplePen = new TPen();
   FStaplePen->SetColor(clGray);
@@ -474,6 +476,8 @@ TCustomSyntaxMemo::TCustomSyntaxMemo(TComponent* AOwner) : TCustomControl(AOwner
   FBackGround = new TvqBackGround(this, Bind(this, &TCustomSyntaxMemo::BackgroundChanged));
   FHorzRuler = new TvqHorzRuler(this, Bind(this, &TCustomSyntaxMemo::BackgroundChanged));
   FKeyQueue = new TKeyQueue(this);
+  FUserRanges = new TUserRanges(this, this);
+  FLineStateDisplay = new TLineStateDisplay(this);
   FLines->SetUndoLimit(FUndoLimit);
   Brush()->SetStyle(bsClear);
   InvalidateLineInfos(false);
@@ -495,11 +499,20 @@ TCustomSyntaxMemo::~TCustomSyntaxMemo() {
   FTabList = nullptr;
   delete FNonPrinted;
   FNonPrinted = nullptr;
+  FLineObjects.clear();
+  delete FLineNumbers;
+  FLineNumbers = nullptr;
+  delete FGutter;
+  FGutter = nullptr;
+  delete FUserRanges;
+  FUserRanges = nullptr;
   delete FStaplePen;
   FStaplePen = nullptr;
   delete FDefaultStyles;
   FDefaultStyles = nullptr;
   FLineInfos.clear();
+  delete FLineStateDisplay;
+  FLineStateDisplay = nullptr;
   delete FKeyQueue;
   FKeyQueue = nullptr;
   delete FHorzRuler;
@@ -561,6 +574,8 @@ void TCustomSyntaxMemo::Assign(TPersistent* Source) {
   SetSyntaxAnalyzer(s->GetSyntaxAnalyzer());
   SetTabList(s->FTabList);
   SetTabMode(s->FTabMode);
+  SetLineNumbers(s->FLineNumbers);
+  SetGutter(s->FGutter);
   SetShowRightMargin(s->GetShowRightMargin());
   SetRightMargin(s->GetRightMargin());
   SetRightMarginColor(s->GetRightMarginColor());
@@ -668,7 +683,8 @@ void TCustomSyntaxMemo::TextChanged(TObject* Sender, Integer Pos, Integer Count,
       } else {
         ResetSelection();
       }
-      FCollapsed.TextChanged(p, Pos, Count, LineChange);
+      if (FCollapsed.ContentChanged(Pos, Count, LineChange)) FRowsBeforeLine = -1;
+      ShiftUserRanges(Pos, Count);
       AdjustForLineChange(p, LineChange);
       // An edit that empties the buffer leaves the top at line 0, never at -1.
       if (FTopTextLine >= lines->Count()) FTopTextLine = std::max(lines->Count() - 1, 0);
@@ -683,6 +699,8 @@ void TCustomSyntaxMemo::TextChanged(TObject* Sender, Integer Pos, Integer Count,
       if (i < ClientCount())
         if (auto* c = dynamic_cast<IvqTextChangedClient*>(FClients[static_cast<size_t>(i)]))
           c->TextChanged(Sender, Pos, Count, LineChange);
+    // The numbers column follows the line count.
+    if (LineChange != 0 || Pos == -1) FLineNumbers->AdjustWidth();
     if (OnTextChanged) OnTextChanged(this, Pos, Count, LineChange);
     DoChange();
   } catch (...) {
@@ -746,6 +764,7 @@ void TCustomSyntaxMemo::SetTextSource(TSyntTextSource* Value) {
 void TCustomSyntaxMemo::Finished() {
   if (FDestroying || ComponentState().Contains(csDestroying)) return;
   InvalidateLineInfos(false);
+  ValidateCollapsed();
   Invalidate();
   for (TObject* o : std::vector<TObject*>(FClients))
     if (auto* c = dynamic_cast<IvqSyntClient*>(o)) c->Finished();
@@ -812,6 +831,7 @@ void TCustomSyntaxMemo::Notification(TComponent* AComponent, TOperation Operatio
     return;
   }
   if (AComponent == FUserStyles) FUserStyles = nullptr;
+  if (FGutter) FGutter->RemoveReference(AComponent);
   if (AComponent == FTextSource) {
     // The source is half destroyed: it is only forgotten, not asked anything.
     FTextSource = nullptr;
@@ -911,7 +931,7 @@ TPoint TCustomSyntaxMemo::ValidateCaretPos(Integer X, Integer Y, Boolean Forward
   if (n > 0 && Y >= 0 && Y < n) Y = NextVisibleLine(Y, Forward);
   Y = std::max(std::min(Y, n - 1), 0);
   if (FCollapseStyle != csLineSeparator && !FDisableFolding)
-    if (const TCollapsedRanges::TCollapsed* r = FCollapsed.FindByLine(Y)) {
+    if (const TCollapsedRange* r = FCollapsed.FindByLine(Y)) {
       Integer cpos;
       String ctext;
       CollapseText(Y, cpos, ctext);
@@ -922,7 +942,7 @@ TPoint TCustomSyntaxMemo::ValidateCaretPos(Integer X, Integer Y, Boolean Forward
             X = c;
           } else {
             X = 0;
-            Y = std::min(r->StartLine + r->LineCount + 1, n - 1);
+            Y = std::min(r->Line + r->LineCount, n - 1);
           }
         }
       }
@@ -1027,6 +1047,9 @@ void TCustomSyntaxMemo::SetCaretPos(TPoint P) {
   else if (r == 1) {
     InvalidateLines(oldY, oldY);
     if (newY != oldY) InvalidateLines(newY, newY);
+  } else if (newY != oldY && FLineNumbers->GetVisible()) {
+    // Numbering styles mark the caret's line.
+    InvalidateGutter();
   }
   UpdateCaret();
 }
@@ -1476,6 +1499,10 @@ void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Intege
   for (TObject* o : std::vector<TObject*>(FClients))
     if (auto* h = dynamic_cast<IvqKeyHook*>(o))
       if (h->MouseDown(Button, Shift, X, Y)) return;
+  if (X < FTextAreaOffsets.Left - FTextMargin && FGutter->GetVisible()) {
+    GutterMouseDown(Button, Shift, X, Y);
+    return;
+  }
   if (Button != mbLeft || X < FTextAreaOffsets.Left) return;
   const TPoint p = ClientToCaret(X, Y);
   TSyntSelectionMode mode = Shift.Contains(ssAlt) && FOptions.Contains(soEnableBlockSel) ? msColumn
@@ -1773,13 +1800,19 @@ void TCustomSyntaxMemo::SetRightMargin(Integer V) {
 void TSyntaxMemo::RegisterMembers() {
   using M = TCustomSyntaxMemo;
   const PTypeInfo color = TypeInfoOf(u"TColor");
+  // The text is streamed once, as Lines; the caption every control publishes
+  // is the same text and stays out of the stream.
   Published<TSyntaxMemo>()
+      .Property(u"Caption", &TControl::Caption, &TControl::SetCaption, TypeInfoOf(u"TCaption"), Stored(false))
       .Property(u"Lines", &M::GetLines, &M::SetLines)
       .Property(u"SyntaxAnalyzer", &M::GetSyntaxAnalyzer, &M::SetSyntaxAnalyzer)
       .Property(u"TextSource", &M::GetTextSource, &M::SetTextSource)
       .Property(u"TabList", &M::GetTabList, &M::SetTabList)
       .Property(u"NonPrinted", &M::GetNonPrinted, &M::SetNonPrinted)
+      .Property(u"LineNumbers", &M::GetLineNumbers, &M::SetLineNumbers)
+      .Property(u"Gutter", &M::GetGutter, &M::SetGutter)
       .Property(u"KeyMapping", &M::GetKeyMapping, &M::SetKeyMapping)
+      .Property(u"UserRanges", &M::GetUserRanges, &M::SetUserRanges)
       .Property(u"UserStyles", &M::GetUserStyles, &M::SetUserStyles)
       .Property(u"ReplaceMode", &M::GetReplaceMode, &M::SetReplaceMode, Default(false))
       .Property(u"UndoLimit", &M::GetUndoLimit, &M::SetUndoLimit, Default(1000))
@@ -1799,6 +1832,7 @@ void TSyntaxMemo::RegisterMembers() {
                 Default(clSilver))
       .Property(u"CollapseStyle", &M::GetCollapseStyle, &M::SetCollapseStyle, Default(csRegionName))
       .Property(u"DefaultStyles", &M::GetDefaultStyles, &M::SetDefaultStyles)
+      .Property(u"LineStateDisplay", &M::GetLineStateDisplay, &M::SetLineStateDisplay)
       .Property(u"DefaultPopup", &M::GetDefaultPopup, &M::SetDefaultPopup, Default(true))
       .Property(u"DisableFolding", &M::GetDisableFolding, &M::SetDisableFolding, Default(false))
       .Property(u"MonoFontMode", &M::GetMonoFontMode, &M::SetMonoFontMode, Default(mfVariable))
@@ -1841,7 +1875,9 @@ void TSyntaxMemo::RegisterMembers() {
       .Property(u"Visible", &TControl::GetVisible, &TControl::SetVisible, Default(true))
       .Event(u"OnAfterCalcLineInfo", &M::OnAfterCalcLineInfo)
       .Event(u"OnCaretPosChanged", &M::OnCaretPosChanged)
+      .Event(u"OnGetGutterImage", &M::OnGetGutterImage)
       .Event(u"OnLineHighLight", &M::OnLineHighLight)
+      .Event(u"OnGutterClick", &M::OnGutterClick)
       .Event(u"OnGetTokenHint", &M::OnGetTokenHint)
       .Event(u"OnInsertChar", &M::OnInsertChar)
       .Event(u"OnChange", &M::OnChange)

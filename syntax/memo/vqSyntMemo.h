@@ -27,8 +27,10 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/Events.h"
+#include "syntax/analysis/vqFolding.h"
 #include "syntax/analysis/vqMemoStrings.h"
 #include "syntax/analysis/vqSyntAnal.h"
+#include "syntax/memo/vqGutter.h"
 #include "syntax/memo/vqKeyMap.h"
 
 class TCustomSyntaxMemo;
@@ -477,29 +479,6 @@ class TvqTextMargins : public TOwnedCollection {
   Boolean FAbsolutePos = false, FAllowDrag = true, FDragWithCtrl = true;
 };
 
-// Folded stretches of lines: a range starting on StartLine hides the LineCount
-// lines after it. The memo keeps them in step with the edits.
-class TCollapsedRanges {
- public:
-  struct TCollapsed {
-    Integer StartLine, LineCount, StartPos;
-    String Name;
-  };
-  Integer Count() const { return static_cast<Integer>(FList.size()); }
-  const TCollapsed& Items(Integer i) const { return FList[static_cast<size_t>(i)]; }
-  void Add(Integer StartLine, Integer LineCount, Integer StartPos, const String& Name);
-  void Delete(Integer i) { FList.erase(FList.begin() + i); }
-  void Clear() { FList.clear(); }
-  // The range starting on Line, nullptr when none.
-  const TCollapsed* FindByLine(Integer Line) const;
-  Boolean IsLineHidden(Integer Line) const;
-  // Follows an edit at caret position P changing the line count by LineChange.
-  void TextChanged(TPoint P, Integer Pos, Integer Count, Integer LineChange);
-
- private:
-  std::vector<TCollapsed> FList;  // ascending by StartLine
-};
-
 // ---- The memo -------------------------------------------------------------------------
 
 // What RenderLine is asked to do (the numbers are what callers pass).
@@ -508,7 +487,10 @@ enum : Integer { rmPaint = 0, rmMeasure = 1, rmHitTest = 2, rmPosition = 3, rmCo
 TPoint RenderLine(TCustomSyntaxMemo* Memo, TCanvas* Canvas, TLineInfo* Info, Integer Line, Integer Mode,
                   const TRect& Rect, TPoint StartPoint, Integer FromCol = 0, Integer ToCol = 0);
 
-class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public IvqTextChangedClient {
+class TCustomSyntaxMemo : public TCustomControl,
+                          public IvqSyntClient,
+                          public IvqTextChangedClient,
+                          private IvqUserRangesHost {
   ZEL_DECLARE_CLASS(TCustomSyntaxMemo, TCustomControl)
   explicit TCustomSyntaxMemo(TComponent* AOwner);
   ~TCustomSyntaxMemo() override;
@@ -625,9 +607,56 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   Boolean ExpandRanges(Integer From, Integer To);
   Boolean ExpandAt(Integer Line) { return ExpandRanges(Line, Line); }
   void RefreshAfterFolding();
-  // Folds Count lines after StartLine (shown as Name, "..." when empty).
+  // Folds Count lines after StartLine by hand (shown as Name, "..." when empty).
   void CollapseLines(Integer StartLine, Integer Count, const String& Name = u"");
   TCollapsedRanges& CollapsedRanges() { return FCollapsed; }
+  // Folding. LineCollapseState: -3 for a line outside the text or while folding
+  // is disabled, 1 when a folded block starts on it, else the larger of the
+  // analysis' and the user ranges' state (0 starts, -1 ends, -2 inside).
+  Integer LineCollapseState(Integer Line);
+  void CollapseRange(TTextRange* Range, Boolean Update);
+  void CollapseUserRange(TUserRange* Range, Boolean Update);
+  void CollapseSelection(Integer FromPos, Integer ToPos);
+  void CollapseNearest(Integer Line);
+  Boolean ToggleCollapse(Integer Line);
+  Boolean ToggleNested(Integer Line);
+  // FromPos 0 and ToPos -1 mean the whole text; ToPos -1 alone the text end.
+  void CollapseAll(Integer FromPos = 0, Integer ToPos = -1);
+  void Uncollapse(Integer FromPos = 0, Integer ToPos = -1);
+  // Renews the blocks an edit moved from the finished analysis and the user ranges.
+  void ValidateCollapsed();
+  void InvalidateLineInfo(Integer Line);
+  TUserRanges* GetUserRanges() const { return FUserRanges; }
+  void SetUserRanges(TUserRanges* V) { FUserRanges->Assign(V); }
+
+  // ---- Gutter
+  TGutter* GetGutter() const { return FGutter; }
+  void SetGutter(TGutter* V) {
+    FGutter->Assign(V);
+    Invalidate();
+  }
+  TLineNumbers* GetLineNumbers() const { return FLineNumbers; }
+  void SetLineNumbers(TLineNumbers* V) {
+    FLineNumbers->Assign(V);
+    Invalidate();
+  }
+  TLineStateDisplay* GetLineStateDisplay() const { return FLineStateDisplay; }
+  void SetLineStateDisplay(TLineStateDisplay* V) { FLineStateDisplay->Assign(V); }
+  void InvalidateGutter();
+  // The objects shown on one line, collected around each paint, hit test or hint.
+  const std::vector<TCustomGutterObject*>& LineObjects() const { return FLineObjects; }
+  void CollectLineObjects(Integer Line);
+  void ReleaseLineObjects();
+  void ForgetLineObject(TCustomGutterObject* Obj);
+  void PaintGutterBands(Integer Line, Integer Top, TCanvas* Canvas, Integer Bottom);
+  void PaintGutterLine(Integer Top, Integer Bottom, Integer FoldState, Integer Line);
+  virtual void GetLineNumberStr(Integer Line, String& S);
+  virtual void GutterClick(Integer Line, TMouseButton Button, TShiftState Shift, TPoint XY);
+  // A press left of the text: a fold button toggles, anything else is a gutter click.
+  void GutterMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  TCursor GutterCursor(Integer Line, TPoint XY);
+  TGetGutterImageEvent OnGetGutterImage;
+  TGutterClickEvent OnGutterClick;
   virtual void UpdateAfterChange();
 
   // ---- Styles and painting
@@ -811,6 +840,17 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   Integer WheelLines(Integer Delta);
   void MoveCaretBy(Integer Command);
   void SkipObsolete(TReader* Reader);
+  // Moves the user ranges with an edit, freeing those it emptied.
+  void ShiftUserRanges(Integer Pos, Integer Count);
+  Boolean BlankLine(Integer Line);
+  Integer PrevShownLine(Integer Line);
+  Integer ExtendOverBlankLines(Integer Last);
+  TSyntMemoStrings* UserRangeLines() override { return GetLines(); }
+  TSyntStyles* UserRangeStyles() override { return FUserStyles; }
+  TClientSyntAnalyzer* UserRangeAnalyzer() override { return ClientAnalyzer(); }
+  void UserRangeLayoutFrom(Integer Line) override;
+  void UserRangesChanged(Boolean Format) override;
+  Boolean UserRangeHostDestroying() override { return FDestroying || ComponentState().Contains(csDestroying); }
 
   TvqCaret* FCaret;
   TSyntMemoStrings* FLines;
@@ -820,6 +860,11 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   TTabList* FTabList;
   TPen* FStaplePen;
   TCollapsedRanges FCollapsed;
+  TUserRanges* FUserRanges = nullptr;
+  TGutter* FGutter = nullptr;
+  TLineNumbers* FLineNumbers = nullptr;
+  TLineStateDisplay* FLineStateDisplay = nullptr;
+  std::vector<TCustomGutterObject*> FLineObjects;
   TDefaultStyles* FDefaultStyles;
   TvqBackGround* FBackGround;
   TKeyQueue* FKeyQueue;
@@ -875,6 +920,13 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   // Set once a measured line came out hidden (a hiding style): rows are then counted.
   Boolean FAnyHidden = false;
   bool RowsAreLines() const;
+  // The visible rows of the lines before FRowsBeforeLine (-1: not known), so that
+  // the row index of the top line is not recounted from the start on every edit.
+  // Any change of the rows, folds or count of an earlier line forgets it.
+  Integer FRowsBeforeLine = -1, FRowsBefore = 0;
+  void ForgetRowsFrom(Integer Line) {
+    if (Line < FRowsBeforeLine) FRowsBeforeLine = -1;
+  }
 };
 
 class TSyntaxMemo : public TCustomSyntaxMemo {

@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Windows.h"
 #include "syntax/memo/vqSyntMemo.h"
+#include "syntax/analysis/vqStrUtils.h"
 
 namespace {
 Integer RoundEven(double V) { return static_cast<Integer>(std::nearbyint(V)); }
@@ -131,51 +132,6 @@ void TTabList::SetAsString(const String& Value) {
   if (FMemo) FMemo->UpdateAfterChange();
 }
 
-// ---- Folded ranges ------------------------------------------------------------------
-
-void TCollapsedRanges::Add(Integer StartLine, Integer LineCount, Integer StartPos, const String& Name) {
-  auto it = std::find_if(FList.begin(), FList.end(), [&](const TCollapsed& c) { return c.StartLine >= StartLine; });
-  if (it != FList.end() && it->StartLine == StartLine) {
-    *it = {StartLine, LineCount, StartPos, Name};
-    return;
-  }
-  FList.insert(it, {StartLine, LineCount, StartPos, Name});
-}
-
-const TCollapsedRanges::TCollapsed* TCollapsedRanges::FindByLine(Integer Line) const {
-  for (const TCollapsed& c : FList)
-    if (c.StartLine == Line) return &c;
-  return nullptr;
-}
-
-Boolean TCollapsedRanges::IsLineHidden(Integer Line) const {
-  for (const TCollapsed& c : FList) {
-    if (c.StartLine >= Line) break;
-    if (Line <= c.StartLine + c.LineCount) return true;
-  }
-  return false;
-}
-
-void TCollapsedRanges::TextChanged(TPoint P, Integer Pos, Integer Count, Integer LineChange) {
-  for (size_t i = FList.size(); i-- > 0;) {
-    TCollapsed& c = FList[i];
-    const Integer end = c.StartLine + c.LineCount;
-    if (P.Y > end) continue;
-    if (P.Y < c.StartLine || (P.Y == c.StartLine && P.X == 0 && Pos <= c.StartPos)) {
-      // Wholly after the edit.
-      if (LineChange < 0 && P.Y - LineChange > c.StartLine) {
-        FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
-        continue;
-      }
-      c.StartLine += LineChange;
-      c.StartPos = std::max(c.StartPos + Count, Pos);
-      continue;
-    }
-    // An edit inside a folded stretch unfolds it.
-    FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-}
-
 // ---- Line infos ---------------------------------------------------------------------
 
 namespace {
@@ -210,6 +166,7 @@ TLineInfo* TCustomSyntaxMemo::GetLineInfo(Integer Line) {
   if (!slot) slot = std::make_unique<TLineInfo>();
   TLineInfo* info = slot.get();
   if (!info->NeedsUpdate) return info;
+  ForgetRowsFrom(Line);
   const Integer old = info->Hidden ? 0 : (info->RowHeights.empty() ? 1 : info->RowCount());
   PrepareToPos(Line + 1 < lines->Count() ? lines->LineStart(Line + 1) - 1 : lines->TextLength());
   const Integer cw = DefaultCharSize().cx;
@@ -230,7 +187,9 @@ TLineInfo* TCustomSyntaxMemo::GetLineInfo(Integer Line) {
 
 void TCustomSyntaxMemo::InvalidateLineInfos(Boolean Reset, Integer From, Integer To) {
   const Integer n = GetLines()->Count();
+  if (Reset) ForgetRowsFrom(From);
   if (static_cast<Integer>(FLineInfos.size()) != n) {
+    FRowsBeforeLine = -1;
     FLineInfos.resize(static_cast<size_t>(n));
     if (!Reset) RecountVisibleLines();
   }
@@ -246,6 +205,7 @@ void TCustomSyntaxMemo::InvalidateLineInfos(Boolean Reset, Integer From, Integer
 void TCustomSyntaxMemo::AdjustForLineChange(TPoint P, Integer LineChange) {
   auto& v = FLineInfos;
   const Integer n = static_cast<Integer>(v.size());
+  ForgetRowsFrom(P.Y);
   if (LineChange < 0) {
     const Integer first = P.X == 0 ? P.Y : P.Y + 1;
     const Integer a = std::min(first, n), b = std::min(first - LineChange, n);
@@ -269,6 +229,7 @@ void TCustomSyntaxMemo::AdjustForLineChange(TPoint P, Integer LineChange) {
 }
 
 void TCustomSyntaxMemo::RecountVisibleLines() {
+  FRowsBeforeLine = -1;
   Integer total = 0;
   const bool plain = FCollapsed.Count() == 0 || FDisableFolding;
   const Integer n = GetLines()->Count();
@@ -311,10 +272,18 @@ bool TCustomSyntaxMemo::RowsAreLines() const {
 
 Integer TCustomSyntaxMemo::VisibleIndexOf(Integer Line, Integer Row) {
   if (RowsAreLines()) return std::clamp(Line, 0, GetLines()->Count());
-  Integer v = 0;
+  Integer v = 0, l = 0;
   const Integer n = std::min(Line, GetLines()->Count());
-  for (Integer l = 0; l < n; ++l)
+  if (FRowsBeforeLine >= 0 && FRowsBeforeLine <= n) {
+    l = FRowsBeforeLine;
+    v = FRowsBefore;
+  }
+  for (; l < n; ++l)
     if (IsLineShown(l)) v += RowsOf(l < static_cast<Integer>(FLineInfos.size()) ? FLineInfos[static_cast<size_t>(l)].get() : nullptr);
+  if (n >= 0) {
+    FRowsBeforeLine = n;
+    FRowsBefore = v;
+  }
   TLineInfo* info = Line >= 0 && Line < static_cast<Integer>(FLineInfos.size()) ? FLineInfos[static_cast<size_t>(Line)].get() : nullptr;
   return v + (Row >= RowsOf(info) ? 0 : Row);
 }
@@ -327,7 +296,12 @@ void TCustomSyntaxMemo::RowAtVisibleIndex(Integer V, Integer& Line, Integer& Row
     Row = 0;
     return;
   }
-  for (Integer l = 0; l < n; ++l) {
+  Integer from = 0;
+  if (FRowsBeforeLine >= 0 && FRowsBeforeLine <= n && FRowsBefore <= V) {
+    from = FRowsBeforeLine;
+    V -= FRowsBefore;
+  }
+  for (Integer l = from; l < n; ++l) {
     if (!IsLineShown(l)) continue;
     TLineInfo* info = l < static_cast<Integer>(FLineInfos.size()) ? FLineInfos[static_cast<size_t>(l)].get() : nullptr;
     const Integer rows = RowsOf(info);
@@ -529,6 +503,8 @@ Integer TCustomSyntaxMemo::RowHeightAt(TPoint P) {
 
 void TCustomSyntaxMemo::GetTextAreaOffsets(TRect& R) {
   R = TRect{FTextMargin, FHorzRuler->GetVisible() ? FHorzRuler->GetHeight() : 0, 0, 0};
+  if (FGutter && FGutter->GetVisible() && FGutter->GetWidth() > 0)
+    R.Left += FGutter->GetWidth() + (FGutter->GetShowSeparator() ? 2 : 0);
 }
 
 void TCustomSyntaxMemo::UpdateTextArea() {
@@ -536,45 +512,6 @@ void TCustomSyntaxMemo::UpdateTextArea() {
     GetTextAreaOffsets(FTextAreaOffsets);
   else
     FTextAreaOffsets = TRect{0, 0, 0, 0};
-  Invalidate();
-}
-
-Boolean TCustomSyntaxMemo::ExpandRanges(Integer From, Integer To) {
-  if (FDisableFolding) return false;
-  if (To == -1) To = GetLines()->Count() - 1;
-  bool any = false;
-  for (Integer i = FCollapsed.Count() - 1; i >= 0; --i) {
-    const TCollapsedRanges::TCollapsed c = FCollapsed.Items(i);
-    if (c.StartLine <= To && c.StartLine + c.LineCount >= From) {
-      FCollapsed.Delete(i);
-      InvalidateLineInfos(false, c.StartLine, c.StartLine + c.LineCount);
-      for (Integer l = c.StartLine; l <= c.StartLine + c.LineCount && l < static_cast<Integer>(FLineInfos.size()); ++l)
-        if (TLineInfo* info = FLineInfos[static_cast<size_t>(l)].get()) info->Clear();
-      any = true;
-    }
-  }
-  if (any) {
-    RecountVisibleLines();
-    UpdateScrollBars();
-    Invalidate();
-  }
-  return any;
-}
-
-void TCustomSyntaxMemo::RefreshAfterFolding() {
-  RecountVisibleLines();
-  SetCaretPosChecked(ValidateCaretPos(FCaretPos.X, FCaretPos.Y, false));
-  UpdateAfterChange();
-}
-
-void TCustomSyntaxMemo::CollapseLines(Integer StartLine, Integer Count, const String& Name) {
-  TSyntMemoStrings* lines = GetLines();
-  if (StartLine < 0 || StartLine >= lines->Count() || Count <= 0) return;
-  Count = std::min(Count, lines->Count() - 1 - StartLine);
-  if (Count <= 0) return;
-  FCollapsed.Add(StartLine, Count, lines->LineStart(StartLine) - 1 + lines->LineLength(StartLine), Name);
-  InvalidateLineInfos(true, StartLine, StartLine + Count);
-  RefreshAfterFolding();
   Invalidate();
 }
 

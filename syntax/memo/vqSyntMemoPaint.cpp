@@ -31,6 +31,7 @@ Integer TCustomSyntaxMemo::GetStyleEntries(Integer Pos, TStyleEntries* List, Int
     if (Flags & 2) lower(c->RangeStylesAt(Pos, List, (Flags & 8) != 0));
     if (Flags & 4) lower(c->TokenStyleAt(Pos, List));
   }
+  if (Flags & 16) lower(FUserRanges->StylesAt(Pos, List));
   if ((Flags & 32) && OnGetStyleEntry) {
     Integer next = -1;
     OnGetStyleEntry(this, Pos, List, next);
@@ -209,15 +210,15 @@ void TCustomSyntaxMemo::CollapseText(Integer Line, Integer& Pos, String& Text) {
   Pos = 0;
   Text.clear();
   if (FCollapseStyle == csLineSeparator) return;
-  const TCollapsedRanges::TCollapsed* r = FCollapsed.FindByLine(Line);
+  const TCollapsedRange* r = FCollapsed.FindByLine(Line);
   if (!r) return;
   if (FCollapseStyle == csEndEllipsis) {
     Text = u"...";
     Pos = GetLines()->LineStart(Line) - 1 + LineLength(Line);
     return;
   }
-  if (!r->Name.empty())
-    Text = r->Name;
+  if (!r->Text.empty())
+    Text = r->Text;
   else if (FCollapseStyle != csNameWhenDefined)
     Text = u"...";
   Pos = r->StartPos;
@@ -325,6 +326,24 @@ void TCustomSyntaxMemo::Paint() {
   cv->Brush()->SetStyle(bsSolid);
   cv->Brush()->SetColor(GetColor());
   cv->FillRect(TRect{ta.Left - FTextMargin, ta.Top, ta.Left, ta.Bottom});
+  const bool gutter = FGutter->GetVisible() && FGutter->GetWidth() > 0;
+  if (gutter && FGutter->GetShowSeparator()) {
+    const Integer x = ta.Left - FTextMargin - 1;
+    cv->Pen()->SetStyle(psSolid);
+    cv->Pen()->SetWidth(1);
+    cv->Pen()->SetColor(FGutter->GetSeparatorColor());
+    cv->MoveTo(x, ta.Top);
+    cv->LineTo(x, ta.Bottom);
+    cv->Pen()->SetColor(GetColor());
+    cv->MoveTo(x - 1, ta.Top);
+    cv->LineTo(x - 1, ta.Bottom);
+  }
+  // The gutter part of each painted line, drawn once the text clip is gone.
+  struct TGutterRow {
+    Integer Top, Bottom, Line;
+  };
+  std::vector<TGutterRow> gutterRows;
+  const bool paintGutter = gutter && clip.Left < FGutter->GetWidth();
   if (FHorzRuler->GetHeight() > 0 && FHorzRuler->GetVisible() && clip.Top < FHorzRuler->GetHeight())
     FHorzRuler->PaintRuler(cv);
   HDC dc = cv->GetHandle();
@@ -333,7 +352,12 @@ void TCustomSyntaxMemo::Paint() {
   struct TRestore {
     HDC D;
     int S;
-    ~TRestore() { RestoreDC(D, S); }
+    bool Done = false;
+    void Now() {
+      if (!Done) RestoreDC(D, S);
+      Done = true;
+    }
+    ~TRestore() { Now(); }
   } restore{dc, saved};
   const bool plain = FBackGround->IsPlain() && !DoubleBuffered();
   if (!plain) {
@@ -355,7 +379,7 @@ void TCustomSyntaxMemo::Paint() {
       if (bottom > clip.Top) {
         const int s2 = SaveDC(dc);
         Integer top = r.Top, bot = bottom;
-        const TCollapsedRanges::TCollapsed* cr = FDisableFolding ? nullptr : FCollapsed.FindByLine(l);
+        const TCollapsedRange* cr = FDisableFolding ? nullptr : FCollapsed.FindByLine(l);
         Integer cpos;
         String ctext;
         CollapseText(l, cpos, ctext);
@@ -376,15 +400,35 @@ void TCustomSyntaxMemo::Paint() {
             ++top;
           }
         }
+        if (top == r.Top && bot == bottom) {
+          const TColor sep = FUserRanges->SeparatorColor(l);
+          if (sep != clNone) {
+            cv->Pen()->SetColor(sep);
+            cv->Pen()->SetStyle(psSolid);
+            cv->Pen()->SetWidth(1);
+            cv->MoveTo(ta.Left, r.Top);
+            cv->LineTo(ta.Right, r.Top);
+            ++top;
+          }
+        }
         IntersectClipRect(dc, ta.Left, top, ta.Right, bot);
         const TRect lr{r.Left, r.Top, r.Right, bottom};
         if (OnBeforeLineDraw) OnBeforeLineDraw(this, lr, l);
-        RenderLine(this, cv, info, l, rmPaint, lr, TPoint{first, -1});
+        const bool objects = FGutter->GetObjects()->Count() > 0 || OnGetGutterImage;
+        if (objects) CollectLineObjects(l);
+        try {
+          RenderLine(this, cv, info, l, rmPaint, lr, TPoint{first, -1});
+        } catch (...) {
+          ReleaseLineObjects();
+          throw;
+        }
+        if (objects) ReleaseLineObjects();
         if (OnAfterLineDraw) OnAfterLineDraw(this, lr, l);
         RestoreDC(dc, s2);
         if (l == FCaretPos.Y && FOptions.Contains(soDrawCurLineFocus) && Focused())
           cv->DrawFocusRect(TRect{r.Left, r.Top, ClientWidth() - FTextAreaOffsets.Right, bottom});
         PaintTextMargins(cv, r.Top, std::min(bottom, ta.Bottom));
+        if (paintGutter) gutterRows.push_back({r.Top, bottom, l});
       }
       r.Top = bottom;
     }
@@ -400,6 +444,31 @@ void TCustomSyntaxMemo::Paint() {
       cv->FillRect(TRect{std::max(clip.Left, ta.Left), r.Top, clip.Right, clip.Bottom});
   }
   if (r.Top < clip.Bottom) PaintTextMargins(cv, r.Top, clip.Bottom);
+  restore.Now();
+  if (!paintGutter) return;
+  const Integer last = lines->Count() - 1;
+  for (const TGutterRow& g : gutterRows) {
+    Integer fs = LineCollapseState(g.Line);
+    if (fs == -2 && g.Line == last) fs = -1;
+    const int s3 = SaveDC(dc);
+    IntersectClipRect(dc, 0, g.Top, FGutter->GetWidth(), g.Bottom);
+    CollectLineObjects(g.Line);
+    try {
+      PaintGutterLine(g.Top, g.Bottom, fs, g.Line);
+    } catch (...) {
+      ReleaseLineObjects();
+      RestoreDC(dc, s3);
+      throw;
+    }
+    ReleaseLineObjects();
+    RestoreDC(dc, s3);
+  }
+  if (r.Top < clip.Bottom) {
+    const int s3 = SaveDC(dc);
+    IntersectClipRect(dc, 0, r.Top, FGutter->GetWidth(), clip.Bottom);
+    PaintGutterLine(r.Top, clip.Bottom, -3, -1);
+    RestoreDC(dc, s3);
+  }
 }
 
 // ---- The line renderer ---------------------------------------------------------------
@@ -459,11 +528,124 @@ class TRenderer {
   bool BlockOnLine = false, FixedHeight = false, Wrap = false, PastEnd = false;
   Integer WrapLimit = 0, CW = 8, Wanted = 0;
   TSyntaxFormat* LineStyle = nullptr;
-  TLineHighlightAttr LineAttr;
+  TLineHighlightAttr LineAttr, ObjectAttr;
   TStyleEntries Entries;
   TRect Clip{0, 0, 0, 0};
   Integer EffectivePPI = 96;
+  // The block staples crossing the line, in the analysis' order; drawn ones leave.
+  TList Staples;
+  Integer StapleLevel = 0;
+  void WalkStaples(bool StartsWithSpace);
+  void DrawBorders(Integer From, Integer To, const TRect& R, bool AtEnd);
 };
+
+// Borders of the styles in Entries around the piece R of text [From, To). Top and
+// bottom lines wait for the piece that reaches the entry's end (or a row or line
+// end), so a multi-line entry is outlined as one stepped shape.
+void TRenderer::DrawBorders(Integer From, Integer To, const TRect& R, bool AtEnd) {
+  if (Foreign) return;  // client points of the memo mean nothing on another canvas
+  for (Integer i = 0; i < Entries.Count(); ++i) {
+    auto* e = static_cast<TStyleEntry*>(Entries.Get(i));
+    TSyntaxFormat* st = e->Style;
+    if (!st || !st->HasBorders()) continue;
+    const bool multiStyle = st->GetMultiLineBorder();
+    auto line = [&](Integer Side, TPoint A, TPoint B) {
+      C->Pen()->SetColor(st->GetBorderColors(Side));
+      C->Pen()->SetStyle(psSolid);
+      DrawBorderLine(C, st->GetBorderTypes(Side), A, B);
+    };
+    const TBorderLineType left = st->GetBorderTypes(0), top = st->GetBorderTypes(1), right = st->GetBorderTypes(2),
+                          bottom = st->GetBorderTypes(3);
+    if ((left != blNone && e->StartPos == From) || (multiStyle && R.Left == Rect.Left)) {
+      const Integer c = BorderLineWidth(left) / 2;
+      line(0, {R.Left + c, R.Top}, {R.Left + c, R.Bottom});
+    }
+    if ((right != blNone && e->EndPos == To) || (multiStyle && R.Right == Rect.Right)) {
+      const Integer d = (BorderLineWidth(right) + 1) / 2;
+      line(2, {R.Right - d, R.Top}, {R.Right - d, R.Bottom});
+    }
+    if ((top == blNone && bottom == blNone) || (e->EndPos > To && !AtEnd)) break;
+    const TPoint S = M->CaretToClient(M->StrPosToCaretPos(e->StartPos));
+    const TPoint E = M->CaretToClient(M->StrPosToCaretPos(e->EndPos));
+    const bool multi = multiStyle && S.Y < E.Y;
+    const Integer left0 = M->FTextAreaOffsets.Left;
+    if (bottom != blNone) {
+      Integer x0 = E.Y == S.Y || S.Y == R.Top ? S.X : left0;
+      bool draw = true;
+      if (multi) {
+        if (E.Y == R.Bottom) {
+          x0 = E.X;
+          if (S.Y + M->RowHeightAt(M->StrPosToCaretPos(e->StartPos)) == E.Y) x0 = std::max(x0, S.X);
+        } else {
+          draw = E.Y + M->RowHeightAt(M->StrPosToCaretPos(e->EndPos)) == R.Bottom;
+        }
+      }
+      if (draw) {
+        const Integer y = R.Bottom - (BorderLineWidth(bottom) + 1) / 2;
+        line(3, {x0, y}, {R.Right, y});
+      }
+    }
+    if (top != blNone) {
+      Integer x1 = R.Right;
+      const Integer x0 = S.Y == R.Top ? S.X : left0;
+      bool draw = true;
+      if (multi) {
+        if (S.Y + M->RowHeightAt(M->StrPosToCaretPos(e->StartPos)) == R.Top)
+          x1 = std::min(x1, S.X);
+        else
+          draw = R.Top == S.Y;
+      }
+      if (draw) {
+        const Integer y = R.Top + BorderLineWidth(top) / 2;
+        line(1, {x0, y}, {x1, y});
+      }
+    }
+  }
+}
+
+void TRenderer::WalkStaples(bool StartsWithSpace) {
+  TClientSyntAnalyzer* c = M->ClientAnalyzer();
+  if (!c) return;
+  Integer i = 0;
+  while (i < Staples.Count()) {
+    auto* st = static_cast<TBlockStaple*>(Staples.Get(i));
+    Integer first, last;
+    c->RangeLines(st, first, last);
+    if (st->XPos < 0) {
+      // The staple stands at the smaller indent of its first and last lines.
+      auto indent = [&](Integer L) {
+        const Integer b = Lines->LineStart(L), n = Lines->LineLength(L);
+        Integer d = 0;
+        for (Integer k = 0; k < n; ++k) {
+          const Char ch = Lines->CharAt(b + k);
+          if (ch == u'\t')
+            d = M->NextTabPos(d, b + k);
+          else if (IsSpaceChar(ch))
+            ++d;
+          else
+            break;
+        }
+        return d;
+      };
+      M->ApplyStyleAt(C, M->CaretPosToStrPos(TPoint{0, first}));
+      st->XPos = C->TextWidth(u" ") * std::min(indent(first), indent(last));
+      ApplyRunStyles(false);
+    }
+    const Integer x = Rect.Left + st->XPos;
+    if (!PastEnd && x >= X + Ext.cx) {
+      ++i;
+      continue;
+    }
+    Staples.Delete(i);
+    if (first < last && first <= Line && Line <= last && (X >= x - M->FStapleOffset || StartsWithSpace) && x >= 0 &&
+        RowTop == Rect.Top && !(Line == first && !M->FDisableFolding && M->FCollapsed.FindByLine(Line))) {
+      const TColor keep = C->Pen()->GetColor();
+      M->DrawStaple(C, x, RowTop, RowTop + Height, first == Line, last == Line, StapleLevel, st);
+      C->Pen()->SetColor(keep);
+    }
+    ++StapleLevel;
+  }
+}
 
 Integer TRenderer::ApplyRunStyles(bool ClearPassed) {
   Entries.Clear();
@@ -491,6 +673,7 @@ Integer TRenderer::ApplyRunStyles(bool ClearPassed) {
     curLine = lx && lx->CurrentLine() ? lx->CurrentLine() : M->FDefaultStyles->GetCurrentLine();
     M->ApplyStyle(C, curLine);
   }
+  if (Mode == rmPaint) ObjectAttr.Apply(C, false);
   M->ApplyEntries(C, &Entries, 1);
   if (curLine) AddStyleEntry(&Entries, curLine, RangeStart, 0, RangeStart + Count + 2);
   if (LineStyle) AddStyleEntry(&Entries, LineStyle, RangeStart, 0, RangeStart + Count + 2);
@@ -520,6 +703,7 @@ void TRenderer::ApplySelectionStyle() {
   else
     AddStyleEntry(&Entries, s, M->FSelStart, 0, M->FSelStart + M->FSelLength);
   LineAttr.Apply(C, true);
+  ObjectAttr.Apply(C, true);
 }
 
 bool TRenderer::TransparentTest() {
@@ -756,6 +940,8 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
   } else {
     ShowSelection = false;
   }
+  if (Mode == rmPaint && !Foreign)
+    if (TClientSyntAnalyzer* c = M->ClientAnalyzer()) c->StaplesOnLine(Line, &Staples);
   String collapseText;
   if (!Foreign && !M->FDisableFolding) {
     Integer cp;
@@ -765,7 +951,16 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
   if (Mode == rmPaint && !Foreign) {
     if (TClientSyntAnalyzer* c = M->ClientAnalyzer())
       c->LineHighlight(Line, LineAttr.SelInvert, LineAttr.BgColor, LineAttr.FrColor, ShowDynamic);
-    if (M->OnLineHighLight) M->OnLineHighLight(M, Line, LineAttr.SelInvert, LineAttr.BgColor, LineAttr.FrColor);
+    M->FUserRanges->LineHighlight(Line, LineAttr.SelInvert, LineAttr.BgColor, LineAttr.FrColor);
+    // The gutter objects of the line colour it too, and the application has the last word.
+    for (TCustomGutterObject* o : M->FLineObjects) {
+      if (o->GetBgColor() == clNone && o->GetForeColor() == clNone) continue;
+      if (o->GetBgColor() != clNone) ObjectAttr.BgColor = o->GetBgColor();
+      if (o->GetForeColor() != clNone) ObjectAttr.FrColor = o->GetForeColor();
+      ObjectAttr.SelInvert = o->GetSelInvertColors();
+    }
+    if (M->OnLineHighLight)
+      M->OnLineHighLight(M, Line, ObjectAttr.SelInvert, ObjectAttr.BgColor, ObjectAttr.FrColor);
   }
   RowTop = Rect.Top;
   Wanted = SP.X;
@@ -818,6 +1013,7 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
               ApplyRunStyles(true);
               if (SelFrom < Col && Col < SelTo) ApplySelectionStyle();
               if (!TransparentTest()) FillBackground(TRect{X, RowTop, Rect.Right, RowTop + Height});
+              DrawBorders(RunPos, RunPos, TRect{X, RowTop, Rect.Right, RowTop + Height}, true);
               if (Clip.Bottom < RowTop + Height || (SP.Y >= 0 && Row == SP.Y)) return res;
             }
             RowTop += Info->RowHeight(Row);
@@ -872,6 +1068,8 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
       switch (Mode) {
         case rmPaint: {
           DrawRun(t);
+          DrawBorders(RunPos, RunPos + RunLen, TRect{X, RowTop, X + Ext.cx, RowTop + Height}, false);
+          if (Staples.Count() > 0) WalkStaples(!t.empty() && IsSpaceChar(t[0]));
           if (!Foreign && M->FNonPrinted->GetVisible()) DrawNonPrinted(Lines->SubText(RunPos + 1, RunLen));
           if (M->OnDrawToken)
             M->OnDrawToken(M, TRect{X, RowTop, X + Ext.cx, RowTop + Height}, TPoint{Col, Line}, RunLen);
@@ -925,7 +1123,10 @@ TPoint TRenderer::Run(Integer FromCol, Integer ToCol) {
       }
     }
     X += Ext.cx;
-    if (Mode == rmPaint && !Wrap && M->HasWindow() && X > Clip.Right) return res;
+    if (Mode == rmPaint && !Wrap && M->HasWindow() && X > Clip.Right) {
+      DrawBorders(RunPos, RunPos, TRect{X, RowTop, X, RowTop + Height}, true);
+      return res;
+    }
     Col += RunLen;
     DispCol += advance;
     RunPos += RunLen;
@@ -996,6 +1197,9 @@ endOfLine:
     case rmPaint: {
       const TRect r{lx, RowTop, Rect.Right, RowTop + Height};
       if (!TransparentTest() && !M->CustomFillBackground(C, r, Line)) FillBackground(r);
+      DrawBorders(RunPos, RunPos + 2, r, true);
+      // Staples not reached by the text (short or empty lines) stand on the filled rest.
+      if (Staples.Count() > 0) WalkStaples(true);
       if (!Foreign && M->FNonPrinted->GetVisible() && Line < Lines->Count()) {
         const Integer brk = Lines->LineSpan(Line) - Lines->LineLength(Line);
         if (brk > 0) {

@@ -9,18 +9,6 @@
 
 namespace {
 
-const char16_t* const kDefaultScript =
-    u"// This demo designs a form, binds its events to script procedures and runs it.\r\n"
-    u"uses StdCtrls, Dialogs;\r\n"
-    u"// Button1.OnClick\r\n"
-    u"procedure Button1Click(Sender: TButton);\r\n"
-    u"begin\r\n"
-    u"  Sender.Caption := 'Clicked';\r\n"
-    u"end;\r\n"
-    u"begin\r\n"
-    u"  ShowMessage('Start script execution');\r\n"
-    u"end.";
-
 class MemoPaint : public MemoTest {
  protected:
   // Pixels of Colour in the cells of columns [From, To) of Line.
@@ -128,6 +116,113 @@ TEST_F(MemoPaint, WordWrapAndFoldingChangeTheRows) {
   EXPECT_EQ(Memo->VisibleLineCount(), 5);
 }
 
+TEST_F(MemoPaint, RoutineFoldsFromTheAnalysis) {
+  Memo->SetBounds(10, 10, 460, 240);
+  Memo->SetSyntaxAnalyzer(PascalLexer());
+  Memo->SetText(kDefaultScript);
+  Settle();
+  // The routine Button1Click (lines 3 to 6) offers a fold on its first line or
+  // on its "begin"; "end;" on line 6 closes it.
+  Integer head = -1;
+  for (Integer l = 3; l <= 4 && head < 0; ++l)
+    if (Memo->LineCollapseState(l) == 0) head = l;
+  ASSERT_GE(head, 0) << "no foldable range starts the routine";
+  EXPECT_EQ(Memo->LineCollapseState(5), -2);
+  EXPECT_EQ(Memo->LineCollapseState(-1), -3);
+  const Integer y7 = Memo->CaretToClient({0, 7}).Y, yHead = Memo->CaretToClient({0, head}).Y;
+  const Integer rows = Memo->VisibleLineCount();
+  ASSERT_GT(ColourIn(5, 19, 28, clBlue), 10) << "'Clicked' is painted before folding";
+  const Integer blue8 = ColourIn(8, 0, 40, clBlue);
+
+  ASSERT_TRUE(Memo->ToggleCollapse(head));
+  Settle();
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  EXPECT_EQ(Memo->VisibleLineCount(), rows - (6 - head));
+  for (Integer l = head + 1; l <= 6; ++l) EXPECT_FALSE(Memo->IsLineShown(l)) << l;
+  EXPECT_TRUE(Memo->IsLineShown(7));
+  // Line 7 moves up under the folded line; points there hit line 7.
+  const Integer h = Memo->RowHeightAt({0, head});
+  EXPECT_EQ(Memo->CaretToClient({0, 7}).Y, yHead + h);
+  EXPECT_EQ(Memo->ClientToCaret(Memo->TextAreaOffsets().Left + 2, yHead + h + 1).Y, 7);
+  // The hidden string is painted nowhere: the only blue left is line 8's.
+  const Integer y8 = Memo->CaretToClient({0, 8}).Y;
+  EXPECT_EQ(CountPixels(Memo, TRect{0, 0, Memo->ClientWidth(), y8}, static_cast<COLORREF>(ColorToRGB(clBlue))), 0)
+      << "nothing of 'Clicked' shows above line 8";
+  EXPECT_EQ(ColourIn(8, 0, 40, clBlue), blue8) << "line 8 is painted whole in its new place";
+  EXPECT_TRUE(SaveWindowToPng(Memo->Handle(), u"memo_folded_routine.png"));
+
+  // The caret inside the fold is moved out; toggling again unfolds.
+  ASSERT_TRUE(Memo->ToggleCollapse(head));
+  Settle();
+  EXPECT_EQ(Memo->VisibleLineCount(), rows);
+  EXPECT_TRUE(Memo->IsLineShown(5));
+  EXPECT_EQ(Memo->CaretToClient({0, 7}).Y, y7);
+  EXPECT_GT(ColourIn(5, 19, 28, clBlue), 10);
+
+  // Folding everything and unfolding everything; a line without a range does not toggle.
+  Memo->CollapseAll();
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  EXPECT_FALSE(Memo->IsLineShown(5));
+  Memo->Uncollapse();
+  EXPECT_TRUE(Memo->IsLineShown(5));
+  EXPECT_FALSE(Memo->ToggleCollapse(1));
+  EXPECT_FALSE(Memo->ToggleCollapse(99));
+  // With folding disabled nothing reports a fold.
+  Memo->SetDisableFolding(true);
+  EXPECT_EQ(Memo->LineCollapseState(head), -3);
+}
+
+TEST_F(MemoPaint, BlockStaplesStandInTheIndent) {
+  Memo->SetBounds(10, 10, 300, 200);
+  Memo->SetSyntaxAnalyzer(PascalLexer());
+  Memo->SetText(u"begin\r\n  if a then\r\n  begin\r\n    b;\r\n\r\n  end;\r\nend.");
+  Settle();
+  const COLORREF grey = static_cast<COLORREF>(ColorToRGB(clGray));
+  // The inner block (lines 2 to 5) has its staple at its indent less the offset.
+  const Integer x = Memo->CaretToClient({2, 3}).X - Memo->GetStapleOffset();
+  auto column = [&](Integer Line, Integer X) {
+    const Integer y = Memo->CaretToClient({0, Line}).Y;
+    return CountPixels(Memo, TRect{X, y, X + 1, y + Memo->RowHeightAt({0, Line})}, grey);
+  };
+  const Integer h = Memo->RowHeightAt({0, 3});
+  EXPECT_EQ(column(3, x), h) << "through the block's inner line";
+  EXPECT_EQ(column(4, x), h) << "through its empty line";
+  EXPECT_EQ(column(1, x), 0) << "not above the block";
+  EXPECT_EQ(column(6, x), 0) << "not below it";
+  // The first and last lines get the staple's ends.
+  const Integer y2 = Memo->CaretToClient({0, 2}).Y;
+  EXPECT_GE(CountPixels(Memo, TRect{x, y2, x + 10, y2 + 1}, grey), 8) << "the top end";
+  EXPECT_TRUE(SaveWindowToPng(Memo->Handle(), u"memo_staples.png"));
+  // A staple starting on a folded line is not drawn there.
+  ASSERT_TRUE(Memo->ToggleCollapse(2));
+  Settle();
+  EXPECT_EQ(CountPixels(Memo, TRect{x, y2, x + 10, y2 + 1}, grey), 0);
+}
+
+TEST_F(MemoPaint, StyleBordersFrameTheirText) {
+  TSyntaxFormat* str = PascalLexer()->GetFormats()->ItemByName(u"String");
+  ASSERT_NE(str, nullptr);
+  str->SetBorderTypes(0, blSolid);
+  str->SetBorderColors(0, clRed);
+  str->SetBorderTypes(3, blSolid);
+  str->SetBorderColors(3, clRed);
+  Memo->SetBounds(10, 10, 460, 240);
+  Memo->SetSyntaxAnalyzer(PascalLexer());
+  Memo->SetText(kDefaultScript);
+  Settle();
+  const COLORREF red = static_cast<COLORREF>(ColorToRGB(clRed));
+  // 'Clicked' spans columns 20 to 28 of line 5: a left edge at its start and a
+  // bottom edge under it, nothing elsewhere on the line.
+  const TPoint a = Memo->CaretToClient({20, 5}), b = Memo->CaretToClient({29, 5});
+  const Integer h = Memo->RowHeightAt({20, 5});
+  EXPECT_EQ(CountPixels(Memo, TRect{a.X, a.Y, a.X + 1, a.Y + h}, red), h) << "the left edge";
+  EXPECT_GE(CountPixels(Memo, TRect{a.X, a.Y + h - 1, b.X, a.Y + h}, red), b.X - a.X - 1) << "the bottom edge";
+  EXPECT_EQ(CountPixels(Memo, TRect{0, a.Y, a.X - 1, a.Y + h}, red), 0);
+  EXPECT_EQ(CountPixels(Memo, TRect{b.X + 1, a.Y, Memo->ClientWidth(), a.Y + h}, red), 0);
+  EXPECT_EQ(CountPixels(Memo, TRect{0, a.Y, b.X, a.Y + h - 1}, red), h - 1) << "only the left edge above the bottom";
+  EXPECT_TRUE(SaveWindowToPng(Memo->Handle(), u"memo_borders.png"));
+}
+
 TEST_F(MemoPaint, ScrollingFollowsTheCaret) {
   String text;
   for (int i = 0; i < 300; ++i) text += u"line " + IntToStr(i) + u"\r\n";
@@ -190,6 +285,11 @@ TEST_F(MemoPaint, ConfiguredMemoRoundTripsThroughAFormStream) {
   const std::string stream = FormStreamText(Form);
   EXPECT_EQ(stream.find("InTextImages"), std::string::npos);
   EXPECT_EQ(stream.find("About"), std::string::npos);
+  // The text is stored once, in Lines, and no caption repeats it.
+  const size_t text = stream.find("stored text");
+  ASSERT_NE(text, std::string::npos);
+  EXPECT_EQ(stream.find("stored text", text + 1), std::string::npos) << stream;
+  EXPECT_EQ(stream.substr(stream.find("object Memo")).find("Caption ="), std::string::npos);
   auto copy = ReadBackForm(Form);
   auto* m = dynamic_cast<TSyntaxMemo*>(copy->FindComponent(u"Memo"));
   ASSERT_NE(m, nullptr);
