@@ -268,14 +268,19 @@ TActionListEditor::TActionListEditor(TComponent* AOwner) : TDesignWindow(AOwner)
   LoadLayout();
 }
 
-TActionListEditor::~TActionListEditor() {
+// The window's own controls go before the destructor runs (the form frees what it
+// owns first), so the views are unhooked here: their items point at actions, and
+// their last changes must not reach an editor that is going.
+void TActionListEditor::BeforeDestruction() {
   FDestroying = true;
   std::erase(EditorList(), this);
   if (FActionList) FActionList->RemoveFreeNotification(this);
-  // The list's items point at actions: they go before anything else does.
   ActList->OnChange = TLVChangeEvent();
   TVRes->OnChange = TTVChangedEvent();
+  TDesignWindow::BeforeDestruction();
 }
+
+TActionListEditor::~TActionListEditor() { std::erase(EditorList(), this); }
 
 // ---- The edited list ----------------------------------------------------------------
 
@@ -739,9 +744,11 @@ Boolean TActionListEditor::AcceptOnActions(TObject* Source, TListItem* Target) {
   return Source == TV || Source == TVRes;
 }
 
-void TActionListEditor::PlaceDropped(TContainedAction* A, TListItem* Target) {
+// Before is the action of the line dropped on, taken before the new action is made:
+// making it rebuilds the lines.
+void TActionListEditor::PlaceDropped(TContainedAction* A, TContainedAction* Before) {
   A->SetCategory(CurrentCategory());
-  if (Target) A->SetIndex(static_cast<TContainedAction*>(Target->Data())->Index());
+  if (Before) A->SetIndex(Before->Index());
   PostSync(1);
 }
 
@@ -751,17 +758,18 @@ void TActionListEditor::DropOnActions(TObject* Source, TListItem* Target) {
     MoveAction(ActList->GetSelected()->Index(), Target->Index());
     return;
   }
+  TContainedAction* Before = Target ? static_cast<TContainedAction*>(Target->Data()) : nullptr;
   if (Source == TV) {
     TClass Cls = NodeClass(TV->GetSelected());
     if (!Cls) return;
-    if (TContainedAction* A = NewAction(Cls)) PlaceDropped(A, Target);
+    if (TContainedAction* A = NewAction(Cls)) PlaceDropped(A, Before);
     return;
   }
   TContainedAction* From = NodeAction(TVRes->GetSelected());
   if (!From) return;
   TContainedAction* A = CopyAction(FActionList, From);
   SelectNewAction(A);
-  PlaceDropped(A, Target);
+  PlaceDropped(A, Before);
   if (Designer()) Designer()->Modified();
 }
 
@@ -1045,7 +1053,7 @@ void SaveActionRepository() {
 }
 
 void CloseActionRepository() {
-  while (!EditorList().empty()) delete EditorList().back();
+  while (!EditorList().empty()) Free(EditorList().back());
   try {
     SaveActionRepository();
   } catch (Exception& E) {
@@ -1126,7 +1134,7 @@ TActionListEditor* ShowActionListEditor(TCustomActionList* List, IDesigner* Desi
       E->SetDesigner(Designer);
       E->SetActionList(List);
     } catch (...) {
-      delete E;
+      Free(E);
       throw;
     }
   }

@@ -35,6 +35,7 @@ class TActionListEditor : public TDesignWindow {
   ZEL_DECLARE_CLASS(TActionListEditor, TDesignWindow)
   explicit TActionListEditor(TComponent* AOwner);
   ~TActionListEditor() override;
+  void BeforeDestruction() override;
 
   TCustomActionList* ActionList() const { return FActionList; }
   void SetActionList(TCustomActionList* Value);
@@ -158,7 +159,7 @@ class TActionListEditor : public TDesignWindow {
   Integer CategoryCode(Integer Index);
   // Where a dropped action goes: the category of the drop, and the index of the
   // action under the mouse when there is one.
-  void PlaceDropped(TContainedAction* A, TListItem* Target);
+  void PlaceDropped(TContainedAction* A, TContainedAction* Before);
   void PlaceInRepository(TContainedAction* A, TTreeNode* Target);
   static TContainedAction* NodeAction(TTreeNode* Node);
   static TClass NodeClass(TTreeNode* Node);
