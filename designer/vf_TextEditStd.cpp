@@ -1,0 +1,357 @@
+#include "designer/vf_TextEditStd.h"
+
+#include <algorithm>
+
+#include "platform/gui/ComCtrls.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/StdCtrls.h"
+#include "platform/win/Messages.h"
+#include "platform/win/WinUser.h"
+
+ZEL_IMPLEMENT_CLASS(TLabelInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TEditInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TEditExInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TListBoxInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TComboBoxInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TNonOpaqueInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TButtonInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TGroupBoxInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TRadioGroupInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TExButtonInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TPanelInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TMultiItemsInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TTabCtrlInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TStatusBarInplaceEditor, u"vf_TextEditStd")
+
+namespace {
+Boolean Holds(const TRect& R, const TPoint& P) {
+  return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+}
+}  // namespace
+
+// ---- Labels and static texts
+
+void TLabelInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
+  TInplaceComponentEditor::SetupEditor(Edit);
+  Edit->SetMultiline(true);
+  if (auto* L = dynamic_cast<TCustomLabel*>(FControl))
+    Edit->SetAlignment(L->GetAlignment());
+  else if (auto* S = dynamic_cast<TCustomStaticText*>(FControl))
+    Edit->SetAlignment(S->GetAlignment());
+}
+
+// ---- Edits
+
+void TEditInplaceEditor::GetEditRect(TRect& R) {
+  auto* W = dynamic_cast<TWinControl*>(FControl);
+  if (!W) {
+    TInplaceComponentEditor::GetEditRect(R);
+    return;
+  }
+  R = {};
+  SendMessage(W->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&R));
+  if (R.Width() <= 0 || R.Height() <= 0) R = W->ClientRect();
+}
+
+void TEditInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
+  TInplaceComponentEditor::SetupEditor(Edit);
+  if (Is<TCustomMemo>(FControl)) Edit->SetMultiline(true);
+}
+
+String TEditExInplaceEditor::GetTextW() {
+  auto* E = dynamic_cast<TUnicodeEdit*>(FControl);
+  return E ? E->GetTextW() : GetText();
+}
+
+void TEditExInplaceEditor::SetTextW(const String& Value) {
+  if (auto* E = dynamic_cast<TUnicodeEdit*>(FControl))
+    E->SetTextW(Value);
+  else
+    SetText(Value);
+}
+
+Boolean TEditExInplaceEditor::IsUnicode() {
+  auto* E = dynamic_cast<TUnicodeEdit*>(FControl);
+  return E && E->GetIsUnicode();
+}
+
+// ---- List and combo boxes
+
+void TListBoxInplaceEditor::GetEditRect(TRect& R) {
+  R = FControl->ClientRect();
+  R.Left += 2;
+}
+
+String TListBoxInplaceEditor::GetText() {
+  auto* L = dynamic_cast<TCustomListBox*>(FControl);
+  return L ? L->GetItems()->Text() : String();
+}
+
+void TListBoxInplaceEditor::SetText(const String& Value) {
+  if (auto* L = dynamic_cast<TCustomListBox*>(FControl)) L->GetItems()->SetTextStr(Value);
+}
+
+void TListBoxInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
+  TInplaceComponentEditor::SetupEditor(Edit);
+  Edit->SetMultiline(true);
+}
+
+TRect TComboBoxInplaceEditor::ComboTextRect() {
+  const TRect C = FControl->ClientRect();
+  TRect R = Rect(C.Left + 3, C.Top + 3, C.Right - 2, C.Bottom - 2);
+  auto* B = dynamic_cast<TCustomComboBox*>(FControl);
+  if (B && B->GetStyle() == csSimple)
+    R.Bottom = C.Top + 21;
+  else
+    R.Right -= GetSystemMetrics(SM_CXVSCROLL);
+  return R;
+}
+
+void TComboBoxInplaceEditor::SelectAt(const TPoint& P) { FItemsMode = P.X != -1 && !Holds(ComboTextRect(), P); }
+
+void TComboBoxInplaceEditor::GetEditRect(TRect& R) {
+  auto* B = dynamic_cast<TCustomComboBox*>(FControl);
+  if (!FItemsMode || !B)
+    R = ComboTextRect();
+  else if (B->GetStyle() == csSimple)
+    R = Rect(4, 23, FControl->Width() - 2, FControl->Height() - 2);
+  else
+    R = Bounds(2, FControl->Height(), FControl->Width() - 4, 100);
+}
+
+String TComboBoxInplaceEditor::GetText() {
+  auto* B = dynamic_cast<TCustomComboBox*>(FControl);
+  if (FItemsMode && B) return B->GetItems()->Text();
+  return TInplaceComponentEditor::GetText();
+}
+
+void TComboBoxInplaceEditor::SetText(const String& Value) {
+  auto* B = dynamic_cast<TCustomComboBox*>(FControl);
+  if (FItemsMode && B)
+    B->GetItems()->SetTextStr(Value);
+  else
+    TInplaceComponentEditor::SetText(Value);
+}
+
+void TComboBoxInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
+  TInplaceComponentEditor::SetupEditor(Edit);
+  if (FItemsMode) Edit->SetMultiline(true);
+}
+
+// ---- Text drawn on the control
+
+Boolean TNonOpaqueInplaceEditor::CanEditAt(const TPoint& P) {
+  if (P.X == -1) return true;
+  TRect R;
+  GetEditRect(R);
+  return Holds(R, P);
+}
+
+TSize TNonOpaqueInplaceEditor::MeasureText(const String& S) {
+  TBitmap B;
+  B.SetSize(1, 1);
+  B.Canvas()->SetFont(FControl->GetFont());
+  return B.Canvas()->TextExtent(S);
+}
+
+void TButtonInplaceEditor::GetEditRect(TRect& R) {
+  const Integer TH = TextHeight();
+  const Integer Top = (FControl->Height() - TH) / 2 - 1;
+  R = Rect(2, Top, FControl->Width() - 2, Top + TH);
+}
+
+void TButtonInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
+  TNonOpaqueInplaceEditor::SetupEditor(Edit);
+  Edit->SetAlignment(taCenter);
+}
+
+void TGroupBoxInplaceEditor::GetEditRect(TRect& R) {
+  TSize S = MeasureText(FControl->Text());
+  // An empty caption still leaves room to type one.
+  const TSize W = MeasureText(u"W");
+  R = Bounds(8, 0, std::max(S.cx, W.cx), std::max(S.cy, W.cy));
+}
+
+TRect TRadioGroupInplaceEditor::RadioItemRect(Integer Index) {
+  auto* G = dynamic_cast<TCustomRadioGroup*>(FControl);
+  if (!G || Index < 0 || Index >= G->ButtonCount()) return {};
+  TControl* C = G->Buttons(Index);
+  const Integer TH = TextHeight();
+  return Bounds(C->Left() + 18, C->Top() + (C->Height() - TH) / 2, C->Width() - 20, TH);
+}
+
+Boolean TRadioGroupInplaceEditor::CanEditAt(const TPoint& P) {
+  FItemIndex = 0;
+  if (P.X == -1) return true;
+  TRect R;
+  TGroupBoxInplaceEditor::GetEditRect(R);
+  if (Holds(R, P)) return true;
+  auto* G = dynamic_cast<TCustomRadioGroup*>(FControl);
+  for (Integer i = 0; G && i < G->ButtonCount(); ++i)
+    if (Holds(RadioItemRect(i), P)) {
+      FItemIndex = i + 1;
+      return true;
+    }
+  return false;
+}
+
+void TRadioGroupInplaceEditor::GetEditRect(TRect& R) {
+  if (FItemIndex > 0)
+    R = RadioItemRect(FItemIndex - 1);
+  else
+    TGroupBoxInplaceEditor::GetEditRect(R);
+}
+
+String TRadioGroupInplaceEditor::GetText() {
+  auto* G = dynamic_cast<TCustomRadioGroup*>(FControl);
+  if (G && FItemIndex > 0 && FItemIndex <= G->Items()->Count()) return G->Items()->Strings(FItemIndex - 1);
+  return TGroupBoxInplaceEditor::GetText();
+}
+
+void TRadioGroupInplaceEditor::SetText(const String& Value) {
+  auto* G = dynamic_cast<TCustomRadioGroup*>(FControl);
+  if (G && FItemIndex > 0 && FItemIndex <= G->Items()->Count())
+    G->Items()->SetStrings(FItemIndex - 1, Value);
+  else
+    TGroupBoxInplaceEditor::SetText(Value);
+}
+
+Boolean TExButtonInplaceEditor::CaptionAtLeft() {
+  if (auto* C = dynamic_cast<TCustomCheckBox*>(FControl)) return C->GetAlignment() == taLeftJustify;
+  if (auto* R = dynamic_cast<TRadioButton*>(FControl)) return R->GetAlignment() == taLeftJustify;
+  return false;
+}
+
+void TExButtonInplaceEditor::GetEditRect(TRect& R) {
+  const Integer TH = TextHeight();
+  R = Bounds(2, (FControl->Height() - TH) / 2 - 1, FControl->Width() - 4, TH);
+  if (CaptionAtLeft())
+    R.Right -= 16;
+  else
+    R.Left += 16;
+}
+
+void TPanelInplaceEditor::GetEditRect(TRect& R) {
+  auto* P = dynamic_cast<TCustomPanel*>(FControl);
+  const Integer B = P ? P->GetBorderWidth() + P->GetBevelWidth() : 0;
+  const Integer TH = TextHeight();
+  R = Bounds(B, (FControl->ClientHeight() - TH - B) / 2, FControl->ClientWidth() - 2 * B, TH);
+}
+
+void TPanelInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
+  TNonOpaqueInplaceEditor::SetupEditor(Edit);
+  if (auto* P = dynamic_cast<TCustomPanel*>(FControl)) Edit->SetAlignment(P->GetAlignment());
+}
+
+// ---- Items
+
+void TMultiItemsInplaceEditor::GetEditRect(TRect& R) {
+  if (FItemIndex == -1)
+    R = {};
+  else
+    GetItemRect(FItemIndex, R);
+}
+
+void TMultiItemsInplaceEditor::SelectAt(const TPoint& P) {
+  FItemIndex = -1;
+  if (P.X == -1) return;
+  for (Integer i = 0; i < GetItemCount(); ++i) {
+    TRect R;
+    GetItemRect(i, R);
+    if (Holds(R, P)) {
+      FItemIndex = i;
+      return;
+    }
+  }
+}
+
+Boolean TMultiItemsInplaceEditor::CanEditAt(const TPoint& P) {
+  SelectAt(P);
+  return FItemIndex != -1;
+}
+
+TRect TMultiItemsInplaceEditor::TextBand(const TRect& R) {
+  const Integer TH = TextHeight();
+  const Integer Top = R.Top + (R.Height() - TH) / 2;
+  return Rect(R.Left, Top, R.Right, Top + TH);
+}
+
+Integer TTabCtrlInplaceEditor::GetItemCount() {
+  auto* T = dynamic_cast<TTabControl*>(FControl);
+  return T ? T->GetTabs()->Count() : 0;
+}
+
+void TTabCtrlInplaceEditor::GetItemRect(Integer Index, TRect& R) {
+  auto* T = dynamic_cast<TCustomTabControl*>(FControl);
+  if (!T) {
+    R = {};
+    return;
+  }
+  TRect Tab = T->TabRect(Index);
+  InflateRect(Tab, -6, -2);
+  R = TextBand(Tab);
+  OffsetRect(R, 0, -1);
+  if (Index != T->GetTabIndex()) OffsetRect(R, 0, 2);
+}
+
+String TTabCtrlInplaceEditor::GetText() {
+  auto* T = dynamic_cast<TTabControl*>(FControl);
+  if (T && FItemIndex >= 0 && FItemIndex < T->GetTabs()->Count()) return T->GetTabs()->Strings(FItemIndex);
+  return {};
+}
+
+void TTabCtrlInplaceEditor::SetText(const String& Value) {
+  auto* T = dynamic_cast<TTabControl*>(FControl);
+  if (T && FItemIndex >= 0 && FItemIndex < T->GetTabs()->Count()) T->GetTabs()->SetStrings(FItemIndex, Value);
+}
+
+Integer TStatusBarInplaceEditor::GetItemCount() {
+  auto* S = dynamic_cast<TStatusBar*>(FControl);
+  return S ? S->GetPanels()->Count() : 0;
+}
+
+void TStatusBarInplaceEditor::GetItemRect(Integer Index, TRect& R) {
+  auto* S = dynamic_cast<TStatusBar*>(FControl);
+  if (!S) {
+    R = {};
+    return;
+  }
+  TRect P = S->PanelRect(Index);
+  InflateRect(P, -2, -2);
+  R = TextBand(P);
+}
+
+String TStatusBarInplaceEditor::GetText() {
+  auto* S = dynamic_cast<TStatusBar*>(FControl);
+  if (S && FItemIndex >= 0 && FItemIndex < S->GetPanels()->Count()) return S->GetPanels()->Items(FItemIndex)->GetText();
+  return {};
+}
+
+void TStatusBarInplaceEditor::SetText(const String& Value) {
+  auto* S = dynamic_cast<TStatusBar*>(FControl);
+  if (S && FItemIndex >= 0 && FItemIndex < S->GetPanels()->Count()) S->GetPanels()->Items(FItemIndex)->SetText(Value);
+}
+
+void TStatusBarInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
+  TMultiItemsInplaceEditor::SetupEditor(Edit);
+  auto* S = dynamic_cast<TStatusBar*>(FControl);
+  if (S && FItemIndex >= 0 && FItemIndex < S->GetPanels()->Count())
+    Edit->SetAlignment(S->GetPanels()->Items(FItemIndex)->GetAlignment());
+}
+
+void RegisterStdInplaceEditors() {
+  RegisterInplaceEditor(TCustomLabel::StaticClass(), TLabelInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomStaticText::StaticClass(), TLabelInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TButton::StaticClass(), TButtonInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomEdit::StaticClass(), TEditInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomGroupBox::StaticClass(), TGroupBoxInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomCheckBox::StaticClass(), TExButtonInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TRadioButton::StaticClass(), TExButtonInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomListBox::StaticClass(), TListBoxInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomComboBox::StaticClass(), TComboBoxInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomPanel::StaticClass(), TPanelInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomRadioGroup::StaticClass(), TRadioGroupInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomTabControl::StaticClass(), TTabCtrlInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TStatusBar::StaticClass(), TStatusBarInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TEditEx::StaticClass(), TEditExInplaceEditor::StaticClass());
+}
