@@ -213,9 +213,15 @@ void TDesignSurface::ScrollTo(TPoint P) {
   P.X = std::clamp(P.X, 0, R.X);
   P.Y = std::clamp(P.Y, 0, R.Y);
   const TPoint O = SurfaceOrigin();
-  if (FHostedForm->HandleAllocated())
-    SetWindowPos(FHostedForm->Handle(), nullptr, O.X - P.X, O.Y - P.Y, FormWidth(), FormHeight(),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  // Only a real move: every move of the form makes the designer update the bars
+  // again, which comes back here.
+  if (FHostedForm->HandleAllocated()) {
+    const TRect WR = GetWindowRect(FHostedForm->Handle());
+    const TPoint Now = ScreenToClient({WR.Left, WR.Top});
+    if (Now.X != O.X - P.X || Now.Y != O.Y - P.Y || WR.Width() != FormWidth() || WR.Height() != FormHeight())
+      SetWindowPos(FHostedForm->Handle(), nullptr, O.X - P.X, O.Y - P.Y, FormWidth(), FormHeight(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (P.X != FScrollPos.X || P.Y != FScrollPos.Y) {
     FScrollPos = P;
     UpdateScrollBars();
