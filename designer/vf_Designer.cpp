@@ -283,7 +283,9 @@ void TqCustomFormDesigner::SetActive(Boolean Value) {
     }
     if (Is<TCustomForm>(FRoot)) {
     } else if (auto* M = dynamic_cast<TDataModule*>(FRoot)) {
-      auto* Host = new TDsnDM(nullptr);
+      // Owned by the module, as a frame's host is by the frame: the module tells
+      // it of every insertion and removal, which it passes to the designer.
+      auto* Host = new TDsnDM(M);
       FHostForm = Host;
       Host->SetColor(clWhite);
       FDesignWindow = Host->ContPanel();
@@ -1787,7 +1789,7 @@ void TqCustomFormDesigner::KeyDown(Word& Key, TShiftState Shift) {
       }
       for (Integer n = 0; n < FRoot->ComponentCount(); ++n) {
         TComponent* C = FRoot->Components((Start + n) % FRoot->ComponentCount());
-        if (Is<TControl>(C) || IconOf(C)) {
+        if (C != FHostForm && (Is<TControl>(C) || IconOf(C))) {
           SelectItem(C, true);
           break;
         }
@@ -2053,7 +2055,8 @@ void TqCustomFormDesigner::ScaleDesign(Integer Percent) {
 void TqCustomFormDesigner::SelectAll() {
   if (!FRoot) return;
   TDesignerSelections List;
-  for (Integer i = 0; i < FRoot->ComponentCount(); ++i) List.Add(FRoot->Components(i));
+  for (Integer i = 0; i < FRoot->ComponentCount(); ++i)
+    if (FRoot->Components(i) != FHostForm) List.Add(FRoot->Components(i));
   SetSelections(&List);
 }
 

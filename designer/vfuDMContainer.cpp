@@ -9,6 +9,10 @@
 ZEL_IMPLEMENT_CLASS(TDsnDM, u"vfuDMContainer")
 
 TDsnDM::TDsnDM(TComponent* AOwner) : TForm(AOwner, 0) {
+  FComponentStyle.Include(csTransient);
+  // Owned by the data module it shows, the host hears the module's insertions and
+  // removals; as the designed form, it passes them to its designer.
+  HearInsertions(true);
   SetCaption(u"DsnDM");
   SetBounds(Left(), Top(), 261, 195);
   FSB = new TScrollBox(this);
@@ -48,11 +52,12 @@ void TDsnDM::AttachDesigner(IDesigner* Designer) {
     // A module never designed has no size yet: the host keeps its own.
     SetBounds(L, T, Size.X > 0 ? Size.X : Width(), Size.Y > 0 ? Size.Y : Height());
     FAttaching = false;
-    UpdateRange();
-    FSB->HorzScrollBar()->SetPosition(Offset.X);
-    FSB->VertScrollBar()->SetPosition(Offset.Y);
-    WriteBack();
-    return;
+    // The scroll positions can only be taken once the icons give the range: the
+    // first UpdateRange after the designer has made them applies the offset.
+    FPendingOffset = Offset;
+    FOffsetPending = true;
+  } else {
+    FOffsetPending = false;
   }
   UpdateRange();
 }
@@ -68,6 +73,12 @@ void TDsnDM::UpdateRange() {
   }
   FSB->HorzScrollBar()->SetRange(W);
   FSB->VertScrollBar()->SetRange(H);
+  if (FOffsetPending && (W > 0 || H > 0 || FPendingOffset == TPoint{0, 0})) {
+    FOffsetPending = false;
+    FSB->HorzScrollBar()->SetPosition(FPendingOffset.X);
+    FSB->VertScrollBar()->SetPosition(FPendingOffset.Y);
+    WriteBack();
+  }
 }
 
 void TDsnDM::ItemInserted(IDesigner*, TPersistent*) { UpdateRange(); }
@@ -82,7 +93,7 @@ void TDsnDM::WriteBack() {
   M->SetDesignInfo(static_cast<LongInt>((static_cast<std::uint32_t>(Top() & 0xFFFF) << 16) |
                                         static_cast<std::uint32_t>(Left() & 0xFFFF)));
   M->DesignSize = {Width(), Height()};
-  M->DesignOffset = {FSB->HorzScrollBar()->Position(), FSB->VertScrollBar()->Position()};
+  if (!FOffsetPending) M->DesignOffset = {FSB->HorzScrollBar()->Position(), FSB->VertScrollBar()->Position()};
 }
 
 void TDsnDM::WndProc(TMessage& Message) {

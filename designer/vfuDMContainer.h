@@ -16,6 +16,8 @@ class TDsnDM : public TForm, public IDesignItemsNotify {
   explicit TDsnDM(TComponent* AOwner);
   ~TDsnDM() override;
 
+  // Never one of the module's streamed children.
+  Boolean HasParent() override { return true; }
   TScrollBox* SB() const { return FSB; }
   TPanel* ContPanel() const { return FContPanel; }
   IDesigner* HostDesigner() const { return FHostDesigner; }
@@ -45,4 +47,7 @@ class TDsnDM : public TForm, public IDesignItemsNotify {
   TPanel* FContPanel;
   IDesigner* FHostDesigner = nullptr;
   Boolean FAttaching = false;
+  // The saved scroll offset, until the range is known.
+  TPoint FPendingOffset{0, 0};
+  Boolean FOffsetPending = false;
 };
