@@ -1077,18 +1077,19 @@ void TqCustomFormDesigner::Modified() {
 void TqCustomFormDesigner::Notification(TPersistent* AnObject, TOperation Operation) {
   if (Operation == opRemove && FPendingDeletes) EraseValue(*FPendingDeletes, AnObject);
   if (Operation == opRemove) EraseValue(FPendingInserts, AnObject);
-  if (Operation == opRemove)
-    if (auto* Ctl = dynamic_cast<TControl*>(AnObject)) {
-      if (FControlGroups) FControlGroups->DropControl(Ctl);
-      if (Ctl == FHitControl) {
-        FHitControl = nullptr;
-        delete FHitEditor;
-        FHitEditor = nullptr;
-      }
-      // The edited control goes: its edit closes without storing anything.
-      if (FInplaceEditor && FInplaceEditor->ServedEditor() && FInplaceEditor->ServedEditor()->Control() == Ctl)
-        FInplaceEditor->SetEditor(nullptr);
+  // A component freed with delete is told of only as a TComponent (its own
+  // destructors have run): these are found by address, not by class.
+  if (Operation == opRemove && AnObject) {
+    if (FControlGroups) FControlGroups->DropControl(AnObject);
+    if (FHitControl && static_cast<TPersistent*>(FHitControl) == AnObject) {
+      FHitControl = nullptr;
+      delete FHitEditor;
+      FHitEditor = nullptr;
     }
+    // The edited control goes: its edit closes without storing anything.
+    if (TInplaceComponentEditor* E = FInplaceEditor ? FInplaceEditor->ServedEditor() : nullptr)
+      if (static_cast<TPersistent*>(E->Control()) == AnObject) FInplaceEditor->SetEditor(nullptr);
+  }
   if (!GetActive()) return;
   auto* Comp = dynamic_cast<TComponent*>(AnObject);
   if (Operation == opInsert && Comp) {
@@ -3036,10 +3037,11 @@ void TControlGroups::ExtendSelection(std::vector<TControl*>& List, Boolean Remov
   }
 }
 
-void TControlGroups::DropControl(TControl* C) {
+void TControlGroups::DropControl(TPersistent* C) {
   for (Integer g = static_cast<Integer>(FGroups.size()) - 1; g >= 0; --g) {
     auto& G = FGroups[static_cast<std::size_t>(g)];
-    EraseValue(G, C);
+    G.erase(std::remove_if(G.begin(), G.end(), [C](TControl* M) { return static_cast<TPersistent*>(M) == C; }),
+            G.end());
     if (G.size() < 2) FGroups.erase(FGroups.begin() + g);
   }
 }

@@ -102,7 +102,7 @@ class TControlGroups : public TPersistent {
   // RemoveGroups the groups met are dissolved.
   void ExtendSelection(std::vector<TControl*>& List, Boolean RemoveGroups);
   // C leaves every group; a group left with fewer than two members goes.
-  void DropControl(TControl* C);
+  void DropControl(TPersistent* C);
   void Clear() { FGroups.clear(); }
   // A new group of the given controls (two at least, each in one group only).
   void AddGroup(const std::vector<TControl*>& Members);

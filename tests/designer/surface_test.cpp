@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "designer/vf_Designer.h"
+#include "designer/vf_TextEdit.h"
 #include "designer/vf_dsncont.h"
 #include "designer/vfManager.h"
 #include "platform/backend/headless/Headless.h"
@@ -236,6 +237,29 @@ TEST_F(SurfaceTest, KeysOnTheSurfaceReachTheDesigner) {
   EXPECT_EQ(B->Left(), 11);
   Designer->ClearSelection();
   EXPECT_TRUE(Surface->FrameActive());
+}
+
+TEST_F(SurfaceTest, ACaptionEditOpensOverTheHostedForm) {
+  auto* L = new TLabel(Form);
+  L->SetName(u"Label1");
+  L->SetCaption(u"Name:");
+  L->SetBounds(16, 20, 60, 16);
+  L->SetParent(Form);
+  Designer->Modified();
+  Designer->SetTextEditMode(true);
+  Designer->SelectItem(L, false);
+  Surface->SetFocus();
+  InjectKey(VK_RETURN);
+  ProcessPendingMessages();
+  ASSERT_TRUE(Designer->TextEditing());
+  // The edit lives in the surface's window, exactly over the label.
+  EXPECT_EQ(GetAncestor(Designer->InplaceEditor()->Handle(), GA_PARENT), Surface->Handle());
+  EXPECT_EQ(Designer->InplaceEditor()->ClientToScreen({0, 0}), L->ClientToScreen({0, 0}));
+  InjectText(u"Title");
+  InjectKey(VK_RETURN);
+  ProcessPendingMessages();
+  EXPECT_FALSE(Designer->TextEditing());
+  EXPECT_EQ(L->Caption(), u"Title");
 }
 
 TEST_F(SurfaceTest, DeactivationGivesTheFormBack) {
