@@ -22,6 +22,9 @@ ZEL_IMPLEMENT_CLASS(TPanelInplaceEditor, u"vf_TextEditStd")
 ZEL_IMPLEMENT_CLASS(TMultiItemsInplaceEditor, u"vf_TextEditStd")
 ZEL_IMPLEMENT_CLASS(TTabCtrlInplaceEditor, u"vf_TextEditStd")
 ZEL_IMPLEMENT_CLASS(TStatusBarInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(THeaderCtrlInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TTreeViewInplaceEditor, u"vf_TextEditStd")
+ZEL_IMPLEMENT_CLASS(TListViewInplaceEditor, u"vf_TextEditStd")
 
 namespace {
 Boolean Holds(const TRect& R, const TPoint& P) {
@@ -339,6 +342,157 @@ void TStatusBarInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
     Edit->SetAlignment(S->GetPanels()->Items(FItemIndex)->GetAlignment());
 }
 
+// ---- Header sections, tree nodes, list cells
+
+Integer THeaderCtrlInplaceEditor::GetItemCount() {
+  auto* H = dynamic_cast<THeaderControl*>(FControl);
+  return H ? H->GetSections()->Count() : 0;
+}
+
+void THeaderCtrlInplaceEditor::GetItemRect(Integer Index, TRect& R) {
+  auto* H = dynamic_cast<THeaderControl*>(FControl);
+  if (!H || Index < 0 || Index >= H->GetSections()->Count()) {
+    R = {};
+    return;
+  }
+  THeaderSection* S = H->GetSections()->Items(Index);
+  TRect Cell = Rect(S->Left(), 0, S->Left() + S->GetWidth(), H->ClientHeight());
+  InflateRect(Cell, -6, -2);
+  R = TextBand(Cell);
+}
+
+String THeaderCtrlInplaceEditor::GetText() {
+  auto* H = dynamic_cast<THeaderControl*>(FControl);
+  if (H && FItemIndex >= 0 && FItemIndex < H->GetSections()->Count())
+    return H->GetSections()->Items(FItemIndex)->GetText();
+  return {};
+}
+
+void THeaderCtrlInplaceEditor::SetText(const String& Value) {
+  auto* H = dynamic_cast<THeaderControl*>(FControl);
+  if (H && FItemIndex >= 0 && FItemIndex < H->GetSections()->Count())
+    H->GetSections()->Items(FItemIndex)->SetText(Value);
+}
+
+void THeaderCtrlInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
+  TMultiItemsInplaceEditor::SetupEditor(Edit);
+  auto* H = dynamic_cast<THeaderControl*>(FControl);
+  if (H && FItemIndex >= 0 && FItemIndex < H->GetSections()->Count())
+    Edit->SetAlignment(H->GetSections()->Items(FItemIndex)->GetAlignment());
+}
+
+Integer TTreeViewInplaceEditor::GetItemCount() {
+  auto* T = dynamic_cast<TCustomTreeView*>(FControl);
+  return T ? T->GetItems()->Count() : 0;
+}
+
+void TTreeViewInplaceEditor::GetItemRect(Integer Index, TRect& R) {
+  auto* T = dynamic_cast<TCustomTreeView*>(FControl);
+  TTreeNode* N = T && Index >= 0 && Index < T->GetItems()->Count() ? T->GetItems()->Item(Index) : nullptr;
+  if (!N) {
+    R = {};
+    return;
+  }
+  R = N->DisplayRect(true);
+  R.Left += 2;
+  R.Top += 1;
+}
+
+String TTreeViewInplaceEditor::GetText() {
+  auto* T = dynamic_cast<TCustomTreeView*>(FControl);
+  if (T && FItemIndex >= 0 && FItemIndex < T->GetItems()->Count()) return T->GetItems()->Item(FItemIndex)->Text();
+  return {};
+}
+
+void TTreeViewInplaceEditor::SetText(const String& Value) {
+  auto* T = dynamic_cast<TCustomTreeView*>(FControl);
+  if (T && FItemIndex >= 0 && FItemIndex < T->GetItems()->Count()) T->GetItems()->Item(FItemIndex)->SetText(Value);
+}
+
+namespace {
+TListColumn* ColumnOf(TCustomListView* L, Integer Column) {
+  return L && Column >= 0 && Column < L->GetColumns()->Count() ? L->GetColumns()->Items(Column) : nullptr;
+}
+TListItem* RowItem(TCustomListView* L, Integer Row) {
+  return L && Row >= 1 && Row <= L->GetItems()->Count() ? L->GetItems()->Item(Row - 1) : nullptr;
+}
+}  // namespace
+
+Boolean TListViewInplaceEditor::CanEditAt(const TPoint& P) {
+  FRow = FColumn = -1;
+  auto* L = dynamic_cast<TCustomListView*>(FControl);
+  if (!L || P.X == -1) return false;
+  const Boolean Report = L->GetViewStyle() == vsReport;
+  const Integer Rows = L->GetItems()->Count();
+  const Integer Columns = Report ? L->GetColumns()->Count() : 1;
+  for (Integer r = Report ? 0 : 1; r <= Rows; ++r)
+    for (Integer c = 0; c < Columns; ++c) {
+      FRow = r;
+      FColumn = c;
+      TRect R;
+      GetEditRect(R);
+      if (P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom) return true;
+    }
+  FRow = FColumn = -1;
+  return false;
+}
+
+void TListViewInplaceEditor::GetEditRect(TRect& R) {
+  R = {};
+  auto* L = dynamic_cast<TCustomListView*>(FControl);
+  if (!L || FRow < 0 || FColumn < 0) return;
+  if (FRow == 0) {
+    TRect Cell = L->ColumnHeaderRect(FColumn);
+    InflateRect(Cell, -6, -2);
+    const Integer TH = TextHeight();
+    const Integer Top = Cell.Top + (Cell.Height() - TH) / 2;
+    R = Rect(Cell.Left, Top, Cell.Right, Top + TH);
+    return;
+  }
+  TListItem* Item = RowItem(L, FRow);
+  if (!Item) return;
+  R = FColumn == 0 ? Item->DisplayRect(drLabel) : L->SubItemRect(Item, FColumn);
+  R.Left += 2;
+  R.Right -= 2;
+  R.Top += 2;
+  if (TListColumn* C = ColumnOf(L, FColumn); C && C->GetAlignment() == taRightJustify) R.Right -= 4;
+}
+
+String TListViewInplaceEditor::GetText() {
+  auto* L = dynamic_cast<TCustomListView*>(FControl);
+  if (FRow == 0) {
+    TListColumn* C = ColumnOf(L, FColumn);
+    return C ? C->GetCaption() : String();
+  }
+  TListItem* Item = RowItem(L, FRow);
+  if (!Item) return {};
+  if (FColumn > 0) return FColumn - 1 < Item->SubItems()->Count() ? Item->SubItems()->Strings(FColumn - 1) : String();
+  return Item->Caption();
+}
+
+void TListViewInplaceEditor::SetText(const String& Value) {
+  auto* L = dynamic_cast<TCustomListView*>(FControl);
+  if (FRow == 0) {
+    if (TListColumn* C = ColumnOf(L, FColumn)) C->SetCaption(Value);
+    return;
+  }
+  TListItem* Item = RowItem(L, FRow);
+  if (!Item) return;
+  if (FColumn > 0) {
+    while (Item->SubItems()->Count() < FColumn) Item->SubItems()->Add(u"");
+    Item->SubItems()->SetStrings(FColumn - 1, Value);
+  } else {
+    Item->SetCaption(Value);
+  }
+}
+
+void TListViewInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
+  TNonOpaqueInplaceEditor::SetupEditor(Edit);
+  auto* L = dynamic_cast<TCustomListView*>(FControl);
+  if (TListColumn* C = ColumnOf(L, FColumn)) Edit->SetAlignment(C->GetAlignment());
+  if (FRow == 0) Edit->SetColor(clBtnFace);
+}
+
 void RegisterStdInplaceEditors() {
   RegisterInplaceEditor(TCustomLabel::StaticClass(), TLabelInplaceEditor::StaticClass());
   RegisterInplaceEditor(TCustomStaticText::StaticClass(), TLabelInplaceEditor::StaticClass());
@@ -351,7 +505,10 @@ void RegisterStdInplaceEditors() {
   RegisterInplaceEditor(TCustomComboBox::StaticClass(), TComboBoxInplaceEditor::StaticClass());
   RegisterInplaceEditor(TCustomPanel::StaticClass(), TPanelInplaceEditor::StaticClass());
   RegisterInplaceEditor(TCustomRadioGroup::StaticClass(), TRadioGroupInplaceEditor::StaticClass());
+  RegisterInplaceEditor(THeaderControl::StaticClass(), THeaderCtrlInplaceEditor::StaticClass());
   RegisterInplaceEditor(TCustomTabControl::StaticClass(), TTabCtrlInplaceEditor::StaticClass());
   RegisterInplaceEditor(TStatusBar::StaticClass(), TStatusBarInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomTreeView::StaticClass(), TTreeViewInplaceEditor::StaticClass());
+  RegisterInplaceEditor(TCustomListView::StaticClass(), TListViewInplaceEditor::StaticClass());
   RegisterInplaceEditor(TEditEx::StaticClass(), TEditExInplaceEditor::StaticClass());
 }

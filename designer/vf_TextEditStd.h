@@ -157,4 +157,49 @@ class TStatusBarInplaceEditor : public TMultiItemsInplaceEditor {
   Integer GetItemCount() override;
 };
 
+class THeaderCtrlInplaceEditor : public TMultiItemsInplaceEditor {
+  ZEL_DECLARE_CLASS(THeaderCtrlInplaceEditor, TMultiItemsInplaceEditor)
+  using TCtorArg = TControl*;
+  using TMultiItemsInplaceEditor::TMultiItemsInplaceEditor;
+  String GetText() override;
+  void SetText(const String& Value) override;
+  void SetupEditor(TDsnInplaceEditor* Edit) override;
+  void GetItemRect(Integer Index, TRect& Rect) override;
+  Integer GetItemCount() override;
+};
+
+// Nodes by their absolute index.
+class TTreeViewInplaceEditor : public TMultiItemsInplaceEditor {
+  ZEL_DECLARE_CLASS(TTreeViewInplaceEditor, TMultiItemsInplaceEditor)
+  using TCtorArg = TControl*;
+  using TMultiItemsInplaceEditor::TMultiItemsInplaceEditor;
+  String GetText() override;
+  void SetText(const String& Value) override;
+  void GetItemRect(Integer Index, TRect& Rect) override;
+  Integer GetItemCount() override;
+};
+
+// Row 0 is the column headers, row r item r - 1; column 0 the caption, column c
+// sub-item c - 1. Only a cell pointed at can be edited.
+class TListViewInplaceEditor : public TNonOpaqueInplaceEditor {
+  ZEL_DECLARE_CLASS(TListViewInplaceEditor, TNonOpaqueInplaceEditor)
+  using TCtorArg = TControl*;
+  using TNonOpaqueInplaceEditor::TNonOpaqueInplaceEditor;
+  void GetEditRect(TRect& Rect) override;
+  String GetText() override;
+  void SetText(const String& Value) override;
+  void SetupEditor(TDsnInplaceEditor* Edit) override;
+  Boolean CanEditAt(const TPoint& P) override;
+  void SelectAt(const TPoint& P) override { CanEditAt(P); }
+  Integer Row() const { return FRow; }
+  Integer Column() const { return FColumn; }
+  void SetCell(Integer Row, Integer Column) {
+    FRow = Row;
+    FColumn = Column;
+  }
+
+ private:
+  Integer FRow = -1, FColumn = -1;
+};
+
 void RegisterStdInplaceEditors();

@@ -124,6 +124,46 @@ TEST_F(TextEditTest, EditorsPlaceTheEditOverTheText) {
   EXPECT_FALSE(B->CanEditAt({1, 1}));  // the button's edge, off the caption band
 }
 
+TEST_F(TextEditTest, ItemEditorsEditOnlyWhatIsPointedAt) {
+  auto* LV = Add<TListView>(u"List1", 250, 10, 220, 120);
+  LV->SetViewStyle(vsReport);
+  for (const char16_t* C : {u"Name", u"Size", u"Kind", u"Date"}) {
+    TListColumn* Col = LV->GetColumns()->Add();
+    Col->SetCaption(C);
+    Col->SetWidth(50);
+  }
+  TListItem* Item = LV->GetItems()->Add();
+  Item->SetCaption(u"a.txt");
+  Item->SubItems()->Add(u"12");
+  std::unique_ptr<TInplaceComponentEditor> E(CreateInplaceEditor(LV));
+  auto* LE = static_cast<TListViewInplaceEditor*>(E.get());
+  EXPECT_FALSE(LE->CanEditAt({-1, -1}));  // a list view is never edited from the keyboard
+  LE->SetCell(1, 3);
+  EXPECT_EQ(LE->GetText(), u"");
+  LE->SetText(u"today");
+  ASSERT_EQ(Item->SubItems()->Count(), 3);
+  EXPECT_EQ(Item->SubItems()->Strings(1), u"");
+  EXPECT_EQ(Item->SubItems()->Strings(2), u"today");
+  LE->SetCell(0, 1);
+  EXPECT_EQ(LE->GetText(), u"Size");
+  // A point on the header of the second column picks that cell.
+  TRect H = LV->ColumnHeaderRect(1);
+  ASSERT_TRUE(LE->CanEditAt({(H.Left + H.Right) / 2, (H.Top + H.Bottom) / 2}));
+  EXPECT_EQ(LE->Row(), 0);
+  EXPECT_EQ(LE->Column(), 1);
+
+  auto* Bar = Add<TStatusBar>(u"Status1", 0, 370, 500, 22);
+  Bar->GetPanels()->Add()->SetText(u"Ready");
+  Bar->GetPanels()->Items(0)->SetWidth(120);
+  std::unique_ptr<TInplaceComponentEditor> SB(CreateInplaceEditor(Bar));
+  auto* SE = static_cast<TMultiItemsInplaceEditor*>(SB.get());
+  EXPECT_FALSE(SE->CanEditAt({-1, -1}));
+  EXPECT_FALSE(SE->CanEditAt({60, 0}));  // above the text band of the panel
+  TRect P = Bar->PanelRect(0);
+  ASSERT_TRUE(SE->CanEditAt({(P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2}));
+  EXPECT_EQ(SE->GetText(), u"Ready");
+}
+
 TEST_F(TextEditTest, ClickingALabelEditsItLiveAndEnterStores) {
   const Integer Steps = Designer->UndoCount();
   ClickOn(Label, 1, 8);
