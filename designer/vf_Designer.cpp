@@ -373,6 +373,7 @@ void TqCustomFormDesigner::Deactivate() {
   FControlGroups->Clear();
   EndTextEdit(false);
   FHitControl = nullptr;
+  FHitKey = nullptr;
   delete FHitEditor;
   FHitEditor = nullptr;
   if (DesignerManager) DesignerManager->RemoveListener(static_cast<IPaletteNotify*>(this));
@@ -429,8 +430,9 @@ void TqCustomFormDesigner::Notification(TComponent* AComponent, TOperation Opera
       DropSnapshots();
     }
     if (AComponent == FDesignSurface && FDesignSurface) {
-      if (GetActive()) SetActive(false);
+      // The surface is already taken apart: deactivation must not hand it the form.
       FDesignSurface = nullptr;
+      if (GetActive()) SetActive(false);
     }
   }
   TBaseDesigner::Notification(AComponent, Operation);
@@ -500,6 +502,7 @@ void TqCustomFormDesigner::SetTextEditMode(Boolean Value) {
   if (!Value) {
     EndTextEdit(true);
     FHitControl = nullptr;
+    FHitKey = nullptr;
     delete FHitEditor;
     FHitEditor = nullptr;
   }
@@ -1081,14 +1084,18 @@ void TqCustomFormDesigner::Notification(TPersistent* AnObject, TOperation Operat
   // destructors have run): these are found by address, not by class.
   if (Operation == opRemove && AnObject) {
     if (FControlGroups) FControlGroups->DropControl(AnObject);
-    if (FHitControl && static_cast<TPersistent*>(FHitControl) == AnObject) {
+    if (FHitControl && FHitKey == AnObject) {
       FHitControl = nullptr;
+      FHitKey = nullptr;
       delete FHitEditor;
       FHitEditor = nullptr;
     }
     // The edited control goes: its edit closes without storing anything.
-    if (TInplaceComponentEditor* E = FInplaceEditor ? FInplaceEditor->ServedEditor() : nullptr)
-      if (static_cast<TPersistent*>(E->Control()) == AnObject) FInplaceEditor->SetEditor(nullptr);
+    if (FEditedKey == AnObject) {
+      FEditedKey = nullptr;
+      FLiveTextChanged = false;
+      if (FInplaceEditor) FInplaceEditor->SetEditor(nullptr);
+    }
   }
   if (!GetActive()) return;
   auto* Comp = dynamic_cast<TComponent*>(AnObject);
@@ -2895,6 +2902,7 @@ Boolean TqCustomFormDesigner::TextEditHitTest(TControl* C, TPoint P) {
   if (!FTextEditMode || !GetActive()) return false;
   if (C != FHitControl) {
     FHitControl = C;
+    FHitKey = C;
     delete FHitEditor;
     FHitEditor = C ? CreateInplaceEditor(C) : nullptr;
   }
@@ -2909,6 +2917,7 @@ Boolean TqCustomFormDesigner::BeginTextEdit(TControl* C, TPoint P) {
   FSelMarker->HideHandles();
   FInplaceEditor->SetEditor(CreateInplaceEditor(C));
   TInplaceComponentEditor* E = FInplaceEditor->ServedEditor();
+  FEditedKey = E ? static_cast<TPersistent*>(C) : nullptr;
   if (E) {
     const Boolean FromKeyboard = P.X == -1 && P.Y == -1;
     TPoint Screen{0, 0};
@@ -2989,6 +2998,7 @@ void TqCustomFormDesigner::EndTextEdit(Boolean Commit) {
   struct TDrop {
     TqCustomFormDesigner* D;
     ~TDrop() {
+      D->FEditedKey = nullptr;
       if (D->FInplaceEditor) D->FInplaceEditor->SetEditor(nullptr);
       D->FSelMarker->Update();
     }
@@ -3032,7 +3042,10 @@ void TControlGroups::ExtendSelection(std::vector<TControl*>& List, Boolean Remov
       if (!Contains(G, Item)) continue;
       for (TControl* M : G)
         if (!Contains(List, M)) List.push_back(M);
-      if (RemoveGroups) FGroups.erase(FGroups.begin() + g);
+      if (RemoveGroups) {
+        FGroups.erase(FGroups.begin() + g);
+        FKeys.erase(FKeys.begin() + g);
+      }
     }
   }
 }
@@ -3040,9 +3053,16 @@ void TControlGroups::ExtendSelection(std::vector<TControl*>& List, Boolean Remov
 void TControlGroups::DropControl(TPersistent* C) {
   for (Integer g = static_cast<Integer>(FGroups.size()) - 1; g >= 0; --g) {
     auto& G = FGroups[static_cast<std::size_t>(g)];
-    G.erase(std::remove_if(G.begin(), G.end(), [C](TControl* M) { return static_cast<TPersistent*>(M) == C; }),
-            G.end());
-    if (G.size() < 2) FGroups.erase(FGroups.begin() + g);
+    auto& K = FKeys[static_cast<std::size_t>(g)];
+    for (std::size_t m = K.size(); m-- > 0;)
+      if (K[m] == C) {
+        K.erase(K.begin() + static_cast<std::ptrdiff_t>(m));
+        G.erase(G.begin() + static_cast<std::ptrdiff_t>(m));
+      }
+    if (G.size() < 2) {
+      FGroups.erase(FGroups.begin() + g);
+      FKeys.erase(FKeys.begin() + g);
+    }
   }
 }
 
@@ -3051,6 +3071,11 @@ void TControlGroups::AddGroup(const std::vector<TControl*>& Members) {
   for (TControl* C : Members)
     if (C && !Contains(G, C)) G.push_back(C);
   if (G.size() < 2) return;
-  for (TControl* C : G) DropControl(C);
+  std::vector<TPersistent*> K;
+  for (TControl* C : G) {
+    DropControl(C);
+    K.push_back(C);
+  }
   FGroups.push_back(std::move(G));
+  FKeys.push_back(std::move(K));
 }

@@ -101,9 +101,13 @@ class TControlGroups : public TPersistent {
   // Appends every member of a group of an item of List that List lacks; with
   // RemoveGroups the groups met are dissolved.
   void ExtendSelection(std::vector<TControl*>& List, Boolean RemoveGroups);
-  // C leaves every group; a group left with fewer than two members goes.
+  // C leaves every group; a group left with fewer than two members goes. C may
+  // be a control being freed: it is found by the address it was grouped with.
   void DropControl(TPersistent* C);
-  void Clear() { FGroups.clear(); }
+  void Clear() {
+    FGroups.clear();
+    FKeys.clear();
+  }
   // A new group of the given controls (two at least, each in one group only).
   void AddGroup(const std::vector<TControl*>& Members);
   Integer Count() const { return static_cast<Integer>(FGroups.size()); }
@@ -112,6 +116,7 @@ class TControlGroups : public TPersistent {
 
  private:
   std::vector<std::vector<TControl*>> FGroups;
+  std::vector<std::vector<TPersistent*>> FKeys;  // the members as persistents
   TqCustomFormDesigner* FDesigner;
 };
 
@@ -456,6 +461,10 @@ class TqCustomFormDesigner : public TBaseDesigner,
   TDesignSurface* FDesignSurface = nullptr;
   TDsnInplaceEditor* FInplaceEditor = nullptr;
   TControl* FHitControl = nullptr;
+  // The hit-tested and the edited control as persistents, taken while they live:
+  // a control freed with delete is announced only as the component it was.
+  TPersistent* FHitKey = nullptr;
+  TPersistent* FEditedKey = nullptr;
   TInplaceComponentEditor* FHitEditor = nullptr;
   Boolean FLiveTextChanged = false;
   String FLiveStartText;  // the control's text when the edit began
