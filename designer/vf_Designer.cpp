@@ -1134,10 +1134,17 @@ void TqCustomFormDesigner::Notification(TPersistent* AnObject, TOperation Operat
     return;
   }
   if (Operation == opRemove) {
-    if (auto* Ctl = dynamic_cast<TControl*>(AnObject); Ctl && Contains(FSelection, Ctl)) {
-      EraseValue(FSelection, Ctl);
-      if (FSelMarker->Target() == Ctl) FSelMarker->SetMarkTarget(nullptr);
+    // A control freed with delete is announced only as the component it was (its
+    // own destructors have run), so the selection is searched by address. A
+    // control's persistent part starts where the control does (the base chain
+    // up to TPersistent has no other bases), so the two addresses are the same.
+    auto Same = [AnObject](TControl* S) { return reinterpret_cast<TPersistent*>(S) == AnObject; };
+    if (std::any_of(FSelection.begin(), FSelection.end(), Same)) {
+      FSelection.erase(std::remove_if(FSelection.begin(), FSelection.end(), Same), FSelection.end());
+      if (FSelMarker->Target() && Same(FSelMarker->Target())) FSelMarker->SetMarkTarget(nullptr);
       if (!FRestoring) UpdateSelection();
+    } else if (FSelMarker->Target() && Same(FSelMarker->Target())) {
+      FSelMarker->SetMarkTarget(nullptr);
     }
   }
   if (!Is<TComponentIcon>(AnObject) && Comp && !Is<TCustomForm>(Comp) && Comp->Owner() == FRoot &&

@@ -275,6 +275,9 @@ TEST_F(TextEditTest, FreeingTheEditedControlClosesTheEdit) {
   delete Label;
   Label = nullptr;
   EXPECT_FALSE(Designer->TextEditing());
+  // Freed with delete, the label still leaves the selection and the handles.
+  EXPECT_TRUE(Designer->SelectionEmpty());
+  EXPECT_EQ(Designer->GetSelMarker()->Target(), nullptr);
   ProcessPendingMessages();
 }
 
