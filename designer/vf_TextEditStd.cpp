@@ -268,6 +268,12 @@ void TMultiItemsInplaceEditor::SelectAt(const TPoint& P) {
   }
 }
 
+String TMultiItemsInplaceEditor::GetText() { return ItemChosen() ? ItemText(FItemIndex) : String(); }
+
+void TMultiItemsInplaceEditor::SetText(const String& Value) {
+  if (ItemChosen()) SetItemText(FItemIndex, Value);
+}
+
 Boolean TMultiItemsInplaceEditor::CanEditAt(const TPoint& P) {
   SelectAt(P);
   return FItemIndex != -1;
@@ -297,15 +303,12 @@ void TTabCtrlInplaceEditor::GetItemRect(Integer Index, TRect& R) {
   if (Index != T->GetTabIndex()) OffsetRect(R, 0, 2);
 }
 
-String TTabCtrlInplaceEditor::GetText() {
-  auto* T = dynamic_cast<TTabControl*>(FControl);
-  if (T && FItemIndex >= 0 && FItemIndex < T->GetTabs()->Count()) return T->GetTabs()->Strings(FItemIndex);
-  return {};
+String TTabCtrlInplaceEditor::ItemText(Integer Index) {
+  return static_cast<TTabControl*>(FControl)->GetTabs()->Strings(Index);
 }
 
-void TTabCtrlInplaceEditor::SetText(const String& Value) {
-  auto* T = dynamic_cast<TTabControl*>(FControl);
-  if (T && FItemIndex >= 0 && FItemIndex < T->GetTabs()->Count()) T->GetTabs()->SetStrings(FItemIndex, Value);
+void TTabCtrlInplaceEditor::SetItemText(Integer Index, const String& Value) {
+  static_cast<TTabControl*>(FControl)->GetTabs()->SetStrings(Index, Value);
 }
 
 Integer TStatusBarInplaceEditor::GetItemCount() {
@@ -324,22 +327,17 @@ void TStatusBarInplaceEditor::GetItemRect(Integer Index, TRect& R) {
   R = TextBand(P);
 }
 
-String TStatusBarInplaceEditor::GetText() {
-  auto* S = dynamic_cast<TStatusBar*>(FControl);
-  if (S && FItemIndex >= 0 && FItemIndex < S->GetPanels()->Count()) return S->GetPanels()->Items(FItemIndex)->GetText();
-  return {};
+String TStatusBarInplaceEditor::ItemText(Integer Index) {
+  return static_cast<TStatusBar*>(FControl)->GetPanels()->Items(Index)->GetText();
 }
 
-void TStatusBarInplaceEditor::SetText(const String& Value) {
-  auto* S = dynamic_cast<TStatusBar*>(FControl);
-  if (S && FItemIndex >= 0 && FItemIndex < S->GetPanels()->Count()) S->GetPanels()->Items(FItemIndex)->SetText(Value);
+void TStatusBarInplaceEditor::SetItemText(Integer Index, const String& Value) {
+  static_cast<TStatusBar*>(FControl)->GetPanels()->Items(Index)->SetText(Value);
 }
 
 void TStatusBarInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
   TMultiItemsInplaceEditor::SetupEditor(Edit);
-  auto* S = dynamic_cast<TStatusBar*>(FControl);
-  if (S && FItemIndex >= 0 && FItemIndex < S->GetPanels()->Count())
-    Edit->SetAlignment(S->GetPanels()->Items(FItemIndex)->GetAlignment());
+  if (ItemChosen()) Edit->SetAlignment(static_cast<TStatusBar*>(FControl)->GetPanels()->Items(FItemIndex)->GetAlignment());
 }
 
 // ---- Header sections, tree nodes, list cells
@@ -361,24 +359,18 @@ void THeaderCtrlInplaceEditor::GetItemRect(Integer Index, TRect& R) {
   R = TextBand(Cell);
 }
 
-String THeaderCtrlInplaceEditor::GetText() {
-  auto* H = dynamic_cast<THeaderControl*>(FControl);
-  if (H && FItemIndex >= 0 && FItemIndex < H->GetSections()->Count())
-    return H->GetSections()->Items(FItemIndex)->GetText();
-  return {};
+String THeaderCtrlInplaceEditor::ItemText(Integer Index) {
+  return static_cast<THeaderControl*>(FControl)->GetSections()->Items(Index)->GetText();
 }
 
-void THeaderCtrlInplaceEditor::SetText(const String& Value) {
-  auto* H = dynamic_cast<THeaderControl*>(FControl);
-  if (H && FItemIndex >= 0 && FItemIndex < H->GetSections()->Count())
-    H->GetSections()->Items(FItemIndex)->SetText(Value);
+void THeaderCtrlInplaceEditor::SetItemText(Integer Index, const String& Value) {
+  static_cast<THeaderControl*>(FControl)->GetSections()->Items(Index)->SetText(Value);
 }
 
 void THeaderCtrlInplaceEditor::SetupEditor(TDsnInplaceEditor* Edit) {
   TMultiItemsInplaceEditor::SetupEditor(Edit);
-  auto* H = dynamic_cast<THeaderControl*>(FControl);
-  if (H && FItemIndex >= 0 && FItemIndex < H->GetSections()->Count())
-    Edit->SetAlignment(H->GetSections()->Items(FItemIndex)->GetAlignment());
+  if (ItemChosen())
+    Edit->SetAlignment(static_cast<THeaderControl*>(FControl)->GetSections()->Items(FItemIndex)->GetAlignment());
 }
 
 Integer TTreeViewInplaceEditor::GetItemCount() {
@@ -398,15 +390,12 @@ void TTreeViewInplaceEditor::GetItemRect(Integer Index, TRect& R) {
   R.Top += 1;
 }
 
-String TTreeViewInplaceEditor::GetText() {
-  auto* T = dynamic_cast<TCustomTreeView*>(FControl);
-  if (T && FItemIndex >= 0 && FItemIndex < T->GetItems()->Count()) return T->GetItems()->Item(FItemIndex)->Text();
-  return {};
+String TTreeViewInplaceEditor::ItemText(Integer Index) {
+  return static_cast<TCustomTreeView*>(FControl)->GetItems()->Item(Index)->Text();
 }
 
-void TTreeViewInplaceEditor::SetText(const String& Value) {
-  auto* T = dynamic_cast<TCustomTreeView*>(FControl);
-  if (T && FItemIndex >= 0 && FItemIndex < T->GetItems()->Count()) T->GetItems()->Item(FItemIndex)->SetText(Value);
+void TTreeViewInplaceEditor::SetItemText(Integer Index, const String& Value) {
+  static_cast<TCustomTreeView*>(FControl)->GetItems()->Item(Index)->SetText(Value);
 }
 
 namespace {

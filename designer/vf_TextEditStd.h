@@ -128,6 +128,17 @@ class TMultiItemsInplaceEditor : public TNonOpaqueInplaceEditor {
   virtual void GetItemRect(Integer Index, TRect& Rect) = 0;
   virtual Integer GetItemCount() = 0;
   Integer ItemIndex() const { return FItemIndex; }
+  // The chosen item's text; nothing while no item is chosen.
+  String GetText() override;
+  void SetText(const String& Value) override;
+
+ protected:
+  // Index is always a valid item here.
+  virtual String ItemText(Integer Index) = 0;
+  virtual void SetItemText(Integer Index, const String& Value) = 0;
+  Boolean ItemChosen() { return FItemIndex >= 0 && FItemIndex < GetItemCount(); }
+
+ public:
 
  protected:
   // A band one text line high, centred vertically in R.
@@ -139,8 +150,8 @@ class TTabCtrlInplaceEditor : public TMultiItemsInplaceEditor {
   ZEL_DECLARE_CLASS(TTabCtrlInplaceEditor, TMultiItemsInplaceEditor)
   using TCtorArg = TControl*;
   using TMultiItemsInplaceEditor::TMultiItemsInplaceEditor;
-  String GetText() override;
-  void SetText(const String& Value) override;
+  String ItemText(Integer Index) override;
+  void SetItemText(Integer Index, const String& Value) override;
   Boolean ImmediateUpdate() override { return true; }
   void GetItemRect(Integer Index, TRect& Rect) override;
   Integer GetItemCount() override;
@@ -150,8 +161,8 @@ class TStatusBarInplaceEditor : public TMultiItemsInplaceEditor {
   ZEL_DECLARE_CLASS(TStatusBarInplaceEditor, TMultiItemsInplaceEditor)
   using TCtorArg = TControl*;
   using TMultiItemsInplaceEditor::TMultiItemsInplaceEditor;
-  String GetText() override;
-  void SetText(const String& Value) override;
+  String ItemText(Integer Index) override;
+  void SetItemText(Integer Index, const String& Value) override;
   void SetupEditor(TDsnInplaceEditor* Edit) override;
   void GetItemRect(Integer Index, TRect& Rect) override;
   Integer GetItemCount() override;
@@ -161,8 +172,8 @@ class THeaderCtrlInplaceEditor : public TMultiItemsInplaceEditor {
   ZEL_DECLARE_CLASS(THeaderCtrlInplaceEditor, TMultiItemsInplaceEditor)
   using TCtorArg = TControl*;
   using TMultiItemsInplaceEditor::TMultiItemsInplaceEditor;
-  String GetText() override;
-  void SetText(const String& Value) override;
+  String ItemText(Integer Index) override;
+  void SetItemText(Integer Index, const String& Value) override;
   void SetupEditor(TDsnInplaceEditor* Edit) override;
   void GetItemRect(Integer Index, TRect& Rect) override;
   Integer GetItemCount() override;
@@ -173,8 +184,8 @@ class TTreeViewInplaceEditor : public TMultiItemsInplaceEditor {
   ZEL_DECLARE_CLASS(TTreeViewInplaceEditor, TMultiItemsInplaceEditor)
   using TCtorArg = TControl*;
   using TMultiItemsInplaceEditor::TMultiItemsInplaceEditor;
-  String GetText() override;
-  void SetText(const String& Value) override;
+  String ItemText(Integer Index) override;
+  void SetItemText(Integer Index, const String& Value) override;
   void GetItemRect(Integer Index, TRect& Rect) override;
   Integer GetItemCount() override;
 };
