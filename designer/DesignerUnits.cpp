@@ -18,6 +18,10 @@
 #include "designer/vfcDsnEvents.h"
 #include "designer/vf_RegMeth.h"
 #include "designer/vf_Designer.h"
+#include "designer/vf_TextEdit.h"
+#include "designer/vf_TextEditStd.h"
+#include "designer/vf_dsncont.h"
+#include "designer/vfsDmModule.h"
 #include "platform/rtl/Units.h"
 
 void InitDesignerUnits() {
@@ -35,6 +39,10 @@ void InitDesignerUnits() {
       {"vfcDsnEvents", &vfcDsnEvents_Initialize, nullptr},
       {"vf_RegMeth", &vf_RegMeth_Initialize, &vf_RegMeth_Finalize},
       {"vf_Designer", &vf_Designer_Initialize, nullptr},
+      {"vf_dsncont", &vf_dsncont_Initialize, nullptr},
+      {"vfsDmModule", &vfsDmModule_Initialize, nullptr},
+      {"vf_TextEdit", nullptr, &vf_TextEdit_Finalize},
+      {"vf_TextEditStd", &RegisterStdInplaceEditors, nullptr},
       {"actListEditor", nullptr, &actListEditor_Finalize},
       {"vf_RegComps", &vf_RegComps_Initialize, &vf_RegComps_Finalize},
       {"StdRegComps", &RegisterStdComponents, nullptr},

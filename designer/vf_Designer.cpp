@@ -7,6 +7,9 @@
 
 #include "designer/palette/vf_RegComps.h"
 #include "designer/vfIOUtils.h"
+#include "designer/vf_TextEdit.h"
+#include "designer/vf_dsncont.h"
+#include "designer/vfuDMContainer.h"
 #include "designer/vf_RegMeth.h"
 #include "designer/vfUtils.h"
 #include "designer/vfsMenuIntf.h"
@@ -49,6 +52,8 @@ Boolean Contains(const std::vector<T>& V, const T& X) {
   return std::find(V.begin(), V.end(), X) != V.end();
 }
 }  // namespace
+
+TCustomModuleLookup CustomModuleLookup = nullptr;
 
 UINT DesignerClipboardFormat() {
   if (!ClipboardFormatId) ClipboardFormatId = RegisterClipboardFormat(u"Delphi Components");
@@ -109,6 +114,9 @@ TqCustomFormDesigner::TqCustomFormDesigner(TComponent* AOwner)
   FCaptionFont = new TFont();
   FSelMarker = new TqBoundCtrl(this);
   FTabOrderIcons = new TTabOrderIcons();
+  FControlGroups = new TControlGroups(this);
+  FInplaceEditor = new TDsnInplaceEditor(nullptr);
+  FInplaceEditor->OnChange = Bind(this, &TqCustomFormDesigner::InplaceEditorChange);
   if (auto* F = dynamic_cast<TCustomForm*>(AOwner)) FDesignWindow = F;
   FLocalMenu->SetImages(FImageList);
   SetRoot(AOwner);
@@ -130,7 +138,14 @@ TqCustomFormDesigner::~TqCustomFormDesigner() {
   }
   delete FPasteInfo;
   FUndoList.clear();
+  delete FInplaceEditor;
+  FInplaceEditor = nullptr;
+  delete FHitEditor;
+  FHitEditor = nullptr;
   delete FScriptEvents;
+  delete FControlGroups;
+  FControlGroups = nullptr;
+  if (FDesignSurface) FDesignSurface->RemoveFreeNotification(this);
   delete FGridBitmap;
   delete FTabOrderIcons;
   if (FRoot) FRoot->RemoveFreeNotification(this);
@@ -166,6 +181,8 @@ void TqCustomFormDesigner::RegisterMembers() {
       .Property(u"BDSStyle", &TqCustomFormDesigner::GetBDSStyle, &TqCustomFormDesigner::SetBDSStyle, Default(true))
       .Property(u"ReadOnly", &TqCustomFormDesigner::GetReadOnly, &TqCustomFormDesigner::SetReadOnly, Default(false))
       .Property(u"UndoLimit", &TqCustomFormDesigner::GetUndoLimit, &TqCustomFormDesigner::SetUndoLimit, Default(16))
+      .Property(u"TextEditMode", &TqCustomFormDesigner::GetTextEditMode, &TqCustomFormDesigner::SetTextEditMode,
+                Default(false))
       .Property(u"DragParentLimit", &TqCustomFormDesigner::GetDragParentLimit,
                 &TqCustomFormDesigner::SetDragParentLimit, Default(true))
       .Property(u"StoreEvents", &TqCustomFormDesigner::GetStoreEvents, &TqCustomFormDesigner::SetStoreEvents,
@@ -175,7 +192,8 @@ void TqCustomFormDesigner::RegisterMembers() {
       .Property(u"TabOrderIcons", &TqCustomFormDesigner::GetTabOrderIcons, &TqCustomFormDesigner::SetTabOrderIcons)
       .Property(u"PopupMenu", &TqCustomFormDesigner::GetPopupMenu, &TqCustomFormDesigner::SetPopupMenu)
       .Property(u"DisplayControlGrid", &TqCustomFormDesigner::GetDisplayControlGrid,
-                &TqCustomFormDesigner::SetDisplayControlGrid, Default(false));
+                &TqCustomFormDesigner::SetDisplayControlGrid, Default(false))
+      .Property(u"DesignSurface", &TqCustomFormDesigner::GetDesignSurface, &TqCustomFormDesigner::SetDesignSurface);
 }
 
 // ---------------------------------------------------------------------------
@@ -255,6 +273,28 @@ void TqCustomFormDesigner::SetActive(Boolean Value) {
     if (!FRoot) throw Exception(TranslateDsnText(u"Designer have not any Root Component"));
     if (Is<TCustomForm>(FRoot)) {
       if (!FDesignWindow) FDesignWindow = static_cast<TCustomForm*>(FRoot);
+    } else if (Is<TWinControl>(FRoot) || Is<TDataModule>(FRoot)) {
+      FOwnedModule.reset();
+      if (CustomModuleLookup) {
+        FModule = CustomModuleLookup(FRoot, this);
+      } else {
+        FOwnedModule = CreateCustomModule(FRoot, this);
+        FModule = FOwnedModule.get();
+      }
+    }
+    if (Is<TCustomForm>(FRoot)) {
+    } else if (auto* M = dynamic_cast<TDataModule*>(FRoot)) {
+      // Owned by the module, as a frame's host is by the frame: the module tells
+      // it of every insertion and removal, which it passes to the designer.
+      auto* Host = new TDsnDM(M);
+      FHostForm = Host;
+      Host->SetColor(clWhite);
+      FDesignWindow = Host->ContPanel();
+      Host->AttachDesigner(this);
+      FHostForm->SetCaption(M->Name());
+      M->SetDesigning(true, true);
+      FHostForm->SetDesigning(true, true);
+      SetDesigning(false, false);
     } else if (auto* W = dynamic_cast<TWinControl*>(FRoot)) {
       FHostForm = new TOwnerDsnFrom(FRoot);
       W->SetBounds(0, 0, W->Width(), W->Height());
@@ -305,7 +345,9 @@ void TqCustomFormDesigner::SetActive(Boolean Value) {
       Deactivate();
       throw Exception(TranslateDsnText(u"Critical error: no form created for designer"));
     }
-    if (!Form->HandleAllocated()) {
+    if (FDesignSurface) {
+      FDesignSurface->SetHostedForm(Form);
+    } else if (!Form->HandleAllocated()) {
       Form->Show();
     } else if (!IsWindowVisible(Form->Handle())) {
       FFormShownByDesigner = true;
@@ -329,8 +371,16 @@ void TqCustomFormDesigner::Deactivate() {
   FSelectedObjects.clear();
   FSelMarker->SetMarkTarget(nullptr);
   FCornerMarks.clear();
+  FControlGroups->Clear();
+  EndTextEdit(false);
+  FHitControl = nullptr;
+  FHitKey = nullptr;
+  delete FHitEditor;
+  FHitEditor = nullptr;
   if (DesignerManager) DesignerManager->RemoveListener(static_cast<IPaletteNotify*>(this));
   DestroyComponentIcons();
+  FModule = nullptr;
+  FOwnedModule.reset();
   TCustomForm* Form = GetCustomForm();
   if (Form) {
     Form->SetDesigner(nullptr);
@@ -340,7 +390,9 @@ void TqCustomFormDesigner::Deactivate() {
     DesignerManager->SetActiveDesigner(nullptr);
     DesignerManager->NotifyDesignerClosed(this, false);
   }
+  if (FDesignSurface) FDesignSurface->SetHostedForm(nullptr);
   if (FHostForm) {
+    if (auto* Host = dynamic_cast<TDsnDM*>(FHostForm)) Host->AttachDesigner(nullptr);
     if (FRoot) {
       FRoot->SetDesigning(false, true);
       if (FHostForm->Owner() == FRoot) FRoot->RemoveComponent(FHostForm);
@@ -377,6 +429,11 @@ void TqCustomFormDesigner::Notification(TComponent* AComponent, TOperation Opera
       FRoot = nullptr;
       TDesignerDefaults::SetRoot(nullptr);
       DropSnapshots();
+    }
+    if (AComponent == FDesignSurface && FDesignSurface) {
+      // The surface is already taken apart: deactivation must not hand it the form.
+      FDesignSurface = nullptr;
+      if (GetActive()) SetActive(false);
     }
   }
   TBaseDesigner::Notification(AComponent, Operation);
@@ -428,6 +485,28 @@ void TqCustomFormDesigner::SetDisplayControlGrid(Boolean V) {
   FDisplayControlGrid = V;
   if (GetActive())
     if (TCustomForm* F = GetCustomForm()) InvalidateControls(F);
+}
+
+void TqCustomFormDesigner::SetDesignSurface(TDesignSurface* Value) {
+  if (Value == FDesignSurface) return;
+  if (FDesignSurface) FDesignSurface->RemoveFreeNotification(this);
+  FDesignSurface = Value;
+  if (Value) {
+    Value->FreeNotification(this);
+    Value->SetFrameActive(SelectionEmpty());
+  }
+}
+
+void TqCustomFormDesigner::SetTextEditMode(Boolean Value) {
+  if (Value == FTextEditMode) return;
+  FTextEditMode = Value;
+  if (!Value) {
+    EndTextEdit(true);
+    FHitControl = nullptr;
+    FHitKey = nullptr;
+    delete FHitEditor;
+    FHitEditor = nullptr;
+  }
 }
 
 void TqCustomFormDesigner::SetMultiSelect(Boolean V) {
@@ -640,6 +719,7 @@ Boolean TqCustomFormDesigner::SelectItem(TPersistent* C, Boolean ShowPage) {
   auto* Comp = dynamic_cast<TComponent*>(C);
   if (CanSelect(Comp)) {
     FSelection.assign(1, Item);
+    FControlGroups->ExtendSelection(FSelection, false);
     if (ShowPage)
       for (TWinControl* P = Item->Parent(); P; P = P->Parent())
         if (auto* Sheet = dynamic_cast<TTabSheet*>(P))
@@ -777,6 +857,7 @@ void TqCustomFormDesigner::UpdateSelection() {
     for (TControl* C : FSelection) C->Invalidate();
   }
   FCreatingIcons = Was;
+  if (FDesignSurface && !FRestoring) FDesignSurface->SetFrameActive(SelectionEmpty());
   NotifySelection();
   UpdateStaticGuidelines();
 }
@@ -838,11 +919,32 @@ Boolean TqCustomFormDesigner::IsDesignMsg(TControl* Sender, TMessage& Message) {
     return ProcessDesignMessage(Sender, Message);
   }
   TCustomForm* Form = GetCustomForm();
+  // The surface draws the hosted form's frame: no non-client painting or clicks.
+  if (FDesignSurface && Sender == Form && Msg >= 0xA0 && Msg <= 0xAD) return true;
   switch (Msg) {
     case WM_DESTROY:
       if (Sender == Form) SetActive(false);
       return false;
-    case WM_MOVE: UpdateStaticGuidelines(); return false;
+    case WM_MOVE:
+      if (FDesignSurface && Sender == Form && FDesignSurface->HostedForm() == Form) FDesignSurface->UpdateScrollBars();
+      UpdateStaticGuidelines();
+      return false;
+    case WM_NCHITTEST:
+      if (FDesignSurface && Sender == Form) {
+        TPoint P = Form->ScreenToClient({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+        const TRect R = Form->ClientRect();
+        Message.Result = P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom ? HTCLIENT : HTCAPTION;
+        return true;
+      }
+      break;
+    case WM_SIZING:
+      if (FDesignSurface && Sender == Form && FDesignSurface->HostedForm() == Form) {
+        if (auto* R = reinterpret_cast<TRect*>(Message.LParam)) FDesignSurface->AdjustSizingRect(*R);
+        Message.Result = 1;
+        UpdateStaticGuidelines();
+        return true;
+      }
+      break;
     case WM_ACTIVATE:
       if (DesignerManager) DesignerManager->SetActiveDesigner(this);
       return false;
@@ -865,7 +967,10 @@ Boolean TqCustomFormDesigner::IsDesignMsg(TControl* Sender, TMessage& Message) {
       return false;
     case WM_CANCELMODE:
     case CM_CANCELMODE: CancelDrag(); return false;
-    case WM_MOUSEACTIVATE: return false;
+    case WM_MOUSEACTIVATE:
+      if (!FDesignSurface) return false;
+      Message.Result = MA_NOACTIVATE;
+      return true;
     case CM_ACTIVATE:
       if (Sender == Form && Form->ComponentState().Contains(csDesigning) && DesignerManager)
         DesignerManager->SetActiveDesigner(this);
@@ -889,8 +994,12 @@ Boolean TqCustomFormDesigner::IsDesignMsg(TControl* Sender, TMessage& Message) {
       if (Sender == FRoot && Is<TCustomFrame>(FRoot) && FHostForm) {
         FHostForm->SetClientWidth(static_cast<TControl*>(FRoot)->Width());
         FHostForm->SetClientHeight(static_cast<TControl*>(FRoot)->Height());
+      } else if (FDesignSurface && Sender == Form) {
+        FDesignSurface->UpdateScrollBars();
+        FDesignSurface->Invalidate();
       }
-      if (!FDragging) FSelMarker->Update();
+      // An open in-place edit stands where the handles would be drawn.
+      if (!FDragging && !TextEditing()) FSelMarker->Update();
       return false;
     default: break;
   }
@@ -972,6 +1081,23 @@ void TqCustomFormDesigner::Modified() {
 void TqCustomFormDesigner::Notification(TPersistent* AnObject, TOperation Operation) {
   if (Operation == opRemove && FPendingDeletes) EraseValue(*FPendingDeletes, AnObject);
   if (Operation == opRemove) EraseValue(FPendingInserts, AnObject);
+  // A component freed with delete is told of only as a TComponent (its own
+  // destructors have run): these are found by address, not by class.
+  if (Operation == opRemove && AnObject) {
+    if (FControlGroups) FControlGroups->DropControl(AnObject);
+    if (FHitControl && FHitKey == AnObject) {
+      FHitControl = nullptr;
+      FHitKey = nullptr;
+      delete FHitEditor;
+      FHitEditor = nullptr;
+    }
+    // The edited control goes: its edit closes without storing anything.
+    if (FEditedKey == AnObject) {
+      FEditedKey = nullptr;
+      FLiveTextChanged = false;
+      if (FInplaceEditor) FInplaceEditor->SetEditor(nullptr);
+    }
+  }
   if (!GetActive()) return;
   auto* Comp = dynamic_cast<TComponent*>(AnObject);
   if (Operation == opInsert && Comp) {
@@ -1009,10 +1135,17 @@ void TqCustomFormDesigner::Notification(TPersistent* AnObject, TOperation Operat
     return;
   }
   if (Operation == opRemove) {
-    if (auto* Ctl = dynamic_cast<TControl*>(AnObject); Ctl && Contains(FSelection, Ctl)) {
-      EraseValue(FSelection, Ctl);
-      if (FSelMarker->Target() == Ctl) FSelMarker->SetMarkTarget(nullptr);
+    // A control freed with delete is announced only as the component it was (its
+    // own destructors have run), so the selection is searched by address. A
+    // control's persistent part starts where the control does (the base chain
+    // up to TPersistent has no other bases), so the two addresses are the same.
+    auto Same = [AnObject](TControl* S) { return reinterpret_cast<TPersistent*>(S) == AnObject; };
+    if (std::any_of(FSelection.begin(), FSelection.end(), Same)) {
+      FSelection.erase(std::remove_if(FSelection.begin(), FSelection.end(), Same), FSelection.end());
+      if (FSelMarker->Target() && Same(FSelMarker->Target())) FSelMarker->SetMarkTarget(nullptr);
       if (!FRestoring) UpdateSelection();
+    } else if (FSelMarker->Target() && Same(FSelMarker->Target())) {
+      FSelMarker->SetMarkTarget(nullptr);
     }
   }
   if (!Is<TComponentIcon>(AnObject) && Comp && !Is<TCustomForm>(Comp) && Comp->Owner() == FRoot &&
@@ -1139,8 +1272,11 @@ TWinControl* TqCustomFormDesigner::ItemParent() const {
 void TqCustomFormDesigner::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TBaseDesigner::MouseDown(Button, Shift, X, Y);
   if (FDragging) return;
-  if (TCustomForm* Form = GetCustomForm())
+  if (FDesignSurface) {
+    if (FDesignSurface->HandleAllocated() && !FDesignSurface->Focused()) FDesignSurface->SetFocus();
+  } else if (TCustomForm* Form = GetCustomForm()) {
     if (Form->HandleAllocated() && FDesignWindow && !FDesignWindow->Focused()) Form->SetFocus();
+  }
   TControl* C = ComponentAtPos(FDesignWindow, {X, Y});
   if (auto* Cap = dynamic_cast<TComponentCaption*>(C)) C = Cap->Icon();
   if (C && C->ComponentStyle().Contains(csSubComponent))
@@ -1153,6 +1289,8 @@ void TqCustomFormDesigner::MouseDown(TMouseButton Button, TShiftState Shift, Int
     if (Is<TWinControl>(C) && FTabOrderIcons->MarkerClicked(C)) return;
     FTabOrderIcons->StopMarking();
   }
+  EndTextEdit(true);
+  if (Item && !Handle && Button == mbLeft && BeginTextEdit(Item, {X, Y})) return;
   if (Button == mbRight) {
     if (Clicked && !Contains(FSelection, Clicked) && Clicked != FSelMarker->Target()) SelectItem(Clicked, false);
     if (!FReadOnly) {
@@ -1179,10 +1317,12 @@ void TqCustomFormDesigner::MouseDown(TMouseButton Button, TShiftState Shift, Int
     FDragMode = 1;
     if (Item && !Shift.Contains(ssCtrl)) {
       if (Shift.Contains(ssShift)) {
-        if (Contains(FSelection, Item))
+        if (Contains(FSelection, Item)) {
           EraseValue(FSelection, Item);
-        else
+        } else {
           FSelection.push_back(Item);
+          FControlGroups->ExtendSelection(FSelection, false);
+        }
         UpdateSelection();
         return;
       }
@@ -1267,7 +1407,10 @@ void TqCustomFormDesigner::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     TControl* Raw = ComponentAtPos(FDesignWindow, {X, Y});
     TControl* C = OwnedItem(Raw);
     // Over a grab handle the handle's own cursor shows.
-    if (!(Is<TSmallRect>(C) && !FSelMarker->GetLocked())) SetHintComponent(C);
+    if (!(Is<TSmallRect>(C) && !FSelMarker->GetLocked())) {
+      if (C && !Is<TSmallRect>(C) && TextEditHitTest(C, {X, Y})) ::SetCursor(CursorHandle(crIBeam));
+      SetHintComponent(C);
+    }
   } else {
     TControl* T = FSelMarker->Target();
     const Boolean OldProportional = FProportional;
@@ -1658,7 +1801,7 @@ void TqCustomFormDesigner::KeyDown(Word& Key, TShiftState Shift) {
       }
       for (Integer n = 0; n < FRoot->ComponentCount(); ++n) {
         TComponent* C = FRoot->Components((Start + n) % FRoot->ComponentCount());
-        if (Is<TControl>(C) || IconOf(C)) {
+        if (C != FHostForm && (Is<TControl>(C) || IconOf(C))) {
           SelectItem(C, true);
           break;
         }
@@ -1708,6 +1851,9 @@ void TqCustomFormDesigner::KeyDown(Word& Key, TShiftState Shift) {
         PasteSelection();
       break;
     case VK_DELETE: DeleteSelection(); break;
+    case VK_RETURN:
+      if (FSelection.size() == 1 && !IsServiceWindow(FSelection[0])) BeginTextEdit(FSelection[0], {-1, -1});
+      break;
     case VK_F4:
       if (Ctrl) SetActive(false);
       break;
@@ -1924,7 +2070,8 @@ void TqCustomFormDesigner::ScaleDesign(Integer Percent) {
 void TqCustomFormDesigner::SelectAll() {
   if (!FRoot) return;
   TDesignerSelections List;
-  for (Integer i = 0; i < FRoot->ComponentCount(); ++i) List.Add(FRoot->Components(i));
+  for (Integer i = 0; i < FRoot->ComponentCount(); ++i)
+    if (FRoot->Components(i) != FHostForm) List.Add(FRoot->Components(i));
   SetSelections(&List);
 }
 
@@ -2199,6 +2346,15 @@ TComponent* TqCustomFormDesigner::CreateComponent(TComponentClass ComponentClass
     Instance = static_cast<TComponent*>(CreateInstance(ComponentClass, FRoot));
   }
   if (!Instance) return nullptr;
+  if (FModule) {
+    try {
+      FModule->ValidateComponent(Instance);
+    } catch (Exception& E) {
+      delete Instance;
+      if (Application) Application->ShowException(&E);
+      return nullptr;
+    }
+  }
   if (Instance->Name().empty()) {
     String Name = UniqueName(Instance->ClassName());
     if (OnSetNewName) OnSetNewName(this, Instance, Name);
@@ -2738,4 +2894,191 @@ void TqCustomFormDesigner::RestoreSnapshot(TStream* Stream) {
 void vf_Designer_Initialize() {
   RegisterClasses({TqFormDesigner::StaticClass(), TqCustomFormDesigner::StaticClass()});
   DesignerClipboardFormat();
+}
+
+// ---------------------------------------------------------------------------
+// Text edit mode
+
+Boolean TqCustomFormDesigner::TextEditing() const { return FInplaceEditor && FInplaceEditor->ServedEditor(); }
+
+Boolean TqCustomFormDesigner::TextEditHitTest(TControl* C, TPoint P) {
+  if (!FTextEditMode || !GetActive()) return false;
+  if (C != FHitControl) {
+    FHitControl = C;
+    FHitKey = C;
+    delete FHitEditor;
+    FHitEditor = C ? CreateInplaceEditor(C) : nullptr;
+  }
+  if (!FHitEditor) return false;
+  if (P.X != -1 || P.Y != -1) P = C->ScreenToClient(ControlToScreen(FDesignWindow, P));
+  return FHitEditor->CanEditAt(P);
+}
+
+Boolean TqCustomFormDesigner::BeginTextEdit(TControl* C, TPoint P) {
+  if (!TextEditHitTest(C, P)) return false;
+  SelectItem(C, true);
+  FSelMarker->HideHandles();
+  FInplaceEditor->SetEditor(CreateInplaceEditor(C));
+  TInplaceComponentEditor* E = FInplaceEditor->ServedEditor();
+  FEditedKey = E ? static_cast<TPersistent*>(C) : nullptr;
+  if (E) {
+    const Boolean FromKeyboard = P.X == -1 && P.Y == -1;
+    TPoint Screen{0, 0};
+    if (!FromKeyboard) {
+      Screen = ControlToScreen(FDesignWindow, P);
+      P = C->ScreenToClient(Screen);
+    }
+    E->SelectAt(P);
+    E->SetupEditor(FInplaceEditor);
+    PositionInplaceEditor();
+    if (FromKeyboard) {
+      FInplaceEditor->SelectAll();
+    } else if (FInplaceEditor->HandleAllocated()) {
+      // Pressed, released and pressed again where the user clicked: the caret lands
+      // at the clicked character.
+      const TPoint In = FInplaceEditor->ScreenToClient(Screen);
+      const LPARAM LP = PointToLParam(In.X, In.Y);
+      SendMessage(FInplaceEditor->Handle(), WM_LBUTTONDOWN, 0, LP);
+      SendMessage(FInplaceEditor->Handle(), WM_LBUTTONUP, 0, LP);
+      SendMessage(FInplaceEditor->Handle(), WM_LBUTTONDOWN, 0, LP);
+      if (GetCapture() == FInplaceEditor->Handle()) ReleaseCapture();
+      ::SetCursor(CursorHandle(crIBeam));
+    }
+  }
+  FLiveTextChanged = false;
+  FLiveStartText = E ? E->GetTextW() : String();
+  return E != nullptr;
+}
+
+void TqCustomFormDesigner::PositionInplaceEditor() {
+  TInplaceComponentEditor* E = FInplaceEditor ? FInplaceEditor->ServedEditor() : nullptr;
+  if (!E) return;
+  TControl* Control = E->Control();
+  TWinControl* Host = FDesignSurface ? static_cast<TWinControl*>(FDesignSurface) : Control->Parent();
+  if (!Host) Host = dynamic_cast<TWinControl*>(Control);
+  if (!Host) return;
+  FInplaceEditor->LoadText();
+  FInplaceEditor->SetModified(false);
+  TRect R;
+  E->GetEditRect(R);
+  const TPoint TL = Host->ScreenToClient(Control->ClientToScreen({R.Left, R.Top}));
+  R = Bounds(TL.X, TL.Y, R.Width(), R.Height());
+  const Integer OldWidth = FInplaceEditor->Width();
+  FInplaceEditor->SetParentWindow(Host->Handle());
+  FInplaceEditor->SetBounds(R.Left, R.Top, R.Width(), R.Height());
+  if (FInplaceEditor->GetAlignment() != taLeftJustify && OldWidth != R.Width() && FInplaceEditor->HandleAllocated())
+    FInplaceEditor->RecreateWnd();
+  SetWindowPos(FInplaceEditor->Handle(), HWND_TOP, R.Left, R.Top, R.Width(), R.Height(), SWP_SHOWWINDOW);
+  FInplaceEditor->SetFocus();
+  SendMessage(FInplaceEditor->Handle(), EM_SCROLLCARET, 0, 0);
+}
+
+void TqCustomFormDesigner::InplaceEditorChange(TObject*) {
+  TInplaceComponentEditor* E = FInplaceEditor ? FInplaceEditor->ServedEditor() : nullptr;
+  if (!E || !E->ImmediateUpdate()) return;
+  const String Typed = E->IsUnicode() ? FInplaceEditor->GetTextW() : FInplaceEditor->Text();
+  if (Typed == E->GetText()) return;
+  // Written back at every keystroke, but without Modified: the whole edit is one
+  // change (and one undo step) when it ends.
+  const Boolean Was = FCreatingIcons;
+  FCreatingIcons = true;
+  try {
+    FInplaceEditor->StoreText();
+  } catch (...) {
+    FCreatingIcons = Was;
+    throw;
+  }
+  FCreatingIcons = Was;
+  FLiveTextChanged = true;
+  FSelMarker->HideHandles();
+  const Integer SelStart = FInplaceEditor->GetSelStart();
+  PositionInplaceEditor();
+  FInplaceEditor->SetSelStart(SelStart);
+}
+
+void TqCustomFormDesigner::EndTextEdit(Boolean Commit) {
+  TInplaceComponentEditor* E = FInplaceEditor ? FInplaceEditor->ServedEditor() : nullptr;
+  struct TDrop {
+    TqCustomFormDesigner* D;
+    ~TDrop() {
+      D->FEditedKey = nullptr;
+      if (D->FInplaceEditor) D->FInplaceEditor->SetEditor(nullptr);
+      D->FSelMarker->Update();
+    }
+  } Drop{this};
+  if (!E || !GetCustomForm()) return;
+  if (Commit) {
+    if (FInplaceEditor->GetModified()) {
+      FInplaceEditor->StoreText();
+      FLiveTextChanged = false;
+      Modified();
+    } else if (FLiveTextChanged) {
+      FLiveTextChanged = false;
+      Modified();
+    }
+  } else if (FLiveTextChanged) {
+    // The control followed the typing: a cancelled edit puts back the text it had
+    // when the edit began, and nothing has changed.
+    FLiveTextChanged = false;
+    const Boolean Was = FCreatingIcons;
+    FCreatingIcons = true;
+    try {
+      E->SetTextW(FLiveStartText);
+    } catch (...) {
+      FCreatingIcons = Was;
+      throw;
+    }
+    FCreatingIcons = Was;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TControlGroups
+
+ZEL_IMPLEMENT_CLASS(TControlGroups, u"vf_Designer")
+
+void TControlGroups::ExtendSelection(std::vector<TControl*>& List, Boolean RemoveGroups) {
+  for (Integer i = static_cast<Integer>(List.size()) - 1; i >= 0; --i) {
+    TControl* Item = List[static_cast<std::size_t>(i)];
+    for (Integer g = static_cast<Integer>(FGroups.size()) - 1; g >= 0; --g) {
+      auto& G = FGroups[static_cast<std::size_t>(g)];
+      if (!Contains(G, Item)) continue;
+      for (TControl* M : G)
+        if (!Contains(List, M)) List.push_back(M);
+      if (RemoveGroups) {
+        FGroups.erase(FGroups.begin() + g);
+        FKeys.erase(FKeys.begin() + g);
+      }
+    }
+  }
+}
+
+void TControlGroups::DropControl(TPersistent* C) {
+  for (Integer g = static_cast<Integer>(FGroups.size()) - 1; g >= 0; --g) {
+    auto& G = FGroups[static_cast<std::size_t>(g)];
+    auto& K = FKeys[static_cast<std::size_t>(g)];
+    for (std::size_t m = K.size(); m-- > 0;)
+      if (K[m] == C) {
+        K.erase(K.begin() + static_cast<std::ptrdiff_t>(m));
+        G.erase(G.begin() + static_cast<std::ptrdiff_t>(m));
+      }
+    if (G.size() < 2) {
+      FGroups.erase(FGroups.begin() + g);
+      FKeys.erase(FKeys.begin() + g);
+    }
+  }
+}
+
+void TControlGroups::AddGroup(const std::vector<TControl*>& Members) {
+  std::vector<TControl*> G;
+  for (TControl* C : Members)
+    if (C && !Contains(G, C)) G.push_back(C);
+  if (G.size() < 2) return;
+  std::vector<TPersistent*> K;
+  for (TControl* C : G) {
+    DropControl(C);
+    K.push_back(C);
+  }
+  FGroups.push_back(std::move(G));
+  FKeys.push_back(std::move(K));
 }

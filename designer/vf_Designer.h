@@ -26,11 +26,16 @@
 #include "designer/vfuServObj.h"
 #include "platform/classes/Classes.h"
 #include "platform/classes/Filer.h"
+#include "platform/designtime/DesignEditors.h"
 #include "platform/designtime/DesignIntf.h"
 #include "platform/gui/Menus.h"
 
 class TImageList;
 class TMemoryStream;
+class TDesignSurface;
+class TDsnInplaceEditor;
+class TInplaceComponentEditor;
+class TqCustomFormDesigner;
 
 enum TLocalMenuFilter : Byte { lmModule, lmComponent, lmDesigner };
 using TLocalMenuFilters = TSet<TLocalMenuFilter, 8>;
@@ -86,6 +91,40 @@ class TPasteInfo : public TObject {
   std::vector<TWinControl*> FContainers;
   Integer FCurrent = 0;
 };
+
+// Groups of controls that are selected together: a click that selects a member
+// extends the selection to the whole group. Each group is a list of controls.
+class TControlGroups : public TPersistent {
+  ZEL_DECLARE_CLASS(TControlGroups, TPersistent)
+  explicit TControlGroups(TqCustomFormDesigner* Designer) : FDesigner(Designer) {}
+  ~TControlGroups() override = default;
+  // Appends every member of a group of an item of List that List lacks; with
+  // RemoveGroups the groups met are dissolved.
+  void ExtendSelection(std::vector<TControl*>& List, Boolean RemoveGroups);
+  // C leaves every group; a group left with fewer than two members goes. C may
+  // be a control being freed: it is found by the address it was grouped with.
+  void DropControl(TPersistent* C);
+  void Clear() {
+    FGroups.clear();
+    FKeys.clear();
+  }
+  // A new group of the given controls (two at least, each in one group only).
+  void AddGroup(const std::vector<TControl*>& Members);
+  Integer Count() const { return static_cast<Integer>(FGroups.size()); }
+  const std::vector<TControl*>& Group(Integer i) const { return FGroups[static_cast<std::size_t>(i)]; }
+  TqCustomFormDesigner* Designer() const { return FDesigner; }
+
+ private:
+  std::vector<std::vector<TControl*>> FGroups;
+  std::vector<std::vector<TPersistent*>> FKeys;  // the members as persistents
+  TqCustomFormDesigner* FDesigner;
+};
+
+// Where an active designer gets the custom module of a root that is not a form.
+// The palette manager installs its look-up (it keeps the modules); without one the
+// platform's own registrations make a module the designer owns.
+using TCustomModuleLookup = ICustomModule* (*)(TComponent* Root, IDesigner* Designer);
+extern TCustomModuleLookup CustomModuleLookup;
 
 // The host form around a windowed Root that is not a form; the Root owns it.
 class TOwnerDsnFrom : public TForm {
@@ -156,6 +195,10 @@ class TqCustomFormDesigner : public TBaseDesigner,
   void SetStoreEvents(Boolean V) { FStoreEvents = V; }
   Boolean GetIgnoreReadErrors() const { return FIgnoreReadErrors; }
   void SetIgnoreReadErrors(Boolean V) { FIgnoreReadErrors = V; }
+  Boolean GetTextEditMode() const { return FTextEditMode; }
+  void SetTextEditMode(Boolean Value);
+  TDesignSurface* GetDesignSurface() const { return FDesignSurface; }
+  void SetDesignSurface(TDesignSurface* Value);
   TGuidelinesStyles GetGuidelinesStyle() const { return FGuidelinesStyle; }
   void SetGuidelinesStyle(TGuidelinesStyles V);
   TTabOrderIcons* GetTabOrderIcons() const { return FTabOrderIcons; }
@@ -302,6 +345,16 @@ class TqCustomFormDesigner : public TBaseDesigner,
   Boolean ModifiedFlag() const { return FModifiedFlag; }
   void SetModifiedFlag(Boolean V) { FModifiedFlag = V; }
 
+  // ---- Text edit mode (captions typed on the design surface)
+  Boolean TextEditHitTest(TControl* C, TPoint P);
+  Boolean BeginTextEdit(TControl* C, TPoint P);
+  void EndTextEdit(Boolean Commit);
+  void PositionInplaceEditor();
+  TDsnInplaceEditor* InplaceEditor() const { return FInplaceEditor; }
+  Boolean TextEditing() const;
+  TControlGroups* ControlGroups() const { return FControlGroups; }
+  ICustomModule* Module() const { return FModule; }
+
   // IPaletteNotify
   void ClassChanged() override {}
   void PaletteChanged() override;
@@ -350,6 +403,7 @@ class TqCustomFormDesigner : public TBaseDesigner,
   void Deactivate();
   // Handles the components inserted since the last call, now that they are made.
   void FlushInserts();
+  void InplaceEditorChange(TObject* Sender);
 
  private:
   void MoveSelectionBy(Integer DX, Integer DY);
@@ -403,6 +457,20 @@ class TqCustomFormDesigner : public TBaseDesigner,
   TPopupMenu* FPopupMenu = nullptr;
   TLocalMenuFilters FPopupMenuFilter = {lmModule, lmComponent, lmDesigner};
   Boolean FDisplayControlGrid = false;
+  Boolean FTextEditMode = false;
+  TDesignSurface* FDesignSurface = nullptr;
+  TDsnInplaceEditor* FInplaceEditor = nullptr;
+  TControl* FHitControl = nullptr;
+  // The hit-tested and the edited control as persistents, taken while they live:
+  // a control freed with delete is announced only as the component it was.
+  TPersistent* FHitKey = nullptr;
+  TPersistent* FEditedKey = nullptr;
+  TInplaceComponentEditor* FHitEditor = nullptr;
+  Boolean FLiveTextChanged = false;
+  String FLiveStartText;  // the control's text when the edit began
+  TControlGroups* FControlGroups = nullptr;
+  ICustomModule* FModule = nullptr;
+  std::unique_ptr<TCustomModule> FOwnedModule;
 };
 
 class TqFormDesigner : public TqCustomFormDesigner {

@@ -451,3 +451,20 @@ void TTabOrderIcons::Assign(TPersistent* Source) {
 Boolean IsServiceWindow(TControl* C) {
   return Is<TComponentIcon>(C) || Is<TSmallRect>(C) || Is<TComponentCaption>(C);
 }
+
+void DrawHatchFrame(TCanvas* Canvas, const TRect& R, Integer Size) {
+  if (!Canvas || Size <= 0) return;
+  TBitmap Pattern;
+  Pattern.SetSize(8, 8);
+  for (Integer y = 0; y < 8; ++y)
+    for (Integer x = 0; x < 8; ++x) Pattern.Canvas()->SetPixel(x, y, (x + y) % 2 ? clGray : clWhite);
+  TBrush* B = Canvas->Brush();
+  const TColor OldColor = B->GetColor();
+  B->SetBitmap(&Pattern);
+  Canvas->FillRect(Rect(R.Left - Size, R.Top - Size, R.Left, R.Bottom + Size));
+  Canvas->FillRect(Rect(R.Right, R.Top - Size, R.Right + Size, R.Bottom + Size));
+  Canvas->FillRect(Rect(R.Left, R.Top - Size, R.Right, R.Top));
+  Canvas->FillRect(Rect(R.Left, R.Bottom, R.Right, R.Bottom + Size));
+  B->SetBitmap(nullptr);
+  B->SetColor(OldColor);
+}

@@ -199,3 +199,8 @@ class TTabOrderIcons : public TPersistent {
 };
 
 Boolean IsServiceWindow(TControl* C);
+
+// Fills the four bands of width Size around R (left and right bands from
+// R.Top - Size to R.Bottom + Size) with a white and grey checker: the hatched frame
+// of a designed form on the design surface.
+void DrawHatchFrame(TCanvas* Canvas, const TRect& R, Integer Size);

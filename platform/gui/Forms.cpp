@@ -750,8 +750,13 @@ void TCustomForm::Dispatch(TMessage& Message) {
       // Moved by its caption or by the desktop's window manager.
       if (!FParent && !FParentWindow && FHandle) {
         TRect R = GetWindowRect(FHandle);
-        FLeft = R.Left;
-        FTop = R.Top;
+        // A form whose window another window holds (a design surface) is placed in
+        // that window's client coordinates, as its bounds are set.
+        TPoint P{R.Left, R.Top};
+        if ((GetWindowLong(FHandle, GWL_STYLE) & WS_CHILD) != 0)
+          if (HWND Holder = ::GetParent(FHandle)) P = ::ScreenToClient(Holder, P);
+        FLeft = P.X;
+        FTop = P.Y;
       }
       break;
     case WM_SIZE:
@@ -1455,13 +1460,14 @@ void TDataModule::BeforeDestruction() {
 void TDataModule::DefineProperties(TFiler* Filer) {
   auto Int = [](Integer& Field) { return [&Field](TReader* R) { Field = R->ReadInteger(); }; };
   auto Put = [](const Integer& Field) { return [&Field](TWriter* W) { W->WriteInteger(Field); }; };
-  Filer->DefineProperty(u"Left", Int(DesignOffset.X), Put(DesignOffset.X), DesignOffset.X != 0);
-  Filer->DefineProperty(u"Top", Int(DesignOffset.Y), Put(DesignOffset.Y), DesignOffset.Y != 0);
-  Filer->DefineProperty(u"HorizontalOffset", Int(DesignOffset.X), nullptr, false);
-  Filer->DefineProperty(u"VerticalOffset", Int(DesignOffset.Y), nullptr, false);
+  // Left and Top are the module's design place, DesignInfo (the component's own
+  // pair); the scroll offset of its designer has names of its own, so that a
+  // module written with both reads back with both.
+  TComponent::DefineProperties(Filer);
+  Filer->DefineProperty(u"HorizontalOffset", Int(DesignOffset.X), Put(DesignOffset.X), DesignOffset.X != 0);
+  Filer->DefineProperty(u"VerticalOffset", Int(DesignOffset.Y), Put(DesignOffset.Y), DesignOffset.Y != 0);
   Filer->DefineProperty(u"Height", Int(DesignSize.Y), Put(DesignSize.Y), DesignSize.Y != 0);
   Filer->DefineProperty(u"Width", Int(DesignSize.X), Put(DesignSize.X), DesignSize.X != 0);
-  TComponent::DefineProperties(Filer);
 }
 
 void TDataModule::RegisterMembers() {

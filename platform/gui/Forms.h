@@ -751,8 +751,9 @@ class TDataModule : public TComponent {
   Boolean OldCreateOrder = false;
   Boolean GetOldCreateOrder() const { return OldCreateOrder; }
   void SetOldCreateOrder(Boolean V) { OldCreateOrder = V; }
-  // Form data keeps the designer's place of the module as Left, Top (or
-  // HorizontalOffset, VerticalOffset), Width and Height.
+  // Form data keeps the designer's place of the module as Left and Top
+  // (DesignInfo), Width and Height (DesignSize), and its scroll offset as
+  // HorizontalOffset and VerticalOffset (DesignOffset).
   void DefineProperties(TFiler* Filer) override;
   Integer GetDesignOffsetLeft() const { return DesignOffset.X; }
   void SetDesignOffsetLeft(Integer V) { DesignOffset.X = V; }
