@@ -44,8 +44,10 @@ class Inspector : public DesignerTest {
   static void SetUpTestSuite() {
     RegisterScriptMethodEditor();
     RegisterExtPropertyEditors();
-    // The categories the standard registration fills, in part; Font sits in two.
+    // A few of the categories the standard registration fills, in place of all its
+    // filters, so the rows each category claims are known here; Font sits in two.
     static const bool Once = [] {
+      PropertyCategoryList()->ClearFilters();
       RegisterPropertiesInCategory(u"Layout", {u"Left", u"Top", u"Width", u"Height", u"Align", u"Anchors"});
       RegisterPropertiesInCategory(u"Visual", {u"Color", u"Font", u"Cursor", u"Visible"});
       RegisterPropertyInCategory(u"Localizable", u"Font");
