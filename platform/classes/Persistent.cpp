@@ -123,7 +123,17 @@ TCollection::~TCollection() {
 }
 
 TCollectionItem* TCollection::Add() {
-  TObject* obj = CreateInstance(FItemClass, this);
+  // The item inserts itself while its constructor runs, before it is an object of
+  // its own class: the collection's Update waits until it is made (Changed below).
+  TObject* obj;
+  ++FUpdateCount;
+  try {
+    obj = CreateInstance(FItemClass, this);
+  } catch (...) {
+    --FUpdateCount;
+    throw;
+  }
+  --FUpdateCount;
   if (!obj) throw EInvalidOperation(u"Cannot create an item of class " + String(FItemClass ? FItemClass->Name : u"nil"));
   auto* item = dynamic_cast<TCollectionItem*>(obj);
   if (!item) {
