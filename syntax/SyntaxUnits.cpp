@@ -3,6 +3,7 @@
 #include "syntax/analysis/vqStrUtils.h"
 #include "syntax/analysis/vqSyntAnal.h"
 #include "syntax/analysis/vqSysUtils.h"
+#include "syntax/memo/vqExports.h"
 #include "syntax/memo/vqKeyMap.h"
 #include "syntax/memo/vqSyntMemo.h"
 
@@ -14,5 +15,6 @@ void InitSyntaxUnits() {
       {"vqSyntAnal", &vqSyntAnal_Initialize, nullptr},
       {"vqKeyMap", &vqKeyMap_Initialize, &vqKeyMap_Finalize},
       {"vqSyntMemo", &vqSyntMemo_Initialize, nullptr},
+      {"vqExports", &vqExports_Initialize, nullptr},
   });
 }
