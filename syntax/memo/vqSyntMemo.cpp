@@ -1185,6 +1185,7 @@ String TCustomSyntaxMemo::SelText() {
 // ---- Typing and commands ------------------------------------------------------------
 
 void TCustomSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
+  FSkipNextChar = false;
   TCustomControl::KeyDown(Key, Shift);
   if (Key == 0 || Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU) return;
   Word k = Key;
@@ -1202,6 +1203,10 @@ void TCustomSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
   const Integer cmd = map->GetCommandForKeys(FKeyQueue);
   if (cmd > 0) {
     FKeyQueue->Clear();
+    // The character of a key that ran a command is not typed as well (only
+    // keys that make printable characters send one).
+    const Word vk = Key;
+    FSkipNextChar = (vk >= u'0' && vk <= u'Z') || vk == VK_SPACE || (vk >= 0x60 && vk <= 0x6F) || vk >= 0xBA;
     ExecCommand(cmd);
     Key = 0;
   }
@@ -1209,6 +1214,11 @@ void TCustomSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
 
 void TCustomSyntaxMemo::KeyPress(Char& Key) {
   TCustomControl::KeyPress(Key);
+  if (FSkipNextChar) {
+    FSkipNextChar = false;
+    Key = 0;
+    return;
+  }
   if (Key < 32 || Key == 127) return;
   Char c = Key;
   ExecCommand(341, &c);

@@ -627,6 +627,7 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   // The text of a line without its break; empty outside the lines.
   String LineText(Integer Line);
   TPoint FLastCommandCaret{0, 0};
+  Boolean FSkipNextChar = false;
   // The parts of ExecCommand: the caret moves, the commands that run directly
   // (false: not one of them) and those that run only when enabled.
   void RunNavigation(Integer Command, Pointer Data);

@@ -3,9 +3,9 @@
 // of every code, and the text commands with their word bounds, indentation and
 // case changes.
 //
-// Commands 11 and 12 move one page width sideways: 11 to the left, 12 to the
-// right, as the default captions "Page Left" and "Page Right" say; the enabled
-// test agrees (11 needs a column to go back to).
+// Commands 11 and 12 move one page width sideways: 11 to the right, 12 to the
+// left, as the default table's captions and descriptions say; the enabled test
+// agrees (12 needs a column to go back to, 11 can always go on).
 #include <algorithm>
 
 #include "platform/rtl/SysUtils.h"
@@ -173,8 +173,8 @@ void TCustomSyntaxMemo::BaseMove(Integer Code, Pointer Data, Integer& NewKept) {
         SetCaretPos(ClientToCaret(c.X, c.Y));
       return;
     }
-    case 11: go(TPoint{std::max(p.X - CharsInWindow(), 0), p.Y}, false); return;
-    case 12: go(TPoint{p.X + CharsInWindow(), p.Y}, true); return;
+    case 11: go(TPoint{p.X + CharsInWindow(), p.Y}, true); return;
+    case 12: go(TPoint{std::max(p.X - CharsInWindow(), 0), p.Y}, false); return;
     case 13: go(TPoint{p.X, FTopTextLine}, false); return;
     case 14: go(TPoint{p.X, FTopTextLine + RowsInWindow() - 1}, true); return;
     case 15: SetCaretPos(TPoint{0, 0}); return;
@@ -279,11 +279,11 @@ Boolean TCustomSyntaxMemo::IsCommandEnabled(Integer Command, Pointer Data) {
     case 9: e = y > 0; break;
     case 4:
     case 10:
-    case 14:
-    case 16: e = y < n - 1; break;
+    case 14: e = y < n - 1; break;
+    case 16: e = y < n - 1 || CaretStrPos() < lines->TextLength(); break;
     case 7:
-    case 11:
-    case 15: e = x > 0; break;
+    case 12:
+    case 15: e = x > 0 || (code == 15 && y > 0); break;
     case 8: e = x < LineLength(y); break;
     case 13: e = y > FTopTextLine; break;
     case 17: e = Data != nullptr; break;
@@ -587,7 +587,8 @@ void TCustomSyntaxMemo::DeleteKey() {
   if (y >= lines->Count() - 1) return;
   BeginUpdate();
   try {
-    if (x > LineLength(y)) InsertText(String(static_cast<size_t>(x - LineLength(y)), u' '));
+    // InsertText pads the line up to the caret by itself.
+    if (x > LineLength(y)) InsertText(u"");
     DeleteChars(1);
   } catch (...) {
     EndUpdate(true);
