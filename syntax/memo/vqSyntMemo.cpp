@@ -486,6 +486,7 @@ TCustomSyntaxMemo::TCustomSyntaxMemo(TComponent* AOwner) : TCustomControl(AOwner
 
 TCustomSyntaxMemo::~TCustomSyntaxMemo() {
   FDestroying = true;
+  ReleaseDropTarget();
   delete FBackGround;
   FBackGround = nullptr;
   delete FClient;
@@ -529,6 +530,7 @@ void TCustomSyntaxMemo::CreateParams(TCreateParams& Params) {
 
 void TCustomSyntaxMemo::CreateWnd() {
   TCustomControl::CreateWnd();
+  RegisterDropTarget();
   UpdateTextArea();
   UpdateMonoFont();
   InvalidateLineInfos(false);
@@ -1184,96 +1186,18 @@ String TCustomSyntaxMemo::SelText() {
 
 // ---- Typing and commands ------------------------------------------------------------
 
-void TCustomSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
-  FSkipNextChar = false;
-  TCustomControl::KeyDown(Key, Shift);
-  if (Key == 0 || Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU) return;
-  Word k = Key;
-  if (Shift.Contains(ssShift)) k |= 0x2000;
-  if (Shift.Contains(ssCtrl)) k |= 0x4000;
-  if (Shift.Contains(ssAlt)) k |= 0x8000;
-  for (TObject* o : std::vector<TObject*>(FClients))
-    if (auto* h = dynamic_cast<IvqKeyHook*>(o))
-      if (h->KeyDown(k)) {
-        Key = 0;
-        return;
-      }
-  FKeyQueue->AddKey(k);
-  TSyntKeyMapping* map = FKeyMapping ? FKeyMapping : DefaultKeyMapping();
-  const Integer cmd = map->GetCommandForKeys(FKeyQueue);
-  if (cmd > 0) {
-    FKeyQueue->Clear();
-    // The character of a key that ran a command is not typed as well (only
-    // keys that make printable characters send one).
-    const Word vk = Key;
-    FSkipNextChar = (vk >= u'0' && vk <= u'Z') || vk == VK_SPACE || (vk >= 0x60 && vk <= 0x6F) || vk >= 0xBA;
-    ExecCommand(cmd);
-    Key = 0;
-  }
-}
-
-void TCustomSyntaxMemo::KeyPress(Char& Key) {
-  TCustomControl::KeyPress(Key);
-  if (FSkipNextChar) {
-    FSkipNextChar = false;
-    Key = 0;
-    return;
-  }
-  if (Key < 32 || Key == 127) return;
-  Char c = Key;
-  ExecCommand(341, &c);
-  Key = 0;
-}
-
-void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (CanFocus() && !Focused()) SetFocus();
-  for (TObject* o : std::vector<TObject*>(FClients))
-    if (auto* h = dynamic_cast<IvqKeyHook*>(o))
-      if (h->MouseDown(Button, Shift, X, Y)) return;
-  if (Button != mbLeft || X < FTextAreaOffsets.Left) return;
-  const TPoint p = ClientToCaret(X, Y);
-  TSyntSelectionMode mode = Shift.Contains(ssAlt) && FOptions.Contains(soEnableBlockSel) ? msColumn
-                            : FSelectionMode == msColumn                                 ? msNone
-                                                                                         : FSelectionMode;
-  if (OnGetMouseSelMode) OnGetMouseSelMode(this, Shift, mode);
-  if (Shift.Contains(ssShift)) {
-    if (mode != FSelectionMode) SetSelectionMode(mode);
-    FMouseSelecting = true;
-    SetCaretPos(p);
-    return;
-  }
-  FMouseSelecting = false;
-  if (mode != FSelectionMode) {
-    ResetSelection();
-    SetSelectionMode(mode);
-  }
-  SetCaretPos(p);
-  if (FSelectionMode == msColumn) FBlockRect = TRect{0, 0, 0, 0};
-  FAnchorCaretPos = FCaretPos;
-  FSelAnchor = CaretStrPos();
-  FMouseSelecting = true;
-}
-
-void TCustomSyntaxMemo::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  TCustomControl::MouseMove(Shift, X, Y);
-  if (!FMouseSelecting || !Shift.Contains(ssLeft)) return;
-  SetCaretPos(ClientToCaret(std::max(X, FTextAreaOffsets.Left), Y));
-}
-
-void TCustomSyntaxMemo::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  TCustomControl::MouseUp(Button, Shift, X, Y);
-  FMouseSelecting = false;
-}
-
 Integer TCustomSyntaxMemo::WheelLines(Integer Delta) { return -Delta / 120 * 3; }
 
 void TCustomSyntaxMemo::WndProc(TMessage& Message) {
+  if (HandleInputMessage(Message)) return;
   switch (Message.Msg) {
     case WM_ERASEBKGND: Message.Result = 1; return;
     case WM_VSCROLL: HandleScroll(Message, true); return;
     case WM_HSCROLL: HandleScroll(Message, false); return;
-    case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB | DLGC_WANTALLKEYS; return;
+    case WM_GETDLGCODE:
+      // With tmDialog the Tab key moves the focus and never reaches the memo.
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS | (FTabMode == tmDialog ? 0 : DLGC_WANTTAB);
+      return;
     case WM_MOUSEWHEEL:
       SetTopLine(TopLine() + WheelLines(static_cast<SHORT>(HIWORD(Message.WParam))));
       Message.Result = 0;

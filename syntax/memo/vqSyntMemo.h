@@ -27,6 +27,8 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/Events.h"
+#include "platform/win/ActiveX.h"
+#include "platform/win/Imm.h"
 #include "syntax/analysis/vqMemoStrings.h"
 #include "syntax/analysis/vqSyntAnal.h"
 #include "syntax/memo/vqKeyMap.h"
@@ -640,6 +642,34 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   void DeleteKey();
   void TypeChar(Pointer Data);
 
+  // ---- Input from keys, mouse, input method, drag and drop (vqSyntMemoInput.cpp)
+  void StartMouseSelection(TPoint P, TShiftState Shift);
+  virtual TSyntSelectionMode GetMouseSelMode(TShiftState Shift);
+  virtual TCursor GetCursorAt(Integer X, Integer Y, TShiftState Shift);
+  void SetMouseCursor(TCursor C);
+  void AutoScrollTick(TObject* Sender);
+  void PlaceCompositionWindow(HIMC Context);
+  void UpdateImeWindow();
+  Boolean StartOleDrag();
+  Boolean HandleInputMessage(TMessage& Message);
+  void RegisterDropTarget();
+  void ReleaseDropTarget();
+  Boolean DropTargetRegistered() const { return FDropTarget != nullptr; }
+  Boolean ImeComposing() const { return FImeComposing; }
+  Boolean DraggingText() const { return FDraggingText; }
+  Boolean MouseSelecting() const { return FMouseSelecting; }
+  TTimer* AutoScrollTimer() const { return FAutoScrollTimer; }
+  // The memo's side of OLE drag and drop (its drop-target adapter calls these).
+  HRESULT OleDragEnter(IDataObject* DataObject, DWORD KeyState, TPoint Pt, DWORD* Effect);
+  HRESULT OleDragOver(DWORD KeyState, TPoint Pt, DWORD* Effect);
+  HRESULT OleDragLeave();
+  HRESULT OleDrop(IDataObject* DataObject, DWORD KeyState, TPoint Pt, DWORD* Effect);
+  TObject* FDropTarget = nullptr;
+  IDataObject* FOleData = nullptr;
+  TTimer* FAutoScrollTimer = nullptr;
+  DWORD FLastDoubleClick = 0;
+  Boolean FImeComposing = false;
+
   // ---- Caret and selection
   TPoint CaretPos() const { return FCaretPos; }
   void SetCaretPos(TPoint P);
@@ -886,6 +916,10 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept) override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void DefineProperties(TFiler* Filer) override;
   virtual Boolean DoCaretMoved();
