@@ -58,6 +58,12 @@ DWORD CopyOrMove(DWORD KeyState) { return (KeyState & MK_CONTROL_STATE) ? DROPEF
 
 Boolean CtrlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
+// The memo a drag comes from: the source itself or the control of a drag object.
+TCustomSyntaxMemo* SourceMemo(TObject* Source) {
+  if (auto* o = dynamic_cast<TBaseDragControlObject*>(Source)) return dynamic_cast<TCustomSyntaxMemo*>(o->Control);
+  return dynamic_cast<TCustomSyntaxMemo*>(Source);
+}
+
 }  // namespace
 
 // ---- Keys ------------------------------------------------------------------------------
@@ -317,9 +323,10 @@ Boolean TCustomSyntaxMemo::HandleInputMessage(TMessage& Message) {
 // ---- Drag and drop between controls --------------------------------------------------
 
 void TCustomSyntaxMemo::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept) {
-  auto* src = dynamic_cast<TCustomSyntaxMemo*>(Source);
+  TCustomSyntaxMemo* src = SourceMemo(Source);
   Accept = src && src->HasSelection();
-  TCustomControl::DragOver(Source, X, Y, State, Accept);
+  // The OnDragOver handler, when there is one, has the last word.
+  if (OnDragOver) OnDragOver(this, Source, X, Y, State, Accept);
   if (!Accept) return;
   if (src != this) ResetSelection();
   const Boolean was = FDraggingText;
@@ -331,7 +338,7 @@ void TCustomSyntaxMemo::DragOver(TObject* Source, Integer X, Integer Y, TDragSta
 
 void TCustomSyntaxMemo::DragDrop(TObject* Source, Integer X, Integer Y) {
   TCustomControl::DragDrop(Source, X, Y);
-  auto* src = dynamic_cast<TCustomSyntaxMemo*>(Source);
+  TCustomSyntaxMemo* src = SourceMemo(Source);
   if (!src || !src->HasSelection()) return;
   const TPoint p = ClientToCaret(X, Y);
   const Boolean copy = CtrlHeld();

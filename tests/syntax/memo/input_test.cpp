@@ -1,0 +1,240 @@
+// Input into the memo as a user gives it: clicks, double and triple clicks on
+// the platform's clock, drags that select and drags that move or copy the
+// selection within a memo and to another one, the input method's composition,
+// and OLE drag and drop with the memo's data object.
+#include <gtest/gtest.h>
+
+#include "platform/win/ActiveX.h"
+#include "platform/win/Imm.h"
+#include "syntax/analysis/vqStrUtils.h"
+#include "syntax/memo/vqOleDrag.h"
+#include "tests/syntax/memo/MemoFixture.h"
+
+namespace {
+
+class InputTest : public MemoTest {
+ protected:
+  void SetUp() override {
+    MemoTest::SetUp();
+    Focus(Memo);
+    Memo->SetText(u"alpha beta\r\ngamma delta\r\nepsilon");
+    Memo->ClearUndo();
+  }
+  // The client point in the middle of the character cell at caret position P.
+  TPoint Cell(TCustomSyntaxMemo* M, TPoint P) {
+    const TPoint c = M->CaretToClient(P);
+    return {c.X + 2, c.Y + M->RowHeightAt(P) / 2};
+  }
+  void ClickAt(TCustomSyntaxMemo* M, TPoint P) {
+    const TPoint s = At(M, Cell(M, P).X, Cell(M, P).Y);
+    InjectMouseMove(s.X, s.Y);
+    InjectClick(s.X, s.Y);
+    ProcessPendingMessages();
+  }
+  void DoubleClickAt(TCustomSyntaxMemo* M, TPoint P) {
+    const TPoint s = At(M, Cell(M, P).X, Cell(M, P).Y);
+    InjectMouseMove(s.X, s.Y);
+    InjectDoubleClick(s.X, s.Y);
+    ProcessPendingMessages();
+  }
+  // A press inside the selection, moves to the target cell and the release.
+  void DragSelection(TCustomSyntaxMemo* From, TPoint A, TCustomSyntaxMemo* To, TPoint B) {
+    const TPoint a = At(From, Cell(From, A).X, Cell(From, A).Y), b = At(To, Cell(To, B).X, Cell(To, B).Y);
+    InjectMouseMove(a.X, a.Y);
+    InjectMouseDown(a.X, a.Y);
+    ProcessPendingMessages();
+    InjectMouseMove(a.X + 10, a.Y + 3);
+    InjectMouseMove(b.X, b.Y);
+    InjectMouseUp(b.X, b.Y);
+    ProcessPendingMessages();
+  }
+  void Pause() { AdvanceClock(GetDoubleClickTime() + 10); }
+};
+
+TEST_F(InputTest, ClicksPlaceTheCaretAndSelectWordsAndLines) {
+  ClickAt(Memo, {2, 1});
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{2, 1}));
+  EXPECT_FALSE(Memo->HasSelection());
+  Pause();
+  DoubleClickAt(Memo, {7, 1});
+  EXPECT_EQ(Memo->SelText(), u"delta");
+  // The third click within the double-click time takes the whole line.
+  ClickAt(Memo, {7, 1});
+  EXPECT_EQ(Memo->SelText(), u"gamma delta\r\n");
+  Pause();
+  ClickAt(Memo, {1, 0});
+  EXPECT_FALSE(Memo->HasSelection()) << "after the pause a click is a click again";
+  // With soDoubleClickLine the double click takes the line.
+  Pause();
+  Memo->SetOptions(Memo->GetOptions() + TSyntaxMemoOptions{soDoubleClickLine});
+  DoubleClickAt(Memo, {1, 2});
+  EXPECT_EQ(Memo->SelText(), u"epsilon");
+}
+
+TEST_F(InputTest, DraggingTheSelectionMovesOrCopiesIt) {
+  Memo->SetSelection(0, 5);  // "alpha"
+  DragSelection(Memo, {2, 0}, Memo, {7, 2});
+  EXPECT_EQ(Memo->GetText(), u" beta\r\ngamma delta\r\nepsilonalpha");
+  EXPECT_EQ(Memo->SelText(), u"alpha") << "the dropped text is selected";
+  Pause();
+  // With Ctrl the text is copied.
+  InjectKeyDown(VK_CONTROL);
+  DragSelection(Memo, {8, 2}, Memo, {0, 0});
+  InjectKeyUp(VK_CONTROL);
+  ProcessPendingMessages();
+  EXPECT_EQ(Memo->GetText(), u"alpha beta\r\ngamma delta\r\nepsilonalpha");
+  Pause();
+  // Dropped onto itself the selection goes away and nothing moves.
+  Memo->SetSelection(0, 5);
+  DragSelection(Memo, {1, 0}, Memo, {3, 0});
+  EXPECT_FALSE(Memo->HasSelection());
+  EXPECT_EQ(Memo->GetText(), u"alpha beta\r\ngamma delta\r\nepsilonalpha");
+  // One drag is one undo step.
+  Memo->Undo();
+  EXPECT_EQ(Memo->GetText(), u" beta\r\ngamma delta\r\nepsilonalpha");
+}
+
+TEST_F(InputTest, DraggingTheSelectionToAnotherMemo) {
+  auto* other = Place<TSyntaxMemo>(u"Other", 10, 320, 400, 30);
+  ProcessPendingMessages();
+  other->SetText(u"xy");
+  SetClipboardText(u"kept", 1);
+  Memo->SetSelection(6, 4);  // "beta"
+  DragSelection(Memo, {7, 0}, other, {1, 0});
+  EXPECT_EQ(other->GetText(), u"xbetay");
+  EXPECT_EQ(Memo->GetText(), u"alpha \r\ngamma delta\r\nepsilon") << "a plain drop moves";
+  String clip;
+  GetClipboardText(1, clip);
+  EXPECT_EQ(clip, u"kept") << "the clipboard is not used for the move";
+  Pause();
+  Focus(Memo);
+  Memo->SetSelection(0, 5);
+  InjectKeyDown(VK_CONTROL);
+  DragSelection(Memo, {1, 0}, other, {0, 0});
+  InjectKeyUp(VK_CONTROL);
+  ProcessPendingMessages();
+  EXPECT_EQ(other->GetText(), u"alphaxbetay");
+  EXPECT_EQ(Memo->GetText(), u"alpha \r\ngamma delta\r\nepsilon") << "Ctrl copies";
+}
+
+TEST_F(InputTest, CompositionIsPlacedAtTheCaretAndCommittedAsOneStep) {
+  Memo->SetCaretPos(5, 1);
+  InjectImeComposition(u"\u65e5\u672c", 2);
+  ProcessPendingMessages();
+  EXPECT_TRUE(Memo->ImeComposing());
+  const COMPOSITIONFORM f = ImmLastCompositionWindow();
+  EXPECT_EQ(f.dwStyle, CFS_RECT);
+  EXPECT_EQ(f.ptCurrentPos, Memo->CaretToClient({5, 1}));
+  EXPECT_EQ(Memo->GetText(), u"alpha beta\r\ngamma delta\r\nepsilon") << "nothing is typed while composing";
+  InjectImeCommit(u"\u65e5\u672c\u8a9e");
+  ProcessPendingMessages();
+  EXPECT_EQ(Memo->GetText(), u"alpha beta\r\ngamma\u65e5\u672c\u8a9e delta\r\nepsilon") << "inserted once";
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{8, 1}));
+  EXPECT_EQ(ImmLastCompositionWindow().ptCurrentPos, Memo->CaretToClient({8, 1}));
+  Memo->Undo();
+  EXPECT_EQ(Memo->GetText(), u"alpha beta\r\ngamma delta\r\nepsilon");
+}
+
+// ---- The data object and OLE drops --------------------------------------------------
+
+TEST(DataObject, FormatsEnumerationAndCopies) {
+  auto* d = new TvqDataObject;
+  d->AddData(CF_TEXT, "ab", 3);
+  d->AddData(CF_UNICODETEXT, u"\u00e9b", 6);
+  d->AddData(42, nullptr, 0);
+  FORMATETC f;
+  f.cfFormat = CF_TEXT;
+  EXPECT_EQ(d->QueryGetData(&f), S_OK);
+  f.tymed = TYMED_HGLOBAL | TYMED_ISTREAM;
+  EXPECT_EQ(d->QueryGetData(&f), DV_E_FORMATETC) << "only global memory exactly";
+  f.tymed = TYMED_HGLOBAL;
+  f.cfFormat = 42;
+  EXPECT_EQ(d->QueryGetData(&f), S_OK);
+  STGMEDIUM m;
+  EXPECT_EQ(d->GetData(&f, &m), DV_E_FORMATETC) << "an empty holder is never handed out";
+  f.cfFormat = CF_TEXT;
+  ASSERT_EQ(d->GetData(&f, &m), S_OK);
+  EXPECT_STREQ(static_cast<const char*>(GlobalLock(m.hGlobal)), "ab");
+  GlobalUnlock(m.hGlobal);
+  ReleaseStgMedium(&m);
+  EXPECT_EQ(d->GetDataHere(&f, &m), DV_E_FORMATETC);
+  EXPECT_EQ(d->SetData(&f, &m, false), E_NOTIMPL);
+  IEnumFORMATETC* e = nullptr;
+  EXPECT_EQ(d->EnumFormatEtc(DATADIR_SET, &e), E_NOTIMPL);
+  EXPECT_EQ(e, nullptr);
+  ASSERT_EQ(d->EnumFormatEtc(DATADIR_GET, &e), S_OK);
+  FORMATETC out[4];
+  ULONG got = 0;
+  EXPECT_EQ(e->Next(4, out, &got), S_FALSE);
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(e->Reset(), S_OK);
+  EXPECT_EQ(e->Skip(10), S_FALSE);
+  EXPECT_EQ(e->Next(1, out, &got), S_OK) << "the position stayed on the last format";
+  EXPECT_EQ(out[0].cfFormat, 42);
+  e->_Release();
+  // The wide text is read: the ANSI form may have lost characters.
+  String s;
+  GetDataObjectText(d, 1, s);
+  EXPECT_EQ(s, u"\u00e9b");
+  d->_Release();
+}
+
+TEST_F(InputTest, OleDropInsertsOnlyWhereWritable) {
+  auto* d = new TvqDataObject;
+  d->AddData(CF_UNICODETEXT, u"NEW", 8);
+  const TPoint pt = At(Memo, Cell(Memo, {0, 1}).X, Cell(Memo, {0, 1}).Y);
+  DWORD eff = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  ASSERT_EQ(Memo->OleDragEnter(d, 0, pt, &eff), S_OK);
+  EXPECT_EQ(Memo->OleDragOver(0, pt, &eff), S_OK);
+  EXPECT_EQ(eff, DWORD(DROPEFFECT_MOVE));
+  EXPECT_EQ(Memo->OleDrop(d, 0, pt, &eff), S_OK);
+  EXPECT_EQ(eff, DWORD(DROPEFFECT_MOVE));
+  EXPECT_EQ(Memo->GetText(), u"alpha beta\r\nNEWgamma delta\r\nepsilon");
+  // Read-only: no effect, so that the source keeps its text.
+  Memo->SetReadOnly(true);
+  eff = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  Memo->OleDragEnter(d, 8, pt, &eff);
+  Memo->OleDragOver(8, pt, &eff);
+  EXPECT_EQ(eff, DWORD(DROPEFFECT_NONE));
+  eff = DROPEFFECT_MOVE;
+  EXPECT_EQ(Memo->OleDrop(d, 8, pt, &eff), S_OK);
+  EXPECT_EQ(eff, DWORD(DROPEFFECT_NONE));
+  EXPECT_EQ(Memo->GetText(), u"alpha beta\r\nNEWgamma delta\r\nepsilon");
+  // Data without text is refused.
+  auto* none = new TvqDataObject;
+  none->AddData(42, "x", 1);
+  EXPECT_EQ(Memo->OleDragEnter(none, 0, pt, &eff), E_INVALIDARG);
+  EXPECT_EQ(eff, DWORD(DROPEFFECT_NONE));
+  none->_Release();
+  d->_Release();
+}
+
+TEST_F(InputTest, OleDragToAnotherMemoMovesTheText) {
+  OleInitialize(nullptr);
+  auto* other = Place<TSyntaxMemo>(u"Other", 10, 320, 400, 30);
+  ProcessPendingMessages();
+  other->SetText(u"xy");
+  Memo->SetDragTypeOLE(true);
+  ASSERT_TRUE(Memo->DropTargetRegistered());
+  Memo->SetSelection(0, 5);
+  const TPoint a = At(Memo, Cell(Memo, {1, 0}).X, Cell(Memo, {1, 0}).Y);
+  const TPoint b = At(other, Cell(other, {1, 0}).X, Cell(other, {1, 0}).Y);
+  SetModalAnswerHook([b](const TModalRequest& R) {
+    if (R.Kind == 2) {
+      InjectMouseMove(b.X - 5, b.Y);
+      InjectMouseMove(b.X, b.Y);
+      InjectMouseUp(b.X, b.Y);
+    }
+    return 0;
+  });
+  InjectMouseMove(a.X, a.Y);
+  InjectMouseDown(a.X, a.Y);
+  ProcessPendingMessages();
+  SetModalAnswerHook(nullptr);
+  EXPECT_EQ(other->GetText(), u"xalphay");
+  EXPECT_EQ(Memo->GetText(), u" beta\r\ngamma delta\r\nepsilon");
+  EXPECT_FALSE(Memo->DraggingText());
+  OleUninitialize();
+}
+
+}  // namespace
