@@ -3,39 +3,20 @@
 # typed with real X key events appear highlighted; Ctrl+Z undoes them all, so
 # the screen shows no keyword any more and the memo closes empty and unmodified.
 # Exit 77 (skipped) when Xvfb, xwd or xdotool is missing.
-# Usage: memo_edit_desktop.sh MEMO_EDIT_WINDOW MEMO_WINDOW XWD_CHECK ARTEFACT_DIR
+# Usage: memo_edit_desktop.sh MEMO_WINDOW XWD_CHECK ARTEFACT_DIR
 set -u
-PROGRAM=$1 COUNTER=$2 CHECK=$3 OUT=$4
-TITLE="Syntax Memo Editing Test"
-
-for tool in Xvfb xwd xdotool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+PROGRAM=$1 CHECK=$2 OUT=$3
+TITLE="Syntax Memo Desktop Test"
 
 work=$(mktemp -d)
-xvfb_pid= prog_pid=
-cleanup() {
-  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/xsession.sh"
+trap 'zel_stop_session; rm -rf "$work"' EXIT
+zel_need Xvfb xwd xdotool
+zel_start_xvfb
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-num=$(tr -d '[:space:]' <"$work/display")
-[ -n "$num" ] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
-export DISPLAY=":$num"
-unset ZEL_BACKEND
-
-"$PROGRAM" "$work/report" 2>"$work/program.log" &
+"$PROGRAM" --report "$work/report" 2>"$work/program.log" &
 prog_pid=$!
+zel_pids+=("$prog_pid")
 "$CHECK" wait "$TITLE" 15000 || { echo "FAIL: the memo window did not appear"; cat "$work/program.log"; exit 1; }
 sleep 0.5
 win=$(timeout 10 xdotool search --name "$TITLE" | head -1)
@@ -49,13 +30,13 @@ done
 sleep 1  # the idle analysis and the repaint
 timeout 20 xwd -root -silent >"$work/typed.xwd" || { echo "FAIL: xwd"; exit 1; }
 "$CHECK" check "$work/typed.xwd" "$OUT/memo_edit_typed.png" || exit 1
-"$COUNTER" count "$OUT/memo_edit_typed.png" 000080 30 || { echo "FAIL: the typed Pascal is not highlighted"; exit 1; }
+"$PROGRAM" count "$OUT/memo_edit_typed.png" 000080 30 || { echo "FAIL: the typed Pascal is not highlighted"; exit 1; }
 
 for _ in $(seq 12); do timeout 10 xdotool key ctrl+z; done
 sleep 1
 timeout 20 xwd -root -silent >"$work/undone.xwd" || { echo "FAIL: xwd"; exit 1; }
 "$CHECK" check "$work/undone.xwd" "$OUT/memo_edit_undone.png" || exit 1
-if "$COUNTER" count "$OUT/memo_edit_undone.png" 000080 1 >/dev/null; then
+if "$PROGRAM" count "$OUT/memo_edit_undone.png" 000080 1 >/dev/null; then
   echo "FAIL: keywords are still on screen after undo"; exit 1
 fi
 
@@ -65,7 +46,6 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 wait "$prog_pid"; rc=$?
-prog_pid=
 [ "$rc" -eq 0 ] || { echo "FAIL: the program exited $rc"; cat "$work/program.log"; exit 1; }
 report=$(cat "$work/report" 2>/dev/null)
 [ "$report" = "unmodified" ] || { echo "FAIL: after undo the memo holds: $report"; exit 1; }
