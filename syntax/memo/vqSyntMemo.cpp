@@ -1562,6 +1562,7 @@ void vqSyntMemo_Initialize() {
   const String unit = u"vqSyntMemo";
   DeclareEnumType<TSyntSelectionMode>(u"TSyntSelectionMode", {u"msNone", u"msNormal", u"msColumn", u"msLine"}, unit);
   DeclareEnumType<TTabMode>(u"TTabMode", {u"tmTabChar", u"tmSpaces", u"tmDialog", u"tmSmartTab"}, unit);
+  DeclareEnumType<TIncSearchState>(u"TIncSearchState", {u"isStop", u"isStart", u"isStrChange"}, unit);
   DeclareEnumType<TCollapseStyle>(u"TCollapseStyle",
                                   {u"csLineSeparator", u"csRegionName", u"csNameWhenDefined", u"csEndEllipsis"}, unit);
   DeclareEnumType<TMonoFontMode>(u"TMonoFontMode", {u"mfAuto", u"mfFixed", u"mfVariable"}, unit);

@@ -142,6 +142,9 @@ ZEL_EVENT_TYPE(TCanInsertEvent, u"procedure(Sender: TObject; Position: Integer; 
 ZEL_EVENT_TYPE(TCanDeleteEvent,
                u"procedure(Sender: TObject; Position, Count: Integer; var AllowDelete: Boolean) of object",
                void(TObject* Sender, Integer Position, Integer Count, Boolean& AllowDelete))
+enum TIncSearchState : Byte { isStop, isStart, isStrChange };
+ZEL_EVENT_TYPE(TIncSearchChangeEvent, u"procedure(Sender: TObject; State: TIncSearchState) of object",
+               void(TObject* Sender, TIncSearchState State))
 
 // ---- Layout ---------------------------------------------------------------------------
 
@@ -629,6 +632,16 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   // The text of a line without its break; empty outside the lines.
   String LineText(Integer Line);
   TPoint FLastCommandCaret{0, 0};
+  // Incremental search: typing extends the text searched from the start offset.
+  void StartIncSearch(Integer StartPos);
+  void SetIncSearchText(const String& S);
+  void StopIncSearch();
+  Boolean IncSearchActive() const { return FIncSearchActive; }
+  String IncSearchText() const { return FIncSearchText; }
+  TIncSearchChangeEvent OnIncSearchChange;
+  Boolean FIncSearchActive = false;
+  String FIncSearchText;
+  Integer FIncSearchStart = 0;
   Boolean FSkipNextChar = false;
   // The parts of ExecCommand: the caret moves, the commands that run directly
   // (false: not one of them) and those that run only when enabled.

@@ -352,6 +352,12 @@ Boolean TCustomSyntaxMemo::IsCommandEnabled(Integer Command, Pointer Data) {
     case 571:
     case 572:
     case 573: e = false; break;
+    case 524: e = FCollapsed.Count() > 0; break;
+    // Bookmarks, markers and the other folding commands need what this memo
+    // does not keep yet.
+    case 401: case 402: case 403: case 404: case 405: case 406: case 407: case 408: case 409: case 410:
+    case 431: case 432: case 520: case 521: case 522: case 525: case 526: case 527: case 528:
+    case 640: case 641: case 642: e = false; break;
     case 620:
     case 621:
     case 622:
@@ -490,6 +496,8 @@ Boolean TCustomSyntaxMemo::RunDirectCommand(Integer Command, Pointer Data) {
       return true;
     case 379: ResetSelection(); return true;
     case 433: JumpToPairedToken(); return true;
+    case 524: ExpandRanges(0, std::max(lines->Count() - 1, 0)); return true;
+    case 550: StartIncSearch(-1); return true;
     case 530: FNonPrinted->SetVisible(!FNonPrinted->GetVisible()); return true;
     case 531: SetWordWrap(!FWordWrap); return true;
     case 532: SetDisableFolding(!FDisableFolding); return true;
@@ -882,4 +890,33 @@ Boolean TCustomSyntaxMemo::JumpToPairedToken() {
     return true;
   }
   return false;
+}
+
+// ---- Incremental search ---------------------------------------------------------------
+
+void TCustomSyntaxMemo::StartIncSearch(Integer StartPos) {
+  if (!HandleAllocated()) return;
+  if (!Focused() && CanFocus()) SetFocus();
+  FIncSearchActive = true;
+  FIncSearchText.clear();
+  const Integer t = GetLines()->TextLength();
+  FIncSearchStart = StartPos == -1 ? CaretStrPos() : std::max(std::min(StartPos, t - 1), 0);
+  if (OnIncSearchChange) OnIncSearchChange(this, isStart);
+}
+
+void TCustomSyntaxMemo::SetIncSearchText(const String& S) {
+  if (!FIncSearchActive) return;
+  const String& text = GetLines()->Text();
+  // A text that is not found changes nothing: the character that made it is dropped.
+  const Integer at = S.empty() ? 0 : SearchText(text, S, FIncSearchStart + 1, FIncSearchBack, FIncSearchIgnoreCase);
+  if (!S.empty() && at == 0) return;
+  FIncSearchText = S;
+  if (!S.empty()) SetCaretStrPos(FIncSearchBack ? at - 1 : at - 1 + static_cast<Integer>(S.size()));
+  if (OnIncSearchChange) OnIncSearchChange(this, isStrChange);
+}
+
+void TCustomSyntaxMemo::StopIncSearch() {
+  if (!FIncSearchActive) return;
+  FIncSearchActive = false;
+  if (OnIncSearchChange) OnIncSearchChange(this, isStop);
 }

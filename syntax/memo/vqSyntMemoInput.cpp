@@ -72,6 +72,18 @@ void TCustomSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
   FSkipNextChar = false;
   TCustomControl::KeyDown(Key, Shift);
   if (Key == 0) return;
+  if (FIncSearchActive) {
+    // Backspace shortens the search text, the keys up to Delete end the search
+    // (Space and Shift excepted); the characters arrive at KeyPress.
+    if (Key == VK_BACK) {
+      if (!FIncSearchText.empty()) SetIncSearchText(FIncSearchText.substr(0, FIncSearchText.size() - 1));
+      FSkipNextChar = true;
+    } else if (Key <= VK_DELETE && Key != VK_SPACE && Key != VK_SHIFT) {
+      StopIncSearch();
+    }
+    Key = 0;
+    return;
+  }
   if (Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU) return;
   Word k = Key;
   if (Shift.Contains(ssShift)) k |= 0x2000;
@@ -106,6 +118,11 @@ void TCustomSyntaxMemo::KeyPress(Char& Key) {
     return;
   }
   if (Key < 32 || Key == 127) return;
+  if (FIncSearchActive) {
+    SetIncSearchText(FIncSearchText + Key);
+    Key = 0;
+    return;
+  }
   Char c = Key;
   ExecCommand(341, &c);
   Key = 0;
@@ -152,6 +169,7 @@ void TCustomSyntaxMemo::StartMouseSelection(TPoint P, TShiftState Shift) {
 
 void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (!Focused() && CanFocus()) SetFocus();
+  StopIncSearch();
   const TPoint p = ClientToCaret(X, Y);
   if (FOptionsEx.Contains(soRightClickMoveCaret) && Button == mbRight && !IsInBlock(p)) SetCaretPosChecked(p);
   TCustomControl::MouseDown(Button, Shift, X, Y);

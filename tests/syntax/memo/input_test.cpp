@@ -238,3 +238,32 @@ TEST_F(InputTest, OleDragToAnotherMemoMovesTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, KeySequencesAndIncrementalSearch) {
+  Memo->SetCaretPos(0, 0);
+  KeyWith({VK_CONTROL}, 'K');
+  Key('B');
+  EXPECT_EQ(Memo->GetText(), u"alpha beta\r\ngamma delta\r\nepsilon") << "Ctrl+K B marks and types nothing";
+  EXPECT_EQ(Memo->BlockMark(), 0);
+  AdvanceClock(2000);
+  Key('B');
+  EXPECT_EQ(Memo->GetText(), u"balpha beta\r\ngamma delta\r\nepsilon") << "B alone is typed";
+  // The incremental search: typing moves behind the text found, Down ends it.
+  Memo->SetCaretPos(0, 0);
+  Memo->ExecCommand(550);
+  EXPECT_TRUE(Memo->IncSearchActive());
+  Type(u"del");
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{9, 1}));
+  Type(u"q");
+  EXPECT_EQ(Memo->IncSearchText(), u"del") << "a character that finds nothing is dropped";
+  Key(VK_BACK);
+  EXPECT_EQ(Memo->IncSearchText(), u"de");
+  Key(VK_DOWN);
+  EXPECT_FALSE(Memo->IncSearchActive());
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{8, 1})) << "the key that ends the search does not move the caret";
+  EXPECT_EQ(Memo->GetText(), u"balpha beta\r\ngamma delta\r\nepsilon");
+}
+
+}  // namespace
