@@ -601,6 +601,9 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   void AlignSelectedTokens();
   Boolean ApplyCaseFormat();
   Integer RowPitch();
+  // The platform's standard edit actions run on the memo itself.
+  Boolean ExecuteAction(TBasicAction* Action) override;
+  Boolean UpdateAction(TBasicAction* Action) override;
   // The offset recorded by command 377 (-1: none); edits move it with the text.
   Integer BlockMark() const { return FBlockMark; }
   void SetBlockMark(Integer V) { FBlockMark = V; }

@@ -10,6 +10,7 @@
 // removed text back where the operation must not lose it (sorting, moving).
 #include <algorithm>
 
+#include "platform/gui/StdActns.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Clipboard.h"
 #include "syntax/analysis/vqStrUtils.h"
@@ -1026,4 +1027,41 @@ Boolean TCustomSyntaxMemo::ApplyCaseFormat() {
 
 Integer TCustomSyntaxMemo::RowPitch() {
   return DefaultCharSize().cy + FLineSpacing + FLineSpacingBefore + FLineSpacingAfter;
+}
+
+// ---- Standard edit actions --------------------------------------------------------------
+
+Boolean TCustomSyntaxMemo::ExecuteAction(TBasicAction* Action) {
+  if (!dynamic_cast<TEditAction*>(Action)) return TCustomControl::ExecuteAction(Action);
+  if (dynamic_cast<TEditCut*>(Action))
+    CutToClipboard();
+  else if (dynamic_cast<TEditCopy*>(Action))
+    CopyToClipboard();
+  else if (dynamic_cast<TEditPaste*>(Action))
+    PasteFromClipboard();
+  else if (dynamic_cast<TEditDelete*>(Action))
+    DeleteSelection();
+  else if (dynamic_cast<TEditUndo*>(Action))
+    Undo();
+  else if (dynamic_cast<TEditSelectAll*>(Action))
+    SelectAll();
+  return true;
+}
+
+Boolean TCustomSyntaxMemo::UpdateAction(TBasicAction* Action) {
+  auto* a = dynamic_cast<TEditAction*>(Action);
+  if (!a || !Focused()) return TCustomControl::UpdateAction(Action);
+  if (dynamic_cast<TEditCopy*>(a))
+    a->SetEnabled(HasSelection());
+  else if (dynamic_cast<TEditCut*>(a) || dynamic_cast<TEditDelete*>(a))
+    a->SetEnabled(HasSelection() && !GetReadOnly());
+  else if (dynamic_cast<TEditPaste*>(a))
+    a->SetEnabled(CanPaste());
+  else if (dynamic_cast<TEditUndo*>(a))
+    a->SetEnabled(CanUndo());
+  else if (dynamic_cast<TEditSelectAll*>(a))
+    a->SetEnabled(GetLines()->Count() > 0);
+  else
+    return TCustomControl::UpdateAction(Action);
+  return true;
 }

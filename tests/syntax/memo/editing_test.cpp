@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "platform/gui/StdActns.h"
 #include "syntax/analysis/vqStrUtils.h"
 #include "syntax/memo/vqExports.h"
 #include "tests/syntax/memo/MemoFixture.h"
@@ -588,6 +589,31 @@ TEST_F(EditingTest, HomeAndEndStopAtTheTextFirst) {
   EXPECT_EQ(Memo->CaretPos().X, 7);
   Key(VK_END);
   EXPECT_EQ(Memo->CaretPos().X, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditingTest, StandardEditActionsRunOnTheFocusedMemo) {
+  Load(u"abc def", {0, 0});
+  TEditCopy copy(nullptr);
+  TEditCut cut(nullptr);
+  EXPECT_TRUE(Memo->UpdateAction(&copy));
+  EXPECT_FALSE(copy.GetEnabled()) << "nothing selected";
+  Memo->SetSelection(4, 3);
+  Memo->UpdateAction(&copy);
+  EXPECT_TRUE(copy.GetEnabled());
+  copy.Execute();
+  String s;
+  GetClipboardText(1, s);
+  EXPECT_EQ(s, u"def");
+  Memo->SetReadOnly(true);
+  Memo->UpdateAction(&cut);
+  EXPECT_FALSE(cut.GetEnabled());
+  Memo->SetReadOnly(false);
+  EXPECT_TRUE(Memo->ExecuteAction(&cut));
+  EXPECT_EQ(Text(), u"abc ");
 }
 
 }  // namespace
