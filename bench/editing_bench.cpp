@@ -18,7 +18,7 @@ void BM_TypeAtEndOf100kLines(benchmark::State& State) {
   TMemoForm f(100000, 800, 600, false);
   TSyntaxMemo* m = f.Memo;
   // Lines of Pascal as a user types them: 49 characters and a line break.
-  const String word = u"  ShowMessage('typed at the end of the file');  \r";
+  const String word = u"ShowMessage('typed at the end of the file');    \r";
   for (auto _ : State) {
     State.PauseTiming();
     m->SetCaretStrPos(m->GetLines()->TextLength());
@@ -26,10 +26,13 @@ void BM_TypeAtEndOf100kLines(benchmark::State& State) {
     State.ResumeTiming();
     for (int i = 0; i < 10000; ++i) {
       Char c = word[static_cast<size_t>(i) % word.size()];
-      if (c == u'\r')
+      if (c == u'\r') {
         m->ExecCommand(339);
-      else
+        // The idle analysis runs between the lines, as it does while a user types.
+        AdvanceClock(250);
+      } else {
         m->ExecCommand(341, &c);
+      }
       ProcessPendingMessages();
     }
     State.PauseTiming();
@@ -64,7 +67,8 @@ void BM_Paste1MB(benchmark::State& State) {
 }
 BENCHMARK(BM_Paste1MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// 10 000 single-character groups (no run grouping), undone one by one.
+// 10 000 single-character groups (no run grouping), undone one by one, the
+// messages handled and the idle analysis run after every 50.
 void BM_Undo10000Groups(benchmark::State& State) {
   Start();
   TMemoForm f(1000, 800, 600, false);
@@ -75,17 +79,30 @@ void BM_Undo10000Groups(benchmark::State& State) {
     State.PauseTiming();
     m->ClearUndo();
     m->SetCaretPos(0, 500);
+    // Lines of 50 characters, the analysis and the painting keeping up as they would.
     for (int i = 0; i < 10000; ++i) {
+      if (i % 50 == 49) {
+        m->ExecCommand(339);
+        AdvanceClock(250);
+        ProcessPendingMessages();
+        continue;
+      }
       Char c = u'a' + static_cast<Char>(i % 26);
       m->ExecCommand(341, &c);
     }
     ProcessPendingMessages();
     State.ResumeTiming();
-    for (int i = 0; i < 10000; ++i) m->Undo();
+    for (int i = 0; i < 10000; ++i) {
+      m->Undo();
+      if (i % 50 == 0) {
+        AdvanceClock(250);
+        ProcessPendingMessages();
+      }
+    }
     ProcessPendingMessages();
   }
 }
-BENCHMARK(BM_Undo10000Groups)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Undo10000Groups)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
