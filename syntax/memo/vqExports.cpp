@@ -103,13 +103,24 @@ void TPlainTextSyntExport::CopyToClipboard() {
   PrepareExport();
   BeginClipboardUpdate();
   try {
-    SetClipboardText(GetExportData(), FSyntMemo ? FSyntMemo->GetCharset() : 1);
-    SetClipboardBlockType(FBlockType);
+    WriteClipboard();
   } catch (...) {
     EndClipboardUpdate();
     throw;
   }
   EndClipboardUpdate();
+}
+
+void TPlainTextSyntExport::WriteClipboard() {
+  SetClipboardText(GetExportData(), FSyntMemo ? FSyntMemo->GetCharset() : 1);
+  SetClipboardBlockType(FBlockType);
+}
+
+std::string RtfBytes(const String& Rtf) {
+  std::string bytes;
+  bytes.reserve(Rtf.size());
+  for (Char c : Rtf) bytes += static_cast<char>(c < 256 ? c : u'?');
+  return bytes;
 }
 
 Integer TPlainTextSyntExport::GetStylesAt(Integer Offset, TStyleEntries* Entries) {
@@ -168,10 +179,7 @@ void TBaseFormattedExport::RegisterMembers() {
 
 void TBaseFormattedExport::SaveToStream(TStream* Stream) {
   PrepareExport();
-  const String s = GetExportData();
-  std::string bytes;
-  bytes.reserve(s.size());
-  for (Char c : s) bytes += static_cast<char>(c < 256 ? c : u'?');
+  const std::string bytes = RtfBytes(GetExportData());
   Stream->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
 }
 
@@ -352,21 +360,11 @@ String TRTFSyntExport::GetBody() {
   return s;
 }
 
-void TRTFSyntExport::CopyToClipboard() {
-  PrepareExport();
-  BeginClipboardUpdate();
-  try {
-    SetClipboardText(PlainBody(), FSyntMemo ? FSyntMemo->GetCharset() : 1);
-    SetClipboardBlockType(FBlockType);
-    const String rtf = GetExportData();
-    std::string bytes;
-    for (Char c : rtf) bytes += static_cast<char>(c < 256 ? c : u'?');
-    WriteClipboardData(RTFClipboardFormat, bytes.data(), static_cast<Integer>(bytes.size()));
-  } catch (...) {
-    EndClipboardUpdate();
-    throw;
-  }
-  EndClipboardUpdate();
+void TRTFSyntExport::WriteClipboard() {
+  SetClipboardText(PlainBody(), FSyntMemo ? FSyntMemo->GetCharset() : 1);
+  SetClipboardBlockType(FBlockType);
+  const std::string bytes = RtfBytes(GetExportData());
+  WriteClipboardData(RTFClipboardFormat, bytes.data(), static_cast<Integer>(bytes.size()));
 }
 
 void vqExports_Initialize() {

@@ -3,6 +3,7 @@
 // uses these exporters; they can also write to a stream.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/classes/Classes.h"
@@ -33,7 +34,9 @@ class TPlainTextSyntExport : public TComponent {
   void ExportBlock(const TRect& Rect);
   void PrepareExport();
   virtual void SaveToStream(TStream* Stream);
-  virtual void CopyToClipboard();
+  // Exports as ExportType says and puts the result on the clipboard, opened once
+  // around all the formats.
+  void CopyToClipboard();
   // The text without formatting, lines joined with CR LF.
   String PlainBody() const;
 
@@ -50,6 +53,8 @@ class TPlainTextSyntExport : public TComponent {
   virtual String GetBody() { return PlainBody(); }
   virtual String GetFooter() { return u""; }
   void ExportText(Integer Start, Integer Count);
+  // Puts the exported formats on the opened clipboard.
+  virtual void WriteClipboard();
 
   TCustomSyntaxMemo* FSyntMemo = nullptr;
   TExportType FExportType = etCustom;
@@ -78,9 +83,9 @@ class TRTFSyntExport : public TBaseFormattedExport {
   explicit TRTFSyntExport(TComponent* AOwner);
   ~TRTFSyntExport() override;
   static void RegisterMembers();
-  void CopyToClipboard() override;
 
  protected:
+  void WriteClipboard() override;
   Integer NextBreak(Integer& Offset) override;
   void BeginExport() override;
   void AddText(const String& S) override;
@@ -101,5 +106,9 @@ class TRTFSyntExport : public TBaseFormattedExport {
   TFont* FChunkFont;
   TColor FCurBack = 0xFFFFFF, FChunkBack = 0xFFFFFF;
 };
+
+// An RTF document as the single bytes it is written in (characters beyond
+// them are already escaped by the exporter).
+std::string RtfBytes(const String& Rtf);
 
 void vqExports_Initialize();

@@ -530,9 +530,7 @@ Boolean TCustomSyntaxMemo::StartOleDrag() {
     TRTFSyntExport r(nullptr);
     r.SetSyntMemo(this);
     r.ExportSelection();
-    const String rtf = r.GetExportData();
-    std::string bytes;
-    for (Char c : rtf) bytes += static_cast<char>(c < 256 ? c : u'?');
+    const std::string bytes = RtfBytes(r.GetExportData());
     data->AddData(static_cast<WORD>(RTFClipboardFormat), bytes.c_str(), static_cast<Integer>(bytes.size()) + 1);
   }
   FDraggingText = true;

@@ -516,6 +516,17 @@ TEST_F(EditingTest, ExportsPlainBlocksAndRtfFormats) {
   rtf.ExportAll();
   const String d = rtf.GetExportData();
   EXPECT_NE(d.find(u"\\b xy\\b0  z"), String::npos) << StringToUtf8(d);
+  // To a stream: the RTF document as bytes, the plain text in the buffer's coding.
+  TMemoryStream rs;
+  rtf.SetExportType(etAllText);
+  rtf.SaveToStream(&rs);
+  const std::string rb(static_cast<const char*>(rs.Memory()), static_cast<size_t>(rs.GetSize()));
+  EXPECT_EQ(rb.rfind("{\\rtf1\\ansi", 0), 0u);
+  EXPECT_EQ(rb.back(), '}');
+  TMemoryStream ps;
+  plain.SetExportType(etAllText);
+  plain.SaveToStream(&ps);
+  EXPECT_EQ(std::string(static_cast<const char*>(ps.Memory()), static_cast<size_t>(ps.GetSize())), "xy z");
   OnStyleEntry(nullptr);
 }
 
