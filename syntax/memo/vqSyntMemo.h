@@ -25,6 +25,7 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/Events.h"
 #include "platform/win/ActiveX.h"
@@ -685,6 +686,11 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   TTimer* FAutoScrollTimer = nullptr;
   DWORD FLastDoubleClick = 0;
   Boolean FImeComposing = false;
+  // The local menu of a memo without PopupMenu: undo, redo, clipboard, delete,
+  // select all, each enabled as the command is; rebuilt at every use.
+  TPopupMenu* BuildDefaultPopup();
+  void DefaultPopupClick(TObject* Sender);
+  TPopupMenu* FDefaultPopupMenu = nullptr;
 
   // ---- Caret and selection
   TPoint CaretPos() const { return FCaretPos; }

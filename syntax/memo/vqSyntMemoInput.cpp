@@ -239,6 +239,37 @@ void TCustomSyntaxMemo::MouseUp(TMouseButton Button, TShiftState Shift, Integer 
   TCustomControl::MouseUp(Button, Shift, X, Y);
   FMouseSelecting = false;
   if (FAutoScrollTimer) FAutoScrollTimer->SetEnabled(false);
+  if (Button == mbRight && FDefaultPopup && !GetPopupMenu()) {
+    const TPoint s = ClientToScreen(TPoint{X, Y});
+    BuildDefaultPopup()->Popup(s.X, s.Y);
+  }
+}
+
+TPopupMenu* TCustomSyntaxMemo::BuildDefaultPopup() {
+  delete FDefaultPopupMenu;
+  FDefaultPopupMenu = new TPopupMenu(this);
+  TSyntKeyMapping* map = FKeyMapping ? FKeyMapping : DefaultKeyMapping();
+  for (Integer code : {304, 305, 0, 302, 301, 303, 307, 0, 306}) {
+    if (code == 0) {
+      auto* sep = new TMenuItem(FDefaultPopupMenu);
+      sep->SetCaption(u"-");
+      FDefaultPopupMenu->Items()->Add(sep);
+      continue;
+    }
+    TvqCommandItem* c = map->CommandItemByCode(code);
+    if (!c) continue;
+    auto* item = new TMenuItem(FDefaultPopupMenu);
+    item->SetCaption(c->GetCaption());
+    item->SetTag(code);
+    item->SetEnabled(IsCommandEnabled(code, nullptr));
+    item->SetOnClick(Bind(this, &TCustomSyntaxMemo::DefaultPopupClick));
+    FDefaultPopupMenu->Items()->Add(item);
+  }
+  return FDefaultPopupMenu;
+}
+
+void TCustomSyntaxMemo::DefaultPopupClick(TObject* Sender) {
+  if (auto* item = dynamic_cast<TMenuItem*>(Sender)) ExecCommand(item->GetTag(), nullptr);
 }
 
 TCursor TCustomSyntaxMemo::GetCursorAt(Integer X, Integer Y, TShiftState Shift) {

@@ -267,3 +267,24 @@ TEST_F(InputTest, KeySequencesAndIncrementalSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, DefaultPopupOffersTheEditCommands) {
+  TPopupMenu* p = Memo->BuildDefaultPopup();
+  std::vector<String> captions;
+  for (Integer i = 0; i < p->Items()->Count(); ++i) captions.push_back(p->Items()->Items(i)->GetCaption());
+  EXPECT_EQ(captions, (std::vector<String>{u"&Undo", u"&Redo", u"-", u"Cu&t", u"&Copy", u"&Paste", u"&Delete", u"-",
+                                           u"Select &All"}));
+  EXPECT_FALSE(p->Items()->Items(0)->GetEnabled()) << "nothing to undo";
+  EXPECT_FALSE(p->Items()->Items(4)->GetEnabled()) << "nothing selected to copy";
+  EXPECT_TRUE(p->Items()->Items(8)->GetEnabled());
+  p->Items()->Items(8)->Click();
+  EXPECT_EQ(Memo->SelLength(), Memo->GetLines()->TextLength());
+  p = Memo->BuildDefaultPopup();
+  EXPECT_TRUE(p->Items()->Items(6)->GetEnabled());
+  p->Items()->Items(6)->Click();
+  EXPECT_EQ(Memo->GetText(), u"");
+}
+
+}  // namespace
