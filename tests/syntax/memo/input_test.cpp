@@ -288,3 +288,32 @@ TEST_F(InputTest, DefaultPopupOffersTheEditCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, SelectingPastTheEdgeScrollsOnTheClock) {
+  String t;
+  for (int i = 0; i < 200; ++i) t += u"line " + IntToStr(i) + u"\r\n";
+  Memo->SetText(t);
+  ProcessPendingMessages();
+  const TPoint a = At(Memo, Cell(Memo, {0, 0}).X, Cell(Memo, {0, 0}).Y);
+  const TPoint below = At(Memo, 50, Memo->ClientHeight() + 20);
+  InjectMouseMove(a.X, a.Y);
+  InjectMouseDown(a.X, a.Y);
+  InjectMouseMove(below.X, below.Y);
+  ProcessPendingMessages();
+  const Integer line0 = Memo->CaretPos().Y;
+  AdvanceClock(1000);
+  ProcessPendingMessages();
+  EXPECT_GT(Memo->CaretPos().Y, line0 + 3) << "every tick takes the selection further";
+  EXPECT_GT(Memo->TopLine(), 0);
+  EXPECT_EQ(Memo->SelStart(), 0);
+  InjectMouseUp(below.X, below.Y);
+  ProcessPendingMessages();
+  const Integer line1 = Memo->CaretPos().Y;
+  AdvanceClock(1000);
+  EXPECT_EQ(Memo->CaretPos().Y, line1) << "the release stops the scrolling";
+  EXPECT_FALSE(Memo->AutoScrollTimer()->GetEnabled());
+}
+
+}  // namespace
