@@ -143,6 +143,9 @@ ZEL_EVENT_TYPE(TCanInsertEvent, u"procedure(Sender: TObject; Position: Integer; 
 ZEL_EVENT_TYPE(TCanDeleteEvent,
                u"procedure(Sender: TObject; Position, Count: Integer; var AllowDelete: Boolean) of object",
                void(TObject* Sender, Integer Position, Integer Count, Boolean& AllowDelete))
+class TvqTextMargin;
+ZEL_EVENT_TYPE(TDragTextMarginEvent, u"procedure(Sender: TObject; Margin: TvqTextMargin; var Pos: Integer) of object",
+               void(TObject* Sender, TvqTextMargin* Margin, Integer& Pos))
 enum TIncSearchState : Byte { isStop, isStart, isStrChange };
 ZEL_EVENT_TYPE(TIncSearchChangeEvent, u"procedure(Sender: TObject; State: TIncSearchState) of object",
                void(TObject* Sender, TIncSearchState State))
@@ -691,6 +694,13 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   TPopupMenu* BuildDefaultPopup();
   void DefaultPopupClick(TObject* Sender);
   TPopupMenu* FDefaultPopupMenu = nullptr;
+  // Text margins dragged with the mouse, on the ruler or (with Ctrl unless
+  // TextMargins.DragWithCtrl is clear) in the text.
+  TvqTextMargin* TextMarginAt(Integer X, Boolean VisibleOnly);
+  virtual void DoDragTextMargin(TvqTextMargin* Margin, Integer Pos);
+  TvqTextMargin* DraggedMargin() const { return FDraggedMargin; }
+  TDragTextMarginEvent OnDragTextMargin;
+  TvqTextMargin* FDraggedMargin = nullptr;
 
   // ---- Caret and selection
   TPoint CaretPos() const { return FCaretPos; }

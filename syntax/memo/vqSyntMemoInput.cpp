@@ -4,6 +4,7 @@
 // the input method, and drag and drop of the selection, within the program
 // (between controls) and between windows (OLE).
 #include <algorithm>
+#include <cmath>
 
 #include "platform/win/Gdi.h"
 #include "platform/win/Windows.h"
@@ -176,6 +177,15 @@ void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Intege
   for (TObject* o : std::vector<TObject*>(FClients))
     if (auto* h = dynamic_cast<IvqKeyHook*>(o))
       if (h->MouseDown(Button, Shift, X, Y)) return;
+  if (Button == mbLeft && FHorzRuler->GetVisible() && Y < FHorzRuler->GetHeight()) {
+    // On the ruler a press takes the margin under it, when that may be dragged.
+    TvqTextMargin* m = TextMarginAt(X, false);
+    if (m && m->GetRulerMark() && m->GetAllowDrag() && FTextMargins->GetAllowDrag()) {
+      FDraggedMargin = m;
+      return;
+    }
+    if (!m) return;
+  }
   if (Button != mbLeft) return;
   if (X < FTextAreaOffsets.Left) {
     // A click in the gutter starts a selection at the start of the line.
@@ -205,6 +215,13 @@ void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Intege
     if (p.Y < GetLines()->Count()) SelectLine(p.Y);
     return;
   }
+  if (Shift.Contains(ssCtrl) || !FTextMargins->GetDragWithCtrl()) {
+    TvqTextMargin* m = TextMarginAt(X, true);
+    if (m && m->GetAllowDrag() && FTextMargins->GetAllowDrag()) {
+      FDraggedMargin = m;
+      return;
+    }
+  }
   // Alt starts a column selection even inside the selection.
   FDraggingText = FOptions.Contains(soDragText) && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt) &&
                   HasSelection() && IsInBlock(p);
@@ -232,12 +249,38 @@ void TCustomSyntaxMemo::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     SetCaretPosChecked(p);
     return;
   }
+  if (FDraggedMargin) {
+    const Integer cw = std::max(DefaultCharSize().cx, 1), left = FTextAreaOffsets.Left;
+    Integer pos = FTextMargins->GetAbsolutePos()
+                      ? cw * FScrollPosX + X - left
+                      : FScrollPosX + static_cast<Integer>(std::lround(static_cast<double>(X - left) / cw));
+    DoDragTextMargin(FDraggedMargin, std::max(pos, 0));
+    return;
+  }
   if (!FDraggingText) SetMouseCursor(GetCursorAt(X, Y, Shift));
+}
+
+TvqTextMargin* TCustomSyntaxMemo::TextMarginAt(Integer X, Boolean VisibleOnly) {
+  const Integer cw = DefaultCharSize().cx, left = FTextAreaOffsets.Left;
+  for (Integer i = FTextMargins->Count() - 1; i >= 0; --i) {
+    TvqTextMargin* m = FTextMargins->Items(i);
+    if (VisibleOnly && !m->GetVisible()) continue;
+    const Integer px = FTextMargins->GetAbsolutePos() ? m->GetPosition() + left - cw * FScrollPosX
+                                                      : (m->GetPosition() - FScrollPosX) * cw + left;
+    if (std::abs(px - X) < 3) return m;
+  }
+  return nullptr;
+}
+
+void TCustomSyntaxMemo::DoDragTextMargin(TvqTextMargin* Margin, Integer Pos) {
+  if (OnDragTextMargin) OnDragTextMargin(this, Margin, Pos);
+  Margin->SetPosition(Pos);
 }
 
 void TCustomSyntaxMemo::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
   FMouseSelecting = false;
+  FDraggedMargin = nullptr;
   if (FAutoScrollTimer) FAutoScrollTimer->SetEnabled(false);
   if (Button == mbRight && FDefaultPopup && !GetPopupMenu()) {
     const TPoint s = ClientToScreen(TPoint{X, Y});
@@ -274,7 +317,11 @@ void TCustomSyntaxMemo::DefaultPopupClick(TObject* Sender) {
 
 TCursor TCustomSyntaxMemo::GetCursorAt(Integer X, Integer Y, TShiftState Shift) {
   TCursor c = FMemoCursor;
-  if (IsOnCollapseMark(X, Y)) {
+  TvqTextMargin* m = TextMarginAt(X, true);
+  if (m && m->GetAllowDrag() && FTextMargins->GetAllowDrag() &&
+      (Shift.Contains(ssCtrl) || !FTextMargins->GetDragWithCtrl())) {
+    c = crHSplit;
+  } else if (IsOnCollapseMark(X, Y)) {
     c = crHandPoint;
   } else if (HasSelection() && FOptions.Contains(soDragText) && !GetReadOnly() &&
              IsInSelection(CaretPosToStrPos(ClientToCaret(X, Y)))) {

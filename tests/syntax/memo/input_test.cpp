@@ -317,3 +317,51 @@ TEST_F(InputTest, SelectingPastTheEdgeScrollsOnTheClock) {
 }
 
 }  // namespace
+
+namespace {
+
+class TMarginWatch : public TObject {
+ public:
+  void Dragged(TObject*, TvqTextMargin*, Integer& Pos) {
+    ++Calls;
+    if (Pos > 30) Pos = 30;  // the handler keeps the margin in bounds
+  }
+  int Calls = 0;
+};
+
+TEST_F(InputTest, CtrlDragMovesATextMargin) {
+  TvqTextMargin* m = Memo->GetTextMargins()->Add();
+  m->SetPosition(10);
+  const Integer cw = Memo->DefaultCharSize().cx, left = Memo->TextAreaOffsets().Left;
+  const Integer y = Memo->RowHeightAt({0, 0}) / 2;
+  EXPECT_EQ(Memo->TextMarginAt(left + 10 * cw + 1, true), m);
+  EXPECT_EQ(Memo->TextMarginAt(left + 12 * cw, true), nullptr);
+  TMarginWatch watch;
+  Memo->OnDragTextMargin = Bind(&watch, &TMarginWatch::Dragged);
+  const TPoint a = At(Memo, left + 10 * cw, y), b = At(Memo, left + 15 * cw, y), c = At(Memo, left + 40 * cw, y);
+  InjectKeyDown(VK_CONTROL);
+  InjectMouseMove(a.X, a.Y);
+  InjectMouseDown(a.X, a.Y);
+  InjectMouseMove(b.X, b.Y);
+  ProcessPendingMessages();
+  EXPECT_EQ(m->GetPosition(), 15);
+  InjectMouseMove(c.X, c.Y);
+  InjectMouseUp(c.X, c.Y);
+  InjectKeyUp(VK_CONTROL);
+  ProcessPendingMessages();
+  EXPECT_EQ(m->GetPosition(), 30);
+  EXPECT_GE(watch.Calls, 2);
+  EXPECT_FALSE(Memo->HasSelection()) << "dragging a margin selects nothing";
+  Memo->OnDragTextMargin = nullptr;
+  // Without Ctrl the same press starts a selection.
+  AdvanceClock(1000);
+  const TPoint d = At(Memo, left + 30 * cw, y);
+  InjectMouseMove(d.X - 8 * cw, d.Y);
+  InjectMouseDown(d.X - 8 * cw, d.Y);
+  InjectMouseMove(d.X - 3 * cw, d.Y);
+  InjectMouseUp(d.X - 3 * cw, d.Y);
+  ProcessPendingMessages();
+  EXPECT_EQ(m->GetPosition(), 30);
+}
+
+}  // namespace
