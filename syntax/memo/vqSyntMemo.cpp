@@ -1195,7 +1195,7 @@ void TCustomSyntaxMemo::WndProc(TMessage& Message) {
     case WM_VSCROLL: HandleScroll(Message, true); return;
     case WM_HSCROLL: HandleScroll(Message, false); return;
     case WM_GETDLGCODE:
-      // With tmDialog the Tab key moves the focus and never reaches the memo.
+      // With tmDialog the Tab key moves the focus (the key handling does it).
       Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS | (FTabMode == tmDialog ? 0 : DLGC_WANTTAB);
       return;
     case WM_MOUSEWHEEL:

@@ -86,6 +86,12 @@ void TCustomSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   if (Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU) return;
+  if (Key == VK_TAB && FTabMode == tmDialog && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+    // A dialog's Tab moves the focus on (Shift: back) and never edits.
+    if (TCustomForm* f = GetParentForm()) f->SelectNext(this, !Shift.Contains(ssShift), true);
+    Key = 0;
+    return;
+  }
   Word k = Key;
   if (Shift.Contains(ssShift)) k |= 0x2000;
   if (Shift.Contains(ssCtrl)) k |= 0x4000;

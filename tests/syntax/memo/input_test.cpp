@@ -365,3 +365,20 @@ TEST_F(InputTest, CtrlDragMovesATextMargin) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, TabReachesTheMemoUnlessItIsADialogTab) {
+  auto* other = Place<TSyntaxMemo>(u"Other", 10, 320, 400, 30);
+  ProcessPendingMessages();
+  Focus(Memo);
+  Memo->SetCaretPos(0, 0);
+  Key(VK_TAB);
+  EXPECT_EQ(Memo->GetText().substr(0, 4), u"    ") << "tmSpaces inserts blanks up to the tab stop";
+  EXPECT_TRUE(Memo->Focused());
+  Memo->SetTabMode(tmDialog);
+  Key(VK_TAB);
+  EXPECT_TRUE(other->Focused()) << "with tmDialog the key moves the focus";
+}
+
+}  // namespace
