@@ -178,6 +178,18 @@ void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Intege
   if (!Focused() && CanFocus()) SetFocus();
   StopIncSearch();
   const TPoint p = ClientToCaret(X, Y);
+  if ((Shift.Contains(ssDouble) || Shift.Contains(ssCtrl)) && Button == mbLeft && X >= FTextAreaOffsets.Left &&
+      IsOnCollapseMark(X, Y)) {
+    // The mark of folded lines unfolds them.
+    ExpandAt(p.Y);
+    return;
+  }
+  if (TClientSyntAnalyzer* c = ClientAnalyzer(); c && X >= FTextAreaOffsets.Left) {
+    const Integer t = c->TokenAtPos(CaretPosToStrPos(p));
+    if (t >= 0)
+      if (auto* rule = dynamic_cast<TTokenRule*>(c->GetToken(t)->Rule))
+        if (rule->OnMouseClick) rule->OnMouseClick(this, t, Button, Shift);
+  }
   if (FOptionsEx.Contains(soRightClickMoveCaret) && Button == mbRight && !IsInBlock(p)) SetCaretPosChecked(p);
   TCustomControl::MouseDown(Button, Shift, X, Y);
   for (TObject* o : std::vector<TObject*>(FClients))

@@ -382,3 +382,34 @@ TEST_F(InputTest, TabReachesTheMemoUnlessItIsADialogTab) {
 }
 
 }  // namespace
+
+namespace {
+
+class TClickWatch : public TObject {
+ public:
+  void Clicked(TObject* Editor, Integer TokenIndex, TMouseButton, TShiftState) {
+    Sender = Editor;
+    Token = TokenIndex;
+  }
+  TObject* Sender = nullptr;
+  Integer Token = -1;
+};
+
+TEST_F(InputTest, ClickOnATokenTellsItsRule) {
+  Memo->SetSyntaxAnalyzer(PascalLexer());
+  Memo->SetText(u"begin x := 1; end");
+  Settle();
+  TClientSyntAnalyzer* c = Memo->ClientAnalyzer();
+  const Integer t = c->TokenAtPos(6);
+  ASSERT_GE(t, 0);
+  auto* rule = dynamic_cast<TTokenRule*>(c->GetToken(t)->Rule);
+  ASSERT_NE(rule, nullptr);
+  TClickWatch watch;
+  rule->OnMouseClick = Bind(&watch, &TClickWatch::Clicked);
+  ClickAt(Memo, {6, 0});
+  rule->OnMouseClick = nullptr;
+  EXPECT_EQ(watch.Sender, Memo);
+  EXPECT_EQ(watch.Token, c->TokenAtPos(6));
+}
+
+}  // namespace
