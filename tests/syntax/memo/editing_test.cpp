@@ -461,11 +461,12 @@ TEST_F(EditingTest, CopyCutAndPasteAsPlainTextAndRtf) {
   const Integer n = ReadClipboardData(RTFClipboardFormat, buf, sizeof buf - 1);
   ASSERT_GT(n, 0);
   const std::string rtf(buf, static_cast<size_t>(n));
-  EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern ", 0), 0u) << rtf;
-  EXPECT_NE(rtf.find("}\r\n{\\colortbl"), std::string::npos);
-  EXPECT_NE(rtf.find("\\deflang1033\\pard\\plain"), std::string::npos);
-  EXPECT_NE(rtf.find("one\\tab two \\{x\\}"), std::string::npos) << rtf;
-  EXPECT_EQ(rtf.back(), '}');
+  // The whole document: header, the memo font's format, the escaped text, footer.
+  const std::string font = StringToUtf8(Memo->GetFont()->GetName());
+  const std::string want = "{\\rtf1\\ansi\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern " + font +
+                           ";}}\r\n{\\colortbl}\r\n\\deflang1033\\pard\\plain\\f0\\fs" +
+                           std::to_string(Memo->GetFont()->GetSize() * 2) + " one\\tab two \\{x\\}\r\n}";
+  EXPECT_EQ(rtf, want);
   Memo->SetSelection(4, 3);
   Memo->ExecCommand(302);
   EXPECT_EQ(Text(), u"one\t {x}");
