@@ -4,6 +4,7 @@
 #include "syntax/analysis/vqStrUtils.h"
 #include "syntax/analysis/vqSyntAnal.h"
 #include "syntax/analysis/vqSysUtils.h"
+#include "syntax/memo/vqExports.h"
 #include "syntax/memo/vqGutter.h"
 #include "syntax/memo/vqKeyMap.h"
 #include "syntax/memo/vqSyntMemo.h"
@@ -18,5 +19,6 @@ void InitSyntaxUnits() {
       {"vqKeyMap", &vqKeyMap_Initialize, &vqKeyMap_Finalize},
       {"vqGutter", &vqGutter_Initialize, nullptr},
       {"vqSyntMemo", &vqSyntMemo_Initialize, nullptr},
+      {"vqExports", &vqExports_Initialize, nullptr},
   });
 }

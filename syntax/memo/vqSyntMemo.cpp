@@ -490,6 +490,7 @@ TCustomSyntaxMemo::TCustomSyntaxMemo(TComponent* AOwner) : TCustomControl(AOwner
 
 TCustomSyntaxMemo::~TCustomSyntaxMemo() {
   FDestroying = true;
+  ReleaseDropTarget();
   delete FBackGround;
   FBackGround = nullptr;
   delete FClient;
@@ -542,6 +543,7 @@ void TCustomSyntaxMemo::CreateParams(TCreateParams& Params) {
 
 void TCustomSyntaxMemo::CreateWnd() {
   TCustomControl::CreateWnd();
+  RegisterDropTarget();
   UpdateTextArea();
   UpdateMonoFont();
   InvalidateLineInfos(false);
@@ -664,6 +666,7 @@ void TCustomSyntaxMemo::TextChanged(TObject* Sender, Integer Pos, Integer Count,
       FBlockRect = TRect{0, 0, 0, 0};
       FScrollPosX = FTopTextLine = FTopSubLine = 0;
       FCollapsed.Clear();
+      FBlockMark = -1;
       UpdateMonoFont();
       ResetAnalysis();
       SetCaretPos(FCaretPos);
@@ -671,6 +674,7 @@ void TCustomSyntaxMemo::TextChanged(TObject* Sender, Integer Pos, Integer Count,
     } else {
       const TPoint p = StrPosToCaretPos(Pos);
       if (FClient && !FTextSource) FClient->TextChanged(Pos, Count);
+      if (FBlockMark >= 0) FBlockMark = ShiftPos(FBlockMark, Pos, Count);
       if (FOptions.Contains(soPersistentBlocks) && lines->Count() > 0) {
         if (FSelectionMode != msColumn) {
           const Integer s = ShiftPos(FSelStart, Pos, Count), e = ShiftPos(FSelStart + FSelLength, Pos, Count);
@@ -1205,347 +1209,18 @@ String TCustomSyntaxMemo::SelText() {
 
 // ---- Typing and commands ------------------------------------------------------------
 
-void TCustomSyntaxMemo::DeleteSelection() {
-  TSyntMemoStrings* lines = GetLines();
-  if (FSelectionMode == msColumn && HasSelection()) {
-    const TRect b = FBlockRect;
-    BeginUpdate();
-    for (Integer l = std::min(b.Bottom, lines->Count() - 1); l >= b.Top; --l) {
-      const Integer a = DisplayToCaret(TPoint{b.Left, l}).X, e = DisplayToCaret(TPoint{b.Right, l}).X;
-      const Integer len = LineLength(l);
-      if (a >= len) continue;
-      const Integer s = CaretPosToStrPos(TPoint{a, l});
-      const String gone = lines->SubText(s + 1, std::min(e, len) - a);
-      lines->DeleteAt(s, static_cast<Integer>(gone.size()));
-      lines->AddUndo(1, s, u"", gone, false);
-    }
-    FBlockRect = TRect{0, 0, 0, 0};
-    SetCaretPos(TPoint{DisplayToCaret(TPoint{b.Left, b.Top}).X, b.Top});
-    EndUpdate(true);
-    return;
-  }
-  if (FSelLength <= 0) return;
-  const Integer s = FSelStart, n = FSelLength;
-  BeginUpdate();
-  const String gone = lines->SubText(s + 1, n);
-  FSelLength = 0;
-  lines->DeleteAt(s, n);
-  lines->AddUndo(1, s, u"", gone, false);
-  SetCaretStrPos(s);
-  EndUpdate(true);
-}
-
-void TCustomSyntaxMemo::InsertText(const String& S) {
-  if (GetReadOnly()) return;
-  TSyntMemoStrings* lines = GetLines();
-  BeginUpdate();
-  try {
-    if (HasSelection()) DeleteSelection();
-    String text = S;
-    if (!FMultiLine)
-      for (Char& c : text)
-        if (c == u'\r' || c == u'\n') c = u' ';
-    TPoint p = FCaretPos;
-    if (p.Y >= lines->Count() && lines->Count() > 0) p.Y = lines->Count() - 1;
-    const Integer len = p.Y < lines->Count() ? LineLength(p.Y) : 0;
-    // A caret beyond the end of its line is reached with blanks.
-    if (p.X > len) text.insert(0, static_cast<size_t>(p.X - len), u' ');
-    const Integer pos = CaretPosToStrPos(TPoint{std::min(p.X, len), p.Y});
-    lines->InsertAt(text, pos);
-    lines->AddUndo(0, pos, text, u"", true);
-    SetCaretStrPos(pos + static_cast<Integer>(text.size()));
-  } catch (...) {
-    EndUpdate(true);
-    throw;
-  }
-  EndUpdate(true);
-}
-
-void TCustomSyntaxMemo::MoveCaretBy(Integer Command) {
-  TSyntMemoStrings* lines = GetLines();
-  TPoint p = FCaretPos;
-  const Integer n = lines->Count();
-  const Integer page = std::max(RowsInWindow() - 1, 1);
-  auto vertical = [&](Integer dy) {
-    if (FKeptColumn < 0) FKeptColumn = p.X;
-    Integer y = p.Y;
-    for (Integer i = 0; i < std::abs(dy); ++i) {
-      const Integer next = dy > 0 ? NextVisibleLine(y + 1, true) : NextVisibleLine(y - 1, false);
-      if (next == y || next < 0 || next >= n) break;
-      y = next;
-    }
-    const Integer keep = FKeptColumn;
-    p = TPoint{keep, y};
-    SetCaretPos(p);
-    FKeptColumn = keep;
-  };
-  switch (Command) {
-    case 1:
-      if (p.X > 0) {
-        p.X = std::min(p.X, n > 0 && p.Y < n && FOptions.Contains(soKeepCaretInText) ? LineLength(p.Y) : p.X) - 1;
-      } else if (p.Y > 0) {
-        p.Y = NextVisibleLine(p.Y - 1, false);
-        p.X = LineLength(p.Y);
-      }
-      SetCaretPos(ValidateCaretPos(p.X, p.Y, false));
-      return;
-    case 2:
-      if (FOptions.Contains(soKeepCaretInText) && p.X >= LineLength(p.Y) && p.Y + 1 < n) {
-        p = TPoint{0, NextVisibleLine(p.Y + 1, true)};
-      } else {
-        ++p.X;
-      }
-      SetCaretPos(p);
-      return;
-    case 3: vertical(-1); return;
-    case 4: vertical(1); return;
-    case 5:
-    case 6: {
-      Integer pos = CaretStrPos();
-      const Integer len = lines->TextLength();
-      if (Command == 5) {
-        while (pos > 0 && !IsWordChar(lines->CharAt(pos))) --pos;
-        while (pos > 0 && IsWordChar(lines->CharAt(pos))) --pos;
-      } else {
-        while (pos < len && IsWordChar(lines->CharAt(pos + 1))) ++pos;
-        while (pos < len && !IsWordChar(lines->CharAt(pos + 1))) ++pos;
-      }
-      SetCaretStrPos(pos);
-      return;
-    }
-    case 7: SetCaretPos(TPoint{0, p.Y}); return;
-    case 8:
-    case 19: SetCaretPos(TPoint{LineLength(p.Y), p.Y}); return;
-    case 9: vertical(-page); return;
-    case 10: vertical(page); return;
-    case 13: SetCaretPos(TPoint{p.X, FTopTextLine}); return;
-    case 14: SetCaretPos(TPoint{p.X, std::min(FTopTextLine + page, std::max(n - 1, 0))}); return;
-    case 15: SetCaretPos(TPoint{0, 0}); return;
-    case 16: SetCaretStrPos(lines->TextLength()); return;
-    case 18: {
-      // Home: to the first non-blank character, or to column 0 when already there.
-      const String s = p.Y < n ? lines->SubText(lines->LineStart(p.Y), LineLength(p.Y)) : String();
-      Integer first = 0;
-      while (first < static_cast<Integer>(s.size()) && !IsNotBlank(s[static_cast<size_t>(first)])) ++first;
-      SetCaretPos(TPoint{p.X == first ? 0 : first, p.Y});
-      return;
-    }
-    default: return;
-  }
-}
-
-void TCustomSyntaxMemo::ExecCommand(Integer Command, Pointer Data) {
-  Boolean handled = false;
-  for (TObject* o : std::vector<TObject*>(FClients))
-    if (auto* h = dynamic_cast<IvqCommandHandler*>(o)) h->BeforeCommand(Command, Data, handled);
-  if (!handled && OnExecuteCommand) OnExecuteCommand(this, Command, Data, handled);
-  if (handled) return;
-  const Integer base = Command % 100, group = Command / 100;
-  if (Command > 0 && Command < 300 && base >= 1 && base <= 20) {
-    // 1..20 move, 101..120 move and select, 201..220 move and column select.
-    if (group == 2 && FSelectionMode != msColumn) SetSelectionMode(msColumn);
-    if (group == 1 && FSelectionMode == msColumn) SetSelectionMode(msNone);
-    const bool selecting = group > 0;
-    FKeySelecting = selecting;
-    FCommandCaretMove = true;
-    if (base != 3 && base != 4 && base != 9 && base != 10) FKeptColumn = -1;
-    try {
-      MoveCaretBy(base);
-    } catch (...) {
-      FKeySelecting = FCommandCaretMove = false;
-      throw;
-    }
-    FKeySelecting = FCommandCaretMove = false;
-    return;
-  }
-  TSyntMemoStrings* lines = GetLines();
-  switch (Command) {
-    case 306:
-      FSelectionMode = FSelectionMode == msColumn ? msNone : FSelectionMode;
-      SetCaretStrPos(lines->TextLength());
-      SetSelRange(0, lines->TextLength(), true);
-      return;
-    case 311: SetTopLine(TopLine() - 1); return;
-    case 312: SetTopLine(TopLine() + 1); return;
-    case 315: SetTopLine(TopLine() - std::max(RowsInWindow() - 1, 1)); return;
-    case 316: SetTopLine(TopLine() + std::max(RowsInWindow() - 1, 1)); return;
-    case 319: SetTopLine(0); return;
-    case 320: SetTopLine(FVisibleLineCount); return;
-    case 313: SetScrollPosX(FScrollPosX - 1); return;
-    case 314: SetScrollPosX(FScrollPosX + 1); return;
-    case 317: SetScrollPosX(FScrollPosX - std::max(CharsInWindow(), 1)); return;
-    case 318: SetScrollPosX(FScrollPosX + std::max(CharsInWindow(), 1)); return;
-    case 321: SetScrollPosX(0); return;
-    case 322: SetScrollPosX(std::max(MaxVisibleRowWidth() / DefaultCharSize().cx - CharsInWindow(), 0)); return;
-    case 331:
-      if (GetReadOnly()) return;
-      if (HasSelection()) {
-        DeleteSelection();
-      } else if (CaretStrPos() > 0 && FCaretPos.X <= LineLength(FCaretPos.Y)) {
-        Integer pos = CaretStrPos(), n = 1;
-        if (FCaretPos.X == 0) {
-          // Joining with the line above takes its whole line break.
-          n = lines->LineSpan(FCaretPos.Y - 1) - LineLength(FCaretPos.Y - 1);
-        } else if (lines->IsLeadByteAt(pos) == 2) {
-          n = 2;
-        }
-        pos -= n;
-        BeginUpdate();
-        const String gone = lines->SubText(pos + 1, n);
-        lines->DeleteAt(pos, n);
-        lines->AddUndo(1, pos, u"", gone, false);
-        SetCaretStrPos(pos);
-        EndUpdate(true);
-      } else {
-        MoveCaretBy(1);
-      }
-      return;
-    case 332:
-      if (GetReadOnly()) return;
-      if (HasSelection()) {
-        DeleteSelection();
-      } else if (CaretStrPos() < lines->TextLength()) {
-        const Integer pos = CaretStrPos();
-        Integer n = 1;
-        if (FCaretPos.X >= LineLength(FCaretPos.Y))
-          n = lines->LineSpan(FCaretPos.Y) - LineLength(FCaretPos.Y);
-        else if (lines->IsLeadByteAt(pos + 1) == 1)
-          n = 2;
-        if (n <= 0) return;
-        BeginUpdate();
-        const String gone = lines->SubText(pos + 1, n);
-        lines->DeleteAt(pos, n);
-        lines->AddUndo(1, pos, u"", gone, false);
-        EndUpdate(true);
-      }
-      return;
-    case 339: InsertText(u"\r\n"); return;
-    case 341:
-      if (Data) InsertText(String(1, *static_cast<const Char*>(Data)));
-      return;
-    case 342:
-      if (Data) InsertText(String(static_cast<const Char*>(Data)));
-      return;
-    case 352: {
-      if (FTabMode == tmTabChar) {
-        InsertText(u"\t");
-      } else {
-        const Integer d = CaretToDisplay(FCaretPos).X;
-        InsertText(String(static_cast<size_t>(std::max(FTabList->NextTabStop(d, false) - d, 1)), u' '));
-      }
-      return;
-    }
-    case 353: InsertText(u"\t"); return;
-    case 371: SetReplaceMode(false); return;
-    case 372: SetReplaceMode(true); return;
-    case 373: SetReplaceMode(!FReplaceMode); return;
-    case 374: SetSelectionMode(msNormal); return;
-    case 375: SetSelectionMode(msColumn); return;
-    case 376: SetSelectionMode(msLine); return;
-    case 379:
-      ResetSelection();
-      if (!FOptions.Contains(soKeepSelMode)) SetSelectionMode(msNone);
-      return;
-    default: break;
-  }
-  for (TObject* o : std::vector<TObject*>(FClients))
-    if (auto* h = dynamic_cast<IvqCommandHandler*>(o)) h->AfterCommand(Command, Data, handled);
-}
-
-void TCustomSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
-  TCustomControl::KeyDown(Key, Shift);
-  if (Key == 0 || Key == VK_SHIFT || Key == VK_CONTROL || Key == VK_MENU) return;
-  Word k = Key;
-  if (Shift.Contains(ssShift)) k |= 0x2000;
-  if (Shift.Contains(ssCtrl)) k |= 0x4000;
-  if (Shift.Contains(ssAlt)) k |= 0x8000;
-  for (TObject* o : std::vector<TObject*>(FClients))
-    if (auto* h = dynamic_cast<IvqKeyHook*>(o))
-      if (h->KeyDown(k)) {
-        Key = 0;
-        return;
-      }
-  FKeyQueue->AddKey(k);
-  TSyntKeyMapping* map = FKeyMapping ? FKeyMapping : DefaultKeyMapping();
-  const Integer cmd = map->GetCommandForKeys(FKeyQueue);
-  if (cmd > 0) {
-    FKeyQueue->Clear();
-    ExecCommand(cmd);
-    Key = 0;
-  }
-}
-
-void TCustomSyntaxMemo::KeyPress(Char& Key) {
-  TCustomControl::KeyPress(Key);
-  if (Key < 32 || Key == 127 || GetReadOnly()) return;
-  if (FReplaceMode && !HasSelection() && FCaretPos.X < LineLength(FCaretPos.Y)) {
-    BeginUpdate();
-    const Integer pos = CaretStrPos();
-    const String gone = GetLines()->SubText(pos + 1, 1);
-    GetLines()->DeleteAt(pos, 1);
-    GetLines()->AddUndo(1, pos, u"", gone, false);
-    InsertText(String(1, Key));
-    EndUpdate(true);
-  } else {
-    InsertText(String(1, Key));
-  }
-  if (OnInsertChar) OnInsertChar(this, Key, CaretStrPos());
-  Key = 0;
-}
-
-void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (CanFocus() && !Focused()) SetFocus();
-  for (TObject* o : std::vector<TObject*>(FClients))
-    if (auto* h = dynamic_cast<IvqKeyHook*>(o))
-      if (h->MouseDown(Button, Shift, X, Y)) return;
-  if (X < FTextAreaOffsets.Left - FTextMargin && FGutter->GetVisible()) {
-    GutterMouseDown(Button, Shift, X, Y);
-    return;
-  }
-  if (Button != mbLeft || X < FTextAreaOffsets.Left) return;
-  const TPoint p = ClientToCaret(X, Y);
-  TSyntSelectionMode mode = Shift.Contains(ssAlt) && FOptions.Contains(soEnableBlockSel) ? msColumn
-                            : FSelectionMode == msColumn                                 ? msNone
-                                                                                         : FSelectionMode;
-  if (OnGetMouseSelMode) OnGetMouseSelMode(this, Shift, mode);
-  if (Shift.Contains(ssShift)) {
-    if (mode != FSelectionMode) SetSelectionMode(mode);
-    FMouseSelecting = true;
-    SetCaretPos(p);
-    return;
-  }
-  FMouseSelecting = false;
-  if (mode != FSelectionMode) {
-    ResetSelection();
-    SetSelectionMode(mode);
-  }
-  SetCaretPos(p);
-  if (FSelectionMode == msColumn) FBlockRect = TRect{0, 0, 0, 0};
-  FAnchorCaretPos = FCaretPos;
-  FSelAnchor = CaretStrPos();
-  FMouseSelecting = true;
-}
-
-void TCustomSyntaxMemo::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  TCustomControl::MouseMove(Shift, X, Y);
-  if (!FMouseSelecting || !Shift.Contains(ssLeft)) return;
-  SetCaretPos(ClientToCaret(std::max(X, FTextAreaOffsets.Left), Y));
-}
-
-void TCustomSyntaxMemo::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  TCustomControl::MouseUp(Button, Shift, X, Y);
-  FMouseSelecting = false;
-}
-
 Integer TCustomSyntaxMemo::WheelLines(Integer Delta) { return -Delta / 120 * 3; }
 
 void TCustomSyntaxMemo::WndProc(TMessage& Message) {
+  if (HandleInputMessage(Message)) return;
   switch (Message.Msg) {
     case WM_ERASEBKGND: Message.Result = 1; return;
     case WM_VSCROLL: HandleScroll(Message, true); return;
     case WM_HSCROLL: HandleScroll(Message, false); return;
-    case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB | DLGC_WANTALLKEYS; return;
+    case WM_GETDLGCODE:
+      // With tmDialog the Tab key moves the focus (the key handling does it).
+      Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS | (FTabMode == tmDialog ? 0 : DLGC_WANTTAB);
+      return;
     case WM_MOUSEWHEEL:
       SetTopLine(TopLine() + WheelLines(static_cast<SHORT>(HIWORD(Message.WParam))));
       Message.Result = 0;
@@ -1919,6 +1594,7 @@ void vqSyntMemo_Initialize() {
   const String unit = u"vqSyntMemo";
   DeclareEnumType<TSyntSelectionMode>(u"TSyntSelectionMode", {u"msNone", u"msNormal", u"msColumn", u"msLine"}, unit);
   DeclareEnumType<TTabMode>(u"TTabMode", {u"tmTabChar", u"tmSpaces", u"tmDialog", u"tmSmartTab"}, unit);
+  DeclareEnumType<TIncSearchState>(u"TIncSearchState", {u"isStop", u"isStart", u"isStrChange"}, unit);
   DeclareEnumType<TCollapseStyle>(u"TCollapseStyle",
                                   {u"csLineSeparator", u"csRegionName", u"csNameWhenDefined", u"csEndEllipsis"}, unit);
   DeclareEnumType<TMonoFontMode>(u"TMonoFontMode", {u"mfAuto", u"mfFixed", u"mfVariable"}, unit);

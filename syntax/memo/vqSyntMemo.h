@@ -25,8 +25,11 @@
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/rtl/Events.h"
+#include "platform/win/ActiveX.h"
+#include "platform/win/Imm.h"
 #include "syntax/analysis/vqFolding.h"
 #include "syntax/analysis/vqMemoStrings.h"
 #include "syntax/analysis/vqSyntAnal.h"
@@ -142,6 +145,12 @@ ZEL_EVENT_TYPE(TCanInsertEvent, u"procedure(Sender: TObject; Position: Integer; 
 ZEL_EVENT_TYPE(TCanDeleteEvent,
                u"procedure(Sender: TObject; Position, Count: Integer; var AllowDelete: Boolean) of object",
                void(TObject* Sender, Integer Position, Integer Count, Boolean& AllowDelete))
+class TvqTextMargin;
+ZEL_EVENT_TYPE(TDragTextMarginEvent, u"procedure(Sender: TObject; Margin: TvqTextMargin; var Pos: Integer) of object",
+               void(TObject* Sender, TvqTextMargin* Margin, Integer& Pos))
+enum TIncSearchState : Byte { isStop, isStart, isStrChange };
+ZEL_EVENT_TYPE(TIncSearchChangeEvent, u"procedure(Sender: TObject; State: TIncSearchState) of object",
+               void(TObject* Sender, TIncSearchState State))
 
 // ---- Layout ---------------------------------------------------------------------------
 
@@ -522,9 +531,158 @@ class TCustomSyntaxMemo : public TCustomControl,
   virtual Boolean IsWordChar(Char C);
   // Called before a line is measured or painted, with the offset of its end.
   virtual void PrepareToPos(Integer Pos);
-  // Writes the text at the offset through the buffer (a minimal edit used by typing).
+
+  // ---- Editing operations (vqSyntMemoEdit.cpp)
+  // Read-only protection: the memo's ReadOnly, styles with ffReadOnly, the events.
+  virtual Boolean CanInsertAt(Integer Pos);
+  virtual Boolean CanDeleteAt(Integer Pos, Integer Count);
+  Boolean IsReadOnlyStyle(TStyleEntries* Styles);
+  Boolean IsReadOnlyAt(Integer Pos, Integer* Next = nullptr);
+  virtual Boolean MayInsert(Integer& Pos, String& S);
+  virtual Boolean MayDelete(Integer& Pos, Integer& Count);
+  Boolean CanDeleteSelection();
+  // The raw edits: no check, no undo record.
+  virtual void DoInsertText(Integer Pos, const String& S);
+  virtual void DoDeleteText(Integer Pos, Integer Count);
+  void AddUndoRecord(Byte Kind, const String& InsertedText, Boolean CaretAfter, Integer Pos,
+                     const String& RemovedText = u"");
+  // Inserts at the caret (padding a virtual caret position), replacing a
+  // selection under soOverwriteBlocks; the caret goes behind the text.
   void InsertText(const String& S);
+  // Count > 0 behind the caret, < 0 before it; only writable text goes.
+  void DeleteChars(Integer Count);
+  Boolean ReplaceText(Integer Pos, Integer Count, const String& S);
+  String PaddingFor(TPoint P);
   void DeleteSelection();
+  void SelectAll();
+  // Spans as (start, length) pairs; only their writable pieces are deleted.
+  void DeleteWritableParts(const std::vector<std::pair<Integer, Integer>>& Ranges);
+  // The writable pieces of a span, touching pieces merged.
+  std::vector<std::pair<Integer, Integer>> WritablePieces(Integer Pos, Integer Count);
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  Boolean CanPaste();
+  void TabsToSpaces(Integer FromPos, Integer ToPos);
+  Integer InsertColumnBlock(TStrings* Rows, TPoint P);
+  void Undo();
+  void Redo();
+  Boolean CanUndo() const;
+  Boolean CanRedo() const;
+  Integer UndoOne();
+  Integer RedoOne();
+  Boolean SameUndoRun(TUndoRec* Prev, TUndoRec* Cur) const;
+  void ClearUndo();
+  void MoveSelectionTo(TPoint P, Boolean Copy);
+  void InsertLineBreak(Integer Indent, Boolean KeepCaret, Boolean Soft);
+  Integer GetSelectedLineRange(Integer& FirstLine, Integer& LastLine);
+  void CommentLines(Boolean Comment, Integer FirstLine, Integer LastLine);
+  void SortLineRange(Boolean Ascending, Boolean CaseSensitive, Integer FromColumn, Integer LastLine, Integer FirstLine);
+  void SortSelectedLines(Boolean Ascending, Boolean CaseSensitive);
+  Boolean CanSortLines();
+  void MoveLines(Boolean Up);
+  Boolean CanMoveLines(Boolean Up);
+  void DuplicateLine(Integer Line);
+  void AlignTokens(Integer FirstLine, Integer LastLine);
+  void AlignSelectedTokens();
+  Boolean ApplyCaseFormat();
+  Integer RowPitch();
+  // The platform's standard edit actions run on the memo itself.
+  Boolean ExecuteAction(TBasicAction* Action) override;
+  Boolean UpdateAction(TBasicAction* Action) override;
+  // The offset recorded by command 377 (-1: none); edits move it with the text.
+  Integer BlockMark() const { return FBlockMark; }
+  void SetBlockMark(Integer V) { FBlockMark = V; }
+  Integer FBlockMark = -1;
+
+  // ---- Commands, word bounds, indentation, case (vqSyntMemoCmd.cpp)
+  virtual Boolean IsCommandEnabled(Integer Command, Pointer Data = nullptr);
+  TPoint WordLeftPos(TPoint P);
+  TPoint WordRightPos(TPoint P);
+  static Integer FirstNonBlankIndex(const String& S);
+  static Integer TrimmedLineEnd(const String& S);
+  void WordBoundsAt(TPoint P, Integer& StartPos, Integer& EndPos);
+  String WordAt(TPoint P);
+  void SelectWordAtCaret();
+  Boolean ChangeCase(Integer Pos, Integer Count, Integer Mode);
+  void ChangeSelectionCase(Integer Mode);
+  void ChangeColumnCase(Integer Mode);
+  void IndentLines(Integer FirstLine, Integer LastLine, Integer Delta, Integer FromColumn, Boolean Independent);
+  void BlockIndentSelection(Integer Delta, Boolean Independent);
+  String MakeIndentString(Integer Width, Boolean SpacesOnly);
+  Integer IndentColumnOf(const String& S);
+  Integer PrevIndentColumn(Integer Line, Integer Column);
+  Integer SmartTabColumn(Integer Column, Integer Line);
+  Integer CharClassAt(Integer Pos);
+  Integer DeleteWordLength(Integer Pos);
+  Integer BackDeleteWordLength(Integer Pos);
+  TObject* FindClientOfClass(TClass AClass);
+  Boolean JumpToPairedToken();
+  // The text of a line without its break; empty outside the lines.
+  String LineText(Integer Line);
+  TPoint FLastCommandCaret{0, 0};
+  // Incremental search: typing extends the text searched from the start offset.
+  void StartIncSearch(Integer StartPos);
+  void SetIncSearchText(const String& S);
+  void StopIncSearch();
+  Boolean IncSearchActive() const { return FIncSearchActive; }
+  String IncSearchText() const { return FIncSearchText; }
+  TIncSearchChangeEvent OnIncSearchChange;
+  Boolean FIncSearchActive = false;
+  String FIncSearchText;
+  Integer FIncSearchStart = 0;
+  Boolean FSkipNextChar = false;
+  // The parts of ExecCommand: the caret moves, the commands that run directly
+  // (false: not one of them) and those that run only when enabled.
+  void RunNavigation(Integer Command, Pointer Data);
+  TPoint VerticalMoveStart(Integer& NewKept);
+  Boolean SmartMove(Integer Code, Integer& NewKept);
+  void BaseMove(Integer Code, Pointer Data, Integer& NewKept);
+  Boolean RunDirectCommand(Integer Command, Pointer Data);
+  void RunEnabledCommand(Integer Command, Pointer Data);
+  void Backspace();
+  void DeleteKey();
+  void TypeChar(Pointer Data);
+
+  // ---- Input from keys, mouse, input method, drag and drop (vqSyntMemoInput.cpp)
+  void StartMouseSelection(TPoint P, TShiftState Shift);
+  virtual TSyntSelectionMode GetMouseSelMode(TShiftState Shift);
+  virtual TCursor GetCursorAt(Integer X, Integer Y, TShiftState Shift);
+  void SetMouseCursor(TCursor C);
+  void AutoScrollTick(TObject* Sender);
+  void PlaceCompositionWindow(HIMC Context);
+  void UpdateImeWindow();
+  Boolean StartOleDrag();
+  Boolean HandleInputMessage(TMessage& Message);
+  void RegisterDropTarget();
+  void ReleaseDropTarget();
+  Boolean DropTargetRegistered() const { return FDropTarget != nullptr; }
+  Boolean ImeComposing() const { return FImeComposing; }
+  Boolean DraggingText() const { return FDraggingText; }
+  Boolean MouseSelecting() const { return FMouseSelecting; }
+  TTimer* AutoScrollTimer() const { return FAutoScrollTimer; }
+  // The memo's side of OLE drag and drop (its drop-target adapter calls these).
+  HRESULT OleDragEnter(IDataObject* DataObject, DWORD KeyState, TPoint Pt, DWORD* Effect);
+  HRESULT OleDragOver(DWORD KeyState, TPoint Pt, DWORD* Effect);
+  HRESULT OleDragLeave();
+  HRESULT OleDrop(IDataObject* DataObject, DWORD KeyState, TPoint Pt, DWORD* Effect);
+  TObject* FDropTarget = nullptr;
+  IDataObject* FOleData = nullptr;
+  TTimer* FAutoScrollTimer = nullptr;
+  DWORD FLastDoubleClick = 0;
+  Boolean FImeComposing = false;
+  // The local menu of a memo without PopupMenu: undo, redo, clipboard, delete,
+  // select all, each enabled as the command is; rebuilt at every use.
+  TPopupMenu* BuildDefaultPopup();
+  void DefaultPopupClick(TObject* Sender);
+  TPopupMenu* FDefaultPopupMenu = nullptr;
+  // Text margins dragged with the mouse, on the ruler or (with Ctrl unless
+  // TextMargins.DragWithCtrl is clear) in the text.
+  TvqTextMargin* TextMarginAt(Integer X, Boolean VisibleOnly);
+  virtual void DoDragTextMargin(TvqTextMargin* Margin, Integer Pos);
+  TvqTextMargin* DraggedMargin() const { return FDraggedMargin; }
+  TDragTextMarginEvent OnDragTextMargin;
+  TvqTextMargin* FDraggedMargin = nullptr;
 
   // ---- Caret and selection
   TPoint CaretPos() const { return FCaretPos; }
@@ -819,6 +977,10 @@ class TCustomSyntaxMemo : public TCustomControl,
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, Boolean& Accept) override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void DefineProperties(TFiler* Filer) override;
   virtual Boolean DoCaretMoved();

@@ -1,7 +1,9 @@
 // Program of the memo's desktop test: a window holding a syntax memo with the
 // "Pascal Script" lexer, focused and empty, until the window is closed. With
 // "count SHOT.png RRGGBB MIN" it instead counts the pixels of one colour in a
-// screenshot and succeeds when there are at least MIN of them.
+// screenshot and succeeds when there are at least MIN of them. With "--report
+// FILE" the memo's state is written to FILE when the window closes: "modified"
+// or "unmodified" on the first line, the text after it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,6 +39,20 @@ int Count(const char* File, const char* Hex, const char* Min) {
   return n >= std::atol(Min) ? 0 : 1;
 }
 
+// Writes the memo's state when its window closes.
+class TReport : public TObject {
+ public:
+  TReport(TSyntaxMemo* M, std::string F) : Memo(M), File(std::move(F)) {}
+  void Closed(TObject*, TCloseAction&) {
+    if (FILE* f = std::fopen(File.c_str(), "wb")) {
+      std::fprintf(f, "%s\n%s", Memo->GetModified() ? "modified" : "unmodified", StringToUtf8(Memo->GetText()).c_str());
+      std::fclose(f);
+    }
+  }
+  TSyntaxMemo* Memo;
+  std::string File;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +71,8 @@ int main(int argc, char** argv) {
   memo->SetParent(form);
   memo->SetAlign(alClient);
   memo->SetSyntaxAnalyzer(lexer);
+  TReport report(memo, argc == 3 && std::string(argv[1]) == "--report" ? argv[2] : "");
+  if (!report.File.empty()) form->OnClose = Bind(&report, &TReport::Closed);
   Application->SetMainForm(form);
   form->Show();
   memo->SetFocus();

@@ -299,7 +299,9 @@ TEST_F(MemoTest, MouseDragsSelect) {
   EXPECT_EQ(Memo->CaretPos(), (TPoint{3, 2}));
   EXPECT_EQ(Memo->SelStart(), 2);
   EXPECT_EQ(Memo->SelStart() + Memo->SelLength(), Memo->CaretPosToStrPos({3, 2}));
-  // With Alt the drag makes a column block.
+  // With Alt the drag makes a column block (pressed after the double-click time,
+  // so that the press is not a double click).
+  AdvanceClock(GetDoubleClickTime() + 1);
   InjectKeyDown(VK_MENU);
   Drag(Memo, {a.X + 1, a.Y + h / 2}, {b.X + 1, b.Y + h / 2});
   InjectKeyUp(VK_MENU);
