@@ -4,7 +4,9 @@
 #include "syntax/analysis/vqSyntAnal.h"
 #include "syntax/analysis/vqSysUtils.h"
 #include "syntax/memo/vqKeyMap.h"
+#include "syntax/memo/vqSyntHint.h"
 #include "syntax/memo/vqSyntMemo.h"
+#include "syntax/memo/vqSyntMemoMarks.h"
 
 void InitSyntaxUnits() {
   InitPlatformUnits();
@@ -13,6 +15,8 @@ void InitSyntaxUnits() {
       {"vqSysUtils", &vqSysUtils_Initialize, &vqSysUtils_Finalize},
       {"vqSyntAnal", &vqSyntAnal_Initialize, nullptr},
       {"vqKeyMap", &vqKeyMap_Initialize, &vqKeyMap_Finalize},
+      {"vqSyntMemoMarks", &vqSyntMemoMarks_Initialize, nullptr},
+      {"vqSyntHint", &vqSyntHint_Initialize, nullptr},
       {"vqSyntMemo", &vqSyntMemo_Initialize, nullptr},
   });
 }

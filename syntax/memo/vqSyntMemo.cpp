@@ -482,10 +482,12 @@ TCustomSyntaxMemo::TCustomSyntaxMemo(TComponent* AOwner) : TCustomControl(AOwner
   SetTabStop(true);
   SetWidth(185);
   SetHeight(89);
+  CreateMarks();
 }
 
 TCustomSyntaxMemo::~TCustomSyntaxMemo() {
   FDestroying = true;
+  DestroyMarks();
   delete FBackGround;
   FBackGround = nullptr;
   delete FClient;
@@ -615,6 +617,7 @@ void TCustomSyntaxMemo::EndUpdate(Boolean Notify) {
   if (FUpdateCount <= 0) return;
   if (--FUpdateCount > 0) return;
   GetLines()->EndUndoGroup();
+  if (FSyncEditing) FSyncEditing->Validate();
   if (Notify) UpdateAfterChange();
 }
 
@@ -679,6 +682,7 @@ void TCustomSyntaxMemo::TextChanged(TObject* Sender, Integer Pos, Integer Count,
           InvalidateLines(p.Y, p.Y);
       }
     }
+    MarksTextChanged(Pos, Count);
     for (Integer i = ClientCount() - 1; i >= 0; --i)
       if (i < ClientCount())
         if (auto* c = dynamic_cast<IvqTextChangedClient*>(FClients[static_cast<size_t>(i)]))
@@ -766,6 +770,7 @@ Boolean TCustomSyntaxMemo::DoCaretMoved() {
   FCaretMovedFlag = true;
   Boolean r = false;
   FHorzRuler->UpdateCaretMark();
+  if (FSyncEditing->CaretMoved(CaretStrPos())) r = true;
   for (TObject* o : std::vector<TObject*>(FClients))
     if (auto* c = dynamic_cast<IvqCaretMovedClient*>(o))
       if (!r) r = c->CaretMoved();
@@ -801,6 +806,8 @@ void TCustomSyntaxMemo::Notification(TComponent* AComponent, TOperation Operatio
   TCustomControl::Notification(AComponent, Operation);
   if (Operation != opRemove || !AComponent || FDestroying || !FTextMargins) return;
   RemoveClient(AComponent);
+  if (AComponent == FHintWindow) FHintWindow = nullptr;
+  if (FHintProps) FHintProps->RemoveReference(AComponent);
   if (AComponent == FLexer) {
     delete FClient;
     FClient = nullptr;
@@ -1215,6 +1222,7 @@ void TCustomSyntaxMemo::DeleteSelection() {
 void TCustomSyntaxMemo::InsertText(const String& S) {
   if (GetReadOnly()) return;
   TSyntMemoStrings* lines = GetLines();
+  if (!HasSelection() && FCaretPos.X <= LineLength(FCaretPos.Y) && SyncedEdit(CaretStrPos(), 0, S)) return;
   BeginUpdate();
   try {
     if (HasSelection()) DeleteSelection();
@@ -1317,6 +1325,7 @@ void TCustomSyntaxMemo::ExecCommand(Integer Command, Pointer Data) {
     if (auto* h = dynamic_cast<IvqCommandHandler*>(o)) h->BeforeCommand(Command, Data, handled);
   if (!handled && OnExecuteCommand) OnExecuteCommand(this, Command, Data, handled);
   if (handled) return;
+  if (ExecMarkCommand(Command, Data)) return;
   const Integer base = Command % 100, group = Command / 100;
   if (Command > 0 && Command < 300 && base >= 1 && base <= 20) {
     // 1..20 move, 101..120 move and select, 201..220 move and column select.
@@ -1367,6 +1376,7 @@ void TCustomSyntaxMemo::ExecCommand(Integer Command, Pointer Data) {
           n = 2;
         }
         pos -= n;
+        if (SyncedEdit(pos, n, u"")) return;
         BeginUpdate();
         const String gone = lines->SubText(pos + 1, n);
         lines->DeleteAt(pos, n);
@@ -1389,6 +1399,7 @@ void TCustomSyntaxMemo::ExecCommand(Integer Command, Pointer Data) {
         else if (lines->IsLeadByteAt(pos + 1) == 1)
           n = 2;
         if (n <= 0) return;
+        if (SyncedEdit(pos, n, u"")) return;
         BeginUpdate();
         const String gone = lines->SubText(pos + 1, n);
         lines->DeleteAt(pos, n);
@@ -1472,6 +1483,7 @@ void TCustomSyntaxMemo::KeyPress(Char& Key) {
 
 void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  HideHint();
   if (CanFocus() && !Focused()) SetFocus();
   for (TObject* o : std::vector<TObject*>(FClients))
     if (auto* h = dynamic_cast<IvqKeyHook*>(o))
@@ -1502,12 +1514,14 @@ void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Intege
 
 void TCustomSyntaxMemo::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseMove(Shift, X, Y);
+  HintMouseMoved(X, Y);
   if (!FMouseSelecting || !Shift.Contains(ssLeft)) return;
   SetCaretPos(ClientToCaret(std::max(X, FTextAreaOffsets.Left), Y));
 }
 
 void TCustomSyntaxMemo::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
+  HideHint();
   FMouseSelecting = false;
 }
 
@@ -1520,6 +1534,7 @@ void TCustomSyntaxMemo::WndProc(TMessage& Message) {
     case WM_HSCROLL: HandleScroll(Message, false); return;
     case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTTAB | DLGC_WANTALLKEYS; return;
     case WM_MOUSEWHEEL:
+      HideHint();
       SetTopLine(TopLine() + WheelLines(static_cast<SHORT>(HIWORD(Message.WParam))));
       Message.Result = 0;
       return;
@@ -1529,6 +1544,7 @@ void TCustomSyntaxMemo::WndProc(TMessage& Message) {
       UpdateCaret();
       return;
     case WM_KILLFOCUS:
+      HideHint();
       if (FOptionsEx.Contains(eoShowCaretWhenUnfocused))
         FCaret->ClearShown();
       else
@@ -1537,9 +1553,15 @@ void TCustomSyntaxMemo::WndProc(TMessage& Message) {
       TCustomControl::WndProc(Message);
       return;
     case WM_CANCELMODE:
+      HideHint();
       FMouseSelecting = false;
       TCustomControl::WndProc(Message);
       return;
+    case WM_KEYUP:
+    case WM_CAPTURECHANGED:
+    case CM_MOUSELEAVE:
+      HideHint();
+      break;
     case CM_FONTCHANGED:
       TCustomControl::WndProc(Message);
       FMonoFont = false;
@@ -1822,6 +1844,13 @@ void TSyntaxMemo::RegisterMembers() {
       .Property(u"HorzRuler", &M::GetHorzRuler, &M::SetHorzRuler)
       .Property(u"TextMargins", &M::GetTextMargins, &M::SetTextMargins)
       .Property(u"Caret", &M::GetCaret, &M::SetCaret)
+      .Property(u"HintProps", &M::GetHintProps, &M::SetHintProps)
+      .Property(u"Animation", &M::GetAnimation, &M::SetAnimation)
+      .Property(u"SyncEditing", &M::GetSyncEditing, &M::SetSyncEditing)
+      .Event(u"OnSetBookmark", &M::OnSetBookmark)
+      .Event(u"OnDeleteBookmark", &M::OnDeleteBookmark)
+      .Event(u"OnAnimate", &M::OnAnimate)
+      .Event(u"OnCanSyncEdit", &M::OnCanSyncEdit)
       .Property(u"Transparent", &M::GetTransparent, &M::SetTransparent, NoDefault())
       .Property(u"Alignment", &M::GetAlignment, &M::SetAlignment, NoDefault())
       .Property(u"ShowRightMargin", &M::GetShowRightMargin, &M::SetShowRightMargin, Stored(false))
