@@ -806,7 +806,6 @@ void TCustomSyntaxMemo::Notification(TComponent* AComponent, TOperation Operatio
   TCustomControl::Notification(AComponent, Operation);
   if (Operation != opRemove || !AComponent || FDestroying || !FTextMargins) return;
   RemoveClient(AComponent);
-  if (AComponent == FHintWindow) FHintWindow = nullptr;
   if (FHintProps) FHintProps->RemoveReference(AComponent);
   if (AComponent == FLexer) {
     delete FClient;

@@ -253,13 +253,12 @@ Boolean TCustomSyntaxMemo::ExecMarkCommand(Integer Command, Pointer Data) {
 // ---- Animation ----------------------------------------------------------------------
 
 TSyntAnimation::TSyntAnimation(TCustomSyntaxMemo* AMemo) : FMemo(AMemo) {
-  FTimer = new TTimer(AMemo);
+  FTimer = new TTimer(nullptr);
   FTimer->SetEnabled(false);
   FTimer->SetInterval(10);
   FTimer->SetOnTimer(Bind(this, &TSyntAnimation::Tick));
 }
 
-// The memo frees its parts before its owned components go, so the timer is still there.
 TSyntAnimation::~TSyntAnimation() { delete FTimer; }
 
 TPersistent* TSyntAnimation::GetOwner() { return FMemo; }
@@ -714,12 +713,13 @@ void TCustomSyntaxMemo::CreateMarks() {
   FSearchMarks = new TRangeList(true);
   FAnimation = new TSyntAnimation(this);
   FSyncEditing = new TSyntSyncEdit(this);
-  FHintTimer = new TTimer(this);
+  // Timer and window are freed by the memo itself, after its owned components
+  // may already be gone.
+  FHintTimer = new TTimer(nullptr);
   FHintTimer->SetEnabled(false);
   FHintTimer->SetOnTimer(Bind(this, &TCustomSyntaxMemo::HintTimerFired));
-  FHintWindow = new TSyntHintWindow(this, this);
+  FHintWindow = new TSyntHintWindow(nullptr, this);
   FHintWindow->SetColor(static_cast<TColor>(0xC6FFFF));
-  FHintWindow->FreeNotification(this);
   FHintProps = new THintProps(this);
   FHintTimer->SetInterval(static_cast<Cardinal>(FHintProps->GetDelayBefore()));
 }
