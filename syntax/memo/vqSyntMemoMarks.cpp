@@ -672,7 +672,8 @@ Boolean TCustomSyntaxMemo::SyncEditSelection() {
 }
 
 Boolean TCustomSyntaxMemo::SyncedEdit(Integer Pos, Integer Count, const String& S) {
-  if (GetReadOnly()) return false;
+  // Line breaks are never repeated into the other words.
+  if (GetReadOnly() || S.find_first_of(u"\r\n") != String::npos) return false;
   const Integer delta = static_cast<Integer>(S.size()) - Count;
   // An edit at a word's end counts as in the word; a replacement as its deletion.
   std::vector<Integer> at = FSyncEditing->SyncedPositions(Pos, Count > 0 ? -Count : delta);
