@@ -10,15 +10,9 @@
 
 namespace {
 
+// A script whose second line calls a routine the application has a hint for.
 const char16_t* const kScript =
-    u"// This demo designs a form, binds its events to script procedures and runs it.\r\n"
-    u"uses StdCtrls, Dialogs;\r\n"
-    u"// Button1.OnClick\r\n"
-    u"procedure Button1Click(Sender: TButton);\r\n"
-    u"begin\r\n"
-    u"  Sender.Caption := 'Clicked';\r\n"
-    u"end;\r\n"
-    u"begin\r\n"
+    u"procedure Greet;\r\n"
     u"  ShowMessage('Start script execution');\r\n"
     u"end.";
 
@@ -84,8 +78,8 @@ TEST_F(HintTest, TokenHintAfterTheDelay) {
   SetUpScript();
   THintSink sink(nullptr);
   Memo->OnGetTokenHint = Bind(&sink, &THintSink::TokenHint);
-  const TPoint s = Memo->CaretToClient({2, 8}), e = Memo->CaretToClient({13, 8});
-  const Integer h = Memo->RowHeightAt({2, 8});
+  const TPoint s = Memo->CaretToClient({2, 1}), e = Memo->CaretToClient({13, 1});
+  const Integer h = Memo->RowHeightAt({2, 1});
   MoveTo(Memo, TPoint{s.X + 20, s.Y + h / 2});
   AdvanceClock(490);
   EXPECT_FALSE(HintShown()) << "not before DelayBefore";
@@ -104,7 +98,7 @@ TEST_F(HintTest, TokenHintAfterTheDelay) {
   EXPECT_FALSE(HintShown()) << "gone after TimeTokens";
   // Behind the end of the line no token is asked for.
   const Integer asked = sink.Asked;
-  const TPoint end = Memo->CaretToClient({Memo->LineLength(8), 8});
+  const TPoint end = Memo->CaretToClient({Memo->LineLength(1), 1});
   MoveTo(Memo, TPoint{end.X + 30, end.Y + h / 2});
   AdvanceClock(600);
   EXPECT_FALSE(HintShown());
@@ -213,19 +207,19 @@ TEST_F(HintTest, GutterObjectHintThroughTheGutterHook) {
 
 TEST_F(HintTest, FormattedHintMeasuredAndDrawnWithMarkup) {
   SetUpScript();
-  TSyntStyles styles(nullptr);
-  TSyntaxFormat* st = styles.GetStyles()->Add();
+  auto* styles = new TSyntStyles(nullptr);
+  TSyntaxFormat* st = styles->GetStyles()->Add();
   st->SetFormatType(ftCustomFont);
   st->GetFont()->Assign(Memo->HintWindow()->GetFont());
   st->GetFont()->SetColor(clRed);
   st->GetFont()->SetStyle({fsBold});
   THintProps* hp = Memo->GetHintProps();
-  hp->SetStyles(&styles);
+  hp->SetStyles(styles);
   hp->SetFormated(true);
   THintSink sink(nullptr);
   sink.Text = u"\\S1\\procedure\\S0\\ ShowMessage(const Msg: string)\\TR\\Dialogs\n\\S0\\Shows a message box\\TR\\ok";
   Memo->OnGetTokenHint = Bind(&sink, &THintSink::TokenHint);
-  const TPoint s = Memo->CaretToClient({2, 8});
+  const TPoint s = Memo->CaretToClient({2, 1});
   MoveTo(Memo, TPoint{s.X + 10, s.Y + 3});
   AdvanceClock(500);
   ASSERT_TRUE(HintShown());
@@ -261,7 +255,9 @@ TEST_F(HintTest, FormattedHintMeasuredAndDrawnWithMarkup) {
   ASSERT_TRUE(HintShown());
   EXPECT_EQ(Memo->HintWindow()->Renderer(), nullptr);
   Memo->HideHint();
-  hp->SetStyles(nullptr);
+  // A style collection that goes away is forgotten.
+  delete styles;
+  EXPECT_EQ(hp->GetStyles(), nullptr);
 }
 
 TEST_F(HintTest, ScrollHintStaysWhileDragging) {
