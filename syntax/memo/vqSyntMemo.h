@@ -950,6 +950,8 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   void HintTimerFired(TObject*);
   // Moves bookmarks, markers, search marks and sync ranges with an edit.
   void MarksTextChanged(Integer Pos, Integer Count);
+  // The signs of the markers standing on Line, below their characters.
+  void PaintMarkerSigns(TCanvas* Canvas, Integer Line);
   void CreateMarks();
   void DestroyMarks();
   Boolean FDestroying = false;

@@ -170,6 +170,27 @@ void TCustomSyntaxMemo::DrawMarkerSign(TCanvas* Canvas, Integer X, Integer Y) {
   Canvas->Brush()->SetColor(old);
 }
 
+void TCustomSyntaxMemo::PaintMarkerSigns(TCanvas* Canvas, Integer Line) {
+  if (FMarkers.empty()) return;
+  TSyntMemoStrings* lines = GetLines();
+  const Integer start = lines->LineStart(Line) - 1, len = LineLength(Line);
+  const bool floating = FOptions.Contains(soFloatMarkers);
+  for (const auto& m : FMarkers) {
+    Integer col;
+    if (floating) {
+      if (m->Position < start || m->Position > start + len) continue;
+      col = m->Position - start;
+    } else {
+      if (m->CaretPos.Y != Line) continue;
+      col = m->CaretPos.X;
+    }
+    // Behind the line's end the sign stands in the empty cells.
+    const TPoint p = CaretToClient(TPoint{std::min(col, len), Line});
+    const Integer x = p.X + DefaultCharSize().cx * std::max(col - len, 0);
+    DrawMarkerSign(Canvas, x, p.Y + RowHeightAt(TPoint{std::min(col, len), Line}) - 1);
+  }
+}
+
 // ---- Search marks -------------------------------------------------------------------
 
 void TCustomSyntaxMemo::ClearSearchMarks() {

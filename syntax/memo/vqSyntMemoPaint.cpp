@@ -395,6 +395,7 @@ void TCustomSyntaxMemo::Paint() {
         RenderLine(this, cv, info, l, rmPaint, lr, TPoint{first, -1});
         if (OnAfterLineDraw) OnAfterLineDraw(this, lr, l);
         RestoreDC(dc, s2);
+        PaintMarkerSigns(cv, l);
         if (l == FCaretPos.Y && FOptions.Contains(soDrawCurLineFocus) && Focused())
           cv->DrawFocusRect(TRect{r.Left, r.Top, ClientWidth() - FTextAreaOffsets.Right, bottom});
         PaintTextMargins(cv, r.Top, std::min(bottom, ta.Bottom));

@@ -134,7 +134,13 @@ TEST_F(MarksTest, MarkersJumpBackNewestFirst) {
   EXPECT_EQ(Memo->CaretPos(), (TPoint{2, 1}));
   ASSERT_EQ(Memo->MarkerCount(), 1);
   EXPECT_EQ(Memo->Markers(0)->CaretPos, (TPoint{5, 2}));
+  // A marker shows its red sign under its character.
+  const TPoint at = Memo->CaretToClient({5, 2});
+  const Integer h = Memo->RowHeightAt({5, 2});
+  const auto red = static_cast<COLORREF>(ColorToRGB(clRed));
+  EXPECT_GT(CountPixels(Memo, TRect{at.X - 4, at.Y + h - 6, at.X + 5, at.Y + h}, red), 4);
   EXPECT_TRUE(Memo->GotoLastMarker());
+  EXPECT_EQ(CountPixels(Memo, TRect{at.X - 4, at.Y + h - 6, at.X + 5, at.Y + h}, red), 0);
   EXPECT_FALSE(Memo->GotoLastMarker());
   EXPECT_FALSE(Memo->SwapMarker());
   // Floating markers follow the text.
@@ -242,7 +248,13 @@ TEST_F(SyncTest, RepeatedWordsMakeGroups) {
   // Stored one past the word.
   EXPECT_EQ(r->Group(0)->Items(1)->StartPos, 13);
   EXPECT_EQ(r->Group(0)->Items(1)->EndPos, 17);
+  // The range is painted in its pale green.
+  const TPoint a = Memo->CaretToClient({0, 0}), b = Memo->CaretToClient({17, 0});
+  const Integer h = Memo->RowHeightAt({0, 0});
+  EXPECT_GT(CountPixels(Memo, TRect{a.X, a.Y, b.X, a.Y + h}, static_cast<COLORREF>(ColorToRGB(static_cast<TColor>(0xE0FFE0)))),
+            (b.X - a.X) * h / 3);
   // The caret in a word activates its group.
+  EXPECT_EQ(Sync()->ActiveGroup(), -1);
   Memo->SetCaretPos(14, 0);
   EXPECT_EQ(Sync()->ActiveRange(), 0);
   EXPECT_EQ(Sync()->ActiveGroup(), 0);
