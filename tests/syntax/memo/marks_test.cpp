@@ -254,7 +254,9 @@ TEST_F(SyncTest, RepeatedWordsMakeGroups) {
   EXPECT_GT(CountPixels(Memo, TRect{a.X, a.Y, b.X, a.Y + h}, static_cast<COLORREF>(ColorToRGB(static_cast<TColor>(0xE0FFE0)))),
             (b.X - a.X) * h / 3);
   // The caret in a word activates its group.
-  EXPECT_EQ(Sync()->ActiveGroup(), -1);
+  Memo->SetCaretPos(5, 0);
+  EXPECT_EQ(Sync()->ActiveRange(), 0);
+  EXPECT_EQ(Sync()->ActiveGroup(), -1) << "between words";
   Memo->SetCaretPos(14, 0);
   EXPECT_EQ(Sync()->ActiveRange(), 0);
   EXPECT_EQ(Sync()->ActiveGroup(), 0);
