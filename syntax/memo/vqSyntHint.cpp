@@ -240,6 +240,7 @@ void TCustomSyntaxMemo::DoGetTokenHint(Integer TokenIndex, String& HintText) {
 
 void TCustomSyntaxMemo::GutterHintObjects(Integer, std::vector<TGutterHintObject>&) {}
 TRect TCustomSyntaxMemo::GutterFoldButtonRect(Integer, Integer) { return TRect{0, 0, 0, 0}; }
+Integer TCustomSyntaxMemo::GutterHintWidth() { return 0; }
 
 Boolean TCustomSyntaxMemo::ShowGutterObjectHint(Integer Line, TPoint P, const std::vector<TGutterHintObject>& List) {
   TLineInfo* info = Line < GetLines()->Count() ? GetLineInfo(Line) : nullptr;
@@ -274,7 +275,7 @@ void TCustomSyntaxMemo::ShowHintFor(TPoint P) {
   const TPoint cp = ClientToCaret(P.X, P.Y);
   Integer top = 0, bottom = 0;
   LineTopBottom(cp.Y, top, bottom);
-  if (P.X < FTextAreaOffsets.Left) {
+  if (P.X < GutterHintWidth()) {
     // The gutter: the fold button of a folded block previews it; else the objects.
     const TRect b = GutterFoldButtonRect(top, bottom);
     if (!IsRectEmpty(&b) && PtInRect(&b, P) && FCollapsed.FindByLine(cp.Y) &&

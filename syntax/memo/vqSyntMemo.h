@@ -720,6 +720,8 @@ class TCustomSyntaxMemo : public TCustomControl, public IvqSyntClient, public Iv
   virtual void GutterHintObjects(Integer Line, std::vector<TGutterHintObject>& List);
   // The fold button of a line occupying Top..Bottom (empty without a gutter).
   virtual TRect GutterFoldButtonRect(Integer Top, Integer Bottom);
+  // How far from the left the gutter's hints are looked for (0: no gutter).
+  virtual Integer GutterHintWidth();
   Boolean ShowGutterObjectHint(Integer Line, TPoint P, const std::vector<TGutterHintObject>& List);
   // Called by the pointer handling: a move outside HintRect restarts the wait.
   void HintMouseMoved(Integer X, Integer Y);

@@ -508,6 +508,9 @@ TSyncRange* TSyntSyncEdit::FindRepeatedWords(const String& Text, Integer StartPo
     TRangeList* g = r->AddGroup();
     const Integer len = static_cast<Integer>(w.size());
     for (Integer s : v) g->Add(new TRange(s, s + len + 1));
+    // The range holds its words' stored ends too, so that typing behind a word
+    // that ends the range still reaches the range.
+    r->EndPos = std::max(r->EndPos, v.back() + len + 1);
   }
   if (r->GroupCount() == 0) {
     delete r;

@@ -48,6 +48,7 @@ class TGutterMemo : public TSyntaxMemo {
     List.push_back({TRect{4, top, 16, bottom}, -1, u"Breakpoint"});
   }
   TRect GutterFoldButtonRect(Integer Top, Integer Bottom) override { return TRect{20, Top, 29, Bottom}; }
+  Integer GutterHintWidth() override { return 30; }
 };
 
 class HintTest : public MemoTest {

@@ -317,7 +317,7 @@ TEST_F(SyncTest, EditsBeforeAndBehindMoveOrDropRanges) {
   Memo->GetLines()->InsertAt(u"  ", 0);
   TSyncRange* r = Sync()->SyncRange(0);
   EXPECT_EQ(r->StartPos, 4);
-  EXPECT_EQ(r->EndPos, 19);
+  EXPECT_EQ(r->EndPos, 20) << "one past the last word's end";
   EXPECT_EQ(r->Group(1)->Items(0)->StartPos, 12);
   EXPECT_EQ(Sync()->SyncedPositions(13, 1), (std::vector<Integer>{13, 17}));
   EXPECT_TRUE(Sync()->SyncedPositions(13, -3).empty()) << "a deletion beyond the word";
@@ -340,6 +340,11 @@ TEST_F(SyncTest, EditsBeforeAndBehindMoveOrDropRanges) {
   Memo->SetText(u"a a");
   Memo->SetSelection(0, 3, false);
   ASSERT_TRUE(Memo->SyncEditSelection());
+  // Typing behind the word that ends the range and the text.
+  Memo->ResetSelection();
+  Memo->SetCaretPos(3, 0);
+  Type(u"b");
+  EXPECT_EQ(Memo->GetText(), u"ab ab");
   Sync()->SetEnabled(false);
   EXPECT_EQ(Sync()->SyncRanges(), nullptr);
   Sync()->SetEnabled(true);
