@@ -7,7 +7,9 @@
 #include "syntax/memo/vqExports.h"
 #include "syntax/memo/vqGutter.h"
 #include "syntax/memo/vqKeyMap.h"
+#include "syntax/memo/vqSyntHint.h"
 #include "syntax/memo/vqSyntMemo.h"
+#include "syntax/memo/vqSyntMemoMarks.h"
 
 void InitSyntaxUnits() {
   InitPlatformUnits();
@@ -18,6 +20,8 @@ void InitSyntaxUnits() {
       {"vqFolding", &vqFolding_Initialize, nullptr},
       {"vqKeyMap", &vqKeyMap_Initialize, &vqKeyMap_Finalize},
       {"vqGutter", &vqGutter_Initialize, nullptr},
+      {"vqSyntMemoMarks", &vqSyntMemoMarks_Initialize, nullptr},
+      {"vqSyntHint", &vqSyntHint_Initialize, nullptr},
       {"vqSyntMemo", &vqSyntMemo_Initialize, nullptr},
       {"vqExports", &vqExports_Initialize, nullptr},
   });

@@ -486,11 +486,13 @@ TCustomSyntaxMemo::TCustomSyntaxMemo(TComponent* AOwner) : TCustomControl(AOwner
   SetTabStop(true);
   SetWidth(185);
   SetHeight(89);
+  CreateMarks();
 }
 
 TCustomSyntaxMemo::~TCustomSyntaxMemo() {
   FDestroying = true;
   ReleaseDropTarget();
+  DestroyMarks();
   delete FBackGround;
   FBackGround = nullptr;
   delete FClient;
@@ -632,6 +634,7 @@ void TCustomSyntaxMemo::EndUpdate(Boolean Notify) {
   if (FUpdateCount <= 0) return;
   if (--FUpdateCount > 0) return;
   GetLines()->EndUndoGroup();
+  if (FSyncEditing) FSyncEditing->Validate();
   if (Notify) UpdateAfterChange();
 }
 
@@ -699,6 +702,7 @@ void TCustomSyntaxMemo::TextChanged(TObject* Sender, Integer Pos, Integer Count,
           InvalidateLines(p.Y, p.Y);
       }
     }
+    MarksTextChanged(Pos, Count);
     for (Integer i = ClientCount() - 1; i >= 0; --i)
       if (i < ClientCount())
         if (auto* c = dynamic_cast<IvqTextChangedClient*>(FClients[static_cast<size_t>(i)]))
@@ -789,6 +793,7 @@ Boolean TCustomSyntaxMemo::DoCaretMoved() {
   FCaretMovedFlag = true;
   Boolean r = false;
   FHorzRuler->UpdateCaretMark();
+  if (FSyncEditing->CaretMoved(CaretStrPos())) r = true;
   for (TObject* o : std::vector<TObject*>(FClients))
     if (auto* c = dynamic_cast<IvqCaretMovedClient*>(o))
       if (!r) r = c->CaretMoved();
@@ -824,6 +829,7 @@ void TCustomSyntaxMemo::Notification(TComponent* AComponent, TOperation Operatio
   TCustomControl::Notification(AComponent, Operation);
   if (Operation != opRemove || !AComponent || FDestroying || !FTextMargins) return;
   RemoveClient(AComponent);
+  if (FHintProps) FHintProps->RemoveReference(AComponent);
   if (AComponent == FLexer) {
     delete FClient;
     FClient = nullptr;
@@ -1222,6 +1228,7 @@ void TCustomSyntaxMemo::WndProc(TMessage& Message) {
       Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTALLKEYS | (FTabMode == tmDialog ? 0 : DLGC_WANTTAB);
       return;
     case WM_MOUSEWHEEL:
+      HideHint();
       SetTopLine(TopLine() + WheelLines(static_cast<SHORT>(HIWORD(Message.WParam))));
       Message.Result = 0;
       return;
@@ -1231,6 +1238,7 @@ void TCustomSyntaxMemo::WndProc(TMessage& Message) {
       UpdateCaret();
       return;
     case WM_KILLFOCUS:
+      HideHint();
       if (FOptionsEx.Contains(eoShowCaretWhenUnfocused))
         FCaret->ClearShown();
       else
@@ -1239,9 +1247,15 @@ void TCustomSyntaxMemo::WndProc(TMessage& Message) {
       TCustomControl::WndProc(Message);
       return;
     case WM_CANCELMODE:
+      HideHint();
       FMouseSelecting = false;
       TCustomControl::WndProc(Message);
       return;
+    case WM_KEYUP:
+    case WM_CAPTURECHANGED:
+    case CM_MOUSELEAVE:
+      HideHint();
+      break;
     case CM_FONTCHANGED:
       TCustomControl::WndProc(Message);
       FMonoFont = false;
@@ -1531,6 +1545,13 @@ void TSyntaxMemo::RegisterMembers() {
       .Property(u"HorzRuler", &M::GetHorzRuler, &M::SetHorzRuler)
       .Property(u"TextMargins", &M::GetTextMargins, &M::SetTextMargins)
       .Property(u"Caret", &M::GetCaret, &M::SetCaret)
+      .Property(u"HintProps", &M::GetHintProps, &M::SetHintProps)
+      .Property(u"Animation", &M::GetAnimation, &M::SetAnimation)
+      .Property(u"SyncEditing", &M::GetSyncEditing, &M::SetSyncEditing)
+      .Event(u"OnSetBookmark", &M::OnSetBookmark)
+      .Event(u"OnDeleteBookmark", &M::OnDeleteBookmark)
+      .Event(u"OnAnimate", &M::OnAnimate)
+      .Event(u"OnCanSyncEdit", &M::OnCanSyncEdit)
       .Property(u"Transparent", &M::GetTransparent, &M::SetTransparent, NoDefault())
       .Property(u"Alignment", &M::GetAlignment, &M::SetAlignment, NoDefault())
       .Property(u"ShowRightMargin", &M::GetShowRightMargin, &M::SetShowRightMargin, Stored(false))

@@ -35,6 +35,8 @@
 #include "syntax/analysis/vqSyntAnal.h"
 #include "syntax/memo/vqGutter.h"
 #include "syntax/memo/vqKeyMap.h"
+#include "syntax/memo/vqSyntHint.h"
+#include "syntax/memo/vqSyntMemoMarks.h"
 
 class TCustomSyntaxMemo;
 class TLineInfo;
@@ -841,6 +843,76 @@ class TCustomSyntaxMemo : public TCustomControl,
   // ---- Input (the caret and selection commands of the key mapping, typing, mouse)
   virtual void ExecCommand(Integer Command, Pointer Data = nullptr);
 
+  // ---- Bookmarks, markers, search marks, animation, synchronised editing
+  TBookmarks* Bookmarks() const { return FBookmarks; }
+  void ClearBookmarks();
+  TBookmark* FindBookmark(Integer Index) const;
+  // The bookmark's offset, -1 when there is none.
+  Integer GetBookmark(Integer Index) const;
+  // Pos -1 deletes the bookmark.
+  void SetBookmark(Integer Index, Integer Pos);
+  void GotoBookmark(Integer Index);
+  void ToggleBookmark(Integer Index);
+  Integer MarkerCount() const { return static_cast<Integer>(FMarkers.size()); }
+  TMarker* Markers(Integer i) const { return FMarkers[static_cast<size_t>(i)].get(); }
+  TMarker* AddMarker(TPoint ACaretPos);
+  void RestoreMarker(TMarker* Marker);
+  void DropMarker(TPoint ACaretPos);
+  Boolean GotoLastMarker();
+  Boolean SwapMarker();
+  TRangeList* SearchMarks() const { return FSearchMarks; }
+  void ClearSearchMarks();
+  void AddSearchMark(Integer Pos, Integer Len, Boolean Append);
+  void AnimateCaret(TAnimationType AnimationType);
+  // Builds a sync range over the selection from its repeated words (asking
+  // OnCanSyncEdit); false when nothing repeats or the handler refuses.
+  Boolean SyncEditSelection();
+  // Makes the edit at Pos (Count characters deleted, then S inserted) at every
+  // synchronised occurrence too, in one undo group; false when Pos is not in a
+  // synchronised word (nothing done).
+  Boolean SyncedEdit(Integer Pos, Integer Count, const String& S);
+  // The commands of bookmarks, markers and search marks; false for any other.
+  Boolean ExecMarkCommand(Integer Command, Pointer Data);
+  virtual void DrawMarkerSign(TCanvas* Canvas, Integer X, Integer Y);
+  TSyntAnimation* GetAnimation() const { return FAnimation; }
+  void SetAnimation(TSyntAnimation* V) { FAnimation->Assign(V); }
+  TSyntSyncEdit* GetSyncEditing() const { return FSyncEditing; }
+  void SetSyncEditing(TSyntSyncEdit* V) { FSyncEditing->Assign(V); }
+  TSetBookmarkEvent OnSetBookmark;
+  TBookmarkDeleteEvent OnDeleteBookmark;
+  TAnimateEvent OnAnimate;
+  TCanSyncEditEvent OnCanSyncEdit;
+
+  // ---- Hints
+  THintProps* GetHintProps() const { return FHintProps; }
+  void SetHintProps(THintProps* V) { FHintProps->Assign(V); }
+  TSyntHintWindow* HintWindow() const { return FHintWindow; }
+  TTimer* HintTimer() const { return FHintTimer; }
+  TRect HintRect() const { return FHintRect; }
+  void HideHint();
+  void ActivateSyntHint(const String& Text, const TRect& R, Integer Time);
+  void ShowHintAt(const String& Text, TPoint P, Boolean FullWidth, Integer Time);
+  void ShowGutterHint(const String& Text, const TRect& R);
+  void ShowCollapsedHint(Integer Line, const TRect& R);
+  virtual void ShowHintFor(TPoint P);
+  virtual void DoGetTokenHint(Integer TokenIndex, String& HintText);
+  // A gutter object's hint for a point of Line (Top..Bottom): the first object
+  // whose image holds the point shows its hint. The gutter answers its objects
+  // through GutterHintObjects; false when none was hit.
+  struct TGutterHintObject {
+    TRect ImageRect;
+    Integer SubLine;
+    String Hint;
+  };
+  virtual void GutterHintObjects(Integer Line, std::vector<TGutterHintObject>& List);
+  // The fold button of a line occupying Top..Bottom (empty without a gutter).
+  virtual TRect GutterFoldButtonRect(Integer Top, Integer Bottom);
+  // How far from the left the gutter's hints are looked for (0: no gutter).
+  virtual Integer GutterHintWidth();
+  Boolean ShowGutterObjectHint(Integer Line, TPoint P, const std::vector<TGutterHintObject>& List);
+  // Called by the pointer handling: a move outside HintRect restarts the wait.
+  void HintMouseMoved(Integer X, Integer Y);
+
   // ---- Published settings
   TvqCaret* GetCaret() const { return FCaret; }
   void SetCaret(TvqCaret* V) { FCaret->Assign(V); }
@@ -1075,6 +1147,22 @@ class TCustomSyntaxMemo : public TCustomControl,
   Integer FZoom = 100;
   Boolean FTransparent = false;
   TAlignment FAlignment = taLeftJustify;
+  TBookmarks* FBookmarks = nullptr;
+  std::vector<std::unique_ptr<TMarker>> FMarkers;
+  TRangeList* FSearchMarks = nullptr;
+  TSyntAnimation* FAnimation = nullptr;
+  TSyntSyncEdit* FSyncEditing = nullptr;
+  THintProps* FHintProps = nullptr;
+  TSyntHintWindow* FHintWindow = nullptr;
+  TTimer* FHintTimer = nullptr;
+  TRect FHintRect{0, 0, 0, 0};
+  void HintTimerFired(TObject*);
+  // Moves bookmarks, markers, search marks and sync ranges with an edit.
+  void MarksTextChanged(Integer Pos, Integer Count);
+  // The signs of the markers standing on Line, below their characters.
+  void PaintMarkerSigns(TCanvas* Canvas, Integer Line);
+  void CreateMarks();
+  void DestroyMarks();
   Boolean FDestroying = false;
   // The default character size, measured once per font, lexer and zoom.
   TSize FCharSize{0, 0};

@@ -40,6 +40,8 @@ void TCustomSyntaxMemo::ExecCommand(Integer Command, Pointer Data) {
     }
   if (Command >= 1 && Command <= 299)
     RunNavigation(Command, Data);
+  else if (ExecMarkCommand(Command, Data))
+    ;  // bookmarks, markers and search marks
   else if (!RunDirectCommand(Command, Data) && IsCommandEnabled(Command, nullptr))
     RunEnabledCommand(Command, Data);
   handled = false;
@@ -577,6 +579,7 @@ void TCustomSyntaxMemo::Backspace() {
     if (k < x) DeleteChars(k - x);
     return;
   }
+  if (SyncedEdit(CaretStrPos() - 1, 1, u"")) return;
   DeleteChars(-1);
 }
 
@@ -588,7 +591,7 @@ void TCustomSyntaxMemo::DeleteKey() {
     return;
   }
   if (y < lines->Count() && x < LineLength(y)) {
-    DeleteChars(1);
+    if (!SyncedEdit(CaretStrPos(), 1, u"")) DeleteChars(1);
     return;
   }
   // At or behind the end of the last line there is nothing to join.

@@ -200,6 +200,8 @@ String TCustomSyntaxMemo::PaddingFor(TPoint P) {
 void TCustomSyntaxMemo::InsertText(const String& S) {
   if (HasSelection() && !CanDeleteSelection()) return;
   if (!CanInsertAt(CaretStrPos())) return;
+  // Typed into a word of a synchronised group, the text goes into every word of it.
+  if (!HasSelection() && FCaretPos.X <= LineLength(FCaretPos.Y) && SyncedEdit(CaretStrPos(), 0, S)) return;
   String text = S;
   if (!FMultiLine)
     for (Char& c : text)

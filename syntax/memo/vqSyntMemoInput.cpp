@@ -175,6 +175,7 @@ void TCustomSyntaxMemo::StartMouseSelection(TPoint P, TShiftState Shift) {
 }
 
 void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  HideHint();
   if (!Focused() && CanFocus()) SetFocus();
   StopIncSearch();
   const TPoint p = ClientToCaret(X, Y);
@@ -259,6 +260,7 @@ void TCustomSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, Intege
 
 void TCustomSyntaxMemo::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseMove(Shift, X, Y);
+  HintMouseMoved(X, Y);
   if (FMouseSelecting) {
     const TRect r = TextRect();
     TPoint p;
@@ -301,6 +303,7 @@ void TCustomSyntaxMemo::DoDragTextMargin(TvqTextMargin* Margin, Integer Pos) {
 
 void TCustomSyntaxMemo::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
+  HideHint();
   FMouseSelecting = false;
   FDraggedMargin = nullptr;
   if (FAutoScrollTimer) FAutoScrollTimer->SetEnabled(false);

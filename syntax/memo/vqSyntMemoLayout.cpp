@@ -729,6 +729,15 @@ void TCustomSyntaxMemo::HandleScroll(TMessage& Message, Boolean Vertical) {
     } else if (code == SB_THUMBTRACK) {
       FThumbTracking = 2;
       SetTopLine(pos * FVertScrollScale);
+      if (FHintProps->GetShowHints().Contains(shScroll)) {
+        const String text = u"Line: " + IntToStr(FTopTextLine + 1);
+        TRect r = FHintWindow->CalcHintRect(100, text);
+        TPoint mouse;
+        GetCursorPos(&mouse);
+        const TPoint edge = ClientToScreen(TPoint{ClientWidth(), 0});
+        OffsetRect(&r, edge.X - r.Right, mouse.Y);
+        ActivateSyntHint(text, r, 0);
+      }
     } else if (code == SB_ENDSCROLL) {
       FThumbTracking = 0;
       UpdateScrollBars();

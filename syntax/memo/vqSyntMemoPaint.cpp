@@ -37,8 +37,21 @@ Integer TCustomSyntaxMemo::GetStyleEntries(Integer Pos, TStyleEntries* List, Int
     OnGetStyleEntry(this, Pos, List, next);
     lower(next);
   }
+  if (Flags & 64)
+    for (Integer i = FSearchMarks->NextAt(Pos); i >= 0 && i < FSearchMarks->Count(); ++i) {
+      TRange* m = FSearchMarks->Items(i);
+      if (m->StartPos > Pos) {
+        lower(m->StartPos);
+        break;
+      }
+      TSyntaxFormat* st = FLexer && FLexer->SearchMatch() ? FLexer->SearchMatch() : FDefaultStyles->GetSearchMark();
+      AddStyleEntry(List, st, m->StartPos, 1, m->EndPos);
+      lower(m->EndPos);
+      break;
+    }
   for (TObject* o : FClients)
     if (auto* p = dynamic_cast<IvqStyleProvider*>(o)) lower(p->GetStyleEntries(Pos, List));
+  lower(FSyncEditing->StylesAt(Pos, List));
   if (!WithLineStyles) return n;
   const Integer line = StrPosToCaretPos(Pos).Y;
   const Integer ls = lines->LineStart(line) - 1;
@@ -425,6 +438,7 @@ void TCustomSyntaxMemo::Paint() {
         if (objects) ReleaseLineObjects();
         if (OnAfterLineDraw) OnAfterLineDraw(this, lr, l);
         RestoreDC(dc, s2);
+        PaintMarkerSigns(cv, l);
         if (l == FCaretPos.Y && FOptions.Contains(soDrawCurLineFocus) && Focused())
           cv->DrawFocusRect(TRect{r.Left, r.Top, ClientWidth() - FTextAreaOffsets.Right, bottom});
         PaintTextMargins(cv, r.Top, std::min(bottom, ta.Bottom));
