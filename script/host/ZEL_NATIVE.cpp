@@ -358,7 +358,9 @@ void NativeArgToVariant(TZelScripter* Scripter, const TZELNativeArg& A, Variant&
     }
     case typeINT64: case typeCOMP:
       if (A.TypeId == typeCOMP) Dest = Variant(Double(A.I));
-      else Dest = A.I >= -2147483647 - 1 && A.I <= 2147483647 ? Variant(Integer(A.I)) : Variant(Double(A.I));
+      // A value beyond 32 bits stays a 64-bit integer: a double would lose its
+      // low digits.
+      else Dest = A.I >= -2147483647 - 1 && A.I <= 2147483647 ? Variant(Integer(A.I)) : Variant(Int64(A.I));
       return;
     case typeCURRENCY: Dest = Variant(Double(A.I) / 10000.0); return;
     case typeBOOLEAN: case typeWORDBOOL: case typeLONGBOOL: Dest = Variant(A.I != 0); return;
