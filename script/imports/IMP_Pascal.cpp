@@ -403,7 +403,8 @@ void DoAssignFile(TZELMethodBody& B) {
       kind = 1;
     else
       throw Exception(errIncompatibleTypes);
-    s.ScriptObjects().FreeObject(o);
+    // A placeholder made for the variable goes; a class object lives on.
+    if (!o->IsClassObject && o->Collectable) s.ScriptObjects().FreeObject(o);
   }
   const String fileName = B.Param(1).AsString();
   auto wrapper = std::make_unique<TFileWrapper>(kind);

@@ -353,6 +353,17 @@ TEST(PascalLibrary, ReadConvertsToTheVariablesType) {
   Variant flag(true);
   EXPECT_EQ(Raised([&] { L.Call(u"readln", {&f, &flag}); }), u"Incompatible types");
   L.Call(u"CloseFile", {&f});
+
+  // Bytes that are no UTF-8 still read as a line of text.
+  std::ofstream((tmp.Dir / "bin.txt").string(), std::ios::binary) << std::string("\xff\xfe\0z\r\nnext", 10);
+  const Variant binName(tmp.Path("bin.txt"));
+  L.Call(u"AssignFile", {&f, const_cast<Variant*>(&binName)});
+  L.Call(u"Reset", {&f});
+  Variant line, next;
+  EXPECT_EQ(Raised([&] { L.Call(u"readln", {&f, &line, &next}); }), u"");
+  EXPECT_EQ(L.Text(line).back(), u'z');
+  EXPECT_EQ(L.Text(next), u"next");
+  L.Call(u"CloseFile", {&f});
 }
 
 TEST(PascalLibrary, FileErrors) {
