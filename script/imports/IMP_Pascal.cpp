@@ -74,7 +74,11 @@ void TZELTextChannel::Open(const char* Mode, bool ForOutput) {
 
 void TZELTextChannel::Reset() { Open("rb", false); }
 void TZELTextChannel::Rewrite() { Open("wb", true); }
-void TZELTextChannel::Append() { Open("ab", true); }
+void TZELTextChannel::Append() {
+  // Appending needs the file: a missing one is not made here.
+  if (!FStd && !FFileName.empty() && !FileExists(FFileName)) Fail(u"File not found");
+  Open("ab", true);
+}
 
 void TZELTextChannel::Flush() {
   if (!FFile) Fail(u"File not open");

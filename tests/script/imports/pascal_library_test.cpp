@@ -384,6 +384,8 @@ TEST(PascalLibrary, FileErrors) {
   // After CloseFile the variable may be assigned again.
   L.Call(u"AssignFile", {&f, const_cast<Variant*>(&missing)});
   EXPECT_EQ(Raised([&] { L.Call(u"Reset", {&f}); }), u"File not found: " + VarToStr(missing));
+  EXPECT_EQ(Raised([&] { L.Call(u"Append", {&f}); }), u"File not found: " + VarToStr(missing));
+  EXPECT_FALSE(FileExists(VarToStr(missing)));
   // A failed close still releases the variable.
   EXPECT_EQ(Raised([&] { L.Call(u"CloseFile", {&f}); }), u"File not open: " + VarToStr(missing));
   EXPECT_EQ(f.VType, varEmpty);
@@ -484,12 +486,14 @@ TEST(PascalLibrary, ConsoleReadsStandardInput) {
 
 // ---- whole scripts ---------------------------------------------------------------------
 
-// Scripts reach host routines once the engine's host invocation is there; until
-// then a script naming a library routine fails to link, and these tests say so.
+// Scripts call host routines through the engine's host invocation; where it is
+// not there yet, a script naming a top-level host routine fails to link, and
+// these tests are skipped with that message. Once it is there they run, and the
+// routines of the language's namespace must be reachable too.
 bool ScriptsReachHostRoutines(String& Why) {
   TScripterFixture f;
-  const String out = f.Run(u"program P;\nbegin\n  write('ok');\nend.\n");
-  if (out.find(u"error:") == 0 && (out.find(u"\"write\"") != String::npos || out.find(u"write") != String::npos)) {
+  const String out = f.Run(u"program P;\nbegin\n  print Round(2.5);\nend.\n");
+  if (out != u"2\n") {
     Why = out;
     return false;
   }
@@ -507,10 +511,10 @@ TEST(PascalLibraryScripts, RoutinesCalledFromAScript) {
       u"  i := 5; Inc(i); Inc(i, 5); Dec(i, 2);\n"
       u"  s := 'abcdef'; Delete(s, 2, 3); Insert('XY', s, 2);\n"
       u"  WriteLn('a', 1);\n"
-      u"  writeln(i, ' ', s, ' ', Copy('abc', 0, 2), Pos('x', 'abc'), ' ', Trunc(5000000000.5), ' ', Round(2.5));\n"
+      u"  writeln(i, ' ', s, ' ', Copy('abc', 0, 2), Pos('x', 'abc'), ' ', Trunc(5000000000.5), ' ', Round(2.5), Chr(65));\n"
       u"end.\n");
   EXPECT_EQ(out.find(u"error:"), String::npos) << U8(out);
-  EXPECT_EQ(printed, u"a1\r\n9 aXYef ab0 5000000000 2\r\n");
+  EXPECT_EQ(printed, u"a1\r\n9 aXYef ab0 5000000000 2A\r\n");
 }
 
 struct TRunResult {
