@@ -1,6 +1,7 @@
 // The script component's units with start-up code, in dependency order.
 #include "platform/rtl/Units.h"
 #include "script/host/ZEL_NATIVE.h"
+#include "script/imports/IMP_Pascal.h"
 #include "script/runtime/ScriptEngineUnit.h"
 
 void InitScriptUnits() {
@@ -8,5 +9,6 @@ void InitScriptUnits() {
   InitializeUnits({
       ScriptEngineCoreUnit,
       ScriptNativeUnit,
+      ScriptPascalUnit,
   });
 }

@@ -1,5 +1,8 @@
 // zelrun FILE.pas [args]: compiles and runs one Pascal script with the scripter.
-// What the script prints goes to standard output, one line per PRINT; a compile
+// What the script prints goes to standard output, one line per PRINT; write and
+// writeln reach standard output through the scripter's OnPrint (the line break
+// writeln sends as its own text becomes a line feed); read and readln read
+// standard input. A compile
 // or run error goes to standard error as "FILE(line,col): message" and the exit
 // code is 1. The arguments after the file name are the scripter's host parameters
 // "ParamCount" and "ParamStr1".."ParamStrN".
@@ -19,6 +22,16 @@ std::string ToUtf8(const String& S) {
   AnsiString a = StringToUtf8(S);
   return std::string(a.begin(), a.end());
 }
+
+// PRINT gives whole lines; OnPrint carries the library's console text as it is.
+class TRunScripter : public TZelScripter {
+ public:
+  void DoPrint(const String& Text) override {
+    std::string t = ToUtf8(Text);
+    std::fwrite(t.data(), 1, t.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,12 +49,11 @@ int main(int argc, char** argv) {
   InitScriptUnits();
   int rc = 0;
   {
-    TZelScripter scripter;
+    TRunScripter scripter;
     const std::string file = argv[1];
     scripter.OnPrint = [](TZelScripter&, const String& S) {
-      std::string t = ToUtf8(S);
+      std::string t = S == u"\r\n" ? std::string("\n") : ToUtf8(S);
       std::fwrite(t.data(), 1, t.size(), stdout);
-      std::fputc('\n', stdout);
     };
     scripter.OnShowError = [&](TZelScripter& S) {
       const TZELError& e = S.Error();

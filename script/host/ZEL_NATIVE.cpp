@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/rtl/CodePages.h"
 #include "script/core/BASE_CONSTS.h"
@@ -230,6 +232,22 @@ Int64 RoundedInt(const Variant& V) {
   return VarToInt64(v);
 }
 
+// Pointers the bridge has handed to scripts as numbers (results and var
+// arguments of POINTER type that are no objects): the buffers a script may give
+// back. Any other number is refused, never passed on as an address.
+std::mutex HandedOutLock;
+std::unordered_set<const void*> HandedOut;
+
+void NoteHandedOut(const void* P) {
+  if (!P || IsObjectInstance(P)) return;
+  std::lock_guard<std::mutex> g(HandedOutLock);
+  HandedOut.insert(P);
+}
+
+// The address a POINTER argument stands for: nil, a live object, or a buffer
+// handed out before; anything else raises.
+void* CheckedPointer(const Variant& V);
+
 TObject* InstanceOf(const Variant& V) {
   const Variant& v = *Dereference(&V);
   if (VarIsEmpty(v) || VarIsNull(v)) return nullptr;
@@ -240,6 +258,22 @@ TObject* InstanceOf(const Variant& V) {
   }
   if (VarIsOrdinal(v) && VarToInt64(v) == 0) return nullptr;
   RaiseScriptFailure(errVariantToScriptObjectConversion);
+}
+
+void* CheckedPointer(const Variant& V) {
+  const Variant& v = *Dereference(&V);
+  if (VarIsEmpty(v) || VarIsNull(v)) return nullptr;
+  if (v.VType == varScriptObject) return InstanceOf(v);
+  if (!VarIsOrdinal(v)) RaiseScriptFailure(errIncompatibleTypes);
+  const Int64 raw = VarToInt64(v);
+  if (raw == 0) return nullptr;
+  void* p = reinterpret_cast<void*>(static_cast<std::uintptr_t>(raw));
+  if (IsObjectInstance(p)) return p;
+  {
+    std::lock_guard<std::mutex> g(HandedOutLock);
+    if (HandedOut.count(p)) return p;
+  }
+  RaiseScriptFailure(u"Invalid pointer: " + IntToStr(raw) + u" is neither nil, an object nor a buffer of the host");
 }
 
 Variant WrapObject(TZelScripter* Scripter, TObject* O) {
@@ -325,8 +359,8 @@ void VariantToNativeArg(TZelScripter* Scripter, const Variant& Source, Integer T
       return;
     }
     case typePOINTER:
-      if (v.VType == varScriptObject) A.P = InstanceOf(v);
-      else A.I = VarToInt64(v);
+      A.P = CheckedPointer(v);
+      A.I = 0;
       return;
     case typeRECORD:
       // A record travels as its bytes: a variant array of bytes.
@@ -358,7 +392,9 @@ void NativeArgToVariant(TZelScripter* Scripter, const TZELNativeArg& A, Variant&
     }
     case typeINT64: case typeCOMP:
       if (A.TypeId == typeCOMP) Dest = Variant(Double(A.I));
-      else Dest = A.I >= -2147483647 - 1 && A.I <= 2147483647 ? Variant(Integer(A.I)) : Variant(Double(A.I));
+      // A value beyond 32 bits stays a 64-bit integer: a double would lose its
+      // low digits.
+      else Dest = A.I >= -2147483647 - 1 && A.I <= 2147483647 ? Variant(Integer(A.I)) : Variant(Int64(A.I));
       return;
     case typeCURRENCY: Dest = Variant(Double(A.I) / 10000.0); return;
     case typeBOOLEAN: case typeWORDBOOL: case typeLONGBOOL: Dest = Variant(A.I != 0); return;
@@ -373,7 +409,12 @@ void NativeArgToVariant(TZelScripter* Scripter, const TZELNativeArg& A, Variant&
     case typeCLASS: case typeINTERFACE: Dest = WrapObject(Scripter, static_cast<TObject*>(A.P)); return;
     case typeCLASSREF: case typePOINTER:
       if (A.P && IsObjectInstance(A.P)) Dest = WrapObject(Scripter, static_cast<TObject*>(A.P));
-      else Dest = A.P ? Variant(Int64(reinterpret_cast<std::uintptr_t>(A.P))) : Variant(Integer(A.I));
+      else if (A.P) {
+        NoteHandedOut(A.P);
+        Dest = Variant(Int64(reinterpret_cast<std::uintptr_t>(A.P)));
+      } else {
+        Dest = Variant(Integer(0));
+      }
       return;
     case typeRECORD: {
       std::vector<Variant> bytes;
@@ -469,7 +510,12 @@ void NativeToVariant(TZelScripter* Scripter, const void* Address, Integer TypeId
       Dest = c >= 0x80000000u ? Variant(Double(c)) : Variant(Integer(c));
       return;
     }
-    case typePOINTER: Dest = Variant(Int64(reinterpret_cast<std::uintptr_t>(Load<void*>(Address)))); return;
+    case typePOINTER: {
+      void* p = Load<void*>(Address);
+      NoteHandedOut(p);
+      Dest = Variant(Int64(reinterpret_cast<std::uintptr_t>(p)));
+      return;
+    }
     case typeENUM: Dest = Variant(Load<Byte>(Address)); return;
     case typeCHAR: {
       const char c = Load<char>(Address);
@@ -527,7 +573,7 @@ void VariantToNative(TZelScripter* Scripter, void* Address, const Variant& Sourc
     case typeBYTE: case typeENUM: case typeSHORTINT: Store<Byte>(Address, Byte(RoundedInt(v))); return;
     case typeWORD: case typeSMALLINT: Store<Word>(Address, Word(RoundedInt(v))); return;
     case typeINTEGER: Store<Integer>(Address, Integer(RoundedInt(v))); return;
-    case typePOINTER: Store<void*>(Address, reinterpret_cast<void*>(std::uintptr_t(RoundedInt(v)))); return;
+    case typePOINTER: Store<void*>(Address, CheckedPointer(v)); return;
     case typeCARDINAL: Store<std::uint32_t>(Address, std::uint32_t(RoundedInt(v))); return;
     case typeINT64: Store<Int64>(Address, RoundedInt(v)); return;
     case typeCHAR: {
@@ -725,7 +771,7 @@ void FillSlot(TCSlot& S, const TZELNativeArg& A) {
     case typeINT64: case typeCURRENCY: case typeCOMP: S.i64 = A.I; break;
     case typeDOUBLE: case typeREAL48: case typeEXTENDED: S.d = A.D; break;
     case typeSINGLE: S.f = float(A.D); break;
-    case typePOINTER: S.p = A.P ? A.P : reinterpret_cast<void*>(std::uintptr_t(A.I)); break;
+    case typePOINTER: S.p = A.P; break;
     case typeCLASS: case typeCLASSREF: case typeINTERFACE: S.p = A.P; break;
     default:
       if (IsStringType(A.TypeId)) {

@@ -65,6 +65,9 @@ class TZelScripter : public TZELBaseScripter {
   // ---- Events (each called only when assigned).
   std::function<void(TZelScripter&, Integer OldState, Integer NewState)> OnChangeState;
   std::function<void(TZelScripter&, const String&)> OnPrint;
+  // The text for one read or readln of a script variable, in place of a line of
+  // the process's standard input (not published).
+  std::function<void(TZelScripter&, String& Text)> OnReadInput;
   std::function<void(TZelScripter&)> OnShowError;
   // A unit named by a uses clause: may give its source (Source empty: not given).
   std::function<void(TZelScripter&, const String& UnitName, const String& FileName, String& Source)> OnUsedModule;
