@@ -2,11 +2,13 @@
 #include "platform/rtl/Units.h"
 #include "script/host/ZEL_NATIVE.h"
 #include "script/runtime/ScriptEngineUnit.h"
+#include "script/scripter/ZelScripter.h"
 
 void InitScriptUnits() {
   InitPlatformUnits();
   InitializeUnits({
       ScriptEngineCoreUnit,
       ScriptNativeUnit,
+      ZelScripterUnit,
   });
 }
