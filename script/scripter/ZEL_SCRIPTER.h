@@ -23,6 +23,9 @@
 #include "script/scripter/ZEL_MODULES.h"
 #include "script/scripter/ZEL_SCRIPTER_EVENTS.h"
 
+// The state names live in a namespace of their own: the platform's scroll-style
+// names (StdCtrls) share "ssNone"; code that includes both names them ZelSS::.
+namespace ZelSS {
 enum TZelScripterState : Integer {
   ssNone = 0,
   ssReadyToCompile = 1,
@@ -34,6 +37,8 @@ enum TZelScripterState : Integer {
   ssPaused = 7,
   ssTerminated = 8,
 };
+}  // namespace ZelSS
+using namespace ZelSS;
 
 class TZELEventHandlerList;
 class TZelLanguage;
@@ -64,7 +69,7 @@ class TZelScripter : public TZELBaseScripter {
   // The call frame of standard routines.
   TZELMethodBody& MethodBody() { return FMethodBody; }
 
-  Integer State = ssNone;
+  Integer State = ZelSS::ssNone;
   Integer StackSize = 16000;
   // Directories searched for used units, each ending in the path delimiter.
   std::vector<String> SearchPathes;
@@ -157,7 +162,7 @@ class TZelScripter : public TZELBaseScripter {
   bool CompileScript(bool CheckOnly = false);
   bool CompileModule(const String& ModuleName, bool CheckOnly);
   void RunScript(Integer RunMode = rmRun, const String& ModuleName = String(), Integer LineNumber = 0);
-  void ClearScript() { SwitchState(ssNone); }
+  void ClearScript() { SwitchState(ZelSS::ssNone); }
   void Reset();
   void ResetRun();
   void InitRun();
