@@ -1,6 +1,8 @@
 // The script component's units with start-up code, in dependency order.
 #include "platform/rtl/Units.h"
 #include "script/host/ZEL_NATIVE.h"
+#include "script/imports/IMP_StdCtrls.h"
+#include "script/imports/IMP_dialogs.h"
 #include "script/runtime/ScriptEngineUnit.h"
 #include "script/scripter/ZelScripter.h"
 
@@ -10,5 +12,7 @@ void InitScriptUnits() {
       ScriptEngineCoreUnit,
       ScriptNativeUnit,
       ZelScripterUnit,
+      ImportStdCtrlsUnit,
+      ImportDialogsUnit,
   });
 }

@@ -284,7 +284,8 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
       String base = unit;
       if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
       // A unit already compiled (or a namespace the host registered) is there.
-      if (FModules.IndexOf(base) < 0 && FModules.IndexOf(unit) < 0 && !FContext.ClassList.FindByName(base))
+      if (FModules.IndexOf(base) < 0 && FModules.IndexOf(unit) < 0 && !FContext.ClassList.FindByName(base) &&
+          !(GlobalDefinitions && GlobalDefinitions->FindClass(base)))
         work.push_back(u);
     }
     FUsedModules.clear();
