@@ -611,6 +611,8 @@ TZELScriptObject* TZelScripter::WrapHostObject(TObject* Instance) {
   TZELScriptObject* o = FHeap.NewObject(rec, 0);
   o->Instance = Instance;
   FHostWrappers[Instance] = o;
+  // A component tells the scripter when it goes, so its wrapper lets go of it.
+  if (auto* c = dynamic_cast<TComponent*>(Instance); c && c != this) c->FreeNotification(this);
   return o;
 }
 

@@ -260,7 +260,15 @@ void TZelScripter::AssignScript() {
 
 void TZelScripter::Notification(TComponent* AComponent, TOperation Operation) {
   TZELBaseScripter::Notification(AComponent, Operation);
-  if (Operation == opRemove) FEventHandlers->InstanceRemoved(AComponent);
+  if (Operation != opRemove) return;
+  FEventHandlers->InstanceRemoved(AComponent);
+  // Its wrapper no longer stands for it: a later object at the same address
+  // gets a wrapper of its own.
+  auto it = FHostWrappers.find(AComponent);
+  if (it != FHostWrappers.end()) {
+    if (FHeap.IsAlive(it->second) && it->second->Instance == AComponent) it->second->Instance = nullptr;
+    FHostWrappers.erase(it);
+  }
 }
 
 void TZelScripter::RegisterMembers() {

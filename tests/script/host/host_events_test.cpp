@@ -119,6 +119,47 @@ TEST_F(HostEvents, ResetEmptiesTheBoundEventsAndSkipsFreedInstances) {
   EXPECT_FALSE(bool(Button->OnClick));
 }
 
+// A running copy of a form, closed by the user (which frees it and its
+// controls), then a second run on a new copy: nothing touches the freed
+// controls (the sanitizer build checks the memory).
+TEST(HostEventsRunForm, RunClosedByTheUserAndRunAgain) {
+  TScripterFixture f;
+  const String text =
+      u"var Seen: Variant; procedure Clicked(Sender: TObject); begin Seen := Sender; print 'clicked'; end; "
+      u"begin end.";
+  for (int run = 0; run < 2; ++run) {
+    f.S.ClearScript();
+    f.Out.clear();
+    auto* form = new TForm(nullptr, 0);
+    auto* button = new TButton(form);
+    button->SetParent(form);
+    form->OnClose = OnClosed([](TObject*, TCloseAction& A) { A = caFree; });
+    form->Show();
+    f.Add(u"1", text);
+    f.S.RunScript();
+    ASSERT_FALSE(f.S.IsError());
+    BindScriptEvent(f.S, button, u"OnClick", u"Clicked");
+    BindScriptEvent(f.S, form, u"OnCloseQuery", u"Clicked");
+    button->Click();
+    EXPECT_EQ(f.Out, u"clicked\n");
+    form->Close();
+    ProcessPendingMessages();
+    EXPECT_EQ(f.Out, u"clicked\nclicked\n");
+    // The form and its button are gone; their handlers know it.
+    ASSERT_EQ(f.S.EventHandlers().Count(), 2);
+    EXPECT_EQ(f.S.EventHandlers().Items(0)->Instance, nullptr);
+    EXPECT_EQ(f.S.EventHandlers().Items(1)->Instance, nullptr);
+    // The script object that stood for the form no longer points at it.
+    Variant seen;
+    f.S.GetValue(u"Seen", seen);
+    TZELScriptObject* o = ValueToObject(seen);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Instance, nullptr);
+  }
+  f.S.ClearScript();
+  EXPECT_EQ(f.S.EventHandlers().Count(), 0);
+}
+
 TEST_F(HostEvents, AnEventBeforeTheRunDoesNothing) {
   Add(u"1", u"procedure Clicked(Sender: TObject); begin print 'x'; end; begin end.");
   ASSERT_TRUE(S.CompileScript());
