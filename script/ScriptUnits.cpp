@@ -1,6 +1,7 @@
 // The script component's units with start-up code, in dependency order.
 #include "platform/rtl/Units.h"
 #include "script/host/ZEL_NATIVE.h"
+#include "script/host/ZEL_STDNAMESPACE.h"
 #include "script/imports/IMP_StdCtrls.h"
 #include "script/imports/IMP_dialogs.h"
 #include "script/runtime/ScriptEngineUnit.h"
@@ -10,6 +11,7 @@ void InitScriptUnits() {
   InitPlatformUnits();
   InitializeUnits({
       ScriptEngineCoreUnit,
+      StandardNamespaceUnit,
       ScriptNativeUnit,
       ZelScripterUnit,
       ImportStdCtrlsUnit,
