@@ -58,6 +58,14 @@ void ControlDefaultHandler(Variant& Message) {
   SelfAs<TControl>()->DefaultHandler(m);
 }
 
+// A control class of the namespace with its constructor.
+template <class T>
+TClass ControlClass(Integer Ns) {
+  RegisterClassType(T::StaticClass(), Ns);
+  RegisterCreate<T>(T::StaticClass());
+  return T::StaticClass();
+}
+
 void Prop(TClass C, const char16_t* Getter, std::shared_ptr<TZELInvoker> G, const char16_t* Setter,
           std::shared_ptr<TZELInvoker> S, const char16_t* Declaration) {
   RegisterMethod(C, Getter, std::move(G), true);
@@ -73,25 +81,15 @@ void RegisterStdCtrlsImport() {
     RegisterClassType(c, -1);
   const Integer ns = RegisterNamespace(u"StdCtrls", -1);
 
-  TClass c = TButton::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TButton>(c);
+  TClass c = ControlClass<TButton>(ns);
   RegisterMethod(c, u"procedure Click; override;", HostMethod(&TButton::Click));
 
-  c = TButtonControl::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TButtonControl>(c);
+  ControlClass<TButtonControl>(ns);
 
-  c = TCustomCheckBox::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TCustomCheckBox>(c);
-  c = TCheckBox::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TCheckBox>(c);
+  ControlClass<TCustomCheckBox>(ns);
+  ControlClass<TCheckBox>(ns);
 
-  c = TCustomComboBox::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TCustomComboBox>(c);
+  c = ControlClass<TCustomComboBox>(ns);
   RegisterMethod(c, u"procedure Clear;", HostMethod(&TCustomComboBox::Clear));
   RegisterMethod(c, u"function Focused: Boolean; override;", HostMethod(&TCustomComboBox::Focused));
   RegisterMethod(c, u"procedure SelectAll;", HostMethod(&TCustomComboBox::SelectAll));
@@ -118,13 +116,9 @@ void RegisterStdCtrlsImport() {
        u"procedure SetSelText(const Value: string);", HostRoutine(&ComboSetSelText),
        u"property SelText: string read GetSelText write SetSelText;");
 
-  c = TComboBox::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TComboBox>(c);
+  ControlClass<TComboBox>(ns);
 
-  c = TCustomEdit::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TCustomEdit>(c);
+  c = ControlClass<TCustomEdit>(ns);
   RegisterMethod(c, u"procedure Clear; virtual;", HostMethod(&TCustomEdit::Clear));
   RegisterMethod(c, u"procedure ClearSelection;", HostMethod(&TCustomEdit::ClearSelection));
   RegisterMethod(c, u"procedure CopyToClipboard;", HostMethod(&TCustomEdit::CopyToClipboard));
@@ -144,22 +138,12 @@ void RegisterStdCtrlsImport() {
        u"procedure SetSelStart(Value: Integer);", HostRoutine(&EditSetSelStart),
        u"property SelStart: Integer read GetSelStart write SetSelStart;");
 
-  c = TEdit::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TEdit>(c);
-  c = TCustomMemo::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TCustomMemo>(c);
-  c = TMemo::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TMemo>(c);
-  c = TRadioButton::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TRadioButton>(c);
+  ControlClass<TEdit>(ns);
+  ControlClass<TCustomMemo>(ns);
+  ControlClass<TMemo>(ns);
+  ControlClass<TRadioButton>(ns);
 
-  c = TCustomListBox::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TCustomListBox>(c);
+  c = ControlClass<TCustomListBox>(ns);
   RegisterMethod(c, u"procedure Clear;", HostMethod(&TCustomListBox::Clear));
   RegisterMethod(c, u"function ItemAtPos(Pos: TPoint; Existing: Boolean): Integer;",
                  HostMethod(&TCustomListBox::ItemAtPos));
@@ -179,30 +163,16 @@ void RegisterStdCtrlsImport() {
   Prop(c, u"function GetTopIndex: Integer;", HostRoutine(&ListGetTopIndex), u"procedure SetTopIndex(Value: Integer);",
        HostRoutine(&ListSetTopIndex), u"property TopIndex: Integer read GetTopIndex write SetTopIndex;");
 
-  c = TListBox::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TListBox>(c);
+  c = ControlClass<TListBox>(ns);
   Prop(c, u"function GetItemIndex: Integer;", HostRoutine(&ListBoxGetItemIndex), nullptr, nullptr,
        u"property ItemIndex: Integer read GetItemIndex;");
 
-  c = TScrollBar::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TScrollBar>(c);
+  c = ControlClass<TScrollBar>(ns);
   RegisterMethod(c, u"procedure SetParams(APosition, AMin, AMax: Integer);", HostMethod(&TScrollBar::SetParams));
 
-  c = TCustomGroupBox::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TCustomGroupBox>(c);
-  c = TGroupBox::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TGroupBox>(c);
-  c = TCustomLabel::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TCustomLabel>(c);
-  c = TLabel::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TLabel>(c);
-  c = TStaticText::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TStaticText>(c);
+  ControlClass<TCustomGroupBox>(ns);
+  ControlClass<TGroupBox>(ns);
+  ControlClass<TCustomLabel>(ns);
+  ControlClass<TLabel>(ns);
+  ControlClass<TStaticText>(ns);
 }

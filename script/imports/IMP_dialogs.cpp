@@ -85,6 +85,20 @@ void Destroy(TClass C) {
 void Execute(TClass C) {
   RegisterMethod(C, u"function Execute: Boolean; override;", HostMethod(&TCommonDialog::Execute));
 }
+// A dialog class with its constructor, destructor and Execute in the order its
+// registration gives them (some register Execute before the constructor).
+enum TExecuteAt { ExecuteFirst, ExecuteLast, ExecuteNot };
+template <class T>
+TClass DialogClass(Integer Ns, TExecuteAt At, bool WithDestroy) {
+  TClass c = T::StaticClass();
+  RegisterClassType(c, Ns);
+  if (At == ExecuteFirst) Execute(c);
+  RegisterCreate<T>(c);
+  if (WithDestroy) Destroy(c);
+  if (At == ExecuteLast) Execute(c);
+  return c;
+}
+
 void Type(const char16_t* Name) {
   if (PTypeInfo t = TypeInfoOf(String(Name))) RegisterRTTIType(t);
 }
@@ -95,10 +109,7 @@ void RegisterDialogsImport() {
   const Integer ns = RegisterNamespace(u"dialogs", -1);
   RegisterIntConstant(u"MaxCustomColors", MaxCustomColors, ns);
 
-  TClass c = TCommonDialog::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TCommonDialog>(c);
-  Destroy(c);
+  TClass c = DialogClass<TCommonDialog>(ns, ExecuteNot, true);
   RegisterMethod(c, u"procedure DefaultHandler(var Message); override;", HostRoutine(&ControlDefaultHandler), true);
   RegisterMethod(c, u"function TCommonDialog_GetHandle:HWnd;", HostRoutine(&TCommonDialog_GetHandle), true);
   RegisterProperty(c, u"property Handle:HWnd read TCommonDialog_GetHandle;");
@@ -114,11 +125,7 @@ void RegisterDialogsImport() {
   RegisterVariantConstant(u"mbYes", Variant(Byte(mbYes)), ns);
   RegisterVariantConstant(u"mbNo", Variant(Byte(mbNo)), ns);
 
-  c = TOpenDialog::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TOpenDialog>(c);
-  Destroy(c);
-  Execute(c);
+  c = DialogClass<TOpenDialog>(ns, ExecuteLast, true);
   RegisterMethod(c, u"function TOpenDialog_GetFileEditStyle:TFileEditStyle;",
                  HostRoutine(&TOpenDialog_GetFileEditStyle), true);
   RegisterMethod(c, u"procedure TOpenDialog_PutFileEditStyle(const Value: TFileEditStyle);",
@@ -133,43 +140,23 @@ void RegisterDialogsImport() {
   RegisterProperty(c, u"property HistoryList:TStrings read TOpenDialog_GetHistoryList write "
                       u"TOpenDialog_PutHistoryList;");
 
-  c = TSaveDialog::StaticClass();
-  RegisterClassType(c, ns);
-  Execute(c);
-  RegisterCreate<TSaveDialog>(c);
+  DialogClass<TSaveDialog>(ns, ExecuteFirst, false);
 
   Type(u"TColorDialogOption");
-  c = TColorDialog::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TColorDialog>(c);
-  Destroy(c);
-  Execute(c);
+  DialogClass<TColorDialog>(ns, ExecuteLast, true);
 
   Type(u"TFontDialogOption");
   Type(u"TFontDialogDevice");
-  c = TFontDialog::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TFontDialog>(c);
-  Destroy(c);
-  Execute(c);
+  DialogClass<TFontDialog>(ns, ExecuteLast, true);
 
-  c = TPrinterSetupDialog::StaticClass();
-  RegisterClassType(c, ns);
-  Execute(c);
-  RegisterCreate<TPrinterSetupDialog>(c);
+  DialogClass<TPrinterSetupDialog>(ns, ExecuteFirst, false);
 
   Type(u"TPrintRange");
   Type(u"TPrintDialogOption");
-  c = TPrintDialog::StaticClass();
-  RegisterClassType(c, ns);
-  Execute(c);
-  RegisterCreate<TPrintDialog>(c);
+  DialogClass<TPrintDialog>(ns, ExecuteFirst, false);
 
   Type(u"TFindOption");
-  c = TFindDialog::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TFindDialog>(c);
-  Destroy(c);
+  c = DialogClass<TFindDialog>(ns, ExecuteNot, true);
   RegisterMethod(c, u"procedure CloseDialog;", HostMethod(&TFindDialog::CloseDialog));
   Execute(c);
   RegisterMethod(c, u"function TFindDialog_GetLeft:Integer;", HostRoutine(&TFindDialog_GetLeft), true);
@@ -183,9 +170,7 @@ void RegisterDialogsImport() {
   RegisterMethod(c, u"procedure TFindDialog_PutTop(const Value: Integer);", HostRoutine(&TFindDialog_PutTop), true);
   RegisterProperty(c, u"property Top:Integer read TFindDialog_GetTop write TFindDialog_PutTop;");
 
-  c = TReplaceDialog::StaticClass();
-  RegisterClassType(c, ns);
-  RegisterCreate<TReplaceDialog>(c);
+  DialogClass<TReplaceDialog>(ns, ExecuteNot, false);
 
   Type(u"TMsgDlgType");
   Type(u"TMsgDlgBtn");
