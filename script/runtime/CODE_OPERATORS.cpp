@@ -84,6 +84,14 @@ void StrictEquality(TZELCode& C, bool Negate) {
   Store(C, Variant(Negate ? !eq : eq));
 }
 
+// Both values are script arrays (sets) of a scripter's heap; a bare engine has
+// none.
+bool AreSets(TZELCode& C, const Variant& A, const Variant& B) {
+  TZelScripter* s = ScripterOfCode(C);
+  return s && s->ScriptObjects().IsAliveValue(A) && s->ScriptObjects().IsAliveValue(B) && IsScriptArrayValue(A) &&
+         IsScriptArrayValue(B);
+}
+
 // +, -, * on two sets (array objects) are union, difference and intersection.
 template <void (*SetOp)(const Variant&, const Variant&, Variant&), void (*NumOp)(Variant&, const Variant&, const Variant&)>
 void SetOrArith(TZELCode& C) {
@@ -91,12 +99,12 @@ void SetOrArith(TZELCode& C) {
   Variant t1, t2;
   const Variant& a = Operand(C, I.Arg1, t1);
   const Variant& b = Operand(C, I.Arg2, t2);
-  if (IsScriptArrayValue(a) && IsScriptArrayValue(b)) {
+  if (I.Alt != 0 && (IsObjectValue(a) || IsObjectValue(b))) return C.CallOperatorRoutine2();
+  if (AreSets(C, a, b)) {
     Variant r;
     SetOp(a, b, r);
     return Store(C, r);
   }
-  if (I.Alt != 0 && (IsObjectValue(a) || IsObjectValue(b))) return C.CallOperatorRoutine2();
   Variant r;
   NumOp(r, a, b);
   Store(C, r);
@@ -109,7 +117,8 @@ void Ordering(TZELCode& C) {
   Variant t1, t2;
   const Variant& a = Operand(C, I.Arg1, t1);
   const Variant& b = Operand(C, I.Arg2, t2);
-  if (IsScriptArrayValue(a) && IsScriptArrayValue(b)) {
+  if (I.Alt != 0 && (IsObjectValue(a) || IsObjectValue(b))) return C.CallOperatorRoutine2();
+  if (AreSets(C, a, b)) {
     bool r = false;
     switch (Cmp) {
       case vcoLt: r = SetStrictSubset(a, b); break;
@@ -119,7 +128,6 @@ void Ordering(TZELCode& C) {
     }
     return Store(C, Variant(r));
   }
-  if (I.Alt != 0 && (IsObjectValue(a) || IsObjectValue(b))) return C.CallOperatorRoutine2();
   Store(C, Variant(VarCompare(a, b, Cmp)));
 }
 
@@ -132,7 +140,7 @@ void Equality(TZELCode& C, bool Negate) {
   if (I.Alt != 0 && (IsObjectValue(a) || IsObjectValue(b))) return C.CallOperatorRoutine2();
   bool eq;
   TZelScripter* s = ScripterOfCode(C);
-  if (s && (IsScriptArrayValue(a) || IsScriptArrayValue(b)))
+  if (s && (AreSets(C, a, a) || AreSets(C, b, b)))
     eq = ValuesEqual(s, a, b, C.Symbols()->TypeOf(I.Arg1), C.Symbols()->TypeOf(I.Arg2));
   else
     eq = VarCompare(a, b, vcoEq);
