@@ -48,6 +48,11 @@ const TOperatorCase Cases[] = {
      u"var b, d: TBase; begin b := TBase.Create; d := TDerived.Create;\r\n"
      u"print d is TBase; print d is TDerived; print b is TDerived; print b is TBase; print d is TOther; end.",
      u"True\nTrue\nFalse\nTrue\nFalse\n"},
+    {"assignment_to_a_property_runs_its_setter_only",
+     u"type TA = class FX: Integer; procedure SetX(V: Integer); property X: Integer read FX write SetX; end;\r\n"
+     u"procedure TA.SetX(V: Integer); begin print 'set'; FX := V * 2; end;\r\n"
+     u"var o: TA; begin o := TA.Create; o.X := 5; print o.X; end.",
+     u"set\n10\n"},
     {"operator_routine_for_objects_only",
      u"type TV = class X: Integer;\r\n"
      u"  operator +(a, b: TV): TV; begin Result := TV.Create; Result.X := a.X + b.X; end; end;\r\n"
