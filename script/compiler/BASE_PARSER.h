@@ -62,6 +62,9 @@ class TZELParser : public TObject {
   bool NewIdentCreated = false;
   bool InArgList = false;
   String LanguageName;
+  // The language component that attached this parser (not owned); nullptr for a
+  // scripter's own default parser.
+  TObject* Language = nullptr;
   String FileExtension;
   String IncludeFileExt;
   Integer DefaultCallConv = 0;

@@ -4,8 +4,9 @@
 
 ZEL_IMPLEMENT_CLASS(TZELBaseScripter, u"BASE_SCRIPTER")
 
-TZELBaseScripter::TZELBaseScripter()
-    : FNames(new TZELNameList()), FParams(new TZELParamList()), FDefaultParams(new TDefaultParameterList()) {}
+TZELBaseScripter::TZELBaseScripter(TComponent* AOwner)
+    : TComponent(AOwner),
+      FNames(new TZELNameList()), FParams(new TZELParamList()), FDefaultParams(new TDefaultParameterList()) {}
 
 TZELBaseScripter::~TZELBaseScripter() {
   Free(FDefaultParams);

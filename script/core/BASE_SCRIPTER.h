@@ -7,14 +7,17 @@
 // definitions do not exist.
 #pragma once
 
+#include "platform/classes/Persistent.h"
 #include "script/core/BASE_SYS.h"
 
 class TZELCode;
 struct TZELMemberRec;
 
-class TZELBaseScripter : public TObject {
-  ZEL_DECLARE_CLASS(TZELBaseScripter, TObject)
-  TZELBaseScripter();
+// A component, so that the scripter can be placed on a form and streamed with it
+// (its published settings and events are the scripter's, script/scripter/).
+class TZELBaseScripter : public TComponent {
+  ZEL_DECLARE_CLASS(TZELBaseScripter, TComponent)
+  explicit TZELBaseScripter(TComponent* AOwner = nullptr);
   ~TZELBaseScripter() override;
 
   TZELNameList* Names() const { return FNames; }

@@ -59,7 +59,10 @@ void HandleAssign(TZELCode& C) {
   Variant t;
   const Variant* src = &Read(S, I.Arg2, t);
   Variant copied;
-  if (IsObjectValue(*src)) {
+  // The object a with statement opens is the member itself, not a copy of a
+  // record: its writes must reach the member.
+  const bool opensWith = C.N < C.Card && C.Item(C.N + 1).Op == OP_BEGIN_WITH && C.Item(C.N + 1).Arg1 == I.Arg1;
+  if (IsObjectValue(*src) && !opensWith) {
     C.Scripter()->CopyValue(*src, copied);
     src = &copied;
   }

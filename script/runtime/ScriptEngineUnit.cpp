@@ -7,6 +7,7 @@
 #include "script/runtime/CODE_FLOW.h"
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/runtime/CODE_OBJECTS.h"
+#include "script/runtime/CODE_OPERATORS.h"
 
 void InitScriptEngineCore() {
   BuildEngineTables();
@@ -17,6 +18,7 @@ void InitScriptEngineCore() {
   RegisterCallHandlers();
   RegisterObjectHandlers();
   RegisterItemHandlers();
+  RegisterOperatorHandlers();
 }
 
 void DoneScriptEngineCore() {

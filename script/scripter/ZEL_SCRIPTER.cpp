@@ -1,6 +1,8 @@
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 #include "script/host/ZEL_ARRAYS.h"
+#include "script/host/ZEL_EVENTS.h"
+#include "script/scripter/ZelScripter.h"
 #include "script/runtime/CODE_ITEMS.h"
 
 #include "platform/rtl/SysUtils.h"
@@ -9,7 +11,11 @@ ZEL_IMPLEMENT_CLASS(TZelScripter, u"ZEL_SCRIPTER")
 
 void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
 
-TZelScripter::TZelScripter() {
+TZelScripter::TZelScripter(TComponent* AOwner)
+    : TZELBaseScripter(AOwner),
+      FSearchPathesList(new TStringList()),
+      FEventHandlers(std::make_unique<TZELEventHandlerList>()) {
+  FSearchPathesList->SetOnChange(Bind(this, &TZelScripter::SearchPathesChanged));
   FSymbols = std::make_unique<TZELSymbolTable>(this);
   FCode = std::make_unique<TZELCode>(this, FSymbols.get());
   FContext.Bind(this, FSymbols.get(), FCode.get());
@@ -30,9 +36,13 @@ TZelScripter::TZelScripter() {
   Names()->Add(u"constructor");
   TZELBaseScripter::ClearError();
   SetState(ssNone);
+  AttachLanguages();
 }
 
 TZelScripter::~TZelScripter() {
+  FEventHandlers->Clear();
+  DetachLanguages();
+  delete FSearchPathesList;
   FCode->UnwindCallsTo(0, 0);
   FHeap.Clear();
 }
@@ -40,6 +50,7 @@ TZelScripter::~TZelScripter() {
 // ---- modules -------------------------------------------------------------------
 
 void TZelScripter::CreateModule(const String& Name, const String& LanguageName) {
+  UpdateSearchPathes();
   FModules.AddModule(Name, LanguageName);
 }
 
@@ -77,6 +88,7 @@ void TZelScripter::AddUsedModule(const String& Name, const String& Source, const
 void TZelScripter::SetState(Integer NewState) {
   const Integer old = State;
   if (OnChangeState && NewState != old) OnChangeState(*this, old, NewState);
+  if (FOnChangeState && NewState != old) FOnChangeState(this, old, NewState);
   State = NewState;
   if (NewState == ssReadyToCompile && FSymbols->Count() > TZELSymbolTable::NonameNamespaceId) {
     // Back to the built-in entries up to and including the global namespace;
@@ -147,6 +159,9 @@ void TZelScripter::SwitchState(Integer N) {
 }
 
 void TZelScripter::Reset() {
+  // Bound host events go back to what they were before anything else goes.
+  FEventHandlers->Clear();
+  RunFlag = false;
   FCode->UnwindCallsTo(0, 0);
   FHeap.CollectAll();
   FSymbols->ResetToPredefined();
@@ -222,6 +237,7 @@ bool TZelScripter::CompileModule(const String& ModuleName, bool CheckOnly) {
   if (!m) throw Exception(Format(errModuleNotFound, {ModuleName}));
   TZELParser* p = ParserFor(m->LanguageName);
   if (!p) throw Exception(String(errUnregisteredLanguage) + m->LanguageName);
+  ApplyLanguageSettings(*this, *p);
   return CompileModuleText(m, p, CheckOnly);
 }
 
@@ -268,7 +284,8 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
       String base = unit;
       if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
       // A unit already compiled (or a namespace the host registered) is there.
-      if (FModules.IndexOf(base) < 0 && FModules.IndexOf(unit) < 0 && !FContext.ClassList.FindByName(base))
+      if (FModules.IndexOf(base) < 0 && FModules.IndexOf(unit) < 0 && !FContext.ClassList.FindByName(base) &&
+          !(GlobalDefinitions && GlobalDefinitions->FindClass(base)))
         work.push_back(u);
     }
     FUsedModules.clear();
@@ -349,6 +366,7 @@ bool TZelScripter::CompileScript(bool CheckOnly) {
   DefaultParams()->Clear();
   FUsedModules.clear();
   if (FModules.Count() == 0) RaiseScriptFailure(errNoModulesToCompile);
+  if (FOnBeforeCompileStage) FOnBeforeCompileStage(this);
   SetState(ssCompiling);
   FContext.LineCount = 0;
   for (Integer i = 0; i < FModules.Count(); ++i) {
@@ -369,6 +387,7 @@ bool TZelScripter::CompileScript(bool CheckOnly) {
     SwitchState(ssReadyToCompile);
   else
     PrepareRun();
+  if (FOnAfterCompileStage) FOnAfterCompileStage(this);
   return !IsError();
 }
 
@@ -389,6 +408,8 @@ void TZelScripter::RunScript(Integer RunMode, const String& ModuleName, Integer 
     CompileScript(false);
     if (IsError()) return;
   }
+  if (FOnBeforeRunStage) FOnBeforeRunStage(this);
+  RunFlag = true;
   if (State == ssReadyToRun) {
     InitRun();
   } else if (State == ssTerminated) {
@@ -411,6 +432,7 @@ void TZelScripter::RunScript(Integer RunMode, const String& ModuleName, Integer 
     FCode->N = sep - 1;
     RunEntries(RunMode, -1);
   }
+  if (FOnAfterRunStage) FOnAfterRunStage(this);
 }
 
 void TZelScripter::RunEntries(Integer RunMode, Integer StopAt) {
@@ -493,6 +515,8 @@ void TZelScripter::ReportError() {
   FShown = true;
   if (OnShowError)
     OnShowError(*this);
+  else if (FOnShowError)
+    FOnShowError(this);
   else
     ShowError();
 }
@@ -517,6 +541,8 @@ String TZelScripter::ModuleSourceLine(Integer Index, Integer Line) {
 void TZelScripter::DoPrint(const String& Text) {
   if (OnPrint)
     OnPrint(*this, Text);
+  else if (FOnPrint)
+    FOnPrint(this, Text);
   else
     TZELBaseScripter::DoPrint(Text);
 }
@@ -585,6 +611,8 @@ TZELScriptObject* TZelScripter::WrapHostObject(TObject* Instance) {
   TZELScriptObject* o = FHeap.NewObject(rec, 0);
   o->Instance = Instance;
   FHostWrappers[Instance] = o;
+  // A component tells the scripter when it goes, so its wrapper lets go of it.
+  if (auto* c = dynamic_cast<TComponent*>(Instance); c && c != this) c->FreeNotification(this);
   return o;
 }
 

@@ -21,7 +21,11 @@
 #include "script/host/ZEL_DEFINITIONS.h"
 #include "script/objects/ZEL_OBJECTS.h"
 #include "script/scripter/ZEL_MODULES.h"
+#include "script/scripter/ZEL_SCRIPTER_EVENTS.h"
 
+// The state names live in a namespace of their own: the platform's scroll-style
+// names (StdCtrls) share "ssNone"; code that includes both names them ZelSS::.
+namespace ZelSS {
 enum TZelScripterState : Integer {
   ssNone = 0,
   ssReadyToCompile = 1,
@@ -33,11 +37,21 @@ enum TZelScripterState : Integer {
   ssPaused = 7,
   ssTerminated = 8,
 };
+}  // namespace ZelSS
+using namespace ZelSS;
 
+class TZELEventHandlerList;
+class TZelLanguage;
+
+// The scripter is also the component a host drops on a form: its published
+// settings and events (ZelScripter.cpp) stream with the form, and the language
+// components of the same Owner attach their parsers to it (ZelPascal.h).
 class TZelScripter : public TZELBaseScripter {
   ZEL_DECLARE_CLASS(TZelScripter, TZELBaseScripter)
-  TZelScripter();
+  using TCtorArg = TComponent*;
+  explicit TZelScripter(TComponent* AOwner = nullptr);
   ~TZelScripter() override;
+  static void RegisterMembers();
 
   static constexpr const Char* DefaultLanguage = u"zelPascal";
 
@@ -55,7 +69,7 @@ class TZelScripter : public TZELBaseScripter {
   // The call frame of standard routines.
   TZELMethodBody& MethodBody() { return FMethodBody; }
 
-  Integer State = ssNone;
+  Integer State = ZelSS::ssNone;
   Integer StackSize = 16000;
   // Directories searched for used units, each ending in the path delimiter.
   std::vector<String> SearchPathes;
@@ -72,6 +86,71 @@ class TZelScripter : public TZELBaseScripter {
   // A unit named by a uses clause: may give its source (Source empty: not given).
   std::function<void(TZelScripter&, const String& UnitName, const String& FileName, String& Source)> OnUsedModule;
 
+  // ---- The component's side (ZelScripter.cpp).
+  // How a bound host event treats the handler it replaced (TZelOverrideHandlerMode).
+  TZelOverrideHandlerMode OverrideHandlerMode = ZelOHM::Replace;
+  TZelOverrideHandlerMode GetOverrideHandlerMode() const { return OverrideHandlerMode; }
+  void SetOverrideHandlerMode(TZelOverrideHandlerMode Value) {
+    OverrideHandlerMode = TZelOverrideHandlerMode(Byte(Value) & 0x7F);
+  }
+  Integer GetStackSize() const { return StackSize; }
+  void SetStackSize(Integer Value) { StackSize = Value; }
+  bool GetOptimization() const;
+  void SetOptimization(bool Value);
+  bool GetOnRunningUpdateActive() const;
+  void SetOnRunningUpdateActive(bool Value);
+  // The search list as the host edits it; UpdateSearchPathes copies it into
+  // SearchPathes (each non-empty line, ending in the path delimiter).
+  TStrings* GetSearchPathes() const { return FSearchPathesList; }
+  void SetSearchPathes(TStrings* Value);
+  void UpdateSearchPathes();
+  TZelScripter* Scripter() { return this; }
+  // The handlers of host events bound to script routines (owned).
+  TZELEventHandlerList& EventHandlers() { return *FEventHandlers; }
+  // Set while a compiled script has been run and not reset: bound host events
+  // call into the script only then.
+  bool RunFlag = false;
+  // The result of the last call from the host into the script.
+  Variant LastHostCallResult;
+  // Published events, fired only when assigned, with the scripter as Sender; a
+  // callback above (OnPrint, ...) takes precedence over its published twin.
+  TZelScripterEvent FOnAfterCompileStage;
+  TZelScripterEvent FOnAfterRunStage;
+  TZelScripterEvent FOnAssignScript;
+  TZelScripterEvent FOnBeforeCompileStage;
+  TZelScripterEvent FOnBeforeRunStage;
+  TZelCompilerProgressEvent FOnCompilerProgress;
+  TZelScripterPrintEvent FOnPrint;
+  TZelScripterDefineEvent FOnDefine;
+  TZelCodeEvent FOnRunning;
+  TZelScripterEvent FOnRunningUpdate;
+  TZelScripterEvent FOnRunningSync;
+  TZelScripterEvent FOnShowError;
+  TZelScripterVarEvent FOnUndeclaredIdentifier;
+  TZelScripterVarEvent FOnChangedVariable;
+  TZelScripterStreamEvent FOnReadExtraData;
+  TZelScripterStreamEvent FOnWriteExtraData;
+  TZelUsedModuleEvent FOnUsedModule;
+  TZelLoadSourceCodeEvent FOnLoadSourceCode;
+  TZelScripterChangeStateEvent FOnChangeState;
+  TZelIncludeEvent FOnInclude;
+  TZelScripterEvent FOnHalt;
+  TZelScripterInstanceEvent FOnDelphiInstanceCreate;
+  TZelScripterInstanceEvent FOnDelphiInstanceDestroy;
+  TZelLoadDllEvent FOnLoadDll;
+  void AttachLanguages();
+  void DetachLanguages();
+  Integer GetValueById(Integer Id, Variant& Value);
+  void SetValueById(Integer Id, const Variant& Value);
+  // The member id of a dotted name from the global namespace, -1 when a part is
+  // missing (GetValue leaves Value alone then).
+  Integer GetMemberId(const String& Name);
+  void GetValue(const String& Name, Variant& Value);
+  void SetValue(const String& Name, const Variant& Value);
+  void GetParam(const String& Name, Variant& Value);
+  void SetParam(const String& Name, const Variant& Value);
+  void AssignScript();
+
   // ---- Modules.
   void CreateModule(const String& Name, const String& LanguageName = DefaultLanguage);
   void AppendSource(const String& ModuleName, const String& Text);
@@ -86,7 +165,7 @@ class TZelScripter : public TZELBaseScripter {
   bool CompileScript(bool CheckOnly = false);
   bool CompileModule(const String& ModuleName, bool CheckOnly);
   void RunScript(Integer RunMode = rmRun, const String& ModuleName = String(), Integer LineNumber = 0);
-  void ClearScript() { SwitchState(ssNone); }
+  void ClearScript() { SwitchState(ZelSS::ssNone); }
   void Reset();
   void ResetRun();
   void InitRun();
@@ -120,6 +199,8 @@ class TZelScripter : public TZELBaseScripter {
   String LastErrorText() const { return FError.Description; }
   Integer LastErrorLine() const { return FError.LineNumber; }
   void ShowError();
+  // Shows the pending error unless it has been shown (OnShowError, else the box).
+  void ShowPendingError() { ReportError(); }
 
   // The class record of a class id (script ids are symbols), nullptr when none.
   TZELClassRec* ClassRecOf(Integer ClassId) const { return FContext.ClassList.FindById(ClassId); }
@@ -187,6 +268,9 @@ class TZelScripter : public TZELBaseScripter {
   // The error object (what PendingError holds while an error is pending).
   Variant ErrorObjectValue() const { return FErrorObject->ToValue(); }
 
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
  private:
   void BindParser(TZELParser* P);
   TZELParser* ParserFor(const String& Language);
@@ -228,4 +312,8 @@ class TZelScripter : public TZELBaseScripter {
   std::unordered_map<const TObject*, TZELScriptObject*> FHostWrappers;
   bool FShown = false;
   std::vector<const void*> FRendering;
+  TStringList* FSearchPathesList = nullptr;
+  bool FSearchPathesEdited = false;
+  void SearchPathesChanged(TObject* Sender);
+  std::unique_ptr<TZELEventHandlerList> FEventHandlers;
 };

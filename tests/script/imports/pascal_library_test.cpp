@@ -95,7 +95,11 @@ TEST(PascalLibrary, RegistersTheVariantCodesAndTheNamespace) {
     ASSERT_NE(d, nullptr) << U8(c.Name);
     EXPECT_EQ(VarToInt(d->Value), c.Value) << U8(c.Name);
   }
-  EXPECT_EQ(GlobalDefinitions->FindDefinition(u"varInt64", dkConstant, nullptr), nullptr);
+  // varInt64 is no code of the library's: only the standard namespace, registered
+  // before everything else, gives it.
+  if (TZELDefinition* d = GlobalDefinitions->FindDefinition(u"varInt64", dkConstant, nullptr)) {
+    EXPECT_LT(d->Index, StandardDefinitionCount);
+  }
   // Library routines live in the language's namespace; Chr and the array
   // functions are top-level names.
   EXPECT_EQ(Routine(u"writeln")->Owner, ns);

@@ -1,0 +1,315 @@
+#include "script/scripter/ZelScripter.h"
+
+#include "platform/rtl/SysUtils.h"
+#include "script/host/ZEL_EVENTS.h"
+#include "script/scripter/ZelPascal.h"
+
+ZEL_IMPLEMENT_CLASS(EZelLanguageError, u"ZelScripter")
+ZEL_IMPLEMENT_CLASS(TZelBaseLanguage, u"ZelScripter")
+ZEL_IMPLEMENT_CLASS(TZelLanguage, u"ZelScripter")
+
+Integer ZelOpCall = OP_CALL, ZelOpPrint = OP_PRINT, ZelOpGetPublishedProperty = OP_GET_PUBLISHED_PROPERTY,
+        ZelOpPutPublishedProperty = OP_PUT_PUBLISHED_PROPERTY, ZelOpPutProperty = OP_PUT_PROPERTY,
+        ZelOpAssign = OP_ASSIGN, ZelOpNop = OP_NOP;
+
+// ---- language pairing -----------------------------------------------------------
+
+TZelLanguage* FindLanguage(TZelScripter& Scripter, const String& LanguageName) {
+  TZELParserList& ps = Scripter.Parsers();
+  for (Integer i = 0; i < ps.Count(); ++i)
+    if (ps.Items(i)->Language && SameText(ps.LanguageName(i), LanguageName))
+      return static_cast<TZelLanguage*>(ps.Items(i)->Language);
+  return nullptr;
+}
+
+void AttachLanguage(TZelScripter& Scripter, TZelLanguage& Language) {
+  TZELParserClass make = Language.GetParserClass();
+  if (!make)
+    throw EZelLanguageError(u"Language component " + Language.Name() + u" (" + Language.ClassName() +
+                            u") supplies no parser");
+  const String name = Language.GetLanguageName();
+  TZELParserList& ps = Scripter.Parsers();
+  // The scripter's own default parser of that language makes way.
+  for (Integer i = ps.Count() - 1; i >= 0; --i)
+    if (!ps.Items(i)->Language && SameText(ps.LanguageName(i), name)) ps.Delete(i);
+  TZELParser* p = make();
+  p->LanguageName = name;
+  p->FileExtension = u"." + Language.GetFileExt();
+  p->DefaultCallConv = Language.CallConvention;
+  p->Language = &Language;
+  ps.Add(p);
+  for (TZelScripter* s : Language.Scripters)
+    if (s == &Scripter) return;
+  Language.Scripters.push_back(&Scripter);
+}
+
+void DetachLanguage(TZelScripter& Scripter, const String& LanguageName) {
+  TZELParserList& ps = Scripter.Parsers();
+  for (Integer i = ps.Count() - 1; i >= 0; --i) {
+    TZELParser* p = ps.Items(i);
+    if (!p->Language || !SameText(ps.LanguageName(i), LanguageName)) continue;
+    auto& list = static_cast<TZelLanguage*>(p->Language)->Scripters;
+    std::erase(list, &Scripter);
+    ps.Delete(i);
+    return;
+  }
+}
+
+void ApplyLanguageSettings(TZelScripter& Scripter, TZELParser& P) {
+  Scripter.Context().CompilerDirectives.clear();
+  auto* L = static_cast<TZelLanguage*>(P.Language);
+  if (!L) return;
+  TStrings* d = L->GetCompilerDirectives();
+  for (Integer i = 0; i < d->Count(); ++i) Scripter.Context().CompilerDirectives.push_back(d->Strings(i));
+  P.NamespaceAsModule = L->NamespaceAsModule;
+  P.IncludeFileExt = L->IncludeFileExt;
+  if (!P.IncludeFileExt.empty() && P.IncludeFileExt.find(u'.') == String::npos)
+    P.IncludeFileExt = u"." + P.IncludeFileExt;
+  P.JavaScriptOperators = L->JavaScriptOperators;
+  P.ZeroBasedStrings = L->ZeroBasedStrings;
+  P.DeclareVariables = L->DeclareVariables;
+  P.VBArrays = L->VBArrays;
+  P.InitArrays = L->InitArrays;
+  P.Backslash = L->Backslash;
+  P.LongStrLiterals = L->LongStrLiterals;
+}
+
+// ---- TZelLanguage ---------------------------------------------------------------
+
+TZelLanguage::TZelLanguage(TComponent* AOwner) : TZelBaseLanguage(AOwner), FCompilerDirectives(new TStringList()) {
+  FCompilerDirectives->Add(u"WIN32");
+}
+
+void TZelLanguage::AttachToOwnerScripters() {
+  if (!Owner() || !GetParserClass()) return;
+  for (Integer i = 0; i < Owner()->ComponentCount(); ++i)
+    if (auto* s = dynamic_cast<TZelScripter*>(Owner()->Components(i)))
+      if (!FindLanguage(*s, GetLanguageName())) AttachLanguage(*s, *this);
+}
+
+void TZelLanguage::BeforeDestruction() {
+  // Detached from the scripters it is attached to (a copy: detaching edits it).
+  const std::vector<TZelScripter*> list = Scripters;
+  for (TZelScripter* s : list)
+    if (FindLanguage(*s, GetLanguageName()) == this) DetachLanguage(*s, GetLanguageName());
+  Scripters.clear();
+  TZelBaseLanguage::BeforeDestruction();
+}
+
+TZelLanguage::~TZelLanguage() {
+  // A language deleted without Free still lets go of its parsers.
+  const std::vector<TZelScripter*> list = Scripters;
+  for (TZelScripter* s : list) {
+    TZELParserList& ps = s->Parsers();
+    for (Integer i = ps.Count() - 1; i >= 0; --i)
+      if (ps.Items(i)->Language == this) ps.Delete(i);
+  }
+  delete FCompilerDirectives;
+}
+
+void TZelLanguage::SetFileExt(const String& Value) {
+  for (TZelScripter* s : Scripters)
+    if (TZELParser* p = s->Parsers().FindByLanguage(GetLanguageName()); p && p->Language == this)
+      p->FileExtension = u"." + Value;
+}
+
+void TZelLanguage::SetLanguageName(const String& Value) {
+  // Called with the previous name still in place.
+  for (TZelScripter* s : Scripters) {
+    TZELParserList& ps = s->Parsers();
+    for (Integer i = 0; i < ps.Count(); ++i)
+      if (ps.Items(i)->Language == this) ps.Items(i)->LanguageName = Value;
+  }
+}
+
+void TZelLanguage::RegisterMembers() {
+  Published<TZelLanguage>()
+      .Property(u"InformalName", &TZelLanguage::InformalName, &TZelLanguage::InformalName)
+      .Property(u"LongStrLiterals", &TZelLanguage::LongStrLiterals, &TZelLanguage::LongStrLiterals)
+      .Property(u"NamespaceAsModule", &TZelLanguage::NamespaceAsModule, &TZelLanguage::NamespaceAsModule)
+      .Property(u"CallConvention", &TZelLanguage::CallConvention, &TZelLanguage::CallConvention)
+      .Property(u"CompilerDirectives", &TZelLanguage::GetCompilerDirectives, &TZelLanguage::SetCompilerDirectives)
+      .Property(u"IncludeFileExt", &TZelLanguage::IncludeFileExt, &TZelLanguage::IncludeFileExt)
+      .Property(u"JavaScriptOperators", &TZelLanguage::JavaScriptOperators, &TZelLanguage::JavaScriptOperators)
+      .Property(u"DeclareVariables", &TZelLanguage::DeclareVariables, &TZelLanguage::DeclareVariables)
+      .Property(u"ZeroBasedStrings", &TZelLanguage::ZeroBasedStrings, &TZelLanguage::ZeroBasedStrings)
+      .Property(u"Backslash", &TZelLanguage::Backslash, &TZelLanguage::Backslash);
+}
+
+// ---- TZelPascal -----------------------------------------------------------------
+
+ZEL_IMPLEMENT_CLASS(TZelPascal, u"ZelPascal")
+
+TZelPascal::TZelPascal(TComponent* AOwner) : TZelLanguage(AOwner) {
+  CallConvention = ZelCC::ccRegister;
+  NamespaceAsModule = true;
+  JavaScriptOperators = false;
+  DeclareVariables = true;
+  InitArrays = true;
+  AttachToOwnerScripters();
+}
+
+void TZelPascal::SetFileExt(const String& Value) {
+  FileExt = Value;
+  TZelLanguage::SetFileExt(Value);
+}
+
+void TZelPascal::SetLanguageName(const String& Value) {
+  if (Value == LanguageName) return;
+  TZelLanguage::SetLanguageName(Value);
+  LanguageName = Value;
+}
+
+TZELParserClass TZelPascal::GetParserClass() const {
+  return []() -> TZELParser* { return new TZELPascalParser(); };
+}
+
+void TZelPascal::RegisterMembers() {
+  Published<TZelPascal>()
+      .Property(u"FileExt", &TZelPascal::GetFileExtProp, &TZelPascal::SetFileExt)
+      .Property(u"LanguageName", &TZelPascal::GetLanguageNameProp, &TZelPascal::SetLanguageName)
+      .Property(u"InitArrays", &TZelPascal::InitArrays, &TZelPascal::InitArrays);
+}
+
+// ---- the scripter's component side ------------------------------------------------
+
+void TZelScripter::AttachLanguages() {
+  if (!Owner()) return;
+  for (Integer i = 0; i < Owner()->ComponentCount(); ++i)
+    if (auto* l = dynamic_cast<TZelLanguage*>(Owner()->Components(i)))
+      // A language that supplies no parser can compile nothing: it is left out
+      // of the automatic pairing (AttachLanguage refuses it).
+      if (l->GetParserClass() && !FindLanguage(*this, l->GetLanguageName())) AttachLanguage(*this, *l);
+}
+
+void TZelScripter::DetachLanguages() {
+  for (Integer i = FParsers.Count() - 1; i >= 0; --i)
+    if (i < FParsers.Count() && FParsers.Items(i)->Language) DetachLanguage(*this, FParsers.LanguageName(i));
+}
+
+bool TZelScripter::GetOptimization() const { return FCode->Optimization; }
+void TZelScripter::SetOptimization(bool Value) { FCode->Optimization = Value; }
+bool TZelScripter::GetOnRunningUpdateActive() const { return FCode->OnRunningUpdateActive; }
+void TZelScripter::SetOnRunningUpdateActive(bool Value) { FCode->OnRunningUpdateActive = Value; }
+
+void TZelScripter::SetSearchPathes(TStrings* Value) { FSearchPathesList->Assign(Value); }
+
+void TZelScripter::SearchPathesChanged(TObject*) { FSearchPathesEdited = true; }
+
+void TZelScripter::UpdateSearchPathes() {
+  // Until the host edits the component's list, the search list is whatever the
+  // host put into SearchPathes directly.
+  if (!FSearchPathesEdited) return;
+  SearchPathes.clear();
+  for (Integer i = 0; i < FSearchPathesList->Count(); ++i) {
+    String dir = FSearchPathesList->Strings(i);
+    if (dir.empty()) continue;
+    if (dir.back() != PathDelim) dir += PathDelim;
+    SearchPathes.push_back(dir);
+  }
+}
+
+Integer TZelScripter::GetMemberId(const String& Name) {
+  TZELClassRec* c = ClassRecOf(TZELSymbolTable::NonameNamespaceId);
+  String rest = Name;
+  for (;;) {
+    const size_t dot = rest.find(u'.');
+    const String part = rest.substr(0, dot);
+    Integer found = 0;
+    if (c)
+      for (TZELClassRec* k = c; k && !found; k = AncestorOf(k))
+        for (const TZELMemberRec& m : k->Members)
+          if (m.Id > 0 && SameText(FSymbols->NameText(m.Id), part)) {
+            found = m.Id;
+            break;
+          }
+    if (dot == String::npos) return found;
+    if (!found) return -1;
+    c = ClassRecOf(found);
+    if (!c) return -1;
+    rest = rest.substr(dot + 1);
+  }
+}
+
+Integer TZelScripter::GetValueById(Integer Id, Variant& Value) {
+  if ((Id >= 1 && Id <= FSymbols->Count()) || (Id < 0 && HasDefinition(-Id))) FSymbols->GetValue(Id, Value);
+  return Id;
+}
+
+void TZelScripter::SetValueById(Integer Id, const Variant& Value) {
+  if (Id >= 1 && Id <= FSymbols->Count()) FSymbols->PutValue(Id, Value);
+}
+
+void TZelScripter::GetValue(const String& Name, Variant& Value) {
+  // -1 (a part is missing) and 0 (no member) leave Value as it is.
+  const Integer id = GetMemberId(Name);
+  if (id > 0) GetValueById(id, Value);
+}
+
+void TZelScripter::SetValue(const String& Name, const Variant& Value) { SetValueById(GetMemberId(Name), Value); }
+
+void TZelScripter::GetParam(const String& Name, Variant& Value) { Params()->Get(Name, Value); }
+void TZelScripter::SetParam(const String& Name, const Variant& Value) { Params()->Put(Name, Value); }
+
+void TZelScripter::AssignScript() {
+  if (!FOnAssignScript || State == ssReadyToCompile) return;
+  SwitchState(ssNone);
+  FOnAssignScript(this);
+  SwitchState(ssReadyToCompile);
+}
+
+void TZelScripter::Notification(TComponent* AComponent, TOperation Operation) {
+  TZELBaseScripter::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  FEventHandlers->InstanceRemoved(AComponent);
+  // Its wrapper no longer stands for it: a later object at the same address
+  // gets a wrapper of its own.
+  auto it = FHostWrappers.find(AComponent);
+  if (it != FHostWrappers.end()) {
+    if (FHeap.IsAlive(it->second) && it->second->Instance == AComponent) it->second->Instance = nullptr;
+    FHostWrappers.erase(it);
+  }
+}
+
+void TZelScripter::RegisterMembers() {
+  Published<TZelScripter>()
+      .Property(u"OverrideHandlerMode", &TZelScripter::GetOverrideHandlerMode, &TZelScripter::SetOverrideHandlerMode,
+                NoDefault())
+      .Property(u"SearchPathes", &TZelScripter::GetSearchPathes, &TZelScripter::SetSearchPathes)
+      .Property(u"StackSize", &TZelScripter::GetStackSize, &TZelScripter::SetStackSize, NoDefault())
+      .Property(u"Optimization", &TZelScripter::GetOptimization, &TZelScripter::SetOptimization, NoDefault())
+      .Property(u"OnRunningUpdateActive", &TZelScripter::GetOnRunningUpdateActive,
+                &TZelScripter::SetOnRunningUpdateActive, NoDefault())
+      .Event(u"OnAfterCompileStage", &TZelScripter::FOnAfterCompileStage)
+      .Event(u"OnAfterRunStage", &TZelScripter::FOnAfterRunStage)
+      .Event(u"OnAssignScript", &TZelScripter::FOnAssignScript)
+      .Event(u"OnBeforeCompileStage", &TZelScripter::FOnBeforeCompileStage)
+      .Event(u"OnBeforeRunStage", &TZelScripter::FOnBeforeRunStage)
+      .Event(u"OnCompilerProgress", &TZelScripter::FOnCompilerProgress)
+      .Event(u"OnPrint", &TZelScripter::FOnPrint)
+      .Event(u"OnDefine", &TZelScripter::FOnDefine)
+      .Event(u"OnRunning", &TZelScripter::FOnRunning)
+      .Event(u"OnRunningUpdate", &TZelScripter::FOnRunningUpdate)
+      .Event(u"OnRunningSync", &TZelScripter::FOnRunningSync)
+      .Event(u"OnShowError", &TZelScripter::FOnShowError)
+      .Event(u"OnUndeclaredIdentifier", &TZelScripter::FOnUndeclaredIdentifier)
+      .Event(u"OnChangedVariable", &TZelScripter::FOnChangedVariable)
+      .Event(u"OnReadExtraData", &TZelScripter::FOnReadExtraData)
+      .Event(u"OnWriteExtraData", &TZelScripter::FOnWriteExtraData)
+      .Event(u"OnUsedModule", &TZelScripter::FOnUsedModule)
+      .Event(u"OnLoadSourceCode", &TZelScripter::FOnLoadSourceCode)
+      .Event(u"OnChangeState", &TZelScripter::FOnChangeState)
+      .Event(u"OnInclude", &TZelScripter::FOnInclude)
+      .Event(u"OnHalt", &TZelScripter::FOnHalt)
+      .Event(u"OnDelphiInstanceCreate", &TZelScripter::FOnDelphiInstanceCreate)
+      .Event(u"OnDelphiInstanceDestroy", &TZelScripter::FOnDelphiInstanceDestroy)
+      .Event(u"OnLoadDll", &TZelScripter::FOnLoadDll);
+}
+
+void ZelScripter_Initialize() {
+  DeclareEnumType<TZelOverrideHandlerMode>(u"TZelOverrideHandlerMode", {u"Replace", u"Before", u"After"},
+                                           u"ZelScripter");
+  DeclareEnumType<TZELCallConv>(u"TZELCallConv", {u"ccRegister", u"ccPascal", u"ccCDecl", u"ccStdCall", u"ccSafeCall"},
+                                u"ZelScripter");
+  RegisterClasses({TZelScripter::StaticClass(), TZelPascal::StaticClass()});
+}
