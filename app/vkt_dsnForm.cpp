@@ -1,0 +1,11 @@
+#include "app/vkt_dsnForm.h"
+
+ZEL_IMPLEMENT_CLASS(TDesignForm, u"vkt_dsnForm")
+
+TDesignForm* DesignForm = nullptr;
+
+TDesignForm::TDesignForm(TComponent* AOwner) : TForm(AOwner) {}
+
+void TDesignForm::RegisterMembers() { Published<TDesignForm>().Field(u"Button1", &TDesignForm::Button1); }
+
+void vkt_dsnForm_Initialize() { RegisterClass(TDesignForm::StaticClass()); }
