@@ -3,7 +3,7 @@ object Velloran_MainForm: TVelloran_MainForm
   Top = 0
   Width = 983
   Height = 761
-  Caption = 'Velloran: Form Designer + Syntax Editor + Script Engine'
+  Caption = 'Velloran Form Designer, Syntax Editor and Script Engine'
   Position = poScreenCenter
   OnClose = FormClose
   OnShow = FormShow
