@@ -11,5 +11,5 @@ void InitAppUnits() {
   InitSyntaxUnits();
   InitScriptUnits();
   InitDesignerUnits();
-  InitializeUnits({{"vkt_mainForm", &vkt_mainForm_Initialize, nullptr}});
+  InitializeUnits({{"vkt_mainForm", &vkt_mainForm_Initialize, &vkt_mainForm_Finalize}});
 }

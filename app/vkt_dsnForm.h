@@ -10,6 +10,7 @@ class TDesignForm : public TForm {
   ZEL_DECLARE_CLASS(TDesignForm, TForm)
  public:
   explicit TDesignForm(TComponent* AOwner);
+  ~TDesignForm() override;
   static void RegisterMembers();
   TButton* Button1 = nullptr;
 };

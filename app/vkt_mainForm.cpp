@@ -449,6 +449,9 @@ void TVelloran_MainForm::RunDesignedForm() {
       F->OnClose = Bind(this, &TVelloran_MainForm::CloseTestForm);
       Stream.SetPosition(0);
       ReadComponentStream(&Stream, F, nullptr);
+      // The stream holds the design form's visibility; the copy shows only
+      // after its script has compiled and run.
+      F->SetVisible(false);
     }
     FScripter->ClearScript();
     FScripter->BindHostObject(u"Self", F, -1);
@@ -473,4 +476,11 @@ void TVelloran_MainForm::RunDesignedForm() {
 void vkt_mainForm_Initialize() {
   RegisterClasses({TVelloran_MainForm::StaticClass(), THeaderLabel::StaticClass()});
   vkt_dsnForm_Initialize();
+}
+
+// The windows go before the designer's units finish: the main window's designer
+// still talks to the designer manager as it closes.
+void vkt_mainForm_Finalize() {
+  delete Velloran_MainForm;
+  delete DesignForm;
 }

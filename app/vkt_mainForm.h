@@ -111,3 +111,4 @@ extern TVelloran_MainForm* Velloran_MainForm;
 extern const Char* const DefaultScriptText;
 
 void vkt_mainForm_Initialize();
+void vkt_mainForm_Finalize();

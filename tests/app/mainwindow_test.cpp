@@ -392,10 +392,12 @@ TEST_F(MainWindow, ACompileErrorShowsTheDialogWithTheLineAndNothingRuns) {
   S->CompileAnswer = false;
   W->SetScripter(std::unique_ptr<IRunFormScripter>(S));
   std::vector<String> Texts;
+  bool CopyVisible = true;
   SetModalAnswerHook([&](const TModalRequest& R) {
     if (auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)))) {
       for (Integer I = 0; I < F->ComponentCount(); ++I)
         if (auto* L = dynamic_cast<TLabel*>(F->Components(I))) Texts.push_back(L->Caption());
+      if (auto* Copy = dynamic_cast<TCustomForm*>(S->Self)) CopyVisible = Copy->Visible();
       F->SetModalResult(mrOk);
     }
     return 0;
@@ -404,6 +406,7 @@ TEST_F(MainWindow, ACompileErrorShowsTheDialogWithTheLineAndNothingRuns) {
   W->SpeedButton1->Click();
   ProcessPendingMessages();
   EXPECT_EQ(S->Calls.back(), u"compile");
+  EXPECT_FALSE(CopyVisible) << "no copy is shown while the error is";
   EXPECT_EQ(W->ComponentCount(), Owned) << "the copy is freed";
   ASSERT_FALSE(Texts.empty());
   EXPECT_EQ(Texts.back(), u"Undeclared identifier: Foo\r\nPosition: 7");
