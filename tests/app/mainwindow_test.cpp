@@ -325,28 +325,29 @@ TEST_F(MainWindow, PrintableKeysOnTheSurfaceGoToTheActiveInspectorsEditor) {
 
 TEST_F(MainWindow, CustomizeOpensThePaletteDialog) {
   std::vector<String> Opened;
+  bool MenuAnswered = false;
   SetModalAnswerHook([&](const TModalRequest& R) {
+    // The palette's local menu: its one item chosen from the keyboard.
+    if (ActiveMenuWindow() && !MenuAnswered) {
+      MenuAnswered = true;
+      InjectKey(VK_DOWN);
+      InjectKey(VK_RETURN);
+      return 0;
+    }
     if (auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)))) {
       // The dialog comes docked into a modal host form.
-      Opened.push_back(F->ClassName());
       for (Integer I = 0; I < Application->ComponentCount(); ++I)
         if (Is<TCustomizePaletteDlg>(Application->Components(I))) Opened.push_back(u"TCustomizePaletteDlg");
       F->SetModalResult(mrCancel);
     }
     return 0;
   });
-  const TPoint P = W->PaletteTab1->ClientToScreen(Point(200, 40));
+  const TPoint P = W->PaletteTab1->ClientToScreen(Point(400, 10));
   InjectMouseMove(P.X, P.Y);
   InjectClick(P.X, P.Y, 2);
   ProcessPendingMessages();
-  // The local menu is up; its one item is chosen by its accelerator-free Enter.
-  InjectKey(VK_DOWN);
-  InjectKey(VK_RETURN);
-  ProcessPendingMessages();
-  if (Opened.empty()) W->Customize1->Click();  // menus without keyboard selection
-  std::string Seen;
-  for (const String& O : Opened) Seen += StringToUtf8(O) + " ";
-  EXPECT_NE(std::find(Opened.begin(), Opened.end(), u"TCustomizePaletteDlg"), Opened.end()) << Seen;
+  EXPECT_TRUE(MenuAnswered);
+  EXPECT_EQ(Opened, std::vector<String>{u"TCustomizePaletteDlg"});
 }
 
 TEST_F(MainWindow, RunFormHandsTheCopyAndBothModulesToTheScripterAndTheCopyFreesItself) {
