@@ -56,14 +56,5 @@ done
 [ "$answered" -gt 0 ] || { echo "FAIL: Run Form showed nothing to answer"; cat "$work/program.log"; exit 1; }
 shot app_desktop_after_run
 
-"$CHECK" close "$TITLE" || exit 1
-for _ in $(seq 100); do
-  kill -0 "$prog" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$prog" 2>/dev/null; then
-  echo "FAIL: the program did not end when its window was closed"; exit 1
-fi
-wait "$prog"; rc=$?
-[ "$rc" -eq 0 ] || { echo "FAIL: the program exited $rc"; cat "$work/program.log"; exit 1; }
+zel_close_program "$TITLE" "$prog"
 echo "PASS: main window shown, Button1 clicked, Run Form answered $answered time(s), closed with code 0"
