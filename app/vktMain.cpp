@@ -9,9 +9,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/Units.h"
 
-void InitSyntaxUnits();
-void InitScriptUnits();
-void InitDesignerUnits();
+void InitAppUnits();
 
 namespace {
 
@@ -54,10 +52,7 @@ int main(int argc, char** argv) {
       std::fputs("No display: set DISPLAY to run the program on the desktop\n", stderr);
     return 1;
   }
-  InitPlatformUnits();
-  InitSyntaxUnits();
-  InitScriptUnits();
-  InitDesignerUnits();
+  InitAppUnits();
   // On the desktop, message boxes are the platform's message dialogs.
   UseMessageDialogsForMessageBoxes(true);
   Application->Initialize();

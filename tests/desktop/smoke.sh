@@ -39,14 +39,5 @@ sleep 0.5  # let the first paint reach the server
 timeout 20 xwd -root -silent >"$work/shot.xwd" || { echo "FAIL: xwd"; exit 1; }
 "$CHECK" check "$work/shot.xwd" "$OUT/desktop_smoke.png" || exit 1
 
-"$CHECK" close "$TITLE" || exit 1
-for _ in $(seq 100); do
-  kill -0 "$prog" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$prog" 2>/dev/null; then
-  echo "FAIL: the program did not end when its window was closed"; exit 1
-fi
-wait "$prog"; rc=$?
-[ "$rc" -eq 0 ] || { echo "FAIL: the program exited $rc"; cat "$work/program.log"; exit 1; }
+zel_close_program "$TITLE" "$prog"
 echo "PASS: window shown, screenshot $OUT/desktop_smoke.png, closed with code 0"

@@ -63,3 +63,19 @@ zel_wait_line() {
   done
   echo "FAIL: no line /$2/ in $1:"; cat "$1"; return 1
 }
+
+# Closes the window titled $1 of program $2 (a pid) as its user does and checks
+# that the program ends, with code 0, in bounded time; $work/program.log is shown
+# when it does not.
+zel_close_program() {
+  "$CHECK" close "$1" || exit 1
+  for _ in $(seq 100); do
+    kill -0 "$2" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$2" 2>/dev/null; then
+    echo "FAIL: the program did not end when its window was closed"; exit 1
+  fi
+  wait "$2"; local rc=$?
+  [ "$rc" -eq 0 ] || { echo "FAIL: the program exited $rc"; cat "$work/program.log"; exit 1; }
+}

@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Units.h"
-#include "tests/support/ComponentUnits.h"
+
+void InitAppUnits();
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  InitPlatformUnits(); InitSyntaxUnits(); InitScriptUnits(); InitDesignerUnits();
+  InitAppUnits();
   int rc = RUN_ALL_TESTS();
   FinalizeUnits();
   return rc;
