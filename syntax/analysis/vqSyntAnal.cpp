@@ -581,13 +581,43 @@ void TSingleTagCondition::TagsChanged(TObject*) {
   Changed(false);
 }
 
+void TSingleTagCondition::BuildTagSet() {
+  const bool ignoreCase = !FTagList->CaseSensitive();
+  FTagSet.clear();
+  FTagCount = FTagList->Count();
+  FMinTagLength = FTagCount > 0 ? 0x7FFFFFFF : 0;
+  FMaxTagLength = 0;
+  FFirstAll = false;
+  for (bool& b : FFirstAscii) b = false;
+  for (Integer i = 0; i < FTagCount; ++i) {
+    const String tag = ignoreCase ? UpperCaseCopy(FTagList->Strings(i)) : FTagList->Strings(i);
+    const Integer l = static_cast<Integer>(tag.size());
+    FMinTagLength = std::min(FMinTagLength, l);
+    FMaxTagLength = std::max(FMaxTagLength, l);
+    if (l > 0 && tag[0] < 128)
+      FFirstAscii[tag[0]] = true;
+    else if (l > 0)
+      FFirstAll = true;  // a first character beyond ASCII: the table cannot tell
+    FTagSet.insert(tag);
+  }
+  FTagSetValid = true;
+}
+
 bool TSingleTagCondition::HasTag(const String& Text, Integer Start, Integer Length) {
   const bool ignoreCase = !FTagList->CaseSensitive();
-  if (!FTagSetValid) {
-    FTagSet.clear();
-    for (Integer i = 0; i < FTagList->Count(); ++i)
-      FTagSet.insert(ignoreCase ? UpperCaseCopy(FTagList->Strings(i)) : FTagList->Strings(i));
-    FTagSetValid = true;
+  if (!FTagSetValid) BuildTagSet();
+  // Most tokens are no tag: their length or first character tells at once.
+  if (Length < FMinTagLength || Length > FMaxTagLength) return false;
+  if (Length > 0 && !FFirstAll) {
+    Char c = Text[static_cast<size_t>(Start)];
+    if (c >= 128 && ignoreCase) {
+      c = UpCaseChar(c);  // may fold onto an ASCII letter
+      if (c >= 128) return false;
+    } else if (c >= 128) {
+      return false;
+    }
+    if (ignoreCase && c >= 'a' && c <= 'z') c = static_cast<Char>(c - 32);
+    if (!FFirstAscii[c]) return false;
   }
   FKey.assign(Text, static_cast<size_t>(Start), static_cast<size_t>(Length));
   if (ignoreCase)
@@ -626,7 +656,8 @@ bool TSingleTagCondition::CheckToken(const String& Text, TSyntToken* Token) {
     if (FCondType == tcSkip) return typeOk;
     if (!typeOk) return FCondType == tcNotEqual;
   }
-  if (FTagList->Count() == 0) return FCondType != tcNotEqual;
+  if (!FTagSetValid) BuildTagSet();
+  if (FTagCount == 0) return FCondType != tcNotEqual;
   const Integer start = std::max<Integer>(0, std::min<Integer>(Token->StartPos, static_cast<Integer>(Text.size())));
   const Integer len = std::max<Integer>(0, std::min<Integer>(Token->EndPos, static_cast<Integer>(Text.size())) - start);
   if (FCondType != tcMask && FCondType != tcStrictMask) {
@@ -665,7 +696,10 @@ void TConditionCollection::Update(TCollectionItem* Item) {
 
 TTagBlockCondition::TTagBlockCondition(TCollection* Collection) : TRuleCollectionItem(Collection) {
   FConditionList = new TConditionCollection(this);
-  FConditionList->OnChange = [this](TObject*) { Changed(false); };
+  FConditionList->OnChange = [this](TObject*) {
+    FConditionsValid = false;
+    Changed(false);
+  };
   FPen = new TPen();
   FPen->OnChange = Bind(this, &TTagBlockCondition::SubChanged);
   InitDefaultName();
@@ -871,15 +905,26 @@ Integer TTagBlockCondition::TrailingCount() const {
   return 0;
 }
 
+const std::vector<TSingleTagCondition*>& TTagBlockCondition::Conditions() {
+  const Integer n = FConditionList->Count();
+  if (!FConditionsValid || static_cast<Integer>(FConditions.size()) != n) {
+    FConditions.resize(static_cast<size_t>(n));
+    for (Integer i = 0; i < n; ++i) FConditions[static_cast<size_t>(i)] = FConditionList->Items(i);
+    FConditionsValid = true;
+  }
+  return FConditions;
+}
+
 bool TTagBlockCondition::Check(const String& Text, TParserResults* Results, Integer& RefIdx, Integer TokenCount) {
-  const Integer count = FConditionList->Count();
+  const std::vector<TSingleTagCondition*>& conds = Conditions();
+  const Integer count = static_cast<Integer>(conds.size());
   const Integer b = TrailingCount();
   Integer n = 0, k = 0;
   for (Integer i = 0; i < count; ++i) {
     Integer t = TokenCount + n - i - b - k - 1;
-    TSingleTagCondition* c = FConditionList->Items(i);
-    if (c->GetCondType() == tcSkip && i + 1 < count && FConditionList->Items(i + 1)->GetCondType() != tcSkip) {
-      TSingleTagCondition* next = FConditionList->Items(i + 1);
+    TSingleTagCondition* c = conds[static_cast<size_t>(i)];
+    if (c->GetCondType() == tcSkip && i + 1 < count && conds[static_cast<size_t>(i + 1)]->GetCondType() != tcSkip) {
+      TSingleTagCondition* next = conds[static_cast<size_t>(i + 1)];
       while (t >= 0) {
         if (next->CheckToken(Text, Results->GetToken(t))) break;
         if (!c->CheckToken(Text, Results->GetToken(t))) return false;

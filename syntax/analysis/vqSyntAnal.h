@@ -377,8 +377,16 @@ class TSingleTagCondition : public TCollectionItem {
   // The tags as a hash set (upper-cased when the list ignores case): the test
   // runs for every rule at every token. Rebuilt after any change of the list.
   bool HasTag(const String& Text, Integer Start, Integer Length);
+  void BuildTagSet();
   std::unordered_set<String> FTagSet;
   bool FTagSetValid = false;
+  // Quick rejections beside the set: the tags' shortest and longest lengths and
+  // their first characters (ASCII, upper-cased when the list ignores case;
+  // FFirstAll when some tag starts beyond ASCII).
+  Integer FTagCount = 0;
+  Integer FMinTagLength = 0, FMaxTagLength = 0;
+  bool FFirstAscii[128] = {};
+  bool FFirstAll = false;
   String FKey;
   TqStringList* FTagList;
   TTagConditionType FCondType = tcEqual;
@@ -412,6 +420,8 @@ class TTagBlockCondition : public TRuleCollectionItem {
   // Tests the conditions backward over tokens 0 .. TokenCount-1 of Results;
   // RefIdx answers the earliest token of the match.
   bool Check(const String& Text, TParserResults* Results, Integer& RefIdx, Integer TokenCount);
+  // The conditions as a plain array (Check runs at every token).
+  const std::vector<TSingleTagCondition*>& Conditions();
   Integer TrailingCount() const;
 
   TTagBlockType GetBlockType() const { return FBlockType; }
@@ -502,6 +512,8 @@ class TTagBlockCondition : public TRuleCollectionItem {
   void SubChanged(TObject* Sender);
   TTagBlockType FBlockType = btRangeStart;
   TConditionCollection* FConditionList;
+  std::vector<TSingleTagCondition*> FConditions;
+  bool FConditionsValid = false;
   TTagBlockCondition* FBlockEndCond = nullptr;
   String FBlockEndRead;
   String FNameFmt, FGroupFmt, FCollapseFmt, FGrammaRuleName, FAutoCloseText;
@@ -669,6 +681,10 @@ class TSyntAnalyzer : public TLoadableComponent {
   void RemoveMasterLexer(TSyntAnalyzer* Lexer);
   bool SeparateBlockAnalysis();
   void ResetSeparateBlockCache() { FSeparateBlock = -1; }
+  // The rules in collection order as plain arrays, for the tokenizer's passes
+  // (which walk them at every token); rebuilt after any change of a collection.
+  const std::vector<TTokenRule*>& TokenRuleArray();
+  const std::vector<TTagBlockCondition*>& BlockRuleArray();
   // The tokenizer's rule passes.
   virtual TSyntToken* MatchToken(TParserResults* Results, const String& Text, bool OnlyGlobal, Integer Pos);
   virtual void DetectTags(TParserResults* Results, const String& Text, bool OnlyGlobal);
@@ -792,6 +808,9 @@ class TSyntAnalyzer : public TLoadableComponent {
   std::vector<TSyntAnalyzer*> FMasters;
   bool FUpdating = false;
   Integer FSeparateBlock = -1;  // -1 unknown, 0 no, 1 yes
+  std::vector<TTokenRule*> FTokenRuleArray;
+  std::vector<TTagBlockCondition*> FBlockRuleArray;
+  bool FRuleArraysValid = false;
 };
 
 // ---- The lexer library -----------------------------------------------------------
@@ -942,6 +961,7 @@ class TParserResults : public TTokenHolder {
   }
   TSyntAnalyzer* LexerAtPos(Integer Pos) const;
   bool IsFinished() const { return FFinishedFlag; }
+  TClientSyntAnalyzer* AsClient() const { return FAsClient; }
   Integer LastAnalPos() const { return FLastAnalPos; }
   // Forgets the lexer (it is being destroyed).
   void OwnerGone() { FOwner = nullptr; }
@@ -956,6 +976,9 @@ class TParserResults : public TTokenHolder {
   TSyntAnalyzer* FOwner;
   IvqSyntClient* FClient;
   TGetSourceFunc FGetSource;
+  // Self when these results are a client analyser (the rule passes ask at every
+  // token).
+  TClientSyntAnalyzer* FAsClient = nullptr;
   TRangeList FTokens{false};
   TObjectList FSubLexerRanges;
   Integer FState = 0;

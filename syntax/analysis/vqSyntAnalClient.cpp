@@ -226,8 +226,14 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
     return new TSyntToken(rule, Pos - 1, Pos - 1 + length);
   }
   Integer column = -1;
-  for (Integer i = 0; i < FTokenRules->Count(); ++i) {
-    TTokenRule* rule = FTokenRules->Items(i);
+  const Integer len = static_cast<Integer>(Text.size());
+  const Char first = Pos >= 1 && Pos <= len ? Text[static_cast<size_t>(Pos - 1)] : Char(0);
+  const std::vector<TTokenRule*>& rules = TokenRuleArray();
+  for (TTokenRule* rule : rules) {
+    // A rule whose expression cannot start here matches nothing whatever the
+    // enabling tests say (they have no effects); one with a match event is
+    // always asked, since the event may answer a length of its own.
+    if (!rule->OnMatchToken && rule->RegExpr()->FirstCharFails(first)) continue;
     if (!Results->IsEnabled(rule, OnlyGlobal)) continue;
     if (rule->ColumnFrom() > 0 || rule->ColumnTo() > 0) {
       if (column < 0) {
@@ -242,7 +248,10 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
     if (rule->OnMatchToken) rule->OnMatchToken(rule, Results, Text, Pos, l);
     if (l > 0) {
       Results->SetState(rule->ApplyStates(Results->State()));
-      return new TSyntToken(rule, Pos - 1, Pos - 1 + l);
+      auto* token = new TSyntToken(nullptr, Pos - 1, Pos - 1 + l);
+      token->Rule = rule;
+      token->TokenType = rule->TokenType();
+      return token;
     }
   }
   return nullptr;
@@ -250,9 +259,8 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
 
 void TSyntAnalyzer::DetectTags(TParserResults* Results, const String& Text, bool OnlyGlobal) {
   const Integer n = Results->TokenCount();
-  auto* client = dynamic_cast<TClientSyntAnalyzer*>(Results);
-  for (Integer i = 0; i < FBlockRules->Count(); ++i) {
-    TTagBlockCondition* r = FBlockRules->Items(i);
+  TClientSyntAnalyzer* client = Results->AsClient();
+  for (TTagBlockCondition* r : BlockRuleArray()) {
     if (!r->Enabled() || r->BlockType() != btTagDetect || r->Block() || r->GrammaRule()) continue;
     if (OnlyGlobal && !r->AlwaysEnabled()) continue;
     Integer ref = -1;
@@ -270,15 +278,14 @@ void TSyntAnalyzer::DetectTags(TParserResults* Results, const String& Text, bool
 }
 
 void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Integer TokenCount, bool OnlyGlobal) {
-  auto* client = dynamic_cast<TClientSyntAnalyzer*>(Results);
+  TClientSyntAnalyzer* client = Results->AsClient();
   if (!client) return;
   const Integer a = TokenCount < 0 ? client->TokenCount() : TokenCount;
   // Done up to a tokens (the separate pass resumes behind them).
   client->SetDeferredFrom(a);
   try {
     const bool separate = SeparateBlockAnalysis();
-    for (Integer i = 0; i < FBlockRules->Count(); ++i) {
-      TTagBlockCondition* r = FBlockRules->Items(i);
+    for (TTagBlockCondition* r : BlockRuleArray()) {
       if (separate && r->BlockType() == btTagDetect && r->Block() && r->GrammaRule()) continue;
       if (!client->IsEnabled(r, OnlyGlobal)) continue;
       Integer ref = -1;
@@ -349,6 +356,7 @@ void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Int
 
 TClientSyntAnalyzer::TClientSyntAnalyzer(TSyntAnalyzer* AOwner, IvqSyntClient* AClient, TGetSourceFunc AGetSource)
     : TParserResults(AOwner, AClient, std::move(AGetSource)), FCollections(std::make_unique<TRangeCollections>()) {
+  FAsClient = this;
   FTimer = new TTimer(nullptr);
   FTimer->SetEnabled(false);
   FTimer->SetInterval(100);
@@ -389,8 +397,8 @@ bool TClientSyntAnalyzer::HasParent(TRuleCollectionItem* Rule, TTagBlockConditio
   if (Strict) {
     if (n == 0) return Parent == nullptr;
     Integer i = n - 1;
-    auto* self = dynamic_cast<TTagBlockCondition*>(Rule);
-    if (self && self->SelfClose() && OpenRanges(i)->Rule == self) --i;
+    // Only a block rule can be the rule of an open range.
+    if (OpenRanges(i)->Rule == Rule && OpenRanges(i)->Rule->SelfClose()) --i;
     for (; i >= 0; --i) {
       TTextRange* r = OpenRanges(i);
       if (r->Rule && !r->Rule->IgnoreAsParent() && r->EndIdx == -1) return r->Rule == Parent;

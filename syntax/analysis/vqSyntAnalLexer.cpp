@@ -442,7 +442,25 @@ void TSyntAnalyzer::FormatsChanged(TSyntCollection*, TSyntCollectionItem* Item) 
   DoChange();
 }
 
+const std::vector<TTokenRule*>& TSyntAnalyzer::TokenRuleArray() {
+  if (!FRuleArraysValid || static_cast<Integer>(FTokenRuleArray.size()) != FTokenRules->Count() ||
+      static_cast<Integer>(FBlockRuleArray.size()) != FBlockRules->Count()) {
+    FTokenRuleArray.resize(static_cast<size_t>(FTokenRules->Count()));
+    for (size_t i = 0; i < FTokenRuleArray.size(); ++i) FTokenRuleArray[i] = FTokenRules->Items(static_cast<Integer>(i));
+    FBlockRuleArray.resize(static_cast<size_t>(FBlockRules->Count()));
+    for (size_t i = 0; i < FBlockRuleArray.size(); ++i) FBlockRuleArray[i] = FBlockRules->Items(static_cast<Integer>(i));
+    FRuleArraysValid = true;
+  }
+  return FTokenRuleArray;
+}
+
+const std::vector<TTagBlockCondition*>& TSyntAnalyzer::BlockRuleArray() {
+  TokenRuleArray();
+  return FBlockRuleArray;
+}
+
 void TSyntAnalyzer::BlocksChanged(TSyntCollection*, TSyntCollectionItem* Item) {
+  FRuleArraysValid = false;
   ClearClientContents();
   if (!Item) {
     auto keep = [this](TTagBlockCondition* B) { return FBlockRules->ValidItem(B) ? B : nullptr; };
@@ -459,6 +477,7 @@ void TSyntAnalyzer::BlocksChanged(TSyntCollection*, TSyntCollectionItem* Item) {
 }
 
 void TSyntAnalyzer::RulesChanged(TSyntCollection*, TSyntCollectionItem*) {
+  FRuleArraysValid = false;
   FSeparateBlock = -1;
   ClearClientContents();
   DoChange();
@@ -489,6 +508,7 @@ void TSyntAnalyzer::Loaded() {
   FSubAnalyzers->Loaded();
   CompileGramma();
   FSeparateBlock = -1;
+  FRuleArraysValid = false;
   for (TSyntAnalyzer* m : FMasters) m->ResetSeparateBlockCache();
 }
 
@@ -536,6 +556,7 @@ void TSyntAnalyzer::Assign(TPersistent* Source) {
   }
   FUpdating = false;
   FSeparateBlock = -1;
+  FRuleArraysValid = false;
   ClearClientContents();
   UpdateClients();
   for (TParserResults* c : FClients)

@@ -152,10 +152,17 @@ void TClientSyntAnalyzer::RestartTimer() {
 bool TClientSyntAnalyzer::RunSeparateBlockPass(bool Pump, bool& Destroyed) {
   Destroyed = false;
   const Integer count = TokenCount();
+  // The lexer of the last rule met: neighbouring tokens mostly share rules.
+  TRuleCollectionItem* lastRule = nullptr;
+  TSyntAnalyzer* lastLexer = nullptr;
   for (Integer a = FDeferredFrom + 1; a <= count && a <= TokenCount(); ++a) {
     const String& text = SourceText();
     TRuleCollectionItem* rule = GetToken(a - 1)->Rule;
-    TSyntAnalyzer* l = rule ? rule->Lexer() : nullptr;
+    if (rule != lastRule || !rule) {
+      lastRule = rule;
+      lastLexer = rule ? rule->Lexer() : nullptr;
+    }
+    TSyntAnalyzer* l = lastLexer;
     if (!l) l = FOwner;
     FOwner->SelectBlock(this, text, a, l != FOwner);
     if (l != FOwner) l->SelectBlock(this, text, a, false);

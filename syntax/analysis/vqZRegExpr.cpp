@@ -1810,6 +1810,11 @@ bool TvqRegExpr::Search(const TReTextSource& Text, Integer& Start, Integer& End)
   return DoSearch(nullptr, &Text, Text.TextLength(), Start, End);
 }
 
+bool TvqRegExpr::FirstCharFails(Char U) const {
+  return U < 128 && FTree && FCompileTried && !FTriedWide && !FTooComplex && FTree->FirstKnown &&
+         !FTree->FirstAscii[U];
+}
+
 Integer TvqRegExpr::MatchLength(const String& Text, Integer Pos, bool Backward) {
   const Integer len = ClampLength(Text.size());
   Pos = std::clamp(Pos, 1, len + 1);

@@ -115,6 +115,11 @@ class TvqRegExpr : public TPersistent {
   // Start + 1, ... but without the per-position work. An empty match counts.
   bool Search(const String& Text, Integer& Start, Integer& End);
   bool Search(const TReTextSource& Text, Integer& Start, Integer& End);
+  // True when no forward match can start with the ASCII unit U, as the
+  // compiled expression's first-character table tells; false when it cannot
+  // tell (not compiled yet, compiled wide, no table, U beyond ASCII). Lets a
+  // caller with many expressions pass over those that fail at once.
+  bool FirstCharFails(Char U) const;
   bool MatchOk() const { return FMatchOk; }
   // Text of group Index of the last match (0 the whole match); '' when unset.
   String SubExprText(const String& Text, Integer Index) const;
