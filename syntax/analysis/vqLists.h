@@ -74,6 +74,10 @@ class TSortedList : public TObject {
   void Clear() { FItems.Clear(); }
   Integer Count() const { return FItems.Count(); }
   TSortedItem* Items(Integer Index) const { return static_cast<TSortedItem*>(FItems.Get(Index)); }
+  // Items without the index check, for callers that checked it.
+  TSortedItem* At(Integer Index) const {
+    return static_cast<TSortedItem*>(const_cast<TObjectList&>(FItems).List()[static_cast<size_t>(Index)]);
+  }
   // Index of an item with key Key (any one the search meets), else of the last
   // item with a smaller key; -1 when none.
   Integer PriorAt(Integer Key) const;
@@ -92,6 +96,11 @@ class TRangeList : public TObject {
 
   Integer Count() const { return FItems.Count(); }
   TRange* Items(Integer Index) const { return static_cast<TRange*>(FItems.Get(Index)); }
+  // Items without the index check, for callers that checked it (the tokenizer's
+  // passes read tokens at every step).
+  TRange* At(Integer Index) const {
+    return static_cast<TRange*>(const_cast<TObjectList&>(FItems).List()[static_cast<size_t>(Index)]);
+  }
   // Frees the range.
   void Delete(Integer Index) { FItems.Delete(Index); }
   virtual void Clear();

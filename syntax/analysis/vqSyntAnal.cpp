@@ -606,19 +606,7 @@ void TSingleTagCondition::BuildTagSet() {
 bool TSingleTagCondition::HasTag(const String& Text, Integer Start, Integer Length) {
   const bool ignoreCase = !FTagList->CaseSensitive();
   if (!FTagSetValid) BuildTagSet();
-  // Most tokens are no tag: their length or first character tells at once.
   if (Length < FMinTagLength || Length > FMaxTagLength) return false;
-  if (Length > 0 && !FFirstAll) {
-    Char c = Text[static_cast<size_t>(Start)];
-    if (c >= 128 && ignoreCase) {
-      c = UpCaseChar(c);  // may fold onto an ASCII letter
-      if (c >= 128) return false;
-    } else if (c >= 128) {
-      return false;
-    }
-    if (ignoreCase && c >= 'a' && c <= 'z') c = static_cast<Char>(c - 32);
-    if (!FFirstAscii[c]) return false;
-  }
   FKey.assign(Text, static_cast<size_t>(Start), static_cast<size_t>(Length));
   if (ignoreCase)
     for (Char& ch : FKey) ch = UpCaseChar(ch);
@@ -650,7 +638,7 @@ void TSingleTagCondition::Assign(TPersistent* Source) {
   TCollectionItem::Assign(Source);
 }
 
-bool TSingleTagCondition::CheckToken(const String& Text, TSyntToken* Token) {
+bool TSingleTagCondition::CheckTokenFully(const String& Text, TSyntToken* Token) {
   if (FTokenTypes != 0) {
     const bool typeOk = (FTokenTypes >> (static_cast<Cardinal>(Token->TokenType) % 32)) & 1u;
     if (FCondType == tcSkip) return typeOk;
@@ -905,14 +893,11 @@ Integer TTagBlockCondition::TrailingCount() const {
   return 0;
 }
 
-const std::vector<TSingleTagCondition*>& TTagBlockCondition::Conditions() {
+void TTagBlockCondition::BuildConditions() {
   const Integer n = FConditionList->Count();
-  if (!FConditionsValid || static_cast<Integer>(FConditions.size()) != n) {
-    FConditions.resize(static_cast<size_t>(n));
-    for (Integer i = 0; i < n; ++i) FConditions[static_cast<size_t>(i)] = FConditionList->Items(i);
-    FConditionsValid = true;
-  }
-  return FConditions;
+  FConditions.resize(static_cast<size_t>(n));
+  for (Integer i = 0; i < n; ++i) FConditions[static_cast<size_t>(i)] = FConditionList->Items(i);
+  FConditionsValid = true;
 }
 
 bool TTagBlockCondition::Check(const String& Text, TParserResults* Results, Integer& RefIdx, Integer TokenCount) {

@@ -370,9 +370,14 @@ class TSingleTagCondition : public TCollectionItem {
     FTagSetValid = false;
   }
 
+  // Most tokens fail on their type, length or first character: answered inline
+  // (the test runs for every rule at every token).
   bool CheckToken(const String& Text, TSyntToken* Token);
 
  private:
+  bool CheckTokenFully(const String& Text, TSyntToken* Token);
+  // False when the token's length or first character fits no tag.
+  bool TagMayMatch(const String& Text, const TSyntToken* Token) const;
   void TagsChanged(TObject* Sender);
   // The tags as a hash set (upper-cased when the list ignores case): the test
   // runs for every rule at every token. Rebuilt after any change of the list.
@@ -420,8 +425,14 @@ class TTagBlockCondition : public TRuleCollectionItem {
   // Tests the conditions backward over tokens 0 .. TokenCount-1 of Results;
   // RefIdx answers the earliest token of the match.
   bool Check(const String& Text, TParserResults* Results, Integer& RefIdx, Integer TokenCount);
+  // True when Check over TokenCount tokens certainly fails on its first
+  // condition (a plain test of the latest token); false when Check must tell.
+  bool FirstConditionFails(const String& Text, TParserResults* Results, Integer TokenCount);
   // The conditions as a plain array (Check runs at every token).
-  const std::vector<TSingleTagCondition*>& Conditions();
+  const std::vector<TSingleTagCondition*>& Conditions() {
+    if (!FConditionsValid || FConditions.size() != static_cast<size_t>(FConditionList->Count())) BuildConditions();
+    return FConditions;
+  }
   Integer TrailingCount() const;
 
   TTagBlockType GetBlockType() const { return FBlockType; }
@@ -510,6 +521,7 @@ class TTagBlockCondition : public TRuleCollectionItem {
     Changed(false);
   }
   void SubChanged(TObject* Sender);
+  void BuildConditions();
   TTagBlockType FBlockType = btRangeStart;
   TConditionCollection* FConditionList;
   std::vector<TSingleTagCondition*> FConditions;
@@ -891,6 +903,36 @@ class TSyntToken : public TRange {
   TSyntaxFormat* Style() const { return Rule ? Rule->Style() : nullptr; }
 };
 
+inline bool TSingleTagCondition::TagMayMatch(const String& Text, const TSyntToken* Token) const {
+  const Integer size = static_cast<Integer>(Text.size());
+  const Integer start = std::max<Integer>(0, std::min<Integer>(Token->StartPos, size));
+  const Integer length = std::max<Integer>(0, std::min<Integer>(Token->EndPos, size) - start);
+  if (length < FMinTagLength || length > FMaxTagLength) return false;
+  if (length == 0 || FFirstAll) return true;
+  Char c = Text[static_cast<size_t>(start)];
+  const bool ignoreCase = !FTagList->CaseSensitive();
+  if (c >= 128) {
+    if (!ignoreCase) return false;
+    c = UpCaseChar(c);  // may fold onto an ASCII letter
+    if (c >= 128) return false;
+  }
+  if (ignoreCase && c >= 'a' && c <= 'z') c = static_cast<Char>(c - 32);
+  return FFirstAscii[c];
+}
+
+inline bool TSingleTagCondition::CheckToken(const String& Text, TSyntToken* Token) {
+  if (!FTagSetValid) BuildTagSet();
+  if (FTokenTypes != 0) {
+    const bool typeOk = (FTokenTypes >> (static_cast<Cardinal>(Token->TokenType) % 32)) & 1u;
+    if (FCondType == tcSkip) return typeOk;
+    if (!typeOk) return FCondType == tcNotEqual;
+  }
+  if (FTagCount == 0) return FCondType != tcNotEqual;
+  if (FCondType != tcMask && FCondType != tcStrictMask && !TagMayMatch(Text, Token))
+    return FCondType == tcNotEqual;
+  return CheckTokenFully(Text, Token);
+}
+
 class TSubLexerRange : public TRange {
   ZEL_DECLARE_CLASS(TSubLexerRange, TRange)
   TSubLexerRange() : TRange(0, -1) {}
@@ -934,7 +976,10 @@ class TParserResults : public TTokenHolder {
   Integer GetTokenType(Integer Index) override { return GetToken(Index)->TokenType; }
   String GetTokenText(Integer Index) override;
   // The platform's list index error for a bad index.
-  TSyntToken* GetToken(Integer Index) const;
+  TSyntToken* GetToken(Integer Index) const {
+    if (static_cast<unsigned>(Index) >= static_cast<unsigned>(FTokens.Count())) TokenIndexError(Index);
+    return static_cast<TSyntToken*>(FTokens.At(Index));
+  }
   Integer TokenCount() const { return FTokens.Count(); }
   TRangeList* Tokens() { return &FTokens; }
 
@@ -968,6 +1013,7 @@ class TParserResults : public TTokenHolder {
 
  protected:
   void SaveState();
+  [[noreturn]] static void TokenIndexError(Integer Index);
   // The lexer in charge at Pos; may close the open stretch there.
   TSyntAnalyzer* UpdateSubLexer(const String& Text, Integer Pos);
   void CheckSubLexerStart(TSyntAnalyzer* Cur, const String& Text, Integer Pos);
@@ -986,6 +1032,17 @@ class TParserResults : public TTokenHolder {
   Integer FLastAnalPos = 0;
   bool FFinishedFlag = false;
 };
+
+inline bool TTagBlockCondition::FirstConditionFails(const String& Text, TParserResults* Results,
+                                                    Integer TokenCount) {
+  const std::vector<TSingleTagCondition*>& conds = Conditions();
+  if (conds.empty()) return true;
+  TSingleTagCondition* c = conds[0];
+  if (c->GetCondType() == tcSkip || c->GetCondType() == tcNotEqual) return false;
+  const Integer t = TokenCount - TrailingCount() - 1;
+  if (t < 0 || t >= Results->TokenCount()) return false;
+  return !c->CheckToken(Text, Results->GetToken(t));
+}
 
 // ---- Range collections ---------------------------------------------------------------
 
@@ -1073,6 +1130,7 @@ class TClientSyntAnalyzer : public TParserResults {
   TTextRange* GetRange(Integer Index) const { return static_cast<TTextRange*>(FRanges.Items(Index)); }
   Integer OpenRangeCount() const { return FOpenRanges.Count(); }
   TTextRange* OpenRanges(Integer Index) const { return static_cast<TTextRange*>(FOpenRanges.Items(Index)); }
+  TTextRange* OpenRangeAt(Integer Index) const { return static_cast<TTextRange*>(FOpenRanges.At(Index)); }
   TTextRange* FindRange(Integer StartPos) const;
   void RangeBounds(TTextRange* Range, Integer& S, Integer& E);
   void CollapseBounds(TTextRange* Range, Integer& S, Integer& E);

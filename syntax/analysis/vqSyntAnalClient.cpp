@@ -50,9 +50,8 @@ TSyntMemoStrings* TParserResults::Source() const { return FGetSource(); }
 
 const String& TParserResults::SourceText() const { return FGetSource()->Text(); }
 
-TSyntToken* TParserResults::GetToken(Integer Index) const {
-  if (Index < 0 || Index >= FTokens.Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
-  return static_cast<TSyntToken*>(FTokens.Items(Index));
+void TParserResults::TokenIndexError(Integer Index) {
+  throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
 }
 
 String TParserResults::GetTokenText(Integer Index) {
@@ -263,6 +262,7 @@ void TSyntAnalyzer::DetectTags(TParserResults* Results, const String& Text, bool
   for (TTagBlockCondition* r : BlockRuleArray()) {
     if (!r->Enabled() || r->BlockType() != btTagDetect || r->Block() || r->GrammaRule()) continue;
     if (OnlyGlobal && !r->AlwaysEnabled()) continue;
+    if (!r->OnBlockCheck && r->FirstConditionFails(Text, Results, n)) continue;
     Integer ref = -1;
     Boolean ok = r->Check(Text, Results, ref, n);
     if (r->OnBlockCheck) r->OnBlockCheck(r, client, Text, ref, ok);
@@ -287,6 +287,9 @@ void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Int
     const bool separate = SeparateBlockAnalysis();
     for (TTagBlockCondition* r : BlockRuleArray()) {
       if (separate && r->BlockType() == btTagDetect && r->Block() && r->GrammaRule()) continue;
+      // A rule that fails on its first condition does nothing, enabled or not;
+      // one with an event is always asked (the event may accept it).
+      if (!r->OnBlockCheck && !r->GrammaRule() && r->FirstConditionFails(Text, client, a)) continue;
       if (!client->IsEnabled(r, OnlyGlobal)) continue;
       Integer ref = -1;
       Boolean ok;
@@ -398,9 +401,9 @@ bool TClientSyntAnalyzer::HasParent(TRuleCollectionItem* Rule, TTagBlockConditio
     if (n == 0) return Parent == nullptr;
     Integer i = n - 1;
     // Only a block rule can be the rule of an open range.
-    if (OpenRanges(i)->Rule == Rule && OpenRanges(i)->Rule->SelfClose()) --i;
+    if (OpenRangeAt(i)->Rule == Rule && OpenRangeAt(i)->Rule->SelfClose()) --i;
     for (; i >= 0; --i) {
-      TTextRange* r = OpenRanges(i);
+      TTextRange* r = OpenRangeAt(i);
       if (r->Rule && !r->Rule->IgnoreAsParent() && r->EndIdx == -1) return r->Rule == Parent;
     }
     return false;

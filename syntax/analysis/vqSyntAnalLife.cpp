@@ -155,23 +155,29 @@ bool TClientSyntAnalyzer::RunSeparateBlockPass(bool Pump, bool& Destroyed) {
   // The lexer of the last rule met: neighbouring tokens mostly share rules.
   TRuleCollectionItem* lastRule = nullptr;
   TSyntAnalyzer* lastLexer = nullptr;
+  // The text stays put between pumps: an edit in a pump interrupts the pass.
+  const String* text = &SourceText();
   for (Integer a = FDeferredFrom + 1; a <= count && a <= TokenCount(); ++a) {
-    const String& text = SourceText();
     TRuleCollectionItem* rule = GetToken(a - 1)->Rule;
     if (rule != lastRule || !rule) {
       lastRule = rule;
-      lastLexer = rule ? rule->Lexer() : nullptr;
+      TCollection* c = rule ? rule->Collection() : nullptr;
+      // The owner's own rules need no search for their lexer.
+      lastLexer = !rule ? nullptr
+                  : (c == FOwner->TokenRules() || c == FOwner->BlockRules()) ? FOwner
+                                                                               : rule->Lexer();
     }
     TSyntAnalyzer* l = lastLexer;
     if (!l) l = FOwner;
-    FOwner->SelectBlock(this, text, a, l != FOwner);
-    if (l != FOwner) l->SelectBlock(this, text, a, false);
+    FOwner->SelectBlock(this, *text, a, l != FOwner);
+    if (l != FOwner) l->SelectBlock(this, *text, a, false);
     if (Pump) {
       if (ProcessMessagesFor(this) != 0) {
         Destroyed = true;
         return false;
       }
       if (FInterrupted) return false;
+      text = &SourceText();
     }
   }
   return true;
