@@ -588,6 +588,7 @@ void TSingleTagCondition::BuildTagSet() {
   FMinTagLength = FTagCount > 0 ? 0x7FFFFFFF : 0;
   FMaxTagLength = 0;
   FFirstAll = false;
+  FIgnoreCase = ignoreCase;
   for (bool& b : FFirstAscii) b = false;
   for (Integer i = 0; i < FTagCount; ++i) {
     const String tag = ignoreCase ? UpperCaseCopy(FTagList->Strings(i)) : FTagList->Strings(i);

@@ -351,6 +351,15 @@ class TTokenRule : public TRuleCollectionItem {
 
 class TSyntToken;
 
+// What the quick tests of the block rules read of one token, taken once per
+// token for all rules: its index, type, length and first unit (clamped to the
+// text; First 0 for an empty token).
+struct TTokenFacts {
+  Integer Index = -1;
+  Integer Type = 0, Length = 0;
+  Char First = 0;
+};
+
 class TSingleTagCondition : public TCollectionItem {
   ZEL_DECLARE_CLASS(TSingleTagCondition, TCollectionItem)
   explicit TSingleTagCondition(TCollection* Collection);
@@ -376,8 +385,11 @@ class TSingleTagCondition : public TCollectionItem {
 
  private:
   bool CheckTokenFully(const String& Text, TSyntToken* Token);
-  // False when the token's length or first character fits no tag.
-  bool TagMayMatch(const String& Text, const TSyntToken* Token) const;
+  // CheckToken's answer from the token's facts alone: 0 fails, 1 passes, -1 the
+  // full test must tell.
+  int QuickAnswer(const TTokenFacts& Facts);
+  friend class TTagBlockCondition;
+
   void TagsChanged(TObject* Sender);
   // The tags as a hash set (upper-cased when the list ignores case): the test
   // runs for every rule at every token. Rebuilt after any change of the list.
@@ -392,6 +404,7 @@ class TSingleTagCondition : public TCollectionItem {
   Integer FMinTagLength = 0, FMaxTagLength = 0;
   bool FFirstAscii[128] = {};
   bool FFirstAll = false;
+  bool FIgnoreCase = false;  // of the list when the set was built
   String FKey;
   TqStringList* FTagList;
   TTagConditionType FCondType = tcEqual;
@@ -427,7 +440,8 @@ class TTagBlockCondition : public TRuleCollectionItem {
   bool Check(const String& Text, TParserResults* Results, Integer& RefIdx, Integer TokenCount);
   // True when Check over TokenCount tokens certainly fails on its first
   // condition (a plain test of the latest token); false when Check must tell.
-  bool FirstConditionFails(const String& Text, TParserResults* Results, Integer TokenCount);
+  // Facts caches what was read of a token for the next rule.
+  bool FirstConditionFails(const String& Text, TParserResults* Results, Integer TokenCount, TTokenFacts& Facts);
   // The conditions as a plain array (Check runs at every token).
   const std::vector<TSingleTagCondition*>& Conditions() {
     if (!FConditionsValid || FConditions.size() != static_cast<size_t>(FConditionList->Count())) BuildConditions();
@@ -903,21 +917,35 @@ class TSyntToken : public TRange {
   TSyntaxFormat* Style() const { return Rule ? Rule->Style() : nullptr; }
 };
 
-inline bool TSingleTagCondition::TagMayMatch(const String& Text, const TSyntToken* Token) const {
+inline void TakeTokenFacts(const String& Text, const TSyntToken* Token, Integer Index, TTokenFacts& Facts) {
   const Integer size = static_cast<Integer>(Text.size());
   const Integer start = std::max<Integer>(0, std::min<Integer>(Token->StartPos, size));
-  const Integer length = std::max<Integer>(0, std::min<Integer>(Token->EndPos, size) - start);
-  if (length < FMinTagLength || length > FMaxTagLength) return false;
-  if (length == 0 || FFirstAll) return true;
-  Char c = Text[static_cast<size_t>(start)];
-  const bool ignoreCase = !FTagList->CaseSensitive();
-  if (c >= 128) {
-    if (!ignoreCase) return false;
-    c = UpCaseChar(c);  // may fold onto an ASCII letter
-    if (c >= 128) return false;
+  Facts.Index = Index;
+  Facts.Type = Token->TokenType;
+  Facts.Length = std::max<Integer>(0, std::min<Integer>(Token->EndPos, size) - start);
+  Facts.First = Facts.Length > 0 ? Text[static_cast<size_t>(start)] : Char(0);
+}
+
+inline int TSingleTagCondition::QuickAnswer(const TTokenFacts& Facts) {
+  if (!FTagSetValid) BuildTagSet();
+  if (FTokenTypes != 0) {
+    const bool typeOk = (FTokenTypes >> (static_cast<Cardinal>(Facts.Type) % 32)) & 1u;
+    if (FCondType == tcSkip) return typeOk;
+    if (!typeOk) return FCondType == tcNotEqual;
   }
-  if (ignoreCase && c >= 'a' && c <= 'z') c = static_cast<Char>(c - 32);
-  return FFirstAscii[c];
+  if (FTagCount == 0) return FCondType != tcNotEqual;
+  if (FCondType == tcMask || FCondType == tcStrictMask) return -1;
+  const int miss = FCondType == tcNotEqual;  // the answer when no tag can match
+  if (Facts.Length < FMinTagLength || Facts.Length > FMaxTagLength) return miss;
+  if (Facts.Length == 0 || FFirstAll) return -1;
+  Char c = Facts.First;
+  if (c >= 128) {
+    if (!FIgnoreCase) return miss;
+    c = UpCaseChar(c);  // may fold onto an ASCII letter
+    if (c >= 128) return miss;
+  }
+  if (FIgnoreCase && c >= 'a' && c <= 'z') c = static_cast<Char>(c - 32);
+  return FFirstAscii[c] ? -1 : miss;
 }
 
 inline bool TSingleTagCondition::CheckToken(const String& Text, TSyntToken* Token) {
@@ -928,9 +956,10 @@ inline bool TSingleTagCondition::CheckToken(const String& Text, TSyntToken* Toke
     if (!typeOk) return FCondType == tcNotEqual;
   }
   if (FTagCount == 0) return FCondType != tcNotEqual;
-  if (FCondType != tcMask && FCondType != tcStrictMask && !TagMayMatch(Text, Token))
-    return FCondType == tcNotEqual;
-  return CheckTokenFully(Text, Token);
+  TTokenFacts facts;
+  TakeTokenFacts(Text, Token, -1, facts);
+  const int quick = QuickAnswer(facts);
+  return quick >= 0 ? quick == 1 : CheckTokenFully(Text, Token);
 }
 
 class TSubLexerRange : public TRange {
@@ -1033,15 +1062,17 @@ class TParserResults : public TTokenHolder {
   bool FFinishedFlag = false;
 };
 
-inline bool TTagBlockCondition::FirstConditionFails(const String& Text, TParserResults* Results,
-                                                    Integer TokenCount) {
+inline bool TTagBlockCondition::FirstConditionFails(const String& Text, TParserResults* Results, Integer TokenCount,
+                                                    TTokenFacts& Facts) {
   const std::vector<TSingleTagCondition*>& conds = Conditions();
   if (conds.empty()) return true;
   TSingleTagCondition* c = conds[0];
-  if (c->GetCondType() == tcSkip || c->GetCondType() == tcNotEqual) return false;
+  if (c->GetCondType() == tcSkip) return false;
   const Integer t = TokenCount - TrailingCount() - 1;
   if (t < 0 || t >= Results->TokenCount()) return false;
-  return !c->CheckToken(Text, Results->GetToken(t));
+  if (Facts.Index != t) TakeTokenFacts(Text, Results->GetToken(t), t, Facts);
+  const int quick = c->QuickAnswer(Facts);
+  return quick >= 0 ? quick == 0 : !c->CheckTokenFully(Text, Results->GetToken(t));
 }
 
 // ---- Range collections ---------------------------------------------------------------

@@ -259,10 +259,12 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
 void TSyntAnalyzer::DetectTags(TParserResults* Results, const String& Text, bool OnlyGlobal) {
   const Integer n = Results->TokenCount();
   TClientSyntAnalyzer* client = Results->AsClient();
+  TTokenFacts facts;
   for (TTagBlockCondition* r : BlockRuleArray()) {
     if (!r->Enabled() || r->BlockType() != btTagDetect || r->Block() || r->GrammaRule()) continue;
     if (OnlyGlobal && !r->AlwaysEnabled()) continue;
-    if (!r->OnBlockCheck && r->FirstConditionFails(Text, Results, n)) continue;
+    if (!r->OnBlockCheck && r->FirstConditionFails(Text, Results, n, facts)) continue;
+    facts.Index = -1;  // a rule that goes on may retype tokens
     Integer ref = -1;
     Boolean ok = r->Check(Text, Results, ref, n);
     if (r->OnBlockCheck) r->OnBlockCheck(r, client, Text, ref, ok);
@@ -285,11 +287,13 @@ void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Int
   client->SetDeferredFrom(a);
   try {
     const bool separate = SeparateBlockAnalysis();
+    TTokenFacts facts;
     for (TTagBlockCondition* r : BlockRuleArray()) {
       if (separate && r->BlockType() == btTagDetect && r->Block() && r->GrammaRule()) continue;
       // A rule that fails on its first condition does nothing, enabled or not;
       // one with an event is always asked (the event may accept it).
-      if (!r->OnBlockCheck && !r->GrammaRule() && r->FirstConditionFails(Text, client, a)) continue;
+      if (!r->OnBlockCheck && !r->GrammaRule() && r->FirstConditionFails(Text, client, a, facts)) continue;
+      facts.Index = -1;  // a rule that goes on may retype tokens
       if (!client->IsEnabled(r, OnlyGlobal)) continue;
       Integer ref = -1;
       Boolean ok;

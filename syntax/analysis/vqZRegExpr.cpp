@@ -1568,6 +1568,11 @@ void TvqRegExpr::Invalidate() {
   FMatchOk = false;
   FCompileTried = false;
   FTooComplex = false;
+  NoteFirstFilter();
+}
+
+void TvqRegExpr::NoteFirstFilter() {
+  FFirstFilter = (FTree && FCompileTried && !FTriedWide && FTree->FirstKnown) ? FTree->FirstAscii : nullptr;
 }
 
 bool TvqRegExpr::IsEmpty() const { return !FTree || FTree->Children.empty(); }
@@ -1579,6 +1584,7 @@ void TvqRegExpr::CompileText(const String& Text, bool Wide) {
   else
     FTree = new TreRootNode(this);
   FIsWideCompiled = Wide;
+  FFirstFilter = nullptr;  // the table is being rebuilt
   if (Text.empty()) return;
   try {
     TReCompiler(*this, Text, FTree, Wide).CompileRoot(FModifierFlags);
@@ -1592,11 +1598,13 @@ void TvqRegExpr::CompileText(const String& Text, bool Wide) {
 void TvqRegExpr::CompileAnsi(const String& Text) {
   CompileText(Text, IsMultiByteCodePage(FCodePage));
   FCompileTried = true;
+  NoteFirstFilter();
 }
 
 void TvqRegExpr::CompileWide(const String& WText) {
   CompileText(WText, true);
   FCompileTried = true;
+  NoteFirstFilter();
 }
 
 bool TvqRegExpr::CompileNow(bool Wide) {
@@ -1614,6 +1622,7 @@ bool TvqRegExpr::CompileNow(bool Wide) {
   // Also after a failure: the same expression is not compiled again.
   FCompileTried = true;
   FTriedWide = Wide;
+  NoteFirstFilter();
   return !IsEmpty();
 }
 
@@ -1808,11 +1817,6 @@ bool TvqRegExpr::Search(const String& Text, Integer& Start, Integer& End) {
 
 bool TvqRegExpr::Search(const TReTextSource& Text, Integer& Start, Integer& End) {
   return DoSearch(nullptr, &Text, Text.TextLength(), Start, End);
-}
-
-bool TvqRegExpr::FirstCharFails(Char U) const {
-  return U < 128 && FTree && FCompileTried && !FTriedWide && !FTooComplex && FTree->FirstKnown &&
-         !FTree->FirstAscii[U];
 }
 
 Integer TvqRegExpr::MatchLength(const String& Text, Integer Pos, bool Backward) {

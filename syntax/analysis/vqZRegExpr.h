@@ -119,7 +119,7 @@ class TvqRegExpr : public TPersistent {
   // compiled expression's first-character table tells; false when it cannot
   // tell (not compiled yet, compiled wide, no table, U beyond ASCII). Lets a
   // caller with many expressions pass over those that fail at once.
-  bool FirstCharFails(Char U) const;
+  bool FirstCharFails(Char U) const { return U < 128 && FFirstFilter && !FTooComplex && !FFirstFilter[U]; }
   bool MatchOk() const { return FMatchOk; }
   // Text of group Index of the last match (0 the whole match); '' when unset.
   String SubExprText(const String& Text, Integer Index) const;
@@ -157,6 +157,10 @@ class TvqRegExpr : public TPersistent {
   // The text is Flat (Len units) or, when Flat is nil, Src.
   bool DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Pos, bool Backward);
   bool DoSearch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Start, Integer& End);
+  // Points at the tree's first-character table while a plain (not wide)
+  // compilation with a known first character is in force; else nil.
+  void NoteFirstFilter();
+  const bool* FFirstFilter = nullptr;
   TreRootNode* FTree = nullptr;
   Word FModifierFlags = RegExprModifierDefault;
   Word FModifiersStatic = 0;
