@@ -95,6 +95,63 @@ TEST_F(Lexer, TagConditionsTestTypeAndText) {
   Free(other);
 }
 
+// The tag tests answer most tokens from their length and first character
+// alone; these are the cases where that shortcut could answer differently.
+TEST_F(Lexer, TagShortcutsAnswerAsTheFullTest) {
+  AddRule(L, u"word", u"", 2, u"\\S+");
+  TAnalysis an(L, u"\u0131f \u00E4pfel x ifs");
+  an.Full();
+  ASSERT_EQ(an.Client->TokenCount(), 4);
+  const String& text = an.Buffer->Text();
+  auto* other = new TSyntAnalyzer(nullptr);
+  auto* blocks = other->BlockRules()->Add();
+  struct Case {
+    const char16_t* Tags;
+    TTagConditionType Kind;
+    bool IgnoreCase;
+    Integer Token;
+    bool Want;
+  } cases[] = {
+      // A dotless i folds onto an ASCII I where the case table says so.
+      {u"IF", tcEqual, true, 0, UpCaseChar(0x0131) == u'I'},
+      {u"IF", tcEqual, false, 0, false},
+      {u"\u00C4PFEL", tcEqual, true, 1, true},  // a tag starting beyond ASCII
+      {u"apfel", tcEqual, true, 1, false},
+      {u"if", tcNotEqual, true, 2, true},        // shorter than every tag: not equal holds
+      {u"if", tcNotEqual, true, 3, true},        // longer than every tag
+      {u"ifs", tcNotEqual, true, 3, false},
+  };
+  for (const auto& c : cases) {
+    TSingleTagCondition* cond = AddCond(blocks, 0, c.Tags, c.Kind);
+    cond->SetIgnoreCase(c.IgnoreCase);
+    EXPECT_EQ(cond->CheckToken(text, an.Client->GetToken(c.Token)), c.Want)
+        << StringToUtf8(c.Tags) << " token " << c.Token;
+  }
+  TSingleTagCondition* flip = AddCond(blocks, 0, u"IFS");
+  EXPECT_FALSE(flip->CheckToken(text, an.Client->GetToken(3)));
+  flip->SetIgnoreCase(true);
+  EXPECT_TRUE(flip->CheckToken(text, an.Client->GetToken(3))) << "a changed case rule is seen at once";
+  Free(other);
+}
+
+// A tag rule that retypes a token is seen by the rules after it in the same pass.
+TEST_F(Lexer, LaterRulesOfAPassSeeATokenRetypedByAnEarlierOne) {
+  AddRule(L, u"word", u"", 2, u"[a-z]+");
+  TTagBlockCondition* retype = L->BlockRules()->Add();
+  retype->SetBlockType(btTagDetect);
+  retype->SetTokenType(5);
+  AddCond(retype, 0, u"x");
+  TTagBlockCondition* ofType5 = L->BlockRules()->Add();
+  ofType5->SetBlockType(btTagDetect);
+  AddCond(ofType5, 1u << 5);
+  TAnalysis an(L, u"a x b");
+  an.Full();
+  ASSERT_EQ(an.Client->TokenCount(), 3);
+  EXPECT_EQ(an.Client->GetToken(1)->TokenType, 5);
+  EXPECT_EQ(an.Client->GetToken(1)->Rule, ofType5);
+  EXPECT_EQ(an.Client->GetToken(0)->Rule, L->TokenRules()->Items(0));
+}
+
 TEST_F(Lexer, BlockConditionsMatchBackwardFromTheLatestToken) {
   AddRule(L, u"word", u"", 2, u"[a-z]+");
   AddRule(L, u"sym", u"", 3, u"[;(]");
