@@ -578,18 +578,35 @@ void TSingleTagCondition::RegisterMembers() {
 
 void TSingleTagCondition::TagsChanged(TObject*) {
   FTagSetValid = false;
+  ++Generation;
   Changed(false);
 }
 
+namespace {
+// FNV-1a over the units of a tag, folded the way the set was built.
+inline Cardinal TagHash(const Char* S, Integer Length, bool Fold) {
+  Cardinal h = 2166136261u;
+  for (Integer i = 0; i < Length; ++i) {
+    const Char c = Fold ? UpCaseChar(S[i]) : S[i];
+    h = (h ^ static_cast<Cardinal>(c)) * 16777619u;
+  }
+  return h;
+}
+}  // namespace
+
 void TSingleTagCondition::BuildTagSet() {
   const bool ignoreCase = !FTagList->CaseSensitive();
-  FTagSet.clear();
+  FTags.clear();
+  FTagHashes.clear();
   FTagCount = FTagList->Count();
   FMinTagLength = FTagCount > 0 ? 0x7FFFFFFF : 0;
   FMaxTagLength = 0;
   FFirstAll = false;
   FIgnoreCase = ignoreCase;
   for (bool& b : FFirstAscii) b = false;
+  size_t slots = 8;
+  while (slots < static_cast<size_t>(FTagCount) * 2) slots *= 2;
+  FSlots.assign(slots, -1);
   for (Integer i = 0; i < FTagCount; ++i) {
     const String tag = ignoreCase ? UpperCaseCopy(FTagList->Strings(i)) : FTagList->Strings(i);
     const Integer l = static_cast<Integer>(tag.size());
@@ -599,30 +616,58 @@ void TSingleTagCondition::BuildTagSet() {
       FFirstAscii[tag[0]] = true;
     else if (l > 0)
       FFirstAll = true;  // a first character beyond ASCII: the table cannot tell
-    FTagSet.insert(tag);
+    // Tags equal after folding are one entry.
+    const Cardinal h = TagHash(tag.data(), l, false);
+    size_t k = h & (slots - 1);
+    bool seen = false;
+    for (; FSlots[k] >= 0; k = (k + 1) & (slots - 1)) {
+      const size_t j = static_cast<size_t>(FSlots[k]);
+      if (FTagHashes[j] == h && FTags[j] == tag) {
+        seen = true;
+        break;
+      }
+    }
+    if (seen) continue;
+    FSlots[k] = static_cast<Integer>(FTags.size());
+    FTags.push_back(tag);
+    FTagHashes.push_back(h);
   }
   FTagSetValid = true;
 }
 
 bool TSingleTagCondition::HasTag(const String& Text, Integer Start, Integer Length) {
   const bool ignoreCase = !FTagList->CaseSensitive();
-  if (!FTagSetValid) BuildTagSet();
+  if (!FTagSetValid || ignoreCase != FIgnoreCase) BuildTagSet();
   if (Length < FMinTagLength || Length > FMaxTagLength) return false;
-  FKey.assign(Text, static_cast<size_t>(Start), static_cast<size_t>(Length));
-  if (ignoreCase)
-    for (Char& ch : FKey) ch = UpCaseChar(ch);
-  return FTagSet.count(FKey) != 0;
+  const Char* s = Text.data() + Start;
+  const Cardinal h = TagHash(s, Length, ignoreCase);
+  const size_t mask = FSlots.size() - 1;
+  for (size_t k = h & mask; FSlots[k] >= 0; k = (k + 1) & mask) {
+    const size_t j = static_cast<size_t>(FSlots[k]);
+    if (FTagHashes[j] != h) continue;
+    const String& tag = FTags[j];
+    if (static_cast<Integer>(tag.size()) != Length) continue;
+    Integer i = 0;
+    if (ignoreCase)
+      while (i < Length && UpCaseChar(s[i]) == tag[static_cast<size_t>(i)]) ++i;
+    else
+      while (i < Length && s[i] == tag[static_cast<size_t>(i)]) ++i;
+    if (i == Length) return true;
+  }
+  return false;
 }
 
 void TSingleTagCondition::SetTagList(TStrings* Value) { FTagList->SetDelimitedText(Value->GetTextStr()); }
 
 void TSingleTagCondition::SetCondType(TTagConditionType Value) {
   FCondType = Value;
+  ++Generation;
   Changed(false);
 }
 
 void TSingleTagCondition::SetTokenTypes(Cardinal Value) {
   FTokenTypes = Value;
+  ++Generation;
   Changed(false);
 }
 
@@ -631,6 +676,7 @@ void TSingleTagCondition::Assign(TPersistent* Source) {
     FTagList->SetCaseSensitive(S->FTagList->CaseSensitive());
     FTagList->Assign(S->FTagList);
     FTagSetValid = false;
+    ++Generation;
     FCondType = S->FCondType;
     FTokenTypes = S->FTokenTypes;
     Changed(false);
@@ -687,6 +733,7 @@ TTagBlockCondition::TTagBlockCondition(TCollection* Collection) : TRuleCollectio
   FConditionList = new TConditionCollection(this);
   FConditionList->OnChange = [this](TObject*) {
     FConditionsValid = false;
+    ++TSingleTagCondition::Generation;
     Changed(false);
   };
   FPen = new TPen();

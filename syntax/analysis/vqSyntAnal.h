@@ -38,6 +38,7 @@
 #include "syntax/analysis/vqLists.h"
 #include "syntax/analysis/vqStrUtils.h"
 #include "syntax/analysis/vqSyntGramma.h"
+#include "syntax/analysis/vqZRegExpr.h"
 
 class TvqRegExpr;
 class TSyntMemoStrings;
@@ -377,7 +378,12 @@ class TSingleTagCondition : public TCollectionItem {
   void SetIgnoreCase(Boolean Value) {
     FTagList->SetCaseSensitive(!Value);
     FTagSetValid = false;
+    ++Generation;
   }
+
+  // Counts every change of any condition (its tags, type, token types or case
+  // rule): the lexers' quick tables of first conditions are rebuilt after one.
+  static inline std::atomic<Cardinal> Generation{0};
 
   // Most tokens fail on their type, length or first character: answered inline
   // (the test runs for every rule at every token).
@@ -389,13 +395,17 @@ class TSingleTagCondition : public TCollectionItem {
   // full test must tell.
   int QuickAnswer(const TTokenFacts& Facts);
   friend class TTagBlockCondition;
+  friend class TSyntAnalyzer;
 
   void TagsChanged(TObject* Sender);
-  // The tags as a hash set (upper-cased when the list ignores case): the test
+  // The tags in an open-addressed hash table (upper-cased when the list ignores
+  // case), probed straight from the text without a copy of the token: the test
   // runs for every rule at every token. Rebuilt after any change of the list.
   bool HasTag(const String& Text, Integer Start, Integer Length);
   void BuildTagSet();
-  std::unordered_set<String> FTagSet;
+  std::vector<String> FTags;       // the distinct tags, folded when ignoring case
+  std::vector<Cardinal> FTagHashes;  // their hashes
+  std::vector<Integer> FSlots;     // indexes into FTags, -1 empty; a power of two long
   bool FTagSetValid = false;
   // Quick rejections beside the set: the tags' shortest and longest lengths and
   // their first characters (ASCII, upper-cased when the list ignores case;
@@ -405,7 +415,6 @@ class TSingleTagCondition : public TCollectionItem {
   bool FFirstAscii[128] = {};
   bool FFirstAll = false;
   bool FIgnoreCase = false;  // of the list when the set was built
-  String FKey;
   TqStringList* FTagList;
   TTagConditionType FCondType = tcEqual;
   Cardinal FTokenTypes = 0;
@@ -711,6 +720,29 @@ class TSyntAnalyzer : public TLoadableComponent {
   // (which walk them at every token); rebuilt after any change of a collection.
   const std::vector<TTokenRule*>& TokenRuleArray();
   const std::vector<TTagBlockCondition*>& BlockRuleArray();
+  // The block rules (the first 64 of BlockRuleArray, bit i for rule i) whose
+  // first condition fails on any last token of this type whose first unit is
+  // First, however long it is: the passes skip them without a test. 0 for a
+  // first unit beyond ASCII. Rebuilt after any change of the rules or their
+  // conditions.
+  uint64_t BlockRulesFailingOn(Integer Type, Char First) {
+    if (First >= 128) return 0;
+    if (!FRuleArraysValid || FBlockSkipGeneration != TSingleTagCondition::Generation.load(std::memory_order_relaxed) ||
+        FBlockSkip.empty())
+      BuildBlockSkip();
+    return FBlockSkip[(static_cast<Cardinal>(Type) % 32) * 128 + First];
+  }
+  // The token rules (the first 64 of TokenRuleArray) whose expression cannot
+  // start with the ASCII unit First (FirstCharFails); 0 beyond ASCII. A rule
+  // with a match event is asked all the same. Rebuilt after any change of the
+  // rules or of an expression's first-character answers.
+  uint64_t TokenRulesFailingOn(Char First) {
+    if (First >= 128) return 0;
+    if (!FRuleArraysValid || FTokenSkipGeneration != TvqRegExpr::FilterGeneration.load(std::memory_order_relaxed) ||
+        FTokenSkip.empty())
+      BuildTokenSkip();
+    return FTokenSkip[First];
+  }
   // The tokenizer's rule passes.
   virtual TSyntToken* MatchToken(TParserResults* Results, const String& Text, bool OnlyGlobal, Integer Pos);
   virtual void DetectTags(TParserResults* Results, const String& Text, bool OnlyGlobal);
@@ -837,6 +869,12 @@ class TSyntAnalyzer : public TLoadableComponent {
   std::vector<TTokenRule*> FTokenRuleArray;
   std::vector<TTagBlockCondition*> FBlockRuleArray;
   bool FRuleArraysValid = false;
+  void BuildBlockSkip();
+  std::vector<uint64_t> FBlockSkip;  // 32 token types by 128 first units
+  Cardinal FBlockSkipGeneration = 0;
+  void BuildTokenSkip();
+  std::vector<uint64_t> FTokenSkip;  // by first unit
+  Cardinal FTokenSkipGeneration = 0;
 };
 
 // ---- The lexer library -----------------------------------------------------------

@@ -228,11 +228,15 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
   const Integer len = static_cast<Integer>(Text.size());
   const Char first = Pos >= 1 && Pos <= len ? Text[static_cast<size_t>(Pos - 1)] : Char(0);
   const std::vector<TTokenRule*>& rules = TokenRuleArray();
-  for (TTokenRule* rule : rules) {
+  const uint64_t skip = TokenRulesFailingOn(first);
+  for (size_t i = 0; i < rules.size(); ++i) {
+    TTokenRule* rule = rules[i];
     // A rule whose expression cannot start here matches nothing whatever the
     // enabling tests say (they have no effects); one with a match event is
     // always asked, since the event may answer a length of its own.
-    if (!rule->OnMatchToken && rule->RegExpr()->FirstCharFails(first)) continue;
+    if (i < 64 ? ((skip >> i) & 1) != 0 : rule->RegExpr()->FirstCharFails(first)) {
+      if (!rule->OnMatchToken) continue;
+    }
     if (!Results->IsEnabled(rule, OnlyGlobal)) continue;
     if (rule->ColumnFrom() > 0 || rule->ColumnTo() > 0) {
       if (column < 0) {
@@ -256,24 +260,41 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
   return nullptr;
 }
 
+namespace {
+// The rules of Lexer that fail on the last of the first Count tokens (see
+// BlockRulesFailingOn), with that token's facts in Facts.
+uint64_t RulesFailingOnLast(TSyntAnalyzer* Lexer, const String& Text, TParserResults* Results, Integer Count,
+                            TTokenFacts& Facts) {
+  if (Count < 1 || Count > Results->TokenCount()) return 0;
+  TakeTokenFacts(Text, Results->GetToken(Count - 1), Count - 1, Facts);
+  return Lexer->BlockRulesFailingOn(Facts.Type, Facts.First);
+}
+}  // namespace
+
 void TSyntAnalyzer::DetectTags(TParserResults* Results, const String& Text, bool OnlyGlobal) {
   const Integer n = Results->TokenCount();
   TClientSyntAnalyzer* client = Results->AsClient();
   TTokenFacts facts;
-  for (TTagBlockCondition* r : BlockRuleArray()) {
+  const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
+  uint64_t skip = RulesFailingOnLast(this, Text, Results, n, facts);
+  for (size_t i = 0; i < rules.size(); ++i) {
+    TTagBlockCondition* r = rules[i];
+    if (i < 64 && ((skip >> i) & 1) && !r->OnBlockCheck) continue;
     if (!r->Enabled() || r->BlockType() != btTagDetect || r->Block() || r->GrammaRule()) continue;
     if (OnlyGlobal && !r->AlwaysEnabled()) continue;
     if (!r->OnBlockCheck && r->FirstConditionFails(Text, Results, n, facts)) continue;
-    facts.Index = -1;  // a rule that goes on may retype tokens
     Integer ref = -1;
     Boolean ok = r->Check(Text, Results, ref, n);
     if (r->OnBlockCheck) r->OnBlockCheck(r, client, Text, ref, ok);
+    // A rule that went on may have retyped tokens.
+    skip = RulesFailingOnLast(this, Text, Results, n, facts);
     if (!ok) continue;
     const Integer tagged = r->RefToCondEnd() ? ref - r->IdentIndex() : n - r->TrailingCount() - r->IdentIndex() - 1;
     if (tagged >= 0 && tagged < n) {
       TSyntToken* t = Results->GetToken(tagged);
       t->Rule = r;
       if (r->TokenType() >= 0) t->TokenType = r->TokenType();
+      skip = RulesFailingOnLast(this, Text, Results, n, facts);
     }
     if (r->CancelNextRules()) return;
   }
@@ -288,12 +309,26 @@ void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Int
   try {
     const bool separate = SeparateBlockAnalysis();
     TTokenFacts facts;
-    for (TTagBlockCondition* r : BlockRuleArray()) {
-      if (separate && r->BlockType() == btTagDetect && r->Block() && r->GrammaRule()) continue;
+    const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
+    uint64_t skip = RulesFailingOnLast(this, Text, client, a, facts);
+    for (size_t i = 0; i < rules.size(); ++i) {
+      TTagBlockCondition* r = rules[i];
       // A rule that fails on its first condition does nothing, enabled or not;
       // one with an event is always asked (the event may accept it).
-      if (!r->OnBlockCheck && !r->GrammaRule() && r->FirstConditionFails(Text, client, a, facts)) continue;
-      facts.Index = -1;  // a rule that goes on may retype tokens
+      const bool asked = r->OnBlockCheck || r->GrammaRule();
+      if (i < 64 && ((skip >> i) & 1) && !asked) continue;
+      if (separate && r->BlockType() == btTagDetect && r->Block() && r->GrammaRule()) continue;
+      if (!asked && r->FirstConditionFails(Text, client, a, facts)) continue;
+      // A rule that goes on may retype tokens.
+      struct TRetake {
+        TSyntAnalyzer* L;
+        const String& T;
+        TClientSyntAnalyzer* C;
+        Integer A;
+        TTokenFacts& F;
+        uint64_t& Skip;
+        ~TRetake() { Skip = RulesFailingOnLast(L, T, C, A, F); }
+      } retake{this, Text, client, a, facts, skip};
       if (!client->IsEnabled(r, OnlyGlobal)) continue;
       Integer ref = -1;
       Boolean ok;

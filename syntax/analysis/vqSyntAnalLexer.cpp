@@ -459,6 +459,56 @@ const std::vector<TTagBlockCondition*>& TSyntAnalyzer::BlockRuleArray() {
   return FBlockRuleArray;
 }
 
+void TSyntAnalyzer::BuildTokenSkip() {
+  const std::vector<TTokenRule*>& rules = TokenRuleArray();
+  FTokenSkip.assign(128, 0);
+  FTokenSkipGeneration = TvqRegExpr::FilterGeneration.load(std::memory_order_relaxed);
+  for (size_t i = 0; i < rules.size() && i < 64; ++i)
+    for (Char c = 0; c < 128; ++c)
+      if (rules[i]->RegExpr()->FirstCharFails(c)) FTokenSkip[c] |= uint64_t(1) << i;
+}
+
+void TSyntAnalyzer::BuildBlockSkip() {
+  const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
+  FBlockSkip.assign(32 * 128, 0);
+  FBlockSkipGeneration = TSingleTagCondition::Generation.load(std::memory_order_relaxed);
+  for (size_t i = 0; i < rules.size() && i < 64; ++i) {
+    TTagBlockCondition* r = rules[i];
+    const uint64_t bit = uint64_t(1) << i;
+    const std::vector<TSingleTagCondition*>& conds = r->Conditions();
+    if (conds.empty()) {
+      // Without conditions a rule never applies.
+      for (uint64_t& m : FBlockSkip) m |= bit;
+      continue;
+    }
+    // Only rules that test the last token first, and not by skipping.
+    TSingleTagCondition* c = conds[0];
+    if (c->GetCondType() == tcSkip || r->TrailingCount() != 0) continue;
+    if (!c->FTagSetValid) c->BuildTagSet();
+    // For a length within the tags' lengths the quick answer depends on the
+    // type and the first unit only; beyond them it is the miss answer. The
+    // lengths tried cover both, and an empty token (first unit 0).
+    const Integer lengths[] = {1, std::max<Integer>(c->FMinTagLength, 1), std::max<Integer>(c->FMaxTagLength, 1),
+                               c->FMaxTagLength + 1};
+    for (Cardinal type = 0; type < 32; ++type)
+      for (Char first = 0; first < 128; ++first) {
+        TTokenFacts facts;
+        facts.Type = static_cast<Integer>(type);
+        facts.First = first;
+        bool fails = true;
+        for (Integer l : lengths) {
+          facts.Length = l;
+          if (c->QuickAnswer(facts) != 0) fails = false;
+        }
+        if (first == 0) {
+          facts.Length = 0;
+          if (c->QuickAnswer(facts) != 0) fails = false;
+        }
+        if (fails) FBlockSkip[type * 128 + first] |= bit;
+      }
+  }
+}
+
 void TSyntAnalyzer::BlocksChanged(TSyntCollection*, TSyntCollectionItem* Item) {
   FRuleArraysValid = false;
   ClearClientContents();

@@ -1572,6 +1572,7 @@ void TvqRegExpr::Invalidate() {
 }
 
 void TvqRegExpr::NoteFirstFilter() {
+  FilterGeneration.fetch_add(1, std::memory_order_relaxed);
   FFirstFilter = (FTree && FCompileTried && !FTriedWide && FTree->FirstKnown) ? FTree->FirstAscii : nullptr;
 }
 
@@ -1585,6 +1586,7 @@ void TvqRegExpr::CompileText(const String& Text, bool Wide) {
     FTree = new TreRootNode(this);
   FIsWideCompiled = Wide;
   FFirstFilter = nullptr;  // the table is being rebuilt
+  FilterGeneration.fetch_add(1, std::memory_order_relaxed);
   if (Text.empty()) return;
   try {
     TReCompiler(*this, Text, FTree, Wide).CompileRoot(FModifierFlags);
@@ -1705,6 +1707,7 @@ bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len
     ok = FTree->MatchDir(c, p, Backward) > 0;
   } catch (const ERegExprError& E) {
     FTooComplex = true;
+    FilterGeneration.fetch_add(1, std::memory_order_relaxed);
     FTooComplexText = E.Message;
     throw;
   }
@@ -1789,6 +1792,7 @@ bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Le
       ok = root->MatchDir(c, p, false) > 0;
     } catch (const ERegExprError& E) {
       FTooComplex = true;
+      FilterGeneration.fetch_add(1, std::memory_order_relaxed);
       FTooComplexText = E.Message;
       throw;
     }
