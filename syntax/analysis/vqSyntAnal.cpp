@@ -604,6 +604,8 @@ void TSingleTagCondition::BuildTagSet() {
   FFirstAll = false;
   FIgnoreCase = ignoreCase;
   for (bool& b : FFirstAscii) b = false;
+  for (uint64_t& b : FPairs) b = 0;
+  FPairsAll = false;
   size_t slots = 8;
   while (slots < static_cast<size_t>(FTagCount) * 2) slots *= 2;
   FSlots.assign(slots, -1);
@@ -616,6 +618,13 @@ void TSingleTagCondition::BuildTagSet() {
       FFirstAscii[tag[0]] = true;
     else if (l > 0)
       FFirstAll = true;  // a first character beyond ASCII: the table cannot tell
+    if (l > 0) {
+      const Char a = tag[0], z = tag[static_cast<size_t>(l - 1)];
+      if (a < 128 && z < 128)
+        FPairs[(a * 128 + z) / 64] |= uint64_t(1) << ((a * 128 + z) % 64);
+      else
+        FPairsAll = true;
+    }
     // Tags equal after folding are one entry.
     const Cardinal h = TagHash(tag.data(), l, false);
     size_t k = h & (slots - 1);
@@ -640,6 +649,11 @@ bool TSingleTagCondition::HasTag(const String& Text, Integer Start, Integer Leng
   if (!FTagSetValid || ignoreCase != FIgnoreCase) BuildTagSet();
   if (Length < FMinTagLength || Length > FMaxTagLength) return false;
   const Char* s = Text.data() + Start;
+  if (Length > 0 && !FPairsAll) {
+    const Char a = ignoreCase ? UpCaseChar(s[0]) : s[0], z = ignoreCase ? UpCaseChar(s[Length - 1]) : s[Length - 1];
+    if (a >= 128 || z >= 128) return false;
+    if (!((FPairs[(a * 128 + z) / 64] >> ((a * 128 + z) % 64)) & 1)) return false;
+  }
   const Cardinal h = TagHash(s, Length, ignoreCase);
   const size_t mask = FSlots.size() - 1;
   for (size_t k = h & mask; FSlots[k] >= 0; k = (k + 1) & mask) {

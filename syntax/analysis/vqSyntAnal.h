@@ -414,6 +414,10 @@ class TSingleTagCondition : public TCollectionItem {
   Integer FMinTagLength = 0, FMaxTagLength = 0;
   bool FFirstAscii[128] = {};
   bool FFirstAll = false;
+  // The (first, last) pairs of the tags' units (ASCII, folded like the tags);
+  // FPairsAll when some tag has a unit beyond ASCII at either end.
+  uint64_t FPairs[128 * 128 / 64] = {};
+  bool FPairsAll = false;
   bool FIgnoreCase = false;  // of the list when the set was built
   TqStringList* FTagList;
   TTagConditionType FCondType = tcEqual;
@@ -718,19 +722,30 @@ class TSyntAnalyzer : public TLoadableComponent {
   void ResetSeparateBlockCache() { FSeparateBlock = -1; }
   // The rules in collection order as plain arrays, for the tokenizer's passes
   // (which walk them at every token); rebuilt after any change of a collection.
-  const std::vector<TTokenRule*>& TokenRuleArray();
-  const std::vector<TTagBlockCondition*>& BlockRuleArray();
+  const std::vector<TTokenRule*>& TokenRuleArray() {
+    if (!FRuleArraysValid || static_cast<Integer>(FTokenRuleArray.size()) != FTokenRules->Count() ||
+        static_cast<Integer>(FBlockRuleArray.size()) != FBlockRules->Count())
+      BuildRuleArrays();
+    return FTokenRuleArray;
+  }
+  const std::vector<TTagBlockCondition*>& BlockRuleArray() {
+    TokenRuleArray();
+    return FBlockRuleArray;
+  }
   // The block rules (the first 64 of BlockRuleArray, bit i for rule i) whose
   // first condition fails on any last token of this type whose first unit is
   // First, however long it is: the passes skip them without a test. 0 for a
   // first unit beyond ASCII. Rebuilt after any change of the rules or their
   // conditions.
-  uint64_t BlockRulesFailingOn(Integer Type, Char First) {
-    if (First >= 128) return 0;
+  // Also those that fail on any token of this type and length, whatever its
+  // first unit.
+  uint64_t BlockRulesFailingOn(Integer Type, Char First, Integer Length) {
     if (!FRuleArraysValid || FBlockSkipGeneration != TSingleTagCondition::Generation.load(std::memory_order_relaxed) ||
         FBlockSkip.empty())
       BuildBlockSkip();
-    return FBlockSkip[(static_cast<Cardinal>(Type) % 32) * 128 + First];
+    const Cardinal type = static_cast<Cardinal>(Type) % 32;
+    const uint64_t byLength = FBlockSkipByLength[type * 33 + static_cast<Cardinal>(std::min<Integer>(Length, 32))];
+    return First >= 128 ? byLength : byLength | FBlockSkip[type * 128 + First];
   }
   // The token rules (the first 64 of TokenRuleArray) whose expression cannot
   // start with the ASCII unit First (FirstCharFails); 0 beyond ASCII. A rule
@@ -869,8 +884,10 @@ class TSyntAnalyzer : public TLoadableComponent {
   std::vector<TTokenRule*> FTokenRuleArray;
   std::vector<TTagBlockCondition*> FBlockRuleArray;
   bool FRuleArraysValid = false;
+  void BuildRuleArrays();
   void BuildBlockSkip();
   std::vector<uint64_t> FBlockSkip;  // 32 token types by 128 first units
+  std::vector<uint64_t> FBlockSkipByLength;  // 32 token types by lengths 0..31 and 32 or more
   Cardinal FBlockSkipGeneration = 0;
   void BuildTokenSkip();
   std::vector<uint64_t> FTokenSkip;  // by first unit

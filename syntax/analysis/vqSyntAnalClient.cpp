@@ -267,7 +267,7 @@ uint64_t RulesFailingOnLast(TSyntAnalyzer* Lexer, const String& Text, TParserRes
                             TTokenFacts& Facts) {
   if (Count < 1 || Count > Results->TokenCount()) return 0;
   TakeTokenFacts(Text, Results->GetToken(Count - 1), Count - 1, Facts);
-  return Lexer->BlockRulesFailingOn(Facts.Type, Facts.First);
+  return Lexer->BlockRulesFailingOn(Facts.Type, Facts.First, Facts.Length);
 }
 }  // namespace
 

@@ -442,21 +442,14 @@ void TSyntAnalyzer::FormatsChanged(TSyntCollection*, TSyntCollectionItem* Item) 
   DoChange();
 }
 
-const std::vector<TTokenRule*>& TSyntAnalyzer::TokenRuleArray() {
-  if (!FRuleArraysValid || static_cast<Integer>(FTokenRuleArray.size()) != FTokenRules->Count() ||
-      static_cast<Integer>(FBlockRuleArray.size()) != FBlockRules->Count()) {
-    FTokenRuleArray.resize(static_cast<size_t>(FTokenRules->Count()));
-    for (size_t i = 0; i < FTokenRuleArray.size(); ++i) FTokenRuleArray[i] = FTokenRules->Items(static_cast<Integer>(i));
-    FBlockRuleArray.resize(static_cast<size_t>(FBlockRules->Count()));
-    for (size_t i = 0; i < FBlockRuleArray.size(); ++i) FBlockRuleArray[i] = FBlockRules->Items(static_cast<Integer>(i));
-    FRuleArraysValid = true;
-  }
-  return FTokenRuleArray;
-}
-
-const std::vector<TTagBlockCondition*>& TSyntAnalyzer::BlockRuleArray() {
-  TokenRuleArray();
-  return FBlockRuleArray;
+void TSyntAnalyzer::BuildRuleArrays() {
+  FTokenRuleArray.resize(static_cast<size_t>(FTokenRules->Count()));
+  for (size_t i = 0; i < FTokenRuleArray.size(); ++i) FTokenRuleArray[i] = FTokenRules->Items(static_cast<Integer>(i));
+  FBlockRuleArray.resize(static_cast<size_t>(FBlockRules->Count()));
+  for (size_t i = 0; i < FBlockRuleArray.size(); ++i) FBlockRuleArray[i] = FBlockRules->Items(static_cast<Integer>(i));
+  FRuleArraysValid = true;
+  FTokenSkip.clear();
+  FBlockSkip.clear();
 }
 
 void TSyntAnalyzer::BuildTokenSkip() {
@@ -471,6 +464,7 @@ void TSyntAnalyzer::BuildTokenSkip() {
 void TSyntAnalyzer::BuildBlockSkip() {
   const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
   FBlockSkip.assign(32 * 128, 0);
+  FBlockSkipByLength.assign(32 * 33, 0);
   FBlockSkipGeneration = TSingleTagCondition::Generation.load(std::memory_order_relaxed);
   for (size_t i = 0; i < rules.size() && i < 64; ++i) {
     TTagBlockCondition* r = rules[i];
@@ -505,6 +499,31 @@ void TSyntAnalyzer::BuildBlockSkip() {
           if (c->QuickAnswer(facts) != 0) fails = false;
         }
         if (fails) FBlockSkip[type * 128 + first] |= bit;
+      }
+    // By length: outside the tags' lengths the answer is the miss answer for
+    // any first unit; within them a tag's own first unit passes the quick
+    // test, so only lengths that fail with it fail with every unit.
+    Char tagFirst = 0;
+    for (const String& tag : c->FTags)
+      if (!tag.empty()) {
+        tagFirst = tag[0];
+        break;
+      }
+    for (Cardinal type = 0; type < 32; ++type)
+      for (Integer length = 0; length <= 32; ++length) {
+        // The bucket 32 stands for every length from 32 up.
+        const Integer tried[] = {length, length == 32 ? std::max<Integer>(c->FMaxTagLength + 1, 33) : length,
+                                 length == 32 ? std::max<Integer>(c->FMinTagLength, 32) : length,
+                                 length == 32 ? std::max<Integer>(c->FMaxTagLength, 32) : length};
+        bool fails = true;
+        for (Integer l : tried) {
+          TTokenFacts facts;
+          facts.Type = static_cast<Integer>(type);
+          facts.Length = l;
+          facts.First = l == 0 ? Char(0) : tagFirst;
+          if (c->QuickAnswer(facts) != 0) fails = false;
+        }
+        if (fails) FBlockSkipByLength[type * 33 + static_cast<Cardinal>(length)] |= bit;
       }
   }
 }

@@ -158,6 +158,8 @@ bool TClientSyntAnalyzer::RunSeparateBlockPass(bool Pump, bool& Destroyed) {
   // The text stays put between pumps: an edit in a pump interrupts the pass.
   const String* text = &SourceText();
   for (Integer a = FDeferredFrom + 1; a <= count && a <= TokenCount(); ++a) {
+    // The pass reads each token once, in order, from all over the heap.
+    if (a + 3 < TokenCount()) __builtin_prefetch(FTokens.At(a + 3));
     TRuleCollectionItem* rule = GetToken(a - 1)->Rule;
     if (rule != lastRule || !rule) {
       lastRule = rule;
