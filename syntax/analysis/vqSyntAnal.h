@@ -24,6 +24,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -1040,6 +1041,11 @@ class TTextRange : public TSortedItem {
   Integer Index = -1;
   Integer Level() const;
   bool IsClosed() const { return EndIdx != -1; }
+  // The last token the range refers to (an edit cutting the tokens there
+  // reopens or removes it).
+  Integer Reach() const { return std::max(std::max(StartIdx, StartCondIdx), std::max(EndIdx, EndCondIdx)); }
+  // The reach the client files the range under; -2 while not filed.
+  Integer FiledReach = -2;
 };
 
 class TLineBreak : public TObject {
@@ -1309,6 +1315,20 @@ class TClientSyntAnalyzer : public TParserResults {
   bool FWasFinished = false;
   Integer FDeferredFrom = 0;
   Integer FIdleErrors = 0;
+  // What the collections shown still hold right: the items made from the
+  // ranges before FBaseRanges and the line breaks before FBaseLineBreaks (no
+  // edit has touched those since); FBaseValid false when they must all be
+  // made again.
+  bool FBaseValid = false;
+  Integer FBaseRanges = 0, FBaseLineBreaks = 0;
+  void NoteRangeChanged(Integer Index) { FBaseRanges = std::min(FBaseRanges, Index); }
+  // The ranges by reach, so that an edit finds the ranges it reopens or
+  // removes without a walk over all of them; refiled after every change.
+  std::set<std::pair<Integer, TTextRange*>> FByReach;
+  void Refile(TTextRange* Range);
+  void Unfile(TTextRange* Range);
+  // The range's index in FRanges; -1 when it is not there.
+  Integer RangeIndexOf(TTextRange* Range) const;
 };
 
 // ---- The finishing thread ---------------------------------------------------------
@@ -1321,6 +1341,11 @@ class TSyntFinishThread : public TThread {
   std::unique_ptr<TRangeCollections> Collections;
   // Shared with the client: tells the queued hand-over whether it still applies.
   std::shared_ptr<void> Ticket;
+  // Collections only for the ranges from FromRange on and the line breaks
+  // from FromLineBreak on, to replace the latest items of the client's (an
+  // update); otherwise all of them, to replace the client's.
+  bool Update = false;
+  Integer FromRange = 0, FromLineBreak = 0;
 
  protected:
   void Execute() override;

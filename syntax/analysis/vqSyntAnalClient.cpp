@@ -451,9 +451,33 @@ bool TClientSyntAnalyzer::HasParent(TRuleCollectionItem* Rule, TTagBlockConditio
   return FOpenPerRule.count(Parent) != 0;
 }
 
+void TClientSyntAnalyzer::Refile(TTextRange* Range) {
+  const Integer reach = Range->Reach();
+  if (Range->FiledReach == reach) return;
+  if (Range->FiledReach != -2) FByReach.erase({Range->FiledReach, Range});
+  FByReach.insert({reach, Range});
+  Range->FiledReach = reach;
+}
+
+void TClientSyntAnalyzer::Unfile(TTextRange* Range) {
+  if (Range->FiledReach != -2) FByReach.erase({Range->FiledReach, Range});
+  Range->FiledReach = -2;
+}
+
+Integer TClientSyntAnalyzer::RangeIndexOf(TTextRange* Range) const {
+  // Among the ranges with its start (the search meets any one of them).
+  const Integer at = FRanges.PriorAt(Range->StartPos);
+  for (Integer i = at; i >= 0 && i < FRanges.Count() && FRanges.At(i)->GetKey() == Range->StartPos; --i)
+    if (FRanges.At(i) == Range) return i;
+  for (Integer i = at + 1; i < FRanges.Count() && FRanges.At(i)->GetKey() == Range->StartPos; ++i)
+    if (FRanges.At(i) == Range) return i;
+  return -1;
+}
+
 void TClientSyntAnalyzer::AddRange(TTextRange* Range) {
   Range->Index = FRanges.Count();
-  FRanges.Add(Range);
+  NoteRangeChanged(FRanges.Add(Range));
+  Refile(Range);
   if (FOpenRanges.Count() > 0) Range->Parent = OpenRanges(FOpenRanges.Count() - 1);
   if (Range->EndIdx == -1) PushOpen(Range);
 }
@@ -483,6 +507,7 @@ bool TClientSyntAnalyzer::CloseRange(TTagBlockCondition* R, Integer Idx) {
       range->StartIdx = s;
     }
     DropOpen(i);
+    Refile(range);
     if (R->AutoCloseInternal() || range->Rule->AutoCloseInternal())
       for (Integer k = i; k < FOpenRanges.Count(); ++k) {
         TTextRange* inner = OpenRanges(k);
@@ -493,6 +518,7 @@ bool TClientSyntAnalyzer::CloseRange(TTagBlockCondition* R, Integer Idx) {
           FOwner->OnCloseTextRange(this, inner, s, inner->EndIdx);
           inner->StartIdx = s;
         }
+        Refile(inner);
       }
     return true;
   }
@@ -506,6 +532,7 @@ void TClientSyntAnalyzer::CloseAtEnd(Integer FromIdx) {
     if (!r->Rule || !r->Rule->EndOfTextClose() || r->EndIdx != -1) continue;
     if (FromIdx != 0 && r->StartIdx < FromIdx) continue;
     r->EndIdx = last;
+    Refile(r);
     DropOpen(i);
   }
 }

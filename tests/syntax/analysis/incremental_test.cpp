@@ -110,9 +110,27 @@ TEST_F(Incremental, AfterAnyEditsTheResultsEqualAFullAnalysisOfTheFinalText) {
     for (Integer i = 0; i < A.Client->TokenCount(); ++i)
       s.push_back(A.Client->GetToken(i)->Rule ? StringToUtf8(A.Client->GetToken(i)->Rule->GetName()) : "-");
     for (const auto& r : A.Ranges()) s.push_back(r);
+    // The collections the finishing thread hands over, layer by layer.
+    while (A.Client->ThreadRunning()) CheckSynchronize(1);
+    CheckSynchronize(0);
+    const TRangeCollections& c = A.Client->Collections();
+    const TRangeCollection* all[] = {&c.Styles, &c.Dyno, &c.Collapsible, &c.Staples, &c.LineBreaks};
+    for (const TRangeCollection* col : all) {
+      s.push_back("|");
+      for (Integer k = 0; k < col->LayerCount(); ++k) {
+        s.push_back("layer");
+        for (Integer i = 0; i < col->Layers(k)->Count(); ++i) {
+          const TRange* r = col->Layers(k)->Items(i);
+          std::string e = std::to_string(r->StartPos) + ".." + std::to_string(r->EndPos);
+          if (auto* cr = dynamic_cast<const TCollapsibleRange*>(r)) e += " #" + std::to_string(cr->RangeIndex);
+          if (auto* st = dynamic_cast<const TBlockStaple*>(r)) e += " " + StringToUtf8(st->Rule->GetName());
+          s.push_back(e);
+        }
+      }
+    }
     return s;
   };
-  for (int step = 0; step < 300; ++step) {
+  for (int step = 0; step < 400; ++step) {
     const Integer len = an.Buffer->TextLength();
     const Integer pos = static_cast<Integer>(rng() % static_cast<unsigned>(len + 1));
     if (rng() % 3 == 0 && len > 0)
@@ -122,6 +140,12 @@ TEST_F(Incremental, AfterAnyEditsTheResultsEqualAFullAnalysisOfTheFinalText) {
     switch (rng() % 4) {
       case 0: an.Client->AnalyzeToPos(static_cast<Integer>(rng() % static_cast<unsigned>(an.Buffer->TextLength() + 1))); break;
       case 1: AdvanceClock(250); break;
+      case 2:
+        // Finished and handed over: the next edits update those collections.
+        an.Client->CompleteAnalysis();
+        while (an.Client->ThreadRunning()) CheckSynchronize(1);
+        CheckSynchronize(0);
+        break;
       default: break;  // several edits in a row
     }
     if (step % 10 == 9) {
