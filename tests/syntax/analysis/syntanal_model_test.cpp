@@ -278,3 +278,76 @@ TEST_F(Lexer, BlockRuleSettersKeepTheirRules) {
 }
 
 }  // namespace
+
+namespace {
+// Accepts whatever the conditions said: a rule with it is always tested in full.
+struct TPassThrough : TObject {
+  void Check(TObject*, TClientSyntAnalyzer*, const String&, Integer&, Boolean&) {}
+};
+}  // namespace
+
+// The passes skip the rules that fail on the last token's type, length and
+// first character without testing them; the same rules, each with an event
+// (which turns the skipping off), must give the same tags and ranges.
+TEST_F(Lexer, SkippedRulesAreThoseTheFullTestFails) {
+  const String text =
+      u"begin ab ABC \u0131f if IFS end x 12 begin long_identifier_of_40_characters_here_xx "
+      u"\u00E4pfel ; end begin if ; end end";
+  TPassThrough pass;
+  auto build = [](TSyntAnalyzer* A, TPassThrough* Events) {
+    AddRule(A, u"word", u"", 2, u"[a-z_0-9\u00E4\u0131]+");
+    AddRule(A, u"sym", u"", 3, u";");
+    struct Rule {
+      TTagBlockType Type;
+      const char16_t* Tags;
+      TTagConditionType Kind;
+      Cardinal Types;
+      bool IgnoreCase;
+    } rules[] = {
+        {btTagDetect, u"ab\nabc", tcEqual, 0, true},
+        {btTagDetect, u"IF", tcEqual, 1u << 2, false},
+        {btTagDetect, u"if\nifs", tcNotEqual, 0, true},  // a miss passes
+        {btTagDetect, u"\u00C4PFEL", tcEqual, 0, true},  // a tag starting beyond ASCII
+        {btTagDetect, u"long_identifier_of_40_characters_here_xx", tcEqual, 0, true},  // beyond 32
+        {btTagDetect, u"", tcEqual, 1u << 3, false},  // no tags: the type decides
+        {btTagDetect, u"x", tcEqual, 1u << 5, false},  // a type no token has
+        {btRangeStart, u"begin", tcEqual, 0, true},
+        {btRangeEnd, u"end", tcEqual, 0, true},
+    };
+    TTagBlockCondition* open = nullptr;
+    for (const Rule& r : rules) {
+      TTagBlockCondition* b = A->BlockRules()->Add();
+      b->SetBlockType(r.Type);
+      b->SetTokenType(7);
+      AddCond(b, r.Types, r.Tags, r.Kind)->SetIgnoreCase(r.IgnoreCase);
+      if (r.Type == btRangeStart) open = b;
+      if (r.Type == btRangeEnd) open->SetBlockEnd(b->GetName());
+      if (Events) b->OnBlockCheck = Bind(Events, &TPassThrough::Check);
+    }
+    // A rule with two conditions: its first one tests the token before the last.
+    TTagBlockCondition* pair = A->BlockRules()->Add();
+    pair->SetBlockType(btTagDetect);
+    pair->SetIdentIndex(-1);
+    AddCond(pair, 0, u";");
+    AddCond(pair, 0, u"if");
+    if (Events) pair->OnBlockCheck = Bind(Events, &TPassThrough::Check);
+  };
+  auto* full = new TSyntAnalyzer(nullptr);
+  build(L, nullptr);
+  build(full, &pass);
+  TAnalysis skipped(L, text), tested(full, text);
+  skipped.Full();
+  tested.Full();
+  auto tags = [](TAnalysis& A) {
+    std::vector<std::string> r = A.Tokens();
+    for (Integer i = 0; i < A.Client->TokenCount(); ++i) {
+      TRuleCollectionItem* rule = A.Client->GetToken(i)->Rule;
+      r.push_back(rule ? std::to_string(rule->Index()) : "-");
+    }
+    return r;
+  };
+  EXPECT_EQ(tags(skipped), tags(tested));
+  EXPECT_EQ(skipped.Ranges(), tested.Ranges());
+  EXPECT_FALSE(skipped.Ranges().empty());
+  Free(full);
+}
