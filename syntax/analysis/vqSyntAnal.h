@@ -733,6 +733,12 @@ class TSyntAnalyzer : public TLoadableComponent {
     TokenRuleArray();
     return FBlockRuleArray;
   }
+  // Bit i set when block rule i (of the first 64) is a tag rule, as the arrays
+  // were last built (a change of a rule's type rebuilds them).
+  uint64_t TagDetectRules() {
+    TokenRuleArray();
+    return FTagDetectRules;
+  }
   // The block rules (the first 64 of BlockRuleArray, bit i for rule i) whose
   // first condition fails on any last token of this type whose first unit is
   // First, however long it is: the passes skip them without a test. 0 for a
@@ -886,6 +892,7 @@ class TSyntAnalyzer : public TLoadableComponent {
   std::vector<TTagBlockCondition*> FBlockRuleArray;
   bool FRuleArraysValid = false;
   void BuildRuleArrays();
+  uint64_t FTagDetectRules = 0;  // of the first 64 block rules, those of type btTagDetect
   void BuildBlockSkip();
   std::vector<uint64_t> FBlockSkip;  // 32 token types by 128 first units
   std::vector<uint64_t> FBlockSkipByLength;  // 32 token types by lengths 0..31 and 32 or more

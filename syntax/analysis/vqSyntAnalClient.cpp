@@ -269,6 +269,16 @@ uint64_t RulesFailingOnLast(TSyntAnalyzer* Lexer, const String& Text, TParserRes
   TakeTokenFacts(Text, Results->GetToken(Count - 1), Count - 1, Facts);
   return Lexer->BlockRulesFailingOn(Facts.Type, Facts.First, Facts.Length);
 }
+
+// After a rule went on (it may have retyped tokens): the facts and the rules
+// failing on the last token, taken again unless they still hold.
+void Retake(TSyntAnalyzer* Lexer, const String& Text, TParserResults* Results, Integer Count, TTokenFacts& Facts,
+            uint64_t& Skip) {
+  if (Count >= 1 && Count <= Results->TokenCount() && Facts.Index == Count - 1 &&
+      Results->GetToken(Count - 1)->TokenType == Facts.Type)
+    return;
+  Skip = RulesFailingOnLast(Lexer, Text, Results, Count, Facts);
+}
 }  // namespace
 
 void TSyntAnalyzer::DetectTags(TParserResults* Results, const String& Text, bool OnlyGlobal) {
@@ -277,7 +287,18 @@ void TSyntAnalyzer::DetectTags(TParserResults* Results, const String& Text, bool
   TTokenFacts facts;
   const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
   uint64_t skip = RulesFailingOnLast(this, Text, Results, n, facts);
+  // Only tag rules take part: of the first 64 those the arrays name, in order.
+  uint64_t todo = TagDetectRules();
   for (size_t i = 0; i < rules.size(); ++i) {
+    if (i < 64) {
+      if (!todo) {
+        if (rules.size() <= 64) break;
+        i = 63;
+        continue;
+      }
+      i = static_cast<size_t>(__builtin_ctzll(todo));
+      todo &= todo - 1;
+    }
     TTagBlockCondition* r = rules[i];
     if (i < 64 && ((skip >> i) & 1) && !r->OnBlockCheck) continue;
     if (!r->Enabled() || r->BlockType() != btTagDetect || r->Block() || r->GrammaRule()) continue;
@@ -287,14 +308,14 @@ void TSyntAnalyzer::DetectTags(TParserResults* Results, const String& Text, bool
     Boolean ok = r->Check(Text, Results, ref, n);
     if (r->OnBlockCheck) r->OnBlockCheck(r, client, Text, ref, ok);
     // A rule that went on may have retyped tokens.
-    skip = RulesFailingOnLast(this, Text, Results, n, facts);
+    Retake(this, Text, Results, n, facts, skip);
     if (!ok) continue;
     const Integer tagged = r->RefToCondEnd() ? ref - r->IdentIndex() : n - r->TrailingCount() - r->IdentIndex() - 1;
     if (tagged >= 0 && tagged < n) {
       TSyntToken* t = Results->GetToken(tagged);
       t->Rule = r;
       if (r->TokenType() >= 0) t->TokenType = r->TokenType();
-      skip = RulesFailingOnLast(this, Text, Results, n, facts);
+      Retake(this, Text, Results, n, facts, skip);
     }
     if (r->CancelNextRules()) return;
   }
@@ -315,8 +336,8 @@ void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Int
       TTagBlockCondition* r = rules[i];
       // A rule that fails on its first condition does nothing, enabled or not;
       // one with an event is always asked (the event may accept it).
+      if (i < 64 && ((skip >> i) & 1) && !r->OnBlockCheck && !r->GrammaRule()) continue;
       const bool asked = r->OnBlockCheck || r->GrammaRule();
-      if (i < 64 && ((skip >> i) & 1) && !asked) continue;
       if (separate && r->BlockType() == btTagDetect && r->Block() && r->GrammaRule()) continue;
       if (!asked && r->FirstConditionFails(Text, client, a, facts)) continue;
       // A rule that goes on may retype tokens.
@@ -327,7 +348,7 @@ void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Int
         Integer A;
         TTokenFacts& F;
         uint64_t& Skip;
-        ~TRetake() { Skip = RulesFailingOnLast(L, T, C, A, F); }
+        ~TRetake() { Retake(L, T, C, A, F, Skip); }
       } retake{this, Text, client, a, facts, skip};
       if (!client->IsEnabled(r, OnlyGlobal)) continue;
       Integer ref = -1;

@@ -447,6 +447,9 @@ void TSyntAnalyzer::BuildRuleArrays() {
   for (size_t i = 0; i < FTokenRuleArray.size(); ++i) FTokenRuleArray[i] = FTokenRules->Items(static_cast<Integer>(i));
   FBlockRuleArray.resize(static_cast<size_t>(FBlockRules->Count()));
   for (size_t i = 0; i < FBlockRuleArray.size(); ++i) FBlockRuleArray[i] = FBlockRules->Items(static_cast<Integer>(i));
+  FTagDetectRules = 0;
+  for (size_t i = 0; i < FBlockRuleArray.size() && i < 64; ++i)
+    if (FBlockRuleArray[i]->BlockType() == btTagDetect) FTagDetectRules |= uint64_t(1) << i;
   FRuleArraysValid = true;
   FTokenSkip.clear();
   FBlockSkip.clear();
