@@ -24,7 +24,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -1331,7 +1330,9 @@ class TClientSyntAnalyzer : public TParserResults {
   void NoteRangeChanged(Integer Index) { FBaseRanges = std::min(FBaseRanges, Index); }
   // The ranges by reach, so that an edit finds the ranges it reopens or
   // removes without a walk over all of them; refiled after every change.
-  std::set<std::pair<Integer, TTextRange*>> FByReach;
+  // Buckets of 64 reaches (a range's bucket holds it in no particular order).
+  std::vector<std::vector<TTextRange*>> FByReach;
+  static size_t ReachBucket(Integer Reach) { return static_cast<size_t>(std::max<Integer>(Reach, 0)) >> 6; }
   void Refile(TTextRange* Range);
   void Unfile(TTextRange* Range);
   // The range's index in FRanges; -1 when it is not there.

@@ -475,13 +475,25 @@ bool TClientSyntAnalyzer::HasParent(TRuleCollectionItem* Rule, TTagBlockConditio
 void TClientSyntAnalyzer::Refile(TTextRange* Range) {
   const Integer reach = Range->Reach();
   if (Range->FiledReach == reach) return;
-  if (Range->FiledReach != -2) FByReach.erase({Range->FiledReach, Range});
-  FByReach.insert({reach, Range});
+  const size_t to = ReachBucket(reach);
+  if (Range->FiledReach != -2 && ReachBucket(Range->FiledReach) == to) {
+    Range->FiledReach = reach;
+    return;
+  }
+  Unfile(Range);
+  if (FByReach.size() <= to) FByReach.resize(to + 1);
+  FByReach[to].push_back(Range);
   Range->FiledReach = reach;
 }
 
 void TClientSyntAnalyzer::Unfile(TTextRange* Range) {
-  if (Range->FiledReach != -2) FByReach.erase({Range->FiledReach, Range});
+  if (Range->FiledReach == -2) return;
+  std::vector<TTextRange*>& b = FByReach[ReachBucket(Range->FiledReach)];
+  const auto it = std::find(b.begin(), b.end(), Range);
+  if (it != b.end()) {
+    *it = b.back();
+    b.pop_back();
+  }
   Range->FiledReach = -2;
 }
 

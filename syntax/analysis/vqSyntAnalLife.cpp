@@ -283,10 +283,12 @@ void TClientSyntAnalyzer::ChangedAtPos(Integer Pos) {
   // The ranges that refer to a token cut (filed by reach), from the last one
   // in the list to the first.
   std::vector<std::pair<Integer, TTextRange*>> cut;
-  for (auto it = FByReach.lower_bound({n, nullptr}); it != FByReach.end(); ++it) {
-    const Integer i = RangeIndexOf(it->second);
-    if (i >= 0) cut.emplace_back(i, it->second);
-  }
+  for (size_t b = ReachBucket(n); b < FByReach.size(); ++b)
+    for (TTextRange* r : FByReach[b]) {
+      if (r->FiledReach < n) continue;
+      const Integer i = RangeIndexOf(r);
+      if (i >= 0) cut.emplace_back(i, r);
+    }
   std::sort(cut.begin(), cut.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
   for (const auto& [i, r] : cut) {
     if (r->StartCondIdx >= n || r->StartIdx >= n) {
