@@ -641,6 +641,10 @@ void TSingleTagCondition::BuildTagSet() {
     FTags.push_back(tag);
     FTagHashes.push_back(h);
   }
+  static std::atomic<Cardinal> stamps{0};
+  do
+    FStamp = stamps.fetch_add(1, std::memory_order_relaxed) & 0x7FFFFFFFu;
+  while (FStamp == 0);
   FTagSetValid = true;
 }
 
@@ -710,7 +714,14 @@ bool TSingleTagCondition::CheckTokenFully(const String& Text, TSyntToken* Token)
   const Integer start = std::max<Integer>(0, std::min<Integer>(Token->StartPos, static_cast<Integer>(Text.size())));
   const Integer len = std::max<Integer>(0, std::min<Integer>(Token->EndPos, static_cast<Integer>(Text.size())) - start);
   if (FCondType != tcMask && FCondType != tcStrictMask) {
-    const bool found = HasTag(Text, start, len);
+    if (!FTagSetValid || FTagList->CaseSensitive() == FIgnoreCase) BuildTagSet();
+    bool found;
+    if ((Token->TagMemo >> 1) == FStamp) {
+      found = Token->TagMemo & 1;
+    } else {
+      found = HasTag(Text, start, len);
+      if (Token->TagMemo == 0) Token->TagMemo = (FStamp << 1) | (found ? 1u : 0u);
+    }
     return FCondType == tcNotEqual ? !found : found;
   }
   const String s = Text.substr(static_cast<size_t>(start), static_cast<size_t>(len));

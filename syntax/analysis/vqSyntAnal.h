@@ -419,6 +419,7 @@ class TSingleTagCondition : public TCollectionItem {
   uint64_t FPairs[128 * 128 / 64] = {};
   bool FPairsAll = false;
   bool FIgnoreCase = false;  // of the list when the set was built
+  Cardinal FStamp = 0;       // unique to this build of the set (31 bits, not 0)
   TqStringList* FTagList;
   TTagConditionType FCondType = tcEqual;
   Cardinal FTokenTypes = 0;
@@ -975,6 +976,10 @@ class TSyntToken : public TRange {
   ZEL_DECLARE_CLASS(TSyntToken, TRange)
   TSyntToken(TRuleCollectionItem* ARule, Integer AStartPos, Integer AEndPos);
   Integer TokenType = 0;
+  // The answer of the first tag list looked up for this token's text: the
+  // list's build stamp shifted left by one, plus 1 when the text is a tag;
+  // 0 before any lookup. The passes ask the same lists again.
+  Cardinal TagMemo = 0;
   TRuleCollectionItem* Rule;
   TSyntaxFormat* Style() const { return Rule ? Rule->Style() : nullptr; }
 };

@@ -155,7 +155,7 @@ bool TParserResults::TrySubLexerRule(TSubAnalyzerRule* R, const String& Text, In
 }
 
 void TParserResults::CheckSubLexerStart(TSyntAnalyzer* Cur, const String& Text, Integer Pos) {
-  if (!Cur) return;
+  if (!Cur || (Cur == FOwner && Cur->SubAnalyzers()->Count() == 0)) return;
   for (Integer i = 0; i < Cur->SubAnalyzers()->Count(); ++i)
     if (TrySubLexerRule(Cur->SubAnalyzers()->Items(i), Text, Pos)) return;
   if (Cur != FOwner)
