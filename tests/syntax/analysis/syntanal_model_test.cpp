@@ -131,6 +131,20 @@ TEST_F(Lexer, TagShortcutsAnswerAsTheFullTest) {
   EXPECT_FALSE(flip->CheckToken(text, an.Client->GetToken(3)));
   flip->SetIgnoreCase(true);
   EXPECT_TRUE(flip->CheckToken(text, an.Client->GetToken(3))) << "a changed case rule is seen at once";
+  // A token remembers the answer of the first list looked up for its text;
+  // other lists, and the same list after a change, are asked afresh.
+  TSyntToken* ifs = an.Client->GetToken(3);
+  ifs->TagMemo = 0;
+  TSingleTagCondition* first = AddCond(blocks, 0, u"ifs\ngamma");
+  TSingleTagCondition* second = AddCond(blocks, 0, u"delta\nifsx");
+  for (int round = 0; round < 2; ++round) {  // the second round answers from the memo
+    EXPECT_TRUE(first->CheckToken(text, ifs));
+    EXPECT_FALSE(second->CheckToken(text, ifs));
+  }
+  TStringList tags;
+  tags.SetTextStr(u"gamma\nifsy");
+  first->SetTagList(&tags);
+  EXPECT_FALSE(first->CheckToken(text, ifs)) << "a changed list is asked again";
   Free(other);
 }
 
@@ -350,33 +364,4 @@ TEST_F(Lexer, SkippedRulesAreThoseTheFullTestFails) {
   EXPECT_EQ(skipped.Ranges(), tested.Ranges());
   EXPECT_FALSE(skipped.Ranges().empty());
   Free(full);
-}
-
-// A token remembers the answer of the first tag list looked up for it; other
-// lists, and the same list after a change, are asked afresh.
-TEST_F(Lexer, ATokensRememberedTagAnswerFollowsItsList) {
-  AddRule(L, u"word", u"", 2, u"\\S+");
-  TAnalysis an(L, u"alpha beta");
-  an.Full();
-  ASSERT_EQ(an.Client->TokenCount(), 2);
-  const String& text = an.Buffer->Text();
-  TSyntToken* alpha = an.Client->GetToken(0);
-  auto* other = new TSyntAnalyzer(nullptr);
-  auto* blocks = other->BlockRules()->Add();
-  TSingleTagCondition* first = AddCond(blocks, 0, u"alpha\ngamma");
-  TSingleTagCondition* second = AddCond(blocks, 0, u"delta\nalphabet");
-  for (int round = 0; round < 2; ++round) {  // the second round answers from the memo
-    EXPECT_TRUE(first->CheckToken(text, alpha));
-    EXPECT_FALSE(second->CheckToken(text, alpha));
-  }
-  TStringList tags;
-  tags.SetTextStr(u"gamma\nalphas");
-  first->SetTagList(&tags);
-  EXPECT_FALSE(first->CheckToken(text, alpha)) << "a changed list is asked again";
-  tags.SetTextStr(u"ALPHA");
-  second->SetTagList(&tags);
-  EXPECT_FALSE(second->CheckToken(text, alpha));
-  second->SetIgnoreCase(true);
-  EXPECT_TRUE(second->CheckToken(text, alpha));
-  Free(other);
 }
