@@ -733,6 +733,9 @@ class TSyntAnalyzer : public TLoadableComponent {
     TokenRuleArray();
     return FBlockRuleArray;
   }
+  // Bit i set when block rule i (of the first 64) has a check event or a
+  // grammar rule: the passes test those whatever the quick tables say.
+  uint64_t AskedBlockRules();
   // Bit i set when block rule i (of the first 64) is a tag rule, as the arrays
   // were last built (a change of a rule's type rebuilds them).
   uint64_t TagDetectRules() {
@@ -1333,6 +1336,11 @@ class TClientSyntAnalyzer : public TParserResults {
   bool FBaseValid = false;
   Integer FBaseRanges = 0, FBaseLineBreaks = 0;
   void NoteRangeChanged(Integer Index) { FBaseRanges = std::min(FBaseRanges, Index); }
+  // During the separate block pass: the always-tested rules of FPassAskedLexer
+  // (see AskedBlockRules), read once for the pass.
+  TSyntAnalyzer* FPassAskedLexer = nullptr;
+  uint64_t FPassAsked = 0;
+  friend class TSyntAnalyzer;
   // The ranges by reach, so that an edit finds the ranges it reopens or
   // removes without a walk over all of them; refiled after every change.
   // Buckets of 64 reaches (a range's bucket holds it in no particular order).

@@ -332,11 +332,23 @@ void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Int
     TTokenFacts facts;
     const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
     uint64_t skip = RulesFailingOnLast(this, Text, client, a, facts);
+    // A rule that fails on its first condition does nothing, enabled or not;
+    // one with an event is always asked (the event may accept it), and so is
+    // one with a grammar rule.
+    const uint64_t always = client->FPassAskedLexer == this ? client->FPassAsked : AskedBlockRules();
+    const uint64_t present = rules.size() >= 64 ? ~uint64_t(0) : (uint64_t(1) << rules.size()) - 1;
     for (size_t i = 0; i < rules.size(); ++i) {
+      if (i < 64) {
+        // Of the first 64 only those not skipped are visited, in order.
+        const uint64_t todo = (~skip | always) & present & (~uint64_t(0) << i);
+        if (!todo) {
+          if (rules.size() <= 64) break;
+          i = 63;
+          continue;
+        }
+        i = static_cast<size_t>(__builtin_ctzll(todo));
+      }
       TTagBlockCondition* r = rules[i];
-      // A rule that fails on its first condition does nothing, enabled or not;
-      // one with an event is always asked (the event may accept it).
-      if (i < 64 && ((skip >> i) & 1) && !r->OnBlockCheck && !r->GrammaRule()) continue;
       const bool asked = r->OnBlockCheck || r->GrammaRule();
       if (separate && r->BlockType() == btTagDetect && r->Block() && r->GrammaRule()) continue;
       if (!asked && r->FirstConditionFails(Text, client, a, facts)) continue;

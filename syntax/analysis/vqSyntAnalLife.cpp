@@ -157,6 +157,17 @@ bool TClientSyntAnalyzer::RunSeparateBlockPass(bool Pump, bool& Destroyed) {
   TSyntAnalyzer* lastLexer = nullptr;
   // The text stays put between pumps: an edit in a pump interrupts the pass.
   const String* text = &SourceText();
+  // The owner's rules that are always tested, read once for the pass (and
+  // again after each pump, where anything may have changed).
+  FPassAsked = FOwner->AskedBlockRules();
+  FPassAskedLexer = FOwner;
+  struct TEndPass {
+    TClientSyntAnalyzer* C;
+    bool& Gone;
+    ~TEndPass() {
+      if (!Gone) C->FPassAskedLexer = nullptr;
+    }
+  } endPass{this, Destroyed};
   for (Integer a = FDeferredFrom + 1; a <= count && a <= TokenCount(); ++a) {
     // The pass reads each token once, in order, from all over the heap.
     if (a + 3 < TokenCount()) __builtin_prefetch(FTokens.At(a + 3));
@@ -180,6 +191,7 @@ bool TClientSyntAnalyzer::RunSeparateBlockPass(bool Pump, bool& Destroyed) {
       }
       if (FInterrupted) return false;
       text = &SourceText();
+      FPassAsked = FOwner->AskedBlockRules();
     }
   }
   return true;
