@@ -733,6 +733,8 @@ class TSyntAnalyzer : public TLoadableComponent {
     TokenRuleArray();
     return FBlockRuleArray;
   }
+  // Bit i set when token rule i (of the first 64) has a match event.
+  uint64_t TokenRulesWithEvents();
   // Bit i set when block rule i (of the first 64) has a check event or a
   // grammar rule: the passes test those whatever the quick tables say.
   uint64_t AskedBlockRules();
@@ -1129,6 +1131,11 @@ class TParserResults : public TTokenHolder {
   // Self when these results are a client analyser (the rule passes ask at every
   // token).
   TClientSyntAnalyzer* FAsClient = nullptr;
+  // While a loop of steps runs: the token rules of FPassMatchLexer with a
+  // match event (see TokenRulesWithEvents), read once for the loop.
+  TSyntAnalyzer* FPassMatchLexer = nullptr;
+  uint64_t FPassMatchAsked = 0;
+  friend class TSyntAnalyzer;
   TRangeList FTokens{false};
   TObjectList FSubLexerRanges;
   Integer FState = 0;

@@ -229,14 +229,24 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
   const Char first = Pos >= 1 && Pos <= len ? Text[static_cast<size_t>(Pos - 1)] : Char(0);
   const std::vector<TTokenRule*>& rules = TokenRuleArray();
   const uint64_t skip = TokenRulesFailingOn(first);
+  // A rule whose expression cannot start here matches nothing whatever the
+  // enabling tests say (they have no effects); one with a match event is
+  // always asked, since the event may answer a length of its own.
+  const uint64_t always = Results->FPassMatchLexer == this ? Results->FPassMatchAsked : TokenRulesWithEvents();
+  const uint64_t present = rules.size() >= 64 ? ~uint64_t(0) : (uint64_t(1) << rules.size()) - 1;
   for (size_t i = 0; i < rules.size(); ++i) {
-    TTokenRule* rule = rules[i];
-    // A rule whose expression cannot start here matches nothing whatever the
-    // enabling tests say (they have no effects); one with a match event is
-    // always asked, since the event may answer a length of its own.
-    if (i < 64 ? ((skip >> i) & 1) != 0 : rule->RegExpr()->FirstCharFails(first)) {
-      if (!rule->OnMatchToken) continue;
+    if (i < 64) {
+      // Of the first 64 only those not skipped are visited, in order.
+      const uint64_t todo = (~skip | always) & present & (~uint64_t(0) << i);
+      if (!todo) {
+        if (rules.size() <= 64) break;
+        i = 63;
+        continue;
+      }
+      i = static_cast<size_t>(__builtin_ctzll(todo));
     }
+    TTokenRule* rule = rules[i];
+    if (i >= 64 && rule->RegExpr()->FirstCharFails(first) && !rule->OnMatchToken) continue;
     if (!Results->IsEnabled(rule, OnlyGlobal)) continue;
     if (rule->ColumnFrom() > 0 || rule->ColumnTo() > 0) {
       if (column < 0) {

@@ -455,6 +455,14 @@ void TSyntAnalyzer::BuildRuleArrays() {
   FBlockSkip.clear();
 }
 
+uint64_t TSyntAnalyzer::TokenRulesWithEvents() {
+  const std::vector<TTokenRule*>& rules = TokenRuleArray();
+  uint64_t asked = 0;
+  for (size_t i = 0; i < rules.size() && i < 64; ++i)
+    if (rules[i]->OnMatchToken) asked |= uint64_t(1) << i;
+  return asked;
+}
+
 uint64_t TSyntAnalyzer::AskedBlockRules() {
   const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
   uint64_t asked = 0;

@@ -364,6 +364,13 @@ void TClientSyntAnalyzer::AnalyzeToPos(Integer A) {
   if (!FOwner || FFinishedFlag || Source()->TextLength() == 0) return;
   const String& text = SourceText();
   Integer p = NextPos();
+  // The owner's token rules with a match event, read once for the loop.
+  FPassMatchAsked = FOwner->TokenRulesWithEvents();
+  FPassMatchLexer = FOwner;
+  struct TEndLoop {
+    TClientSyntAnalyzer* R;
+    ~TEndLoop() { R->FPassMatchLexer = nullptr; }
+  } endLoop{this};
   while (p - 1 <= A + 1) {
     if (NextToken(text, p)) {
       if (!FOwner->SeparateBlockAnalysis())
