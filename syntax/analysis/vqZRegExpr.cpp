@@ -1912,6 +1912,21 @@ Integer TvqRegExpr::MatchLength(const String& Text, Integer Pos, bool Backward) 
       FMatchOk = false;
       return 0;
     }
+    if (FTree->RunKnown) {  // as DoMatch would answer it
+      Integer e = 0;
+      const int r = FTree->MatchRun(t, len, Pos, e);
+      if (r == 0) {
+        FMatchOk = false;
+        return 0;
+      }
+      if (r > 0) {
+        for (TreSubExpr* g : FTree->SubExpressions) g->MatchStart = g->MatchEnd = -1;
+        FTree->MatchStart = Pos;
+        FTree->MatchEnd = e;
+        FMatchOk = true;
+        return e - Pos;
+      }
+    }
   }
   Integer p = Pos;
   if (!DoMatch(Text.data(), nullptr, len, p, Backward)) return 0;

@@ -502,6 +502,7 @@ TEST(RegExpr, SequencesOfCharacterTestsMatchAsTheMatcherDoes) {
       pieces.SetExpression(S(pat));
       const TPieces view(text, 3);
       for (Integer p = 1; p <= static_cast<Integer>(text.size()) + 1; ++p) {
+        EXPECT_EQ(flat.MatchLength(text, p), pieces.MatchLength(view, p)) << "at " << p;
         Integer a = p, b = p;
         const bool ok = flat.Match(text, a);
         ASSERT_EQ(ok, pieces.Match(view, b)) << "at " << p;
