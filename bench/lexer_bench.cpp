@@ -78,6 +78,10 @@ void BM_TokenizePascal10MB(benchmark::State& State) {
     State.ResumeTiming();
   }
   State.SetBytesProcessed(Int64(State.iterations()) * Int64(text.size()));
+  // Characters of the text (one byte each in a file) per second, in millions:
+  // the figure the goal names (bytes_per_second counts in units of 2^20).
+  State.counters["MB_per_s"] =
+      benchmark::Counter(double(State.iterations()) * double(text.size()) / 1e6, benchmark::Counter::kIsRate);
   State.counters["tokens"] = double(tokens);
 }
 BENCHMARK(BM_TokenizePascal10MB)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -174,7 +174,9 @@ bool TParserResults::NextToken(const String& Text, Integer& Pos) {
     const bool keepBreaks = cur->ParseEndOfLine();
     while (Pos <= len) {
       const Char c = Text[static_cast<size_t>(Pos - 1)];
-      if (!IsSpaceChar(c) || (keepBreaks && IsCRLF(c))) break;
+      // ASCII answered here, as IsSpaceChar answers it.
+      if (c < 0x80 ? !(c == ' ' || (c >= 9 && c <= 13)) : !IsSpaceChar(c)) break;
+      if (keepBreaks && IsCRLF(c)) break;
       ++Pos;
     }
   }
