@@ -959,13 +959,6 @@ void TTagBlockCondition::Assign(TPersistent* Source) {
   Changed(false);
 }
 
-Integer TTagBlockCondition::TrailingCount() const {
-  if (FRefToCondEnd) return 0;
-  if (FBlockOffset < 0 && FBlockOffset < FIdentIndex) return -FBlockOffset;
-  if (FIdentIndex < 0) return -FIdentIndex;
-  return 0;
-}
-
 void TTagBlockCondition::BuildConditions() {
   const Integer n = FConditionList->Count();
   FConditions.resize(static_cast<size_t>(n));

@@ -461,7 +461,12 @@ class TTagBlockCondition : public TRuleCollectionItem {
     if (!FConditionsValid || FConditions.size() != static_cast<size_t>(FConditionList->Count())) BuildConditions();
     return FConditions;
   }
-  Integer TrailingCount() const;
+  Integer TrailingCount() const {
+    if (FRefToCondEnd) return 0;
+    if (FBlockOffset < 0 && FBlockOffset < FIdentIndex) return -FBlockOffset;
+    if (FIdentIndex < 0) return -FIdentIndex;
+    return 0;
+  }
 
   TTagBlockType GetBlockType() const { return FBlockType; }
   void SetBlockType(TTagBlockType Value);
@@ -719,7 +724,7 @@ class TSyntAnalyzer : public TLoadableComponent {
   void UpdateClients();
   void AddMasterLexer(TSyntAnalyzer* Lexer);
   void RemoveMasterLexer(TSyntAnalyzer* Lexer);
-  bool SeparateBlockAnalysis();
+  bool SeparateBlockAnalysis() { return FSeparateBlock >= 0 ? FSeparateBlock == 1 : FindSeparateBlockAnalysis(); }
   void ResetSeparateBlockCache() { FSeparateBlock = -1; }
   // The rules in collection order as plain arrays, for the tokenizer's passes
   // (which walk them at every token); rebuilt after any change of a collection.
@@ -896,6 +901,7 @@ class TSyntAnalyzer : public TLoadableComponent {
   std::vector<TTokenRule*> FTokenRuleArray;
   std::vector<TTagBlockCondition*> FBlockRuleArray;
   bool FRuleArraysValid = false;
+  bool FindSeparateBlockAnalysis();
   void BuildRuleArrays();
   uint64_t FTagDetectRules = 0;  // of the first 64 block rules, those of type btTagDetect
   void BuildBlockSkip();

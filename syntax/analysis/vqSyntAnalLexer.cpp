@@ -337,8 +337,7 @@ void TSyntAnalyzer::RemoveMasterLexer(TSyntAnalyzer* Lexer) {
   FMasters.erase(std::remove(FMasters.begin(), FMasters.end(), Lexer), FMasters.end());
 }
 
-bool TSyntAnalyzer::SeparateBlockAnalysis() {
-  if (FSeparateBlock >= 0) return FSeparateBlock == 1;
+bool TSyntAnalyzer::FindSeparateBlockAnalysis() {
   bool sep = !FAlwaysSyncBlockAnal;
   for (Integer i = 0; sep && i < FBlockRules->Count(); ++i)
     if (FBlockRules->Items(i)->StatesAdd() || FBlockRules->Items(i)->StatesRemove()) sep = false;
