@@ -29,6 +29,22 @@ Integer TTextRange::Level() const {
 // ---- Parser results --------------------------------------------------------------------
 
 namespace {
+// Walks the indexes of a rule array from I on: of the first 64 only those
+// whose bit is set in Visit, then every index from 64 up; false when none is
+// left. Visit is asked again at every step (it may change as rules go on).
+inline bool NextVisited(uint64_t Visit, size_t Count, size_t& I) {
+  if (I < 64) {
+    const uint64_t present = Count >= 64 ? ~uint64_t(0) : (uint64_t(1) << Count) - 1;
+    const uint64_t todo = Visit & present & (~uint64_t(0) << I);
+    if (todo) {
+      I = static_cast<size_t>(__builtin_ctzll(todo));
+      return true;
+    }
+    I = 64;
+  }
+  return I < Count;
+}
+
 // A state change: StartPos holds the token index, EndPos the state from there on.
 TRange* StateEntry(TObjectList& L, Integer I) { return static_cast<TRange*>(L.Items(I)); }
 }  // namespace
@@ -235,18 +251,7 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
   // enabling tests say (they have no effects); one with a match event is
   // always asked, since the event may answer a length of its own.
   const uint64_t always = Results->FPassMatchLexer == this ? Results->FPassMatchAsked : TokenRulesWithEvents();
-  const uint64_t present = rules.size() >= 64 ? ~uint64_t(0) : (uint64_t(1) << rules.size()) - 1;
-  for (size_t i = 0; i < rules.size(); ++i) {
-    if (i < 64) {
-      // Of the first 64 only those not skipped are visited, in order.
-      const uint64_t todo = (~skip | always) & present & (~uint64_t(0) << i);
-      if (!todo) {
-        if (rules.size() <= 64) break;
-        i = 63;
-        continue;
-      }
-      i = static_cast<size_t>(__builtin_ctzll(todo));
-    }
+  for (size_t i = 0; NextVisited(~skip | always, rules.size(), i); ++i) {
     TTokenRule* rule = rules[i];
     if (i >= 64 && rule->RegExpr()->FirstCharFails(first) && !rule->OnMatchToken) continue;
     if (!Results->IsEnabled(rule, OnlyGlobal)) continue;
@@ -299,18 +304,9 @@ void TSyntAnalyzer::DetectTags(TParserResults* Results, const String& Text, bool
   TTokenFacts facts;
   const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
   uint64_t skip = RulesFailingOnLast(this, Text, Results, n, facts);
-  // Only tag rules take part: of the first 64 those the arrays name, in order.
-  uint64_t todo = TagDetectRules();
-  for (size_t i = 0; i < rules.size(); ++i) {
-    if (i < 64) {
-      if (!todo) {
-        if (rules.size() <= 64) break;
-        i = 63;
-        continue;
-      }
-      i = static_cast<size_t>(__builtin_ctzll(todo));
-      todo &= todo - 1;
-    }
+  // Only tag rules take part: of the first 64 those the arrays name.
+  const uint64_t tagRules = TagDetectRules();
+  for (size_t i = 0; NextVisited(tagRules, rules.size(), i); ++i) {
     TTagBlockCondition* r = rules[i];
     if (i < 64 && ((skip >> i) & 1) && !r->OnBlockCheck) continue;
     if (!r->Enabled() || r->BlockType() != btTagDetect || r->Block() || r->GrammaRule()) continue;
@@ -348,18 +344,7 @@ void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Int
     // one with an event is always asked (the event may accept it), and so is
     // one with a grammar rule.
     const uint64_t always = client->FPassAskedLexer == this ? client->FPassAsked : AskedBlockRules();
-    const uint64_t present = rules.size() >= 64 ? ~uint64_t(0) : (uint64_t(1) << rules.size()) - 1;
-    for (size_t i = 0; i < rules.size(); ++i) {
-      if (i < 64) {
-        // Of the first 64 only those not skipped are visited, in order.
-        const uint64_t todo = (~skip | always) & present & (~uint64_t(0) << i);
-        if (!todo) {
-          if (rules.size() <= 64) break;
-          i = 63;
-          continue;
-        }
-        i = static_cast<size_t>(__builtin_ctzll(todo));
-      }
+    for (size_t i = 0; NextVisited(~skip | always, rules.size(), i); ++i) {
       TTagBlockCondition* r = rules[i];
       const bool asked = r->OnBlockCheck || r->GrammaRule();
       if (separate && r->BlockType() == btTagDetect && r->Block() && r->GrammaRule()) continue;
