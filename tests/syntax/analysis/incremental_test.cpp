@@ -22,14 +22,7 @@ struct Incremental : ::testing::Test {
   void SetUp() override {
     AddRule(L, u"word", u"", 2, u"[a-z]+");
     AddRule(L, u"sym", u"", 3, u"[;()]");
-    TTagBlockCondition* open = L->BlockRules()->Add();
-    open->SetDisplayName(u"open");
-    AddCond(open, 0, u"begin");
-    TTagBlockCondition* close = L->BlockRules()->Add();
-    close->SetDisplayName(u"close");
-    close->SetBlockType(btRangeEnd);
-    AddCond(close, 0, u"end");
-    open->SetBlockEnd(u"close");
+    AddOpenClose(L, u"begin", u"end");
   }
   ~Incremental() override { Free(L); }
 };

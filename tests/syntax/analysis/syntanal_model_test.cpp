@@ -11,7 +11,13 @@ namespace {
 
 struct Lexer : ::testing::Test {
   TSyntAnalyzer* L = new TSyntAnalyzer(nullptr);
-  ~Lexer() override { Free(L); }
+  // Holds conditions tested against L's analysis: a change of L's own rules
+  // would discard that analysis.
+  TSyntAnalyzer* Other = new TSyntAnalyzer(nullptr);
+  ~Lexer() override {
+    Free(Other);
+    Free(L);
+  }
 };
 
 TEST_F(Lexer, ItemsGetFreeDefaultNamesAndRefuseTakenOnes) {
@@ -61,9 +67,7 @@ TEST_F(Lexer, TagConditionsTestTypeAndText) {
   an.Full();
   ASSERT_EQ(an.Client->TokenCount(), 5);
   const String& text = an.Buffer->Text();
-  // Conditions of another lexer: a change of this lexer's rules would discard its analysis.
-  auto* other = new TSyntAnalyzer(nullptr);
-  auto* blocks = other->BlockRules()->Add();
+  auto* blocks = Other->BlockRules()->Add();
   struct Case {
     Cardinal Types;
     const char16_t* Tags;
@@ -92,7 +96,6 @@ TEST_F(Lexer, TagConditionsTestTypeAndText) {
     EXPECT_EQ(cond->CheckToken(text, an.Client->GetToken(c.Token)), c.Want)
         << StringToUtf8(c.Tags) << " kind " << int(c.Kind) << " token " << c.Token;
   }
-  Free(other);
 }
 
 // The tag tests answer most tokens from their length and first character
@@ -103,8 +106,7 @@ TEST_F(Lexer, TagShortcutsAnswerAsTheFullTest) {
   an.Full();
   ASSERT_EQ(an.Client->TokenCount(), 4);
   const String& text = an.Buffer->Text();
-  auto* other = new TSyntAnalyzer(nullptr);
-  auto* blocks = other->BlockRules()->Add();
+  auto* blocks = Other->BlockRules()->Add();
   struct Case {
     const char16_t* Tags;
     TTagConditionType Kind;
@@ -145,7 +147,6 @@ TEST_F(Lexer, TagShortcutsAnswerAsTheFullTest) {
   tags.SetTextStr(u"gamma\nifsy");
   first->SetTagList(&tags);
   EXPECT_FALSE(first->CheckToken(text, ifs)) << "a changed list is asked again";
-  Free(other);
 }
 
 // A tag rule that retypes a token is seen by the rules after it in the same pass.
@@ -172,12 +173,7 @@ TEST_F(Lexer, BlockConditionsMatchBackwardFromTheLatestToken) {
   TAnalysis an(L, u"x function Foo ; (");
   an.Full();
   const String& text = an.Buffer->Text();
-  auto* other = new TSyntAnalyzer(nullptr);
-  struct TFree {
-    TSyntAnalyzer* P;
-    ~TFree() { Free(P); }
-  } freeOther{other};
-  TTagBlockCondition* b = other->BlockRules()->Add();
+  TTagBlockCondition* b = Other->BlockRules()->Add();
   AddCond(b, 0, u";");
   AddCond(b, 4);
   AddCond(b, 0, u"function");
@@ -189,22 +185,22 @@ TEST_F(Lexer, BlockConditionsMatchBackwardFromTheLatestToken) {
   EXPECT_EQ(b->TrailingCount(), 1);
   EXPECT_TRUE(b->Check(text, an.Client.get(), ref, 5)) << "one token further back";
 
-  TTagBlockCondition* skip = other->BlockRules()->Add();
+  TTagBlockCondition* skip = Other->BlockRules()->Add();
   AddCond(skip, 0, u"", tcSkip);
   AddCond(skip, 0, u"(");
   EXPECT_FALSE(skip->Check(text, an.Client.get(), ref, 4)) << "no ( before: the skip runs off the start";
-  TTagBlockCondition* back = other->BlockRules()->Add();
+  TTagBlockCondition* back = Other->BlockRules()->Add();
   AddCond(back, 0, u"(");
   AddCond(back, 0, u"", tcSkip);
   AddCond(back, 0, u"x");
   EXPECT_TRUE(back->Check(text, an.Client.get(), ref, 5));
   EXPECT_EQ(ref, 0) << "the skip ate function, Foo and ;";
 
-  TTagBlockCondition* notBefore = other->BlockRules()->Add();
+  TTagBlockCondition* notBefore = Other->BlockRules()->Add();
   AddCond(notBefore, 0, u"x");
   AddCond(notBefore, 0, u"y", tcNotEqual);
   EXPECT_TRUE(notBefore->Check(text, an.Client.get(), ref, 1)) << "before the first token a not-equal holds";
-  EXPECT_FALSE(other->BlockRules()->Add()->Check(text, an.Client.get(), ref, 5)) << "no conditions, no match";
+  EXPECT_FALSE(Other->BlockRules()->Add()->Check(text, an.Client.get(), ref, 5)) << "no conditions, no match";
 }
 
 TEST(Styles, ApplyToCanvasTakesWhatTheFormatTypeAndFlagsAllow) {

@@ -297,14 +297,7 @@ TEST_F(Tokenizer, RulesBeyondTheFirst64AreWalkedToo) {
   for (int k = 0; k < 66; ++k) AddRule(L, u"never" + IntToStr(k), u"", 3, u"q" + IntToStr(k) + u"z");
   AddRule(L, u"word", u"", 2, u"[a-z]+");
   for (int k = 0; k < 66; ++k) AddCond(L->BlockRules()->Add(), 0, u"never" + IntToStr(k));
-  TTagBlockCondition* open = L->BlockRules()->Add();
-  open->SetDisplayName(u"open");
-  AddCond(open, 0, u"begin");
-  TTagBlockCondition* close = L->BlockRules()->Add();
-  close->SetDisplayName(u"close");
-  close->SetBlockType(btRangeEnd);
-  AddCond(close, 0, u"end");
-  open->SetBlockEnd(u"close");
+  AddOpenClose(L, u"begin", u"end");
   TAnalysis an(L, u"begin abc q3z end");
   an.Full();
   EXPECT_EQ(an.Texts(), (std::vector<std::string>{"begin", "abc", "q3z", "end"}));
