@@ -116,6 +116,7 @@ TSyntAnalyzer* TParserResults::LexerAtPos(Integer Pos) const {
 }
 
 TSyntAnalyzer* TParserResults::UpdateSubLexer(const String& Text, Integer Pos) {
+  if (FSubLexerRanges.Count() == 0) return FOwner;
   const Integer o = Pos - 1;
   TSyntAnalyzer* cur = FOwner;
   for (Integer i = SubLexerRangeCount() - 1; i >= 0; --i) {
