@@ -1098,6 +1098,13 @@ class TParserResults : public TTokenHolder {
   virtual void CloseAtEnd(Integer FromIdx) = 0;
   virtual void Finished();
   virtual bool IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal);
+  // The rule's own switch and its states against the current state.
+  bool StatesAllow(const TRuleCollectionItem* Rule, bool OnlyGlobal) const {
+    if (!Rule->Enabled()) return false;
+    if (OnlyGlobal && !Rule->AlwaysEnabled()) return false;
+    return (Rule->StatesPresent() == 0 || (FState & Rule->StatesPresent()) == Rule->StatesPresent()) &&
+           (Rule->StatesAbsent() == 0 || (FState & Rule->StatesAbsent()) == 0);
+  }
   virtual void Clear();
 
   // One step: cuts the token at Pos; true when the end of the text was reached.
@@ -1241,7 +1248,12 @@ class TClientSyntAnalyzer : public TParserResults {
 
   void CloseAtEnd(Integer FromIdx) override;
   void Finished() override;
-  bool IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) override;
+  // Answered inline for a rule without a parent test (most rules, at every token).
+  bool IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) final {
+    if (!StatesAllow(Rule, OnlyGlobal)) return false;
+    if (!Rule->Block() && !Rule->StrictParent()) return !Rule->NotParent();
+    return HasParent(Rule, Rule->Block(), Rule->StrictParent()) != Rule->NotParent();
+  }
   void Clear() override;
 
   // Ranges.

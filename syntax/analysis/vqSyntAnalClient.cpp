@@ -77,12 +77,7 @@ String TParserResults::GetTokenText(Integer Index) {
 
 void TParserResults::Finished() { FFinishedFlag = true; }
 
-bool TParserResults::IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) {
-  if (!Rule->Enabled()) return false;
-  if (OnlyGlobal && !Rule->AlwaysEnabled()) return false;
-  return (Rule->StatesPresent() == 0 || (FState & Rule->StatesPresent()) == Rule->StatesPresent()) &&
-         (Rule->StatesAbsent() == 0 || (FState & Rule->StatesAbsent()) == 0);
-}
+bool TParserResults::IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) { return StatesAllow(Rule, OnlyGlobal); }
 
 void TParserResults::Clear() {
   FTokens.Clear();
@@ -248,6 +243,7 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
   const Char first = Pos >= 1 && Pos <= len ? Text[static_cast<size_t>(Pos - 1)] : Char(0);
   const std::vector<TTokenRule*>& rules = TokenRuleArray();
   const uint64_t skip = TokenRulesFailingOn(first);
+  TClientSyntAnalyzer* client = Results->AsClient();
   // A rule whose expression cannot start here matches nothing whatever the
   // enabling tests say (they have no effects); one with a match event is
   // always asked, since the event may answer a length of its own.
@@ -255,7 +251,7 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
   for (size_t i = 0; NextVisited(~skip | always, rules.size(), i); ++i) {
     TTokenRule* rule = rules[i];
     if (i >= 64 && rule->RegExpr()->FirstCharFails(first) && !rule->OnMatchToken) continue;
-    if (!Results->IsEnabled(rule, OnlyGlobal)) continue;
+    if (!(client ? client->IsEnabled(rule, OnlyGlobal) : Results->IsEnabled(rule, OnlyGlobal))) continue;
     if (rule->ColumnFrom() > 0 || rule->ColumnTo() > 0) {
       if (column < 0) {
         Integer s = Pos - 1;
@@ -458,11 +454,6 @@ void TClientSyntAnalyzer::DropOpen(Integer Index) {
 void TClientSyntAnalyzer::ClearOpen() {
   FOpenRanges.Clear();
   FOpenPerRule.clear();
-}
-
-bool TClientSyntAnalyzer::IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) {
-  return TParserResults::IsEnabled(Rule, OnlyGlobal) &&
-         HasParent(Rule, Rule->Block(), Rule->StrictParent()) != Rule->NotParent();
 }
 
 bool TClientSyntAnalyzer::HasParent(TRuleCollectionItem* Rule, TTagBlockCondition* Parent, bool Strict) {
