@@ -1,13 +1,13 @@
 // The lexers at work: a full analysis of a 10 MB Pascal text with the script
 // editor's "Pascal Script" lexer (MB/s; the goal is 20 MB/s or more), and the
-// re-analysis after a one-character edit near the end of texts of 10,000 and
-// 100,000 lines (the goal: a time independent of the text's size).
+// re-analysis after a one-character edit near the end of texts of 10,000,
+// 100,000 and 1,000,000 lines (the goal: a time independent of the text's size).
 //
 // The re-analysis is timed to the finished analysis on the editor thread (tokens
 // and ranges complete, the finishing thread started); the finishing thread's
-// building of the range collections runs beside it and is timed separately, and
-// so is the buffer's joining of its blocks into one text after the edit (the
-// buffer's part, which a view over its blocks removes).
+// building of the range collections runs beside it and is timed separately
+// (handover_ms, until its hand-over ran), "total_ms" is both together, and
+// "join_ms" what reading the whole text after the edit costs.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -78,6 +78,10 @@ void BM_TokenizePascal10MB(benchmark::State& State) {
     State.ResumeTiming();
   }
   State.SetBytesProcessed(Int64(State.iterations()) * Int64(text.size()));
+  // Characters of the text (one byte each in a file) per second, in millions:
+  // the figure the goal names (bytes_per_second counts in units of 2^20).
+  State.counters["MB_per_s"] =
+      benchmark::Counter(double(State.iterations()) * double(text.size()) / 1e6, benchmark::Counter::kIsRate);
   State.counters["tokens"] = double(tokens);
 }
 BENCHMARK(BM_TokenizePascal10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -89,7 +93,7 @@ void BM_ReanalyseAfterEditNearEnd(benchmark::State& State) {
   buffer.SetTextStr(PascalLines(lines));
   std::unique_ptr<TClientSyntAnalyzer> client(PascalLexer()->CreateClient(nullptr, [&buffer] { return &buffer; }));
   client->CompleteAnalysis();
-  double handOver = 0, join = 0;
+  double handOver = 0, join = 0, total = 0;
   Integer n = 0;
   for (auto _ : State) {
     State.PauseTiming();
@@ -99,13 +103,17 @@ void BM_ReanalyseAfterEditNearEnd(benchmark::State& State) {
     (void)buffer.Text();
     join += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - j0).count();
     State.ResumeTiming();
+    const auto e0 = std::chrono::steady_clock::now();
     client->TextChanged(at - 1, 1);
     client->CompleteAnalysis();
     State.PauseTiming();
+    const double editorPart = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - e0).count();
     // The finishing thread's part: until it handed its collections over.
     const auto t0 = std::chrono::steady_clock::now();
     while (client->ThreadRunning()) CheckSynchronize(1);
-    handOver += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double threadPart = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    handOver += threadPart;
+    total += editorPart + threadPart;
     ++n;
     buffer.DeleteAt(at - 1, 1);
     client->TextChanged(at - 1, -1);
@@ -116,9 +124,10 @@ void BM_ReanalyseAfterEditNearEnd(benchmark::State& State) {
   State.counters["lines"] = double(lines);
   State.counters["ranges"] = double(client->RangeCount());
   State.counters["handover_ms"] = n ? handOver / n : 0;
+  State.counters["total_ms"] = n ? total / n : 0;
   State.counters["join_ms"] = n ? join / n : 0;
 }
-BENCHMARK(BM_ReanalyseAfterEditNearEnd)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReanalyseAfterEditNearEnd)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

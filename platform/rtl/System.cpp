@@ -170,9 +170,12 @@ struct LiveRegistry {
   LiveShard Shards[LiveShards];
   std::mutex ClassLock;
   std::unordered_set<const void*> Classes;
+  // By the address's 64 KB region, so that objects made one after the other
+  // share a shard and, in it, neighbouring slots (one cache line serves several
+  // of them); threads allocate from regions of their own and still rarely meet.
   LiveShard& ShardOf(const void* P) {
     auto a = reinterpret_cast<std::uintptr_t>(P);
-    return Shards[((a >> 4) ^ (a >> 12)) % LiveShards];
+    return Shards[((a >> 16) ^ (a >> 22)) % LiveShards];
   }
 };
 LiveRegistry& Registry() {

@@ -127,6 +127,25 @@ Integer TRangeList::Add(TRange* Range) {
   return b;
 }
 
+void TRangeList::Extract(TRange* Range) {
+  // The ranges are ordered by their starts: the first starting at Range's.
+  Integer lo = 0, hi = Count();
+  while (lo < hi) {
+    const Integer mid = lo + (hi - lo) / 2;
+    if (Items(mid)->StartPos < Range->StartPos)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  for (Integer i = lo; i < Count() && Items(i)->StartPos == Range->StartPos; ++i)
+    if (Items(i) == Range) {
+      FItems.List()[static_cast<size_t>(i)] = nullptr;  // removed, not freed
+      FItems.Delete(i);
+      FPriorCache = -1;
+      return;
+    }
+}
+
 bool TRangeList::TryInsert(TRange* Range) {
   const Integer n = Count();
   if (n == 0 || Range->StartPos >= Items(n - 1)->EndPos) {
@@ -185,12 +204,39 @@ Integer TRangeList::ClearFromPos(Integer Pos, TRangeList* CopyTo) {
 
 TRangeCollection::~TRangeCollection() = default;
 
-void TRangeCollection::Add(TRange* Range) {
+void TRangeCollection::Add(TRange* Range, Integer Source) {
   for (Integer k = 0; k < LayerCount(); ++k)
-    if (Layers(k)->TryInsert(Range)) return;
+    if (Layers(k)->TryInsert(Range)) {
+      FLog.push_back({Range, k, Source});
+      return;
+    }
   auto* layer = new TRangeList(false);
   FLayers.Add(layer);
+  FLog.push_back({Range, LayerCount() - 1, Source});
   layer->Add(Range);
+}
+
+void TRangeCollection::Truncate(Integer From) {
+  while (!FLog.empty() && FLog.back().Source >= From) {
+    const TLogEntry e = FLog.back();
+    FLog.pop_back();
+    Layers(e.Layer)->Extract(e.Range);
+    delete e.Range;
+  }
+  // A layer holds its first range from its making on: the layers made for the
+  // ranges taken back are the last ones, and empty now.
+  while (LayerCount() > 0 && Layers(LayerCount() - 1)->Count() == 0) FLayers.Delete(LayerCount() - 1);
+}
+
+void TRangeCollection::TakeAll(std::vector<std::pair<TRange*, Integer>>& Out) {
+  Out.clear();
+  Out.reserve(FLog.size());
+  for (const TLogEntry& e : FLog) {
+    Layers(e.Layer)->Extract(e.Range);
+    Out.emplace_back(e.Range, e.Source);
+  }
+  FLog.clear();
+  FLayers.Clear();
 }
 
 Integer TRangeCollection::GetRangesAtPos(TList* List, Integer Pos) const {

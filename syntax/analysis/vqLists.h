@@ -13,6 +13,9 @@
 #pragma once
 
 #include <utility>
+#include <vector>
+
+#include <utility>
 
 #include "platform/classes/Lists.h"
 
@@ -74,6 +77,10 @@ class TSortedList : public TObject {
   void Clear() { FItems.Clear(); }
   Integer Count() const { return FItems.Count(); }
   TSortedItem* Items(Integer Index) const { return static_cast<TSortedItem*>(FItems.Get(Index)); }
+  // Items without the index check, for callers that checked it.
+  TSortedItem* At(Integer Index) const {
+    return static_cast<TSortedItem*>(const_cast<TObjectList&>(FItems).List()[static_cast<size_t>(Index)]);
+  }
   // Index of an item with key Key (any one the search meets), else of the last
   // item with a smaller key; -1 when none.
   Integer PriorAt(Integer Key) const;
@@ -92,8 +99,15 @@ class TRangeList : public TObject {
 
   Integer Count() const { return FItems.Count(); }
   TRange* Items(Integer Index) const { return static_cast<TRange*>(FItems.Get(Index)); }
+  // Items without the index check, for callers that checked it (the tokenizer's
+  // passes read tokens at every step).
+  TRange* At(Integer Index) const {
+    return static_cast<TRange*>(const_cast<TObjectList&>(FItems).List()[static_cast<size_t>(Index)]);
+  }
   // Frees the range.
   void Delete(Integer Index) { FItems.Delete(Index); }
+  // Removes Range (held here) without freeing it.
+  void Extract(TRange* Range);
   virtual void Clear();
   bool UnionSiblings() const { return FUnionSiblings; }
 
@@ -137,9 +151,20 @@ class TRangeCollection : public TObject {
   ZEL_DECLARE_CLASS(TRangeCollection, TObject)
   TRangeCollection() = default;
   ~TRangeCollection() override;
-  // The first layer that takes the range without overlap keeps it; else a new layer.
-  void Add(TRange* Range);
-  void Clear() { FLayers.Clear(); }
+  // The first layer that takes the range without overlap keeps it; else a new
+  // layer. Source tags the range with what it was made from (ascending over
+  // the Adds), so that the latest ranges can be taken back (Truncate).
+  void Add(TRange* Range, Integer Source = -1);
+  void Clear() {
+    FLayers.Clear();
+    FLog.clear();
+  }
+  // Frees the ranges added with a Source of From or more (the latest ones):
+  // the collection is then exactly as it was before they were added.
+  void Truncate(Integer From);
+  // Moves every range out, in the order of their Adds (with their sources);
+  // the collection is left empty and owns none of them.
+  void TakeAll(std::vector<std::pair<TRange*, Integer>>& Out);
   Integer LayerCount() const { return FLayers.Count(); }
   TRangeList* Layers(Integer Index) const { return static_cast<TRangeList*>(FLayers.Get(Index)); }
   // Appends (List is not cleared) every range containing Pos, layer by layer;
@@ -151,4 +176,9 @@ class TRangeCollection : public TObject {
 
  private:
   TObjectList FLayers;
+  struct TLogEntry {
+    TRange* Range;
+    Integer Layer, Source;
+  };
+  std::vector<TLogEntry> FLog;  // the Adds in order
 };

@@ -91,7 +91,12 @@ void TSyntMemoStrings::TBlockText::Cut(Integer Index) {
 }
 
 void TSyntMemoStrings::TBlockText::Insert(Integer Pos, const String& S) {
-  Changed();
+  // A joined copy takes the edit too (it moves only the text behind the edit)
+  // instead of being joined again by the next reader.
+  if (FFlatValid && FBlocks.size() > 1)
+    FFlat.insert(static_cast<size_t>(Pos), S);
+  else
+    Changed();
   Integer k = Locate(Pos);
   if (FBlocks.size() == 1 && FLength > 2 * kBlock) {  // a joined text: cut it up again
     Cut(0);
@@ -102,11 +107,15 @@ void TSyntMemoStrings::TBlockText::Insert(Integer Pos, const String& S) {
   FLength += static_cast<Integer>(S.size());
   Cut(k);
   Restart(k + 1);
+  if (FBlocks.size() == 1) Changed();  // the lone block is the text: no copy kept
 }
 
 void TSyntMemoStrings::TBlockText::Erase(Integer Pos, Integer Count) {
   if (Count <= 0) return;
-  Changed();
+  if (FFlatValid && FBlocks.size() > 1 && Pos >= 0 && Pos < FLength)
+    FFlat.erase(static_cast<size_t>(Pos), static_cast<size_t>(std::min(Count, FLength - Pos)));
+  else
+    Changed();
   if (FBlocks.size() == 1 && FLength > 2 * kBlock) {
     Cut(0);
     Restart(1);
@@ -135,6 +144,7 @@ void TSyntMemoStrings::TBlockText::Erase(Integer Pos, Integer Count) {
   }
   Restart(at);
   FLast = 0;
+  if (FBlocks.size() == 1) Changed();  // the lone block is the text: no copy kept
 }
 
 String TSyntMemoStrings::TBlockText::Copy(Integer Pos, Integer Count) const {

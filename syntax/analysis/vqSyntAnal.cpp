@@ -578,32 +578,114 @@ void TSingleTagCondition::RegisterMembers() {
 
 void TSingleTagCondition::TagsChanged(TObject*) {
   FTagSetValid = false;
+  ++Generation;
   Changed(false);
+}
+
+namespace {
+// FNV-1a over the units of a tag, folded the way the set was built.
+inline Cardinal TagHash(const Char* S, Integer Length, bool Fold) {
+  Cardinal h = 2166136261u;
+  for (Integer i = 0; i < Length; ++i) {
+    const Char c = Fold ? UpCaseChar(S[i]) : S[i];
+    h = (h ^ static_cast<Cardinal>(c)) * 16777619u;
+  }
+  return h;
+}
+}  // namespace
+
+void TSingleTagCondition::BuildTagSet() {
+  const bool ignoreCase = !FTagList->CaseSensitive();
+  FTags.clear();
+  FTagHashes.clear();
+  FTagCount = FTagList->Count();
+  FMinTagLength = FTagCount > 0 ? 0x7FFFFFFF : 0;
+  FMaxTagLength = 0;
+  FFirstAll = false;
+  FIgnoreCase = ignoreCase;
+  for (bool& b : FFirstAscii) b = false;
+  for (uint64_t& b : FPairs) b = 0;
+  FPairsAll = false;
+  size_t slots = 8;
+  while (slots < static_cast<size_t>(FTagCount) * 2) slots *= 2;
+  FSlots.assign(slots, -1);
+  for (Integer i = 0; i < FTagCount; ++i) {
+    const String tag = ignoreCase ? UpperCaseCopy(FTagList->Strings(i)) : FTagList->Strings(i);
+    const Integer l = static_cast<Integer>(tag.size());
+    FMinTagLength = std::min(FMinTagLength, l);
+    FMaxTagLength = std::max(FMaxTagLength, l);
+    if (l > 0 && tag[0] < 128)
+      FFirstAscii[tag[0]] = true;
+    else if (l > 0)
+      FFirstAll = true;  // a first character beyond ASCII: the table cannot tell
+    if (l > 0) {
+      const Char a = tag[0], z = tag[static_cast<size_t>(l - 1)];
+      if (a < 128 && z < 128)
+        FPairs[(a * 128 + z) / 64] |= uint64_t(1) << ((a * 128 + z) % 64);
+      else
+        FPairsAll = true;
+    }
+    // Tags equal after folding are one entry.
+    const Cardinal h = TagHash(tag.data(), l, false);
+    size_t k = h & (slots - 1);
+    bool seen = false;
+    for (; FSlots[k] >= 0; k = (k + 1) & (slots - 1)) {
+      const size_t j = static_cast<size_t>(FSlots[k]);
+      if (FTagHashes[j] == h && FTags[j] == tag) {
+        seen = true;
+        break;
+      }
+    }
+    if (seen) continue;
+    FSlots[k] = static_cast<Integer>(FTags.size());
+    FTags.push_back(tag);
+    FTagHashes.push_back(h);
+  }
+  static std::atomic<Cardinal> stamps{0};
+  do
+    FStamp = stamps.fetch_add(1, std::memory_order_relaxed) & 0x7FFFFFFFu;
+  while (FStamp == 0);
+  FTagSetValid = true;
 }
 
 bool TSingleTagCondition::HasTag(const String& Text, Integer Start, Integer Length) {
   const bool ignoreCase = !FTagList->CaseSensitive();
-  if (!FTagSetValid) {
-    FTagSet.clear();
-    for (Integer i = 0; i < FTagList->Count(); ++i)
-      FTagSet.insert(ignoreCase ? UpperCaseCopy(FTagList->Strings(i)) : FTagList->Strings(i));
-    FTagSetValid = true;
+  if (!FTagSetValid || ignoreCase != FIgnoreCase) BuildTagSet();
+  if (Length < FMinTagLength || Length > FMaxTagLength) return false;
+  const Char* s = Text.data() + Start;
+  if (Length > 0 && !FPairsAll) {
+    const Char a = ignoreCase ? UpCaseChar(s[0]) : s[0], z = ignoreCase ? UpCaseChar(s[Length - 1]) : s[Length - 1];
+    if (a >= 128 || z >= 128) return false;
+    if (!((FPairs[(a * 128 + z) / 64] >> ((a * 128 + z) % 64)) & 1)) return false;
   }
-  FKey.assign(Text, static_cast<size_t>(Start), static_cast<size_t>(Length));
-  if (ignoreCase)
-    for (Char& ch : FKey) ch = UpCaseChar(ch);
-  return FTagSet.count(FKey) != 0;
+  const Cardinal h = TagHash(s, Length, ignoreCase);
+  const size_t mask = FSlots.size() - 1;
+  for (size_t k = h & mask; FSlots[k] >= 0; k = (k + 1) & mask) {
+    const size_t j = static_cast<size_t>(FSlots[k]);
+    if (FTagHashes[j] != h) continue;
+    const String& tag = FTags[j];
+    if (static_cast<Integer>(tag.size()) != Length) continue;
+    Integer i = 0;
+    if (ignoreCase)
+      while (i < Length && UpCaseChar(s[i]) == tag[static_cast<size_t>(i)]) ++i;
+    else
+      while (i < Length && s[i] == tag[static_cast<size_t>(i)]) ++i;
+    if (i == Length) return true;
+  }
+  return false;
 }
 
 void TSingleTagCondition::SetTagList(TStrings* Value) { FTagList->SetDelimitedText(Value->GetTextStr()); }
 
 void TSingleTagCondition::SetCondType(TTagConditionType Value) {
   FCondType = Value;
+  ++Generation;
   Changed(false);
 }
 
 void TSingleTagCondition::SetTokenTypes(Cardinal Value) {
   FTokenTypes = Value;
+  ++Generation;
   Changed(false);
 }
 
@@ -612,6 +694,7 @@ void TSingleTagCondition::Assign(TPersistent* Source) {
     FTagList->SetCaseSensitive(S->FTagList->CaseSensitive());
     FTagList->Assign(S->FTagList);
     FTagSetValid = false;
+    ++Generation;
     FCondType = S->FCondType;
     FTokenTypes = S->FTokenTypes;
     Changed(false);
@@ -620,17 +703,25 @@ void TSingleTagCondition::Assign(TPersistent* Source) {
   TCollectionItem::Assign(Source);
 }
 
-bool TSingleTagCondition::CheckToken(const String& Text, TSyntToken* Token) {
+bool TSingleTagCondition::CheckTokenFully(const String& Text, TSyntToken* Token) {
   if (FTokenTypes != 0) {
     const bool typeOk = (FTokenTypes >> (static_cast<Cardinal>(Token->TokenType) % 32)) & 1u;
     if (FCondType == tcSkip) return typeOk;
     if (!typeOk) return FCondType == tcNotEqual;
   }
-  if (FTagList->Count() == 0) return FCondType != tcNotEqual;
+  if (!FTagSetValid) BuildTagSet();
+  if (FTagCount == 0) return FCondType != tcNotEqual;
   const Integer start = std::max<Integer>(0, std::min<Integer>(Token->StartPos, static_cast<Integer>(Text.size())));
   const Integer len = std::max<Integer>(0, std::min<Integer>(Token->EndPos, static_cast<Integer>(Text.size())) - start);
   if (FCondType != tcMask && FCondType != tcStrictMask) {
-    const bool found = HasTag(Text, start, len);
+    if (!FTagSetValid || FTagList->CaseSensitive() == FIgnoreCase) BuildTagSet();
+    bool found;
+    if ((Token->TagMemo >> 1) == FStamp) {
+      found = Token->TagMemo & 1;
+    } else {
+      found = HasTag(Text, start, len);
+      if (Token->TagMemo == 0) Token->TagMemo = (FStamp << 1) | (found ? 1u : 0u);
+    }
     return FCondType == tcNotEqual ? !found : found;
   }
   const String s = Text.substr(static_cast<size_t>(start), static_cast<size_t>(len));
@@ -665,7 +756,11 @@ void TConditionCollection::Update(TCollectionItem* Item) {
 
 TTagBlockCondition::TTagBlockCondition(TCollection* Collection) : TRuleCollectionItem(Collection) {
   FConditionList = new TConditionCollection(this);
-  FConditionList->OnChange = [this](TObject*) { Changed(false); };
+  FConditionList->OnChange = [this](TObject*) {
+    FConditionsValid = false;
+    ++TSingleTagCondition::Generation;
+    Changed(false);
+  };
   FPen = new TPen();
   FPen->OnChange = Bind(this, &TTagBlockCondition::SubChanged);
   InitDefaultName();
@@ -864,22 +959,23 @@ void TTagBlockCondition::Assign(TPersistent* Source) {
   Changed(false);
 }
 
-Integer TTagBlockCondition::TrailingCount() const {
-  if (FRefToCondEnd) return 0;
-  if (FBlockOffset < 0 && FBlockOffset < FIdentIndex) return -FBlockOffset;
-  if (FIdentIndex < 0) return -FIdentIndex;
-  return 0;
+void TTagBlockCondition::BuildConditions() {
+  const Integer n = FConditionList->Count();
+  FConditions.resize(static_cast<size_t>(n));
+  for (Integer i = 0; i < n; ++i) FConditions[static_cast<size_t>(i)] = FConditionList->Items(i);
+  FConditionsValid = true;
 }
 
 bool TTagBlockCondition::Check(const String& Text, TParserResults* Results, Integer& RefIdx, Integer TokenCount) {
-  const Integer count = FConditionList->Count();
+  const std::vector<TSingleTagCondition*>& conds = Conditions();
+  const Integer count = static_cast<Integer>(conds.size());
   const Integer b = TrailingCount();
   Integer n = 0, k = 0;
   for (Integer i = 0; i < count; ++i) {
     Integer t = TokenCount + n - i - b - k - 1;
-    TSingleTagCondition* c = FConditionList->Items(i);
-    if (c->GetCondType() == tcSkip && i + 1 < count && FConditionList->Items(i + 1)->GetCondType() != tcSkip) {
-      TSingleTagCondition* next = FConditionList->Items(i + 1);
+    TSingleTagCondition* c = conds[static_cast<size_t>(i)];
+    if (c->GetCondType() == tcSkip && i + 1 < count && conds[static_cast<size_t>(i + 1)]->GetCondType() != tcSkip) {
+      TSingleTagCondition* next = conds[static_cast<size_t>(i + 1)];
       while (t >= 0) {
         if (next->CheckToken(Text, Results->GetToken(t))) break;
         if (!c->CheckToken(Text, Results->GetToken(t))) return false;

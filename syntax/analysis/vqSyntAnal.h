@@ -38,6 +38,7 @@
 #include "syntax/analysis/vqLists.h"
 #include "syntax/analysis/vqStrUtils.h"
 #include "syntax/analysis/vqSyntGramma.h"
+#include "syntax/analysis/vqZRegExpr.h"
 
 class TvqRegExpr;
 class TSyntMemoStrings;
@@ -351,6 +352,15 @@ class TTokenRule : public TRuleCollectionItem {
 
 class TSyntToken;
 
+// What the quick tests of the block rules read of one token, taken once per
+// token for all rules: its index, type, length and first unit (clamped to the
+// text; First 0 for an empty token).
+struct TTokenFacts {
+  Integer Index = -1;
+  Integer Type = 0, Length = 0;
+  Char First = 0;
+};
+
 class TSingleTagCondition : public TCollectionItem {
   ZEL_DECLARE_CLASS(TSingleTagCondition, TCollectionItem)
   explicit TSingleTagCondition(TCollection* Collection);
@@ -368,18 +378,48 @@ class TSingleTagCondition : public TCollectionItem {
   void SetIgnoreCase(Boolean Value) {
     FTagList->SetCaseSensitive(!Value);
     FTagSetValid = false;
+    ++Generation;
   }
 
+  // Counts every change of any condition (its tags, type, token types or case
+  // rule): the lexers' quick tables of first conditions are rebuilt after one.
+  static inline std::atomic<Cardinal> Generation{0};
+
+  // Most tokens fail on their type, length or first character: answered inline
+  // (the test runs for every rule at every token).
   bool CheckToken(const String& Text, TSyntToken* Token);
 
  private:
+  bool CheckTokenFully(const String& Text, TSyntToken* Token);
+  // CheckToken's answer from the token's facts alone: 0 fails, 1 passes, -1 the
+  // full test must tell.
+  int QuickAnswer(const TTokenFacts& Facts);
+  friend class TTagBlockCondition;
+  friend class TSyntAnalyzer;
+
   void TagsChanged(TObject* Sender);
-  // The tags as a hash set (upper-cased when the list ignores case): the test
+  // The tags in an open-addressed hash table (upper-cased when the list ignores
+  // case), probed straight from the text without a copy of the token: the test
   // runs for every rule at every token. Rebuilt after any change of the list.
   bool HasTag(const String& Text, Integer Start, Integer Length);
-  std::unordered_set<String> FTagSet;
+  void BuildTagSet();
+  std::vector<String> FTags;       // the distinct tags, folded when ignoring case
+  std::vector<Cardinal> FTagHashes;  // their hashes
+  std::vector<Integer> FSlots;     // indexes into FTags, -1 empty; a power of two long
   bool FTagSetValid = false;
-  String FKey;
+  // Quick rejections beside the set: the tags' shortest and longest lengths and
+  // their first characters (ASCII, upper-cased when the list ignores case;
+  // FFirstAll when some tag starts beyond ASCII).
+  Integer FTagCount = 0;
+  Integer FMinTagLength = 0, FMaxTagLength = 0;
+  bool FFirstAscii[128] = {};
+  bool FFirstAll = false;
+  // The (first, last) pairs of the tags' units (ASCII, folded like the tags);
+  // FPairsAll when some tag has a unit beyond ASCII at either end.
+  uint64_t FPairs[128 * 128 / 64] = {};
+  bool FPairsAll = false;
+  bool FIgnoreCase = false;  // of the list when the set was built
+  Cardinal FStamp = 0;       // unique to this build of the set (31 bits, not 0)
   TqStringList* FTagList;
   TTagConditionType FCondType = tcEqual;
   Cardinal FTokenTypes = 0;
@@ -412,7 +452,21 @@ class TTagBlockCondition : public TRuleCollectionItem {
   // Tests the conditions backward over tokens 0 .. TokenCount-1 of Results;
   // RefIdx answers the earliest token of the match.
   bool Check(const String& Text, TParserResults* Results, Integer& RefIdx, Integer TokenCount);
-  Integer TrailingCount() const;
+  // True when Check over TokenCount tokens certainly fails on its first
+  // condition (a plain test of the latest token); false when Check must tell.
+  // Facts caches what was read of a token for the next rule.
+  bool FirstConditionFails(const String& Text, TParserResults* Results, Integer TokenCount, TTokenFacts& Facts);
+  // The conditions as a plain array (Check runs at every token).
+  const std::vector<TSingleTagCondition*>& Conditions() {
+    if (!FConditionsValid || FConditions.size() != static_cast<size_t>(FConditionList->Count())) BuildConditions();
+    return FConditions;
+  }
+  Integer TrailingCount() const {
+    if (FRefToCondEnd) return 0;
+    if (FBlockOffset < 0 && FBlockOffset < FIdentIndex) return -FBlockOffset;
+    if (FIdentIndex < 0) return -FIdentIndex;
+    return 0;
+  }
 
   TTagBlockType GetBlockType() const { return FBlockType; }
   void SetBlockType(TTagBlockType Value);
@@ -500,8 +554,11 @@ class TTagBlockCondition : public TRuleCollectionItem {
     Changed(false);
   }
   void SubChanged(TObject* Sender);
+  void BuildConditions();
   TTagBlockType FBlockType = btRangeStart;
   TConditionCollection* FConditionList;
+  std::vector<TSingleTagCondition*> FConditions;
+  bool FConditionsValid = false;
   TTagBlockCondition* FBlockEndCond = nullptr;
   String FBlockEndRead;
   String FNameFmt, FGroupFmt, FCollapseFmt, FGrammaRuleName, FAutoCloseText;
@@ -667,8 +724,57 @@ class TSyntAnalyzer : public TLoadableComponent {
   void UpdateClients();
   void AddMasterLexer(TSyntAnalyzer* Lexer);
   void RemoveMasterLexer(TSyntAnalyzer* Lexer);
-  bool SeparateBlockAnalysis();
+  bool SeparateBlockAnalysis() { return FSeparateBlock >= 0 ? FSeparateBlock == 1 : FindSeparateBlockAnalysis(); }
   void ResetSeparateBlockCache() { FSeparateBlock = -1; }
+  // The rules in collection order as plain arrays, for the tokenizer's passes
+  // (which walk them at every token); rebuilt after any change of a collection.
+  const std::vector<TTokenRule*>& TokenRuleArray() {
+    if (!FRuleArraysValid || static_cast<Integer>(FTokenRuleArray.size()) != FTokenRules->Count() ||
+        static_cast<Integer>(FBlockRuleArray.size()) != FBlockRules->Count())
+      BuildRuleArrays();
+    return FTokenRuleArray;
+  }
+  const std::vector<TTagBlockCondition*>& BlockRuleArray() {
+    TokenRuleArray();
+    return FBlockRuleArray;
+  }
+  // Bit i set when token rule i (of the first 64) has a match event.
+  uint64_t TokenRulesWithEvents();
+  // Bit i set when block rule i (of the first 64) has a check event or a
+  // grammar rule: the passes test those whatever the quick tables say.
+  uint64_t AskedBlockRules();
+  // Bit i set when block rule i (of the first 64) is a tag rule, as the arrays
+  // were last built (a change of a rule's type rebuilds them).
+  uint64_t TagDetectRules() {
+    TokenRuleArray();
+    return FTagDetectRules;
+  }
+  // The block rules (the first 64 of BlockRuleArray, bit i for rule i) whose
+  // first condition fails on any last token of this type whose first unit is
+  // First, however long it is: the passes skip them without a test. 0 for a
+  // first unit beyond ASCII. Rebuilt after any change of the rules or their
+  // conditions.
+  // Also those that fail on any token of this type and length, whatever its
+  // first unit.
+  uint64_t BlockRulesFailingOn(Integer Type, Char First, Integer Length) {
+    if (!FRuleArraysValid || FBlockSkipGeneration != TSingleTagCondition::Generation.load(std::memory_order_relaxed) ||
+        FBlockSkip.empty())
+      BuildBlockSkip();
+    const Cardinal type = static_cast<Cardinal>(Type) % 32;
+    const uint64_t byLength = FBlockSkipByLength[type * 33 + static_cast<Cardinal>(std::min<Integer>(Length, 32))];
+    return First >= 128 ? byLength : byLength | FBlockSkip[type * 128 + First];
+  }
+  // The token rules (the first 64 of TokenRuleArray) whose expression cannot
+  // start with the ASCII unit First (FirstCharFails); 0 beyond ASCII. A rule
+  // with a match event is asked all the same. Rebuilt after any change of the
+  // rules or of an expression's first-character answers.
+  uint64_t TokenRulesFailingOn(Char First) {
+    if (First >= 128) return 0;
+    if (!FRuleArraysValid || FTokenSkipGeneration != TvqRegExpr::FilterGeneration.load(std::memory_order_relaxed) ||
+        FTokenSkip.empty())
+      BuildTokenSkip();
+    return FTokenSkip[First];
+  }
   // The tokenizer's rule passes.
   virtual TSyntToken* MatchToken(TParserResults* Results, const String& Text, bool OnlyGlobal, Integer Pos);
   virtual void DetectTags(TParserResults* Results, const String& Text, bool OnlyGlobal);
@@ -792,6 +898,19 @@ class TSyntAnalyzer : public TLoadableComponent {
   std::vector<TSyntAnalyzer*> FMasters;
   bool FUpdating = false;
   Integer FSeparateBlock = -1;  // -1 unknown, 0 no, 1 yes
+  std::vector<TTokenRule*> FTokenRuleArray;
+  std::vector<TTagBlockCondition*> FBlockRuleArray;
+  bool FRuleArraysValid = false;
+  bool FindSeparateBlockAnalysis();
+  void BuildRuleArrays();
+  uint64_t FTagDetectRules = 0;  // of the first 64 block rules, those of type btTagDetect
+  void BuildBlockSkip();
+  std::vector<uint64_t> FBlockSkip;  // 32 token types by 128 first units
+  std::vector<uint64_t> FBlockSkipByLength;  // 32 token types by lengths 0..31 and 32 or more
+  Cardinal FBlockSkipGeneration = 0;
+  void BuildTokenSkip();
+  std::vector<uint64_t> FTokenSkip;  // by first unit
+  Cardinal FTokenSkipGeneration = 0;
 };
 
 // ---- The lexer library -----------------------------------------------------------
@@ -868,9 +987,58 @@ class TSyntToken : public TRange {
   ZEL_DECLARE_CLASS(TSyntToken, TRange)
   TSyntToken(TRuleCollectionItem* ARule, Integer AStartPos, Integer AEndPos);
   Integer TokenType = 0;
+  // The answer of the first tag list looked up for this token's text: the
+  // list's build stamp shifted left by one, plus 1 when the text is a tag;
+  // 0 before any lookup. The passes ask the same lists again.
+  Cardinal TagMemo = 0;
   TRuleCollectionItem* Rule;
   TSyntaxFormat* Style() const { return Rule ? Rule->Style() : nullptr; }
 };
+
+inline void TakeTokenFacts(const String& Text, const TSyntToken* Token, Integer Index, TTokenFacts& Facts) {
+  const Integer size = static_cast<Integer>(Text.size());
+  const Integer start = std::max<Integer>(0, std::min<Integer>(Token->StartPos, size));
+  Facts.Index = Index;
+  Facts.Type = Token->TokenType;
+  Facts.Length = std::max<Integer>(0, std::min<Integer>(Token->EndPos, size) - start);
+  Facts.First = Facts.Length > 0 ? Text[static_cast<size_t>(start)] : Char(0);
+}
+
+inline int TSingleTagCondition::QuickAnswer(const TTokenFacts& Facts) {
+  if (!FTagSetValid) BuildTagSet();
+  if (FTokenTypes != 0) {
+    const bool typeOk = (FTokenTypes >> (static_cast<Cardinal>(Facts.Type) % 32)) & 1u;
+    if (FCondType == tcSkip) return typeOk;
+    if (!typeOk) return FCondType == tcNotEqual;
+  }
+  if (FTagCount == 0) return FCondType != tcNotEqual;
+  if (FCondType == tcMask || FCondType == tcStrictMask) return -1;
+  const int miss = FCondType == tcNotEqual;  // the answer when no tag can match
+  if (Facts.Length < FMinTagLength || Facts.Length > FMaxTagLength) return miss;
+  if (Facts.Length == 0 || FFirstAll) return -1;
+  Char c = Facts.First;
+  if (c >= 128) {
+    if (!FIgnoreCase) return miss;
+    c = UpCaseChar(c);  // may fold onto an ASCII letter
+    if (c >= 128) return miss;
+  }
+  if (FIgnoreCase && c >= 'a' && c <= 'z') c = static_cast<Char>(c - 32);
+  return FFirstAscii[c] ? -1 : miss;
+}
+
+inline bool TSingleTagCondition::CheckToken(const String& Text, TSyntToken* Token) {
+  if (!FTagSetValid) BuildTagSet();
+  if (FTokenTypes != 0) {
+    const bool typeOk = (FTokenTypes >> (static_cast<Cardinal>(Token->TokenType) % 32)) & 1u;
+    if (FCondType == tcSkip) return typeOk;
+    if (!typeOk) return FCondType == tcNotEqual;
+  }
+  if (FTagCount == 0) return FCondType != tcNotEqual;
+  TTokenFacts facts;
+  TakeTokenFacts(Text, Token, -1, facts);
+  const int quick = QuickAnswer(facts);
+  return quick >= 0 ? quick == 1 : CheckTokenFully(Text, Token);
+}
 
 class TSubLexerRange : public TRange {
   ZEL_DECLARE_CLASS(TSubLexerRange, TRange)
@@ -895,6 +1063,11 @@ class TTextRange : public TSortedItem {
   Integer Index = -1;
   Integer Level() const;
   bool IsClosed() const { return EndIdx != -1; }
+  // The last token the range refers to (an edit cutting the tokens there
+  // reopens or removes it).
+  Integer Reach() const { return std::max(std::max(StartIdx, StartCondIdx), std::max(EndIdx, EndCondIdx)); }
+  // The reach the client files the range under; -2 while not filed.
+  Integer FiledReach = -2;
 };
 
 class TLineBreak : public TObject {
@@ -915,13 +1088,23 @@ class TParserResults : public TTokenHolder {
   Integer GetTokenType(Integer Index) override { return GetToken(Index)->TokenType; }
   String GetTokenText(Integer Index) override;
   // The platform's list index error for a bad index.
-  TSyntToken* GetToken(Integer Index) const;
+  TSyntToken* GetToken(Integer Index) const {
+    if (static_cast<unsigned>(Index) >= static_cast<unsigned>(FTokens.Count())) TokenIndexError(Index);
+    return static_cast<TSyntToken*>(FTokens.At(Index));
+  }
   Integer TokenCount() const { return FTokens.Count(); }
   TRangeList* Tokens() { return &FTokens; }
 
   virtual void CloseAtEnd(Integer FromIdx) = 0;
   virtual void Finished();
   virtual bool IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal);
+  // The rule's own switch and its states against the current state.
+  bool StatesAllow(const TRuleCollectionItem* Rule, bool OnlyGlobal) const {
+    if (!Rule->Enabled()) return false;
+    if (OnlyGlobal && !Rule->AlwaysEnabled()) return false;
+    return (Rule->StatesPresent() == 0 || (FState & Rule->StatesPresent()) == Rule->StatesPresent()) &&
+           (Rule->StatesAbsent() == 0 || (FState & Rule->StatesAbsent()) == 0);
+  }
   virtual void Clear();
 
   // One step: cuts the token at Pos; true when the end of the text was reached.
@@ -942,12 +1125,14 @@ class TParserResults : public TTokenHolder {
   }
   TSyntAnalyzer* LexerAtPos(Integer Pos) const;
   bool IsFinished() const { return FFinishedFlag; }
+  TClientSyntAnalyzer* AsClient() const { return FAsClient; }
   Integer LastAnalPos() const { return FLastAnalPos; }
   // Forgets the lexer (it is being destroyed).
   void OwnerGone() { FOwner = nullptr; }
 
  protected:
   void SaveState();
+  [[noreturn]] static void TokenIndexError(Integer Index);
   // The lexer in charge at Pos; may close the open stretch there.
   TSyntAnalyzer* UpdateSubLexer(const String& Text, Integer Pos);
   void CheckSubLexerStart(TSyntAnalyzer* Cur, const String& Text, Integer Pos);
@@ -956,6 +1141,14 @@ class TParserResults : public TTokenHolder {
   TSyntAnalyzer* FOwner;
   IvqSyntClient* FClient;
   TGetSourceFunc FGetSource;
+  // Self when these results are a client analyser (the rule passes ask at every
+  // token).
+  TClientSyntAnalyzer* FAsClient = nullptr;
+  // While a loop of steps runs: the token rules of FPassMatchLexer with a
+  // match event (see TokenRulesWithEvents), read once for the loop.
+  TSyntAnalyzer* FPassMatchLexer = nullptr;
+  uint64_t FPassMatchAsked = 0;
+  friend class TSyntAnalyzer;
   TRangeList FTokens{false};
   TObjectList FSubLexerRanges;
   Integer FState = 0;
@@ -963,6 +1156,19 @@ class TParserResults : public TTokenHolder {
   Integer FLastAnalPos = 0;
   bool FFinishedFlag = false;
 };
+
+inline bool TTagBlockCondition::FirstConditionFails(const String& Text, TParserResults* Results, Integer TokenCount,
+                                                    TTokenFacts& Facts) {
+  const std::vector<TSingleTagCondition*>& conds = Conditions();
+  if (conds.empty()) return true;
+  TSingleTagCondition* c = conds[0];
+  if (c->GetCondType() == tcSkip) return false;
+  const Integer t = TokenCount - TrailingCount() - 1;
+  if (t < 0 || t >= Results->TokenCount()) return false;
+  if (Facts.Index != t) TakeTokenFacts(Text, Results->GetToken(t), t, Facts);
+  const int quick = c->QuickAnswer(Facts);
+  return quick >= 0 ? quick == 0 : !c->CheckTokenFully(Text, Results->GetToken(t));
+}
 
 // ---- Range collections ---------------------------------------------------------------
 
@@ -1042,7 +1248,12 @@ class TClientSyntAnalyzer : public TParserResults {
 
   void CloseAtEnd(Integer FromIdx) override;
   void Finished() override;
-  bool IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) override;
+  // Answered inline for a rule without a parent test (most rules, at every token).
+  bool IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) final {
+    if (!StatesAllow(Rule, OnlyGlobal)) return false;
+    if (!Rule->Block() && !Rule->StrictParent()) return !Rule->NotParent();
+    return HasParent(Rule, Rule->Block(), Rule->StrictParent()) != Rule->NotParent();
+  }
   void Clear() override;
 
   // Ranges.
@@ -1050,6 +1261,7 @@ class TClientSyntAnalyzer : public TParserResults {
   TTextRange* GetRange(Integer Index) const { return static_cast<TTextRange*>(FRanges.Items(Index)); }
   Integer OpenRangeCount() const { return FOpenRanges.Count(); }
   TTextRange* OpenRanges(Integer Index) const { return static_cast<TTextRange*>(FOpenRanges.Items(Index)); }
+  TTextRange* OpenRangeAt(Integer Index) const { return static_cast<TTextRange*>(FOpenRanges.At(Index)); }
   TTextRange* FindRange(Integer StartPos) const;
   void RangeBounds(TTextRange* Range, Integer& S, Integer& E);
   void CollapseBounds(TTextRange* Range, Integer& S, Integer& E);
@@ -1142,6 +1354,27 @@ class TClientSyntAnalyzer : public TParserResults {
   bool FWasFinished = false;
   Integer FDeferredFrom = 0;
   Integer FIdleErrors = 0;
+  // What the collections shown still hold right: the items made from the
+  // ranges before FBaseRanges and the line breaks before FBaseLineBreaks (no
+  // edit has touched those since); FBaseValid false when they must all be
+  // made again.
+  bool FBaseValid = false;
+  Integer FBaseRanges = 0, FBaseLineBreaks = 0;
+  void NoteRangeChanged(Integer Index) { FBaseRanges = std::min(FBaseRanges, Index); }
+  // During the separate block pass: the always-tested rules of FPassAskedLexer
+  // (see AskedBlockRules), read once for the pass.
+  TSyntAnalyzer* FPassAskedLexer = nullptr;
+  uint64_t FPassAsked = 0;
+  friend class TSyntAnalyzer;
+  // The ranges by reach, so that an edit finds the ranges it reopens or
+  // removes without a walk over all of them; refiled after every change.
+  // Buckets of 64 reaches (a range's bucket holds it in no particular order).
+  std::vector<std::vector<TTextRange*>> FByReach;
+  static size_t ReachBucket(Integer Reach) { return static_cast<size_t>(std::max<Integer>(Reach, 0)) >> 6; }
+  void Refile(TTextRange* Range);
+  void Unfile(TTextRange* Range);
+  // The range's index in FRanges; -1 when it is not there.
+  Integer RangeIndexOf(TTextRange* Range) const;
 };
 
 // ---- The finishing thread ---------------------------------------------------------
@@ -1154,6 +1387,11 @@ class TSyntFinishThread : public TThread {
   std::unique_ptr<TRangeCollections> Collections;
   // Shared with the client: tells the queued hand-over whether it still applies.
   std::shared_ptr<void> Ticket;
+  // Collections only for the ranges from FromRange on and the line breaks
+  // from FromLineBreak on, to replace the latest items of the client's (an
+  // update); otherwise all of them, to replace the client's.
+  bool Update = false;
+  Integer FromRange = 0, FromLineBreak = 0;
 
  protected:
   void Execute() override;

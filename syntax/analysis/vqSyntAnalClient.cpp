@@ -29,6 +29,22 @@ Integer TTextRange::Level() const {
 // ---- Parser results --------------------------------------------------------------------
 
 namespace {
+// Walks the indexes of a rule array from I on: of the first 64 only those
+// whose bit is set in Visit, then every index from 64 up; false when none is
+// left. Visit is asked again at every step (it may change as rules go on).
+inline bool NextVisited(uint64_t Visit, size_t Count, size_t& I) {
+  if (I < 64) {
+    const uint64_t present = Count >= 64 ? ~uint64_t(0) : (uint64_t(1) << Count) - 1;
+    const uint64_t todo = Visit & present & (~uint64_t(0) << I);
+    if (todo) {
+      I = static_cast<size_t>(__builtin_ctzll(todo));
+      return true;
+    }
+    I = 64;
+  }
+  return I < Count;
+}
+
 // A state change: StartPos holds the token index, EndPos the state from there on.
 TRange* StateEntry(TObjectList& L, Integer I) { return static_cast<TRange*>(L.Items(I)); }
 }  // namespace
@@ -50,9 +66,8 @@ TSyntMemoStrings* TParserResults::Source() const { return FGetSource(); }
 
 const String& TParserResults::SourceText() const { return FGetSource()->Text(); }
 
-TSyntToken* TParserResults::GetToken(Integer Index) const {
-  if (Index < 0 || Index >= FTokens.Count()) throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
-  return static_cast<TSyntToken*>(FTokens.Items(Index));
+void TParserResults::TokenIndexError(Integer Index) {
+  throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
 }
 
 String TParserResults::GetTokenText(Integer Index) {
@@ -62,12 +77,7 @@ String TParserResults::GetTokenText(Integer Index) {
 
 void TParserResults::Finished() { FFinishedFlag = true; }
 
-bool TParserResults::IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) {
-  if (!Rule->Enabled()) return false;
-  if (OnlyGlobal && !Rule->AlwaysEnabled()) return false;
-  return (Rule->StatesPresent() == 0 || (FState & Rule->StatesPresent()) == Rule->StatesPresent()) &&
-         (Rule->StatesAbsent() == 0 || (FState & Rule->StatesAbsent()) == 0);
-}
+bool TParserResults::IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) { return StatesAllow(Rule, OnlyGlobal); }
 
 void TParserResults::Clear() {
   FTokens.Clear();
@@ -101,6 +111,7 @@ TSyntAnalyzer* TParserResults::LexerAtPos(Integer Pos) const {
 }
 
 TSyntAnalyzer* TParserResults::UpdateSubLexer(const String& Text, Integer Pos) {
+  if (FSubLexerRanges.Count() == 0) return FOwner;
   const Integer o = Pos - 1;
   TSyntAnalyzer* cur = FOwner;
   for (Integer i = SubLexerRangeCount() - 1; i >= 0; --i) {
@@ -156,7 +167,7 @@ bool TParserResults::TrySubLexerRule(TSubAnalyzerRule* R, const String& Text, In
 }
 
 void TParserResults::CheckSubLexerStart(TSyntAnalyzer* Cur, const String& Text, Integer Pos) {
-  if (!Cur) return;
+  if (!Cur || (Cur == FOwner && Cur->SubAnalyzers()->Count() == 0)) return;
   for (Integer i = 0; i < Cur->SubAnalyzers()->Count(); ++i)
     if (TrySubLexerRule(Cur->SubAnalyzers()->Items(i), Text, Pos)) return;
   if (Cur != FOwner)
@@ -175,7 +186,9 @@ bool TParserResults::NextToken(const String& Text, Integer& Pos) {
     const bool keepBreaks = cur->ParseEndOfLine();
     while (Pos <= len) {
       const Char c = Text[static_cast<size_t>(Pos - 1)];
-      if (!IsSpaceChar(c) || (keepBreaks && IsCRLF(c))) break;
+      // ASCII answered here, as IsSpaceChar answers it.
+      if (c < 0x80 ? !(c == ' ' || (c >= 9 && c <= 13)) : !IsSpaceChar(c)) break;
+      if (keepBreaks && IsCRLF(c)) break;
       ++Pos;
     }
   }
@@ -226,9 +239,19 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
     return new TSyntToken(rule, Pos - 1, Pos - 1 + length);
   }
   Integer column = -1;
-  for (Integer i = 0; i < FTokenRules->Count(); ++i) {
-    TTokenRule* rule = FTokenRules->Items(i);
-    if (!Results->IsEnabled(rule, OnlyGlobal)) continue;
+  const Integer len = static_cast<Integer>(Text.size());
+  const Char first = Pos >= 1 && Pos <= len ? Text[static_cast<size_t>(Pos - 1)] : Char(0);
+  const std::vector<TTokenRule*>& rules = TokenRuleArray();
+  const uint64_t skip = TokenRulesFailingOn(first);
+  TClientSyntAnalyzer* client = Results->AsClient();
+  // A rule whose expression cannot start here matches nothing whatever the
+  // enabling tests say (they have no effects); one with a match event is
+  // always asked, since the event may answer a length of its own.
+  const uint64_t always = Results->FPassMatchLexer == this ? Results->FPassMatchAsked : TokenRulesWithEvents();
+  for (size_t i = 0; NextVisited(~skip | always, rules.size(), i); ++i) {
+    TTokenRule* rule = rules[i];
+    if (i >= 64 && rule->RegExpr()->FirstCharFails(first) && !rule->OnMatchToken) continue;
+    if (!(client ? client->IsEnabled(rule, OnlyGlobal) : Results->IsEnabled(rule, OnlyGlobal))) continue;
     if (rule->ColumnFrom() > 0 || rule->ColumnTo() > 0) {
       if (column < 0) {
         Integer s = Pos - 1;
@@ -242,44 +265,97 @@ TSyntToken* TSyntAnalyzer::MatchToken(TParserResults* Results, const String& Tex
     if (rule->OnMatchToken) rule->OnMatchToken(rule, Results, Text, Pos, l);
     if (l > 0) {
       Results->SetState(rule->ApplyStates(Results->State()));
-      return new TSyntToken(rule, Pos - 1, Pos - 1 + l);
+      auto* token = new TSyntToken(nullptr, Pos - 1, Pos - 1 + l);
+      token->Rule = rule;
+      token->TokenType = rule->TokenType();
+      return token;
     }
   }
   return nullptr;
 }
 
+namespace {
+// The rules of Lexer that fail on the last of the first Count tokens (see
+// BlockRulesFailingOn), with that token's facts in Facts.
+uint64_t RulesFailingOnLast(TSyntAnalyzer* Lexer, const String& Text, TParserResults* Results, Integer Count,
+                            TTokenFacts& Facts) {
+  if (Count < 1 || Count > Results->TokenCount()) return 0;
+  TakeTokenFacts(Text, Results->GetToken(Count - 1), Count - 1, Facts);
+  return Lexer->BlockRulesFailingOn(Facts.Type, Facts.First, Facts.Length);
+}
+
+// After a rule went on (it may have retyped tokens): the facts and the rules
+// failing on the last token, taken again unless they still hold.
+void Retake(TSyntAnalyzer* Lexer, const String& Text, TParserResults* Results, Integer Count, TTokenFacts& Facts,
+            uint64_t& Skip) {
+  if (Count >= 1 && Count <= Results->TokenCount() && Facts.Index == Count - 1 &&
+      Results->GetToken(Count - 1)->TokenType == Facts.Type)
+    return;
+  Skip = RulesFailingOnLast(Lexer, Text, Results, Count, Facts);
+}
+}  // namespace
+
 void TSyntAnalyzer::DetectTags(TParserResults* Results, const String& Text, bool OnlyGlobal) {
   const Integer n = Results->TokenCount();
-  auto* client = dynamic_cast<TClientSyntAnalyzer*>(Results);
-  for (Integer i = 0; i < FBlockRules->Count(); ++i) {
-    TTagBlockCondition* r = FBlockRules->Items(i);
+  TClientSyntAnalyzer* client = Results->AsClient();
+  TTokenFacts facts;
+  const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
+  uint64_t skip = RulesFailingOnLast(this, Text, Results, n, facts);
+  // Only tag rules take part: of the first 64 those the arrays name.
+  const uint64_t tagRules = TagDetectRules();
+  for (size_t i = 0; NextVisited(tagRules, rules.size(), i); ++i) {
+    TTagBlockCondition* r = rules[i];
+    if (i < 64 && ((skip >> i) & 1) && !r->OnBlockCheck) continue;
     if (!r->Enabled() || r->BlockType() != btTagDetect || r->Block() || r->GrammaRule()) continue;
     if (OnlyGlobal && !r->AlwaysEnabled()) continue;
+    if (!r->OnBlockCheck && r->FirstConditionFails(Text, Results, n, facts)) continue;
     Integer ref = -1;
     Boolean ok = r->Check(Text, Results, ref, n);
     if (r->OnBlockCheck) r->OnBlockCheck(r, client, Text, ref, ok);
+    // A rule that went on may have retyped tokens.
+    Retake(this, Text, Results, n, facts, skip);
     if (!ok) continue;
     const Integer tagged = r->RefToCondEnd() ? ref - r->IdentIndex() : n - r->TrailingCount() - r->IdentIndex() - 1;
     if (tagged >= 0 && tagged < n) {
       TSyntToken* t = Results->GetToken(tagged);
       t->Rule = r;
       if (r->TokenType() >= 0) t->TokenType = r->TokenType();
+      Retake(this, Text, Results, n, facts, skip);
     }
     if (r->CancelNextRules()) return;
   }
 }
 
 void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Integer TokenCount, bool OnlyGlobal) {
-  auto* client = dynamic_cast<TClientSyntAnalyzer*>(Results);
+  TClientSyntAnalyzer* client = Results->AsClient();
   if (!client) return;
   const Integer a = TokenCount < 0 ? client->TokenCount() : TokenCount;
   // Done up to a tokens (the separate pass resumes behind them).
   client->SetDeferredFrom(a);
   try {
     const bool separate = SeparateBlockAnalysis();
-    for (Integer i = 0; i < FBlockRules->Count(); ++i) {
-      TTagBlockCondition* r = FBlockRules->Items(i);
+    TTokenFacts facts;
+    const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
+    uint64_t skip = RulesFailingOnLast(this, Text, client, a, facts);
+    // A rule that fails on its first condition does nothing, enabled or not;
+    // one with an event is always asked (the event may accept it), and so is
+    // one with a grammar rule.
+    const uint64_t always = client->FPassAskedLexer == this ? client->FPassAsked : AskedBlockRules();
+    for (size_t i = 0; NextVisited(~skip | always, rules.size(), i); ++i) {
+      TTagBlockCondition* r = rules[i];
+      const bool asked = r->OnBlockCheck || r->GrammaRule();
       if (separate && r->BlockType() == btTagDetect && r->Block() && r->GrammaRule()) continue;
+      if (!asked && r->FirstConditionFails(Text, client, a, facts)) continue;
+      // A rule that goes on may retype tokens.
+      struct TRetake {
+        TSyntAnalyzer* L;
+        const String& T;
+        TClientSyntAnalyzer* C;
+        Integer A;
+        TTokenFacts& F;
+        uint64_t& Skip;
+        ~TRetake() { Retake(L, T, C, A, F, Skip); }
+      } retake{this, Text, client, a, facts, skip};
       if (!client->IsEnabled(r, OnlyGlobal)) continue;
       Integer ref = -1;
       Boolean ok;
@@ -349,6 +425,7 @@ void TSyntAnalyzer::SelectBlock(TParserResults* Results, const String& Text, Int
 
 TClientSyntAnalyzer::TClientSyntAnalyzer(TSyntAnalyzer* AOwner, IvqSyntClient* AClient, TGetSourceFunc AGetSource)
     : TParserResults(AOwner, AClient, std::move(AGetSource)), FCollections(std::make_unique<TRangeCollections>()) {
+  FAsClient = this;
   FTimer = new TTimer(nullptr);
   FTimer->SetEnabled(false);
   FTimer->SetInterval(100);
@@ -379,20 +456,15 @@ void TClientSyntAnalyzer::ClearOpen() {
   FOpenPerRule.clear();
 }
 
-bool TClientSyntAnalyzer::IsEnabled(TRuleCollectionItem* Rule, bool OnlyGlobal) {
-  return TParserResults::IsEnabled(Rule, OnlyGlobal) &&
-         HasParent(Rule, Rule->Block(), Rule->StrictParent()) != Rule->NotParent();
-}
-
 bool TClientSyntAnalyzer::HasParent(TRuleCollectionItem* Rule, TTagBlockCondition* Parent, bool Strict) {
   const Integer n = FOpenRanges.Count();
   if (Strict) {
     if (n == 0) return Parent == nullptr;
     Integer i = n - 1;
-    auto* self = dynamic_cast<TTagBlockCondition*>(Rule);
-    if (self && self->SelfClose() && OpenRanges(i)->Rule == self) --i;
+    // Only a block rule can be the rule of an open range.
+    if (OpenRangeAt(i)->Rule == Rule && OpenRangeAt(i)->Rule->SelfClose()) --i;
     for (; i >= 0; --i) {
-      TTextRange* r = OpenRanges(i);
+      TTextRange* r = OpenRangeAt(i);
       if (r->Rule && !r->Rule->IgnoreAsParent() && r->EndIdx == -1) return r->Rule == Parent;
     }
     return false;
@@ -401,9 +473,45 @@ bool TClientSyntAnalyzer::HasParent(TRuleCollectionItem* Rule, TTagBlockConditio
   return FOpenPerRule.count(Parent) != 0;
 }
 
+void TClientSyntAnalyzer::Refile(TTextRange* Range) {
+  const Integer reach = Range->Reach();
+  if (Range->FiledReach == reach) return;
+  const size_t to = ReachBucket(reach);
+  if (Range->FiledReach != -2 && ReachBucket(Range->FiledReach) == to) {
+    Range->FiledReach = reach;
+    return;
+  }
+  Unfile(Range);
+  if (FByReach.size() <= to) FByReach.resize(to + 1);
+  FByReach[to].push_back(Range);
+  Range->FiledReach = reach;
+}
+
+void TClientSyntAnalyzer::Unfile(TTextRange* Range) {
+  if (Range->FiledReach == -2) return;
+  std::vector<TTextRange*>& b = FByReach[ReachBucket(Range->FiledReach)];
+  const auto it = std::find(b.begin(), b.end(), Range);
+  if (it != b.end()) {
+    *it = b.back();
+    b.pop_back();
+  }
+  Range->FiledReach = -2;
+}
+
+Integer TClientSyntAnalyzer::RangeIndexOf(TTextRange* Range) const {
+  // Among the ranges with its start (the search meets any one of them).
+  const Integer at = FRanges.PriorAt(Range->StartPos);
+  for (Integer i = at; i >= 0 && i < FRanges.Count() && FRanges.At(i)->GetKey() == Range->StartPos; --i)
+    if (FRanges.At(i) == Range) return i;
+  for (Integer i = at + 1; i < FRanges.Count() && FRanges.At(i)->GetKey() == Range->StartPos; ++i)
+    if (FRanges.At(i) == Range) return i;
+  return -1;
+}
+
 void TClientSyntAnalyzer::AddRange(TTextRange* Range) {
   Range->Index = FRanges.Count();
-  FRanges.Add(Range);
+  NoteRangeChanged(FRanges.Add(Range));
+  Refile(Range);
   if (FOpenRanges.Count() > 0) Range->Parent = OpenRanges(FOpenRanges.Count() - 1);
   if (Range->EndIdx == -1) PushOpen(Range);
 }
@@ -433,6 +541,7 @@ bool TClientSyntAnalyzer::CloseRange(TTagBlockCondition* R, Integer Idx) {
       range->StartIdx = s;
     }
     DropOpen(i);
+    Refile(range);
     if (R->AutoCloseInternal() || range->Rule->AutoCloseInternal())
       for (Integer k = i; k < FOpenRanges.Count(); ++k) {
         TTextRange* inner = OpenRanges(k);
@@ -443,6 +552,7 @@ bool TClientSyntAnalyzer::CloseRange(TTagBlockCondition* R, Integer Idx) {
           FOwner->OnCloseTextRange(this, inner, s, inner->EndIdx);
           inner->StartIdx = s;
         }
+        Refile(inner);
       }
     return true;
   }
@@ -456,6 +566,7 @@ void TClientSyntAnalyzer::CloseAtEnd(Integer FromIdx) {
     if (!r->Rule || !r->Rule->EndOfTextClose() || r->EndIdx != -1) continue;
     if (FromIdx != 0 && r->StartIdx < FromIdx) continue;
     r->EndIdx = last;
+    Refile(r);
     DropOpen(i);
   }
 }

@@ -337,8 +337,7 @@ void TSyntAnalyzer::RemoveMasterLexer(TSyntAnalyzer* Lexer) {
   FMasters.erase(std::remove(FMasters.begin(), FMasters.end(), Lexer), FMasters.end());
 }
 
-bool TSyntAnalyzer::SeparateBlockAnalysis() {
-  if (FSeparateBlock >= 0) return FSeparateBlock == 1;
+bool TSyntAnalyzer::FindSeparateBlockAnalysis() {
   bool sep = !FAlwaysSyncBlockAnal;
   for (Integer i = 0; sep && i < FBlockRules->Count(); ++i)
     if (FBlockRules->Items(i)->StatesAdd() || FBlockRules->Items(i)->StatesRemove()) sep = false;
@@ -442,7 +441,113 @@ void TSyntAnalyzer::FormatsChanged(TSyntCollection*, TSyntCollectionItem* Item) 
   DoChange();
 }
 
+void TSyntAnalyzer::BuildRuleArrays() {
+  FTokenRuleArray.resize(static_cast<size_t>(FTokenRules->Count()));
+  for (size_t i = 0; i < FTokenRuleArray.size(); ++i) FTokenRuleArray[i] = FTokenRules->Items(static_cast<Integer>(i));
+  FBlockRuleArray.resize(static_cast<size_t>(FBlockRules->Count()));
+  for (size_t i = 0; i < FBlockRuleArray.size(); ++i) FBlockRuleArray[i] = FBlockRules->Items(static_cast<Integer>(i));
+  FTagDetectRules = 0;
+  for (size_t i = 0; i < FBlockRuleArray.size() && i < 64; ++i)
+    if (FBlockRuleArray[i]->BlockType() == btTagDetect) FTagDetectRules |= uint64_t(1) << i;
+  FRuleArraysValid = true;
+  FTokenSkip.clear();
+  FBlockSkip.clear();
+}
+
+uint64_t TSyntAnalyzer::TokenRulesWithEvents() {
+  const std::vector<TTokenRule*>& rules = TokenRuleArray();
+  uint64_t asked = 0;
+  for (size_t i = 0; i < rules.size() && i < 64; ++i)
+    if (rules[i]->OnMatchToken) asked |= uint64_t(1) << i;
+  return asked;
+}
+
+uint64_t TSyntAnalyzer::AskedBlockRules() {
+  const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
+  uint64_t asked = 0;
+  for (size_t i = 0; i < rules.size() && i < 64; ++i)
+    if (rules[i]->OnBlockCheck || rules[i]->GrammaRule()) asked |= uint64_t(1) << i;
+  return asked;
+}
+
+void TSyntAnalyzer::BuildTokenSkip() {
+  const std::vector<TTokenRule*>& rules = TokenRuleArray();
+  FTokenSkip.assign(128, 0);
+  FTokenSkipGeneration = TvqRegExpr::FilterGeneration.load(std::memory_order_relaxed);
+  for (size_t i = 0; i < rules.size() && i < 64; ++i)
+    for (Char c = 0; c < 128; ++c)
+      if (rules[i]->RegExpr()->FirstCharFails(c)) FTokenSkip[c] |= uint64_t(1) << i;
+}
+
+void TSyntAnalyzer::BuildBlockSkip() {
+  const std::vector<TTagBlockCondition*>& rules = BlockRuleArray();
+  FBlockSkip.assign(32 * 128, 0);
+  FBlockSkipByLength.assign(32 * 33, 0);
+  FBlockSkipGeneration = TSingleTagCondition::Generation.load(std::memory_order_relaxed);
+  for (size_t i = 0; i < rules.size() && i < 64; ++i) {
+    TTagBlockCondition* r = rules[i];
+    const uint64_t bit = uint64_t(1) << i;
+    const std::vector<TSingleTagCondition*>& conds = r->Conditions();
+    if (conds.empty()) {
+      // Without conditions a rule never applies.
+      for (uint64_t& m : FBlockSkip) m |= bit;
+      continue;
+    }
+    // Only rules that test the last token first, and not by skipping.
+    TSingleTagCondition* c = conds[0];
+    if (c->GetCondType() == tcSkip || r->TrailingCount() != 0) continue;
+    if (!c->FTagSetValid) c->BuildTagSet();
+    // For a length within the tags' lengths the quick answer depends on the
+    // type and the first unit only; beyond them it is the miss answer. The
+    // lengths tried cover both, and an empty token (first unit 0).
+    const Integer lengths[] = {1, std::max<Integer>(c->FMinTagLength, 1), std::max<Integer>(c->FMaxTagLength, 1),
+                               c->FMaxTagLength + 1};
+    for (Cardinal type = 0; type < 32; ++type)
+      for (Char first = 0; first < 128; ++first) {
+        TTokenFacts facts;
+        facts.Type = static_cast<Integer>(type);
+        facts.First = first;
+        bool fails = true;
+        for (Integer l : lengths) {
+          facts.Length = l;
+          if (c->QuickAnswer(facts) != 0) fails = false;
+        }
+        if (first == 0) {
+          facts.Length = 0;
+          if (c->QuickAnswer(facts) != 0) fails = false;
+        }
+        if (fails) FBlockSkip[type * 128 + first] |= bit;
+      }
+    // By length: outside the tags' lengths the answer is the miss answer for
+    // any first unit; within them a tag's own first unit passes the quick
+    // test, so only lengths that fail with it fail with every unit.
+    Char tagFirst = 0;
+    for (const String& tag : c->FTags)
+      if (!tag.empty()) {
+        tagFirst = tag[0];
+        break;
+      }
+    for (Cardinal type = 0; type < 32; ++type)
+      for (Integer length = 0; length <= 32; ++length) {
+        // The bucket 32 stands for every length from 32 up.
+        const Integer tried[] = {length, length == 32 ? std::max<Integer>(c->FMaxTagLength + 1, 33) : length,
+                                 length == 32 ? std::max<Integer>(c->FMinTagLength, 32) : length,
+                                 length == 32 ? std::max<Integer>(c->FMaxTagLength, 32) : length};
+        bool fails = true;
+        for (Integer l : tried) {
+          TTokenFacts facts;
+          facts.Type = static_cast<Integer>(type);
+          facts.Length = l;
+          facts.First = l == 0 ? Char(0) : tagFirst;
+          if (c->QuickAnswer(facts) != 0) fails = false;
+        }
+        if (fails) FBlockSkipByLength[type * 33 + static_cast<Cardinal>(length)] |= bit;
+      }
+  }
+}
+
 void TSyntAnalyzer::BlocksChanged(TSyntCollection*, TSyntCollectionItem* Item) {
+  FRuleArraysValid = false;
   ClearClientContents();
   if (!Item) {
     auto keep = [this](TTagBlockCondition* B) { return FBlockRules->ValidItem(B) ? B : nullptr; };
@@ -459,6 +564,7 @@ void TSyntAnalyzer::BlocksChanged(TSyntCollection*, TSyntCollectionItem* Item) {
 }
 
 void TSyntAnalyzer::RulesChanged(TSyntCollection*, TSyntCollectionItem*) {
+  FRuleArraysValid = false;
   FSeparateBlock = -1;
   ClearClientContents();
   DoChange();
@@ -489,6 +595,7 @@ void TSyntAnalyzer::Loaded() {
   FSubAnalyzers->Loaded();
   CompileGramma();
   FSeparateBlock = -1;
+  FRuleArraysValid = false;
   for (TSyntAnalyzer* m : FMasters) m->ResetSeparateBlockCache();
 }
 
@@ -536,6 +643,7 @@ void TSyntAnalyzer::Assign(TPersistent* Source) {
   }
   FUpdating = false;
   FSeparateBlock = -1;
+  FRuleArraysValid = false;
   ClearClientContents();
   UpdateClients();
   for (TParserResults* c : FClients)

@@ -43,7 +43,7 @@ void TSyntFinishThread::Execute() {
     auto tokStart = [&](Integer I) { return c->GetToken(I)->StartPos; };
     auto tokEnd = [&](Integer I) { return c->GetToken(I)->EndPos; };
     auto valid = [&](Integer I) { return I >= 0 && I < tokens; };
-    for (Integer i = c->SubLexerRangeCount() - 1; i >= 0; --i) {
+    for (Integer i = Update ? -1 : c->SubLexerRangeCount() - 1; i >= 0; --i) {
       if (Terminated()) return;
       TSubLexerRange* s = c->SubLexerRanges(i);
       // An open stretch has no end yet and gives no range.
@@ -51,7 +51,7 @@ void TSyntFinishThread::Execute() {
       out.Styles.Add(new TStyledRange(s->StartPos, s->EndPos, s->Rule->Style(), 8));
     }
     TSyntAnalyzer* lexer = c->Owner();
-    for (Integer i = 0; i < c->RangeCount(); ++i) {
+    for (Integer i = Update ? FromRange : 0; i < c->RangeCount(); ++i) {
       if (Terminated()) return;
       TTextRange* r = c->GetRange(i);
       TTagBlockCondition* rule = r->Rule;
@@ -62,13 +62,13 @@ void TSyntFinishThread::Execute() {
         Integer s = S, e = E;
         if (lexer && lexer->OnGetStapleRange) lexer->OnGetStapleRange(c, r, s, e);
         if (e != -1 && valid(s) && valid(e) && tokStart(s) <= tokEnd(e))
-          out.Staples.Add(new TBlockStaple(tokStart(s), tokEnd(e), rule));
+          out.Staples.Add(new TBlockStaple(tokStart(s), tokEnd(e), rule), i);
       }
       if (closed && !rule->NotCollapsed()) {
         Integer s = S, e = E;
         if (lexer && lexer->OnGetCollapseRange) lexer->OnGetCollapseRange(c, r, s, e);
         if (e != -1 && valid(s) && valid(e) && tokStart(s) <= tokEnd(e))
-          out.Collapsible.Add(new TCollapsibleRange(tokStart(s), tokEnd(e), r->Index));
+          out.Collapsible.Add(new TCollapsibleRange(tokStart(s), tokEnd(e), r->Index), i);
       }
       if (!rule->Style() || rule->DynHighlight() == dhNone) continue;
       std::vector<TStyledRange*> made;
@@ -93,7 +93,7 @@ void TSyntFinishThread::Execute() {
       if (hp != cpAny) {
         TTagBlockCondition* zoneRule = rule->DynSelectMin() ? rule : nullptr;
         auto zone = [&](Integer From, Integer To) {
-          if (From <= To) out.Dyno.Add(new TDynoRange(From, To, r, zoneRule));
+          if (From <= To) out.Dyno.Add(new TDynoRange(From, To, r, zoneRule), i);
         };
         switch (hp) {
           case cpBound:
@@ -120,14 +120,14 @@ void TSyntFinishThread::Execute() {
                                            (hp == cpOutOfRange ? 2 : 0));
       for (TStyledRange* m : made) {
         m->Flags = flags;
-        out.Styles.Add(m);
+        out.Styles.Add(m, i);
       }
     }
-    for (Integer i = 0; i < c->LineBreakCount(); ++i) {
+    for (Integer i = Update ? FromLineBreak : 0; i < c->LineBreakCount(); ++i) {
       if (Terminated()) return;
       TLineBreak* lb = c->LineBreaks(i);
       if (valid(lb->TokenIdx))
-        out.LineBreaks.Add(new TLineBreakRange(tokStart(lb->TokenIdx), tokEnd(lb->TokenIdx), lb->Rule));
+        out.LineBreaks.Add(new TLineBreakRange(tokStart(lb->TokenIdx), tokEnd(lb->TokenIdx), lb->Rule), i);
     }
   }
   if (Terminated()) return;
@@ -152,19 +152,46 @@ void TClientSyntAnalyzer::RestartTimer() {
 bool TClientSyntAnalyzer::RunSeparateBlockPass(bool Pump, bool& Destroyed) {
   Destroyed = false;
   const Integer count = TokenCount();
+  // The lexer of the last rule met: neighbouring tokens mostly share rules.
+  TRuleCollectionItem* lastRule = nullptr;
+  TSyntAnalyzer* lastLexer = nullptr;
+  // The text stays put between pumps: an edit in a pump interrupts the pass.
+  const String* text = &SourceText();
+  // The owner's rules that are always tested, read once for the pass (and
+  // again after each pump, where anything may have changed).
+  FPassAsked = FOwner->AskedBlockRules();
+  FPassAskedLexer = FOwner;
+  struct TEndPass {
+    TClientSyntAnalyzer* C;
+    bool& Gone;
+    ~TEndPass() {
+      if (!Gone) C->FPassAskedLexer = nullptr;
+    }
+  } endPass{this, Destroyed};
   for (Integer a = FDeferredFrom + 1; a <= count && a <= TokenCount(); ++a) {
-    const String& text = SourceText();
+    // The pass reads each token once, in order, from all over the heap.
+    if (a + 3 < TokenCount()) __builtin_prefetch(FTokens.At(a + 3));
     TRuleCollectionItem* rule = GetToken(a - 1)->Rule;
-    TSyntAnalyzer* l = rule ? rule->Lexer() : nullptr;
+    if (rule != lastRule || !rule) {
+      lastRule = rule;
+      TCollection* c = rule ? rule->Collection() : nullptr;
+      // The owner's own rules need no search for their lexer.
+      lastLexer = !rule ? nullptr
+                  : (c == FOwner->TokenRules() || c == FOwner->BlockRules()) ? FOwner
+                                                                               : rule->Lexer();
+    }
+    TSyntAnalyzer* l = lastLexer;
     if (!l) l = FOwner;
-    FOwner->SelectBlock(this, text, a, l != FOwner);
-    if (l != FOwner) l->SelectBlock(this, text, a, false);
+    FOwner->SelectBlock(this, *text, a, l != FOwner);
+    if (l != FOwner) l->SelectBlock(this, *text, a, false);
     if (Pump) {
       if (ProcessMessagesFor(this) != 0) {
         Destroyed = true;
         return false;
       }
       if (FInterrupted) return false;
+      text = &SourceText();
+      FPassAsked = FOwner->AskedBlockRules();
     }
   }
   return true;
@@ -265,19 +292,43 @@ void TClientSyntAnalyzer::ChangedAtPos(Integer Pos) {
     if (r->StartCondIdx >= n || r->StartIdx >= n || (r->EndIdx != -1 && (r->EndCondIdx >= n || r->EndIdx >= n)))
       DropOpen(i);
   }
-  for (Integer i = FRanges.Count() - 1; i >= 0; --i) {
-    TTextRange* r = GetRange(i);
+  // The ranges that refer to a token cut (filed by reach), from the last one
+  // in the list to the first.
+  std::vector<std::pair<Integer, TTextRange*>> cut;
+  for (size_t b = ReachBucket(n); b < FByReach.size(); ++b)
+    for (TTextRange* r : FByReach[b]) {
+      if (r->FiledReach < n) continue;
+      const Integer i = RangeIndexOf(r);
+      if (i >= 0) cut.emplace_back(i, r);
+    }
+  std::sort(cut.begin(), cut.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+  for (const auto& [i, r] : cut) {
     if (r->StartCondIdx >= n || r->StartIdx >= n) {
       FActiveRanges.erase(std::remove(FActiveRanges.begin(), FActiveRanges.end(), r), FActiveRanges.end());
+      Unfile(r);
       FRanges.Delete(i);
+      NoteRangeChanged(i);
     } else if (r->EndCondIdx >= n || r->EndIdx >= n) {
       r->EndIdx = r->EndCondIdx = -1;
+      Refile(r);
       PushOpen(r);
+      NoteRangeChanged(i);
     }
+  }
+  // A range still open may be closed by the analysis from here on: its items
+  // are made again.
+  for (Integer k = 0; k < FOpenRanges.Count() && FBaseValid; ++k) {
+    TTextRange* r = OpenRanges(k);
+    const Integer i = RangeIndexOf(r);
+    if (i >= 0)
+      NoteRangeChanged(i);
+    else
+      FBaseValid = false;  // not found where its start says: all made again
   }
   // Line breaks are made in token order: only the tail can lie behind the cut.
   while (FLineBreaks.Count() > 0 && LineBreaks(FLineBreaks.Count() - 1)->TokenIdx >= n)
     FLineBreaks.Delete(FLineBreaks.Count() - 1);
+  FBaseLineBreaks = std::min(FBaseLineBreaks, FLineBreaks.Count());
   while (FStateChanges.Count() > 0 && static_cast<TRange*>(FStateChanges.Last())->StartPos >= n)
     FStateChanges.Delete(FStateChanges.Count() - 1);
   FState = FStateChanges.Count() > 0 ? static_cast<TRange*>(FStateChanges.Last())->EndPos : 0;
@@ -292,9 +343,11 @@ void TClientSyntAnalyzer::Clear() {
   TParserResults::Clear();
   ClearOpen();
   FRanges.Clear();
+  FByReach.clear();
   FLineBreaks.Clear();
   FActiveRanges.clear();
   FCollections = std::make_unique<TRangeCollections>();
+  FBaseValid = false;
   FFixer.Clear();
   FSavedTokens.Clear();
   FWasFinished = false;
@@ -311,6 +364,13 @@ void TClientSyntAnalyzer::AnalyzeToPos(Integer A) {
   if (!FOwner || FFinishedFlag || Source()->TextLength() == 0) return;
   const String& text = SourceText();
   Integer p = NextPos();
+  // The owner's token rules with a match event, read once for the loop.
+  FPassMatchAsked = FOwner->TokenRulesWithEvents();
+  FPassMatchLexer = FOwner;
+  struct TEndLoop {
+    TClientSyntAnalyzer* R;
+    ~TEndLoop() { R->FPassMatchLexer = nullptr; }
+  } endLoop{this};
   while (p - 1 <= A + 1) {
     if (NextToken(text, p)) {
       if (!FOwner->SeparateBlockAnalysis())
@@ -373,6 +433,13 @@ void TClientSyntAnalyzer::Finished() {
   StopThread();
   auto ticket = std::make_shared<THandOverTicket>();
   auto* thread = new TSyntFinishThread(this);
+  // Only the items of what changed since the collections shown were made are
+  // made again, unless a stretch of a sub-lexer or a lexer event (which may
+  // read anything) takes part.
+  thread->Update = FBaseValid && SubLexerRangeCount() == 0 && FOwner && !FOwner->OnGetStapleRange &&
+                   !FOwner->OnGetCollapseRange;
+  thread->FromRange = FBaseRanges;
+  thread->FromLineBreak = FBaseLineBreaks;
   ticket->Client = this;
   ticket->Thread = thread;
   thread->Ticket = ticket;
@@ -399,7 +466,27 @@ void TClientSyntAnalyzer::ThreadTerminated(TObject* Sender) {
   Lock();
   FFixer.Clear();
   FSavedTokens.Clear();
-  FCollections = std::move(t->Collections);
+  if (t->Update) {
+    // The latest items go; the thread's take their places as if added after
+    // the items kept, as a full build adds them.
+    std::vector<std::pair<TRange*, Integer>> made;
+    auto update = [&](TRangeCollection& Shown, TRangeCollection& New, Integer From) {
+      Shown.Truncate(From);
+      New.TakeAll(made);
+      for (const auto& m : made) Shown.Add(m.first, m.second);
+    };
+    TRangeCollections& n = *t->Collections;
+    update(FCollections->Styles, n.Styles, t->FromRange);
+    update(FCollections->Dyno, n.Dyno, t->FromRange);
+    update(FCollections->Collapsible, n.Collapsible, t->FromRange);
+    update(FCollections->Staples, n.Staples, t->FromRange);
+    update(FCollections->LineBreaks, n.LineBreaks, t->FromLineBreak);
+  } else {
+    FCollections = std::move(t->Collections);
+  }
+  FBaseValid = SubLexerRangeCount() == 0;
+  FBaseRanges = RangeCount();
+  FBaseLineBreaks = LineBreakCount();
   FThread = nullptr;
   FTicket.reset();
   FStyleCache = -1;

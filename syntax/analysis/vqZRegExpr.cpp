@@ -653,6 +653,8 @@ class TreRootNode : public TreSubExpr {
     FirstNodes.clear();
     FirstKnown = false;
     Required = RequiredAlt = 0;
+    Run.clear();
+    RunKnown = false;
   }
   void Analyse() {
     FirstNodes.clear();
@@ -686,9 +688,72 @@ class TreRootNode : public TreSubExpr {
         }
     }
     TableAlternatives(this);
+    FindRun();
   }
   // Anchors the only alternative starts with; a search tests them first.
   std::vector<TRENodeBase*> LeadAnchors;
+
+  // An expression that is one sequence of greedy single-character tests
+  // (classes, sets, literal units), where every test behind the first
+  // repeated one may also match nothing: no step of it ever needs to be
+  // undone, so over ASCII text it matches in one pass (MatchRun).
+  struct TRunStep {
+    const bool* Ascii;  // the unit test of a class or set; nil for a literal
+    Char Unit;          // the literal unit, folded under i
+    bool Fold;
+    Integer Min, Max;   // Max -1: unlimited
+  };
+  std::vector<TRunStep> Run;
+  bool RunKnown = false;
+  void FindRun() {
+    Run.clear();
+    RunKnown = false;
+    if (Children.size() != 1 || SubExpressions.size() != 1 || NonGreedy || MinCount != 1 || MaxCount != 1) return;
+    bool repeated = false;
+    for (auto& n : static_cast<TreBranchNode*>(Children.front().get())->Children) {
+      TRENodeBase* node = n.get();
+      if (node->NonGreedy || node->ZeroWidth || node->MaxCount == 0) return;
+      if (repeated && node->MinCount != 0) return;
+      if (node->MinCount != node->MaxCount) repeated = true;
+      if (node->CharTest) {
+        Run.push_back({static_cast<TCharTestNode*>(node)->Ascii, 0, false, node->MinCount, node->MaxCount});
+        continue;
+      }
+      auto* lit = dynamic_cast<TCharSeqNode*>(node);
+      if (!lit || lit->Units.empty()) return;
+      for (Char u : lit->Units)
+        if (u >= 128) return;
+      if (lit->Units.size() == 1) {
+        Run.push_back({nullptr, lit->Units[0], lit->IgnoreCase, node->MinCount, node->MaxCount});
+        continue;
+      }
+      if (node->MinCount != 1 || node->MaxCount != 1) return;
+      for (Char u : lit->Units) Run.push_back({nullptr, u, lit->IgnoreCase, 1, 1});
+    }
+    // Long sequences stay with the matcher, which answers them as it always
+    // did (its depth limit included).
+    RunKnown = !Run.empty() && Run.size() <= 256;
+  }
+  // A forward match at Pos over Flat: 1 with End behind the match, 0 when
+  // there is none, -1 when a unit beyond ASCII is met (the matcher must tell).
+  int MatchRun(const Char* Flat, Integer Len, Integer Pos, Integer& End) const {
+    Integer p = Pos;  // 1-based
+    for (const TRunStep& s : Run) {
+      Integer k = 0;
+      while (s.Max < 0 || k < s.Max) {
+        if (p > Len) break;
+        const Char u = Flat[p - 1];
+        if (u >= 128) return -1;
+        const bool ok = s.Ascii ? s.Ascii[u] : ((s.Fold && u >= 'a' && u <= 'z') ? Char(u - 32) : u) == s.Unit;
+        if (!ok) break;
+        ++p;
+        ++k;
+      }
+      if (k < s.Min) return 0;
+    }
+    End = p;
+    return 1;
+  }
 
  private:
   void FindFirstUnits() {
@@ -1568,6 +1633,12 @@ void TvqRegExpr::Invalidate() {
   FMatchOk = false;
   FCompileTried = false;
   FTooComplex = false;
+  NoteFirstFilter();
+}
+
+void TvqRegExpr::NoteFirstFilter() {
+  FilterGeneration.fetch_add(1, std::memory_order_relaxed);
+  FFirstFilter = (FTree && FCompileTried && !FTriedWide && FTree->FirstKnown) ? FTree->FirstAscii : nullptr;
 }
 
 bool TvqRegExpr::IsEmpty() const { return !FTree || FTree->Children.empty(); }
@@ -1579,6 +1650,8 @@ void TvqRegExpr::CompileText(const String& Text, bool Wide) {
   else
     FTree = new TreRootNode(this);
   FIsWideCompiled = Wide;
+  FFirstFilter = nullptr;  // the table is being rebuilt
+  FilterGeneration.fetch_add(1, std::memory_order_relaxed);
   if (Text.empty()) return;
   try {
     TReCompiler(*this, Text, FTree, Wide).CompileRoot(FModifierFlags);
@@ -1592,11 +1665,13 @@ void TvqRegExpr::CompileText(const String& Text, bool Wide) {
 void TvqRegExpr::CompileAnsi(const String& Text) {
   CompileText(Text, IsMultiByteCodePage(FCodePage));
   FCompileTried = true;
+  NoteFirstFilter();
 }
 
 void TvqRegExpr::CompileWide(const String& WText) {
   CompileText(WText, true);
   FCompileTried = true;
+  NoteFirstFilter();
 }
 
 bool TvqRegExpr::CompileNow(bool Wide) {
@@ -1614,6 +1689,7 @@ bool TvqRegExpr::CompileNow(bool Wide) {
   // Also after a failure: the same expression is not compiled again.
   FCompileTried = true;
   FTriedWide = Wide;
+  NoteFirstFilter();
   return !IsEmpty();
 }
 
@@ -1683,6 +1759,19 @@ bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len
       if (!possible) return false;
     }
   }
+  if (Flat && !Backward && FTree->RunKnown) {
+    Integer e = 0;
+    const int r = FTree->MatchRun(Flat, Len, Pos, e);
+    if (r == 0) return false;
+    if (r > 0) {
+      for (TreSubExpr* g : FTree->SubExpressions) g->MatchStart = g->MatchEnd = -1;
+      FTree->MatchStart = Pos;
+      FTree->MatchEnd = e;
+      Pos = e;
+      FMatchOk = true;
+      return true;
+    }
+  }
   for (TRENodeBase* a : FTree->LeadAnchors) {  // the matcher would test them first
     Integer q = Pos;
     if (!a->MatchDir(c, q, Backward)) return false;
@@ -1696,6 +1785,7 @@ bool TvqRegExpr::DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len
     ok = FTree->MatchDir(c, p, Backward) > 0;
   } catch (const ERegExprError& E) {
     FTooComplex = true;
+    FilterGeneration.fetch_add(1, std::memory_order_relaxed);
     FTooComplexText = E.Message;
     throw;
   }
@@ -1780,6 +1870,7 @@ bool TvqRegExpr::DoSearch(const Char* Flat, const TReTextSource* Src, Integer Le
       ok = root->MatchDir(c, p, false) > 0;
     } catch (const ERegExprError& E) {
       FTooComplex = true;
+      FilterGeneration.fetch_add(1, std::memory_order_relaxed);
       FTooComplexText = E.Message;
       throw;
     }
@@ -1820,6 +1911,21 @@ Integer TvqRegExpr::MatchLength(const String& Text, Integer Pos, bool Backward) 
     if (Pos > len || (t[Pos - 1] < 128 && !FTree->FirstAscii[t[Pos - 1]])) {
       FMatchOk = false;
       return 0;
+    }
+    if (FTree->RunKnown) {  // as DoMatch would answer it
+      Integer e = 0;
+      const int r = FTree->MatchRun(t, len, Pos, e);
+      if (r == 0) {
+        FMatchOk = false;
+        return 0;
+      }
+      if (r > 0) {
+        for (TreSubExpr* g : FTree->SubExpressions) g->MatchStart = g->MatchEnd = -1;
+        FTree->MatchStart = Pos;
+        FTree->MatchEnd = e;
+        FMatchOk = true;
+        return e - Pos;
+      }
     }
   }
   Integer p = Pos;

@@ -25,6 +25,7 @@
 // (the memo's buffer keeps its text in blocks and is matched without joining).
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "platform/classes/Persistent.h"
@@ -115,6 +116,15 @@ class TvqRegExpr : public TPersistent {
   // Start + 1, ... but without the per-position work. An empty match counts.
   bool Search(const String& Text, Integer& Start, Integer& End);
   bool Search(const TReTextSource& Text, Integer& Start, Integer& End);
+  // True when no forward match can start with the ASCII unit U, as the
+  // compiled expression's first-character table tells; false when it cannot
+  // tell (not compiled yet, compiled wide, no table, U beyond ASCII). Lets a
+  // caller with many expressions pass over those that fail at once.
+  bool FirstCharFails(Char U) const { return U < 128 && FFirstFilter && !FTooComplex && !FFirstFilter[U]; }
+  // Counts every change of any expression's FirstCharFails answers (a
+  // compilation, a new budget, a budget run out): callers that keep tables of
+  // those answers rebuild them after one.
+  static inline std::atomic<Cardinal> FilterGeneration{0};
   bool MatchOk() const { return FMatchOk; }
   // Text of group Index of the last match (0 the whole match); '' when unset.
   String SubExprText(const String& Text, Integer Index) const;
@@ -137,6 +147,7 @@ class TvqRegExpr : public TPersistent {
   void SetStepLimit(Int64 Value) {
     FStepLimit = Value;
     FTooComplex = false;
+    FilterGeneration.fetch_add(1, std::memory_order_relaxed);
   }
   // A match ran out of the budget or the recursion limit since the expression,
   // the modifiers or the budget last changed; every match raises until then.
@@ -152,6 +163,10 @@ class TvqRegExpr : public TPersistent {
   // The text is Flat (Len units) or, when Flat is nil, Src.
   bool DoMatch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Pos, bool Backward);
   bool DoSearch(const Char* Flat, const TReTextSource* Src, Integer Len, Integer& Start, Integer& End);
+  // Points at the tree's first-character table while a plain (not wide)
+  // compilation with a known first character is in force; else nil.
+  void NoteFirstFilter();
+  const bool* FFirstFilter = nullptr;
   TreRootNode* FTree = nullptr;
   Word FModifierFlags = RegExprModifierDefault;
   Word FModifiersStatic = 0;

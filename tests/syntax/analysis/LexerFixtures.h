@@ -56,6 +56,20 @@ inline TSingleTagCondition* AddCond(TTagBlockCondition* B, Cardinal Types, const
   return c;
 }
 
+// A range rule "open" started by the tag Open and its end rule "close" (the tag
+// Close); answers the start rule.
+inline TTagBlockCondition* AddOpenClose(TSyntAnalyzer* L, const String& Open, const String& Close) {
+  TTagBlockCondition* open = L->BlockRules()->Add();
+  open->SetDisplayName(u"open");
+  AddCond(open, 0, Open);
+  TTagBlockCondition* close = L->BlockRules()->Add();
+  close->SetDisplayName(u"close");
+  close->SetBlockType(btRangeEnd);
+  AddCond(close, 0, Close);
+  open->SetBlockEnd(u"close");
+  return open;
+}
+
 // "Regular expressions": the lexer of the regular-expression edit.
 inline void BuildRegExpressions(TSyntAnalyzer* L) {
   L->SetLexerName(u"Regular expressions");

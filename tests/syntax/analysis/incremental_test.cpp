@@ -22,14 +22,7 @@ struct Incremental : ::testing::Test {
   void SetUp() override {
     AddRule(L, u"word", u"", 2, u"[a-z]+");
     AddRule(L, u"sym", u"", 3, u"[;()]");
-    TTagBlockCondition* open = L->BlockRules()->Add();
-    open->SetDisplayName(u"open");
-    AddCond(open, 0, u"begin");
-    TTagBlockCondition* close = L->BlockRules()->Add();
-    close->SetDisplayName(u"close");
-    close->SetBlockType(btRangeEnd);
-    AddCond(close, 0, u"end");
-    open->SetBlockEnd(u"close");
+    AddOpenClose(L, u"begin", u"end");
   }
   ~Incremental() override { Free(L); }
 };
@@ -96,42 +89,95 @@ TEST_F(Incremental, RestartFromLineStartAndFullRefreshSizeWidenTheCut) {
   EXPECT_EQ(an.Client->TokenCount(), 0);
 }
 
-TEST_F(Incremental, AfterAnyEditsTheResultsEqualAFullAnalysisOfTheFinalText) {
-  auto* pascal = new TSyntAnalyzer(nullptr);
-  pascal->LoadFromResourceName(0, u"PASCALSCRIPT", u"LEXER");
-  const String base =
-      u"procedure A(x: Integer);\r\nbegin\r\n  if x > 0 then begin x := x - 1; end;\r\nend;\r\n"
-      u"{ note }\r\nfunction B: String; begin try Result := 'a'; finally end; end;\r\nbegin A(1); end.";
-  const String snippets[] = {u"begin ", u"end;", u" ", u"x", u"'", u"{", u"}", u"procedure P; ", u"\r\n", u"case"};
-  std::mt19937 rng(20261227);
-  TAnalysis an(pascal, base);
-  auto signature = [](TAnalysis& A) {
-    std::vector<std::string> s = A.Tokens();
-    for (Integer i = 0; i < A.Client->TokenCount(); ++i)
-      s.push_back(A.Client->GetToken(i)->Rule ? StringToUtf8(A.Client->GetToken(i)->Rule->GetName()) : "-");
-    for (const auto& r : A.Ranges()) s.push_back(r);
-    return s;
-  };
-  for (int step = 0; step < 300; ++step) {
+// Tokens, their rules, ranges and the collections handed over, layer by layer.
+std::vector<std::string> Signature(TAnalysis& A) {
+  std::vector<std::string> s = A.Tokens();
+  for (Integer i = 0; i < A.Client->TokenCount(); ++i)
+    s.push_back(A.Client->GetToken(i)->Rule ? StringToUtf8(A.Client->GetToken(i)->Rule->GetName()) : "-");
+  for (const auto& r : A.Ranges()) s.push_back(r);
+  while (A.Client->ThreadRunning()) CheckSynchronize(1);
+  CheckSynchronize(0);
+  const TRangeCollections& c = A.Client->Collections();
+  const TRangeCollection* all[] = {&c.Styles, &c.Dyno, &c.Collapsible, &c.Staples, &c.LineBreaks};
+  for (const TRangeCollection* col : all) {
+    s.push_back("|");
+    for (Integer k = 0; k < col->LayerCount(); ++k) {
+      s.push_back("layer");
+      for (Integer i = 0; i < col->Layers(k)->Count(); ++i) {
+        const TRange* r = col->Layers(k)->Items(i);
+        std::string e = std::to_string(r->StartPos) + ".." + std::to_string(r->EndPos);
+        if (auto* cr = dynamic_cast<const TCollapsibleRange*>(r)) e += " #" + std::to_string(cr->RangeIndex);
+        if (auto* st = dynamic_cast<const TBlockStaple*>(r)) e += " " + StringToUtf8(st->Rule->GetName());
+        if (auto* sr = dynamic_cast<const TStyledRange*>(r)) e += " f" + std::to_string(sr->Flags);
+        s.push_back(e);
+      }
+    }
+  }
+  return s;
+}
+
+// Random edits of Base with the snippets, analysed now and then, handed over
+// now and then; every tenth step the results equal a fresh full analysis.
+void EditAtRandom(TSyntAnalyzer* Lexer, const String& Base, const std::vector<String>& Snippets, unsigned Seed,
+                  int Steps) {
+  std::mt19937 rng(Seed);
+  TAnalysis an(Lexer, Base);
+  for (int step = 0; step < Steps; ++step) {
     const Integer len = an.Buffer->TextLength();
     const Integer pos = static_cast<Integer>(rng() % static_cast<unsigned>(len + 1));
     if (rng() % 3 == 0 && len > 0)
       an.Buffer->DeleteAt(pos, std::min<Integer>(len - pos, 1 + static_cast<Integer>(rng() % 6)));
     else
-      an.Buffer->InsertAt(snippets[rng() % std::size(snippets)], pos);
+      an.Buffer->InsertAt(Snippets[rng() % Snippets.size()], pos);
     switch (rng() % 4) {
       case 0: an.Client->AnalyzeToPos(static_cast<Integer>(rng() % static_cast<unsigned>(an.Buffer->TextLength() + 1))); break;
       case 1: AdvanceClock(250); break;
+      case 2:
+        // Finished and handed over: the next edits update those collections.
+        an.Client->CompleteAnalysis();
+        while (an.Client->ThreadRunning()) CheckSynchronize(1);
+        CheckSynchronize(0);
+        break;
       default: break;  // several edits in a row
     }
     if (step % 10 == 9) {
       an.Client->CompleteAnalysis();
-      TAnalysis fresh(pascal, an.Buffer->Text());
+      TAnalysis fresh(Lexer, an.Buffer->Text());
       fresh.Client->CompleteAnalysis();
-      ASSERT_EQ(signature(an), signature(fresh)) << "after step " << step << ": " << StringToUtf8(an.Buffer->Text());
+      ASSERT_EQ(Signature(an), Signature(fresh)) << "after step " << step << ": " << StringToUtf8(an.Buffer->Text());
     }
   }
+}
+
+TEST_F(Incremental, AfterAnyEditsTheResultsEqualAFullAnalysisOfTheFinalText) {
+  auto* pascal = new TSyntAnalyzer(nullptr);
+  pascal->LoadFromResourceName(0, u"PASCALSCRIPT", u"LEXER");
+  EditAtRandom(pascal,
+               u"procedure A(x: Integer);\r\nbegin\r\n  if x > 0 then begin x := x - 1; end;\r\nend;\r\n"
+               u"{ note }\r\nfunction B: String; begin try Result := 'a'; finally end; end;\r\nbegin A(1); end.",
+               {u"begin ", u"end;", u" ", u"x", u"'", u"{", u"}", u"procedure P; ", u"\r\n", u"case"}, 20261227, 400);
   Free(pascal);
+}
+
+// Line breaks and highlighted bounds go through the same updates.
+TEST_F(Incremental, LineBreaksAndHighlightedRangesFollowEditsAsAFullAnalysis) {
+  TSyntaxFormat* mark = AddStyle(L, u"Mark", clRed, {});
+  TTagBlockCondition* open = L->BlockRules()->Items(0);
+  open->SetStyle(mark);
+  open->SetDynHighlight(dhBound);
+  open->SetHighlightPos(cpBound);
+  open->SetDrawStaple(true);
+  TTagBlockCondition* breaks = L->BlockRules()->Add();
+  breaks->SetBlockType(btLineBreak);
+  AddCond(breaks, 0, u";");
+  TTagBlockCondition* whole = L->BlockRules()->Add();
+  whole->SetDisplayName(u"whole");
+  whole->SetStyle(mark);
+  whole->SetDynHighlight(dhRange);
+  AddCond(whole, 0, u"x");
+  whole->SetNoEndRule(true);
+  EditAtRandom(L, u"begin a ; x begin b end ; end\r\nbegin ( c ) end x ;",
+               {u"begin ", u"end ", u" ; ", u"x ", u"\r\n", u"q"}, 17, 300);
 }
 
 // Holds the finishing thread inside the lexer's collapse-range event.

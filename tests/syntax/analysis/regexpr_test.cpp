@@ -482,3 +482,36 @@ TEST(RegExpr, TextInPiecesMatchesAsTheFlatText) {
     }
   }
 }
+
+TEST(RegExpr, SequencesOfCharacterTestsMatchAsTheMatcherDoes) {
+  // A flat text is matched in one pass where the expression allows it; the same
+  // text read in pieces goes through the backtracking matcher. Both must agree
+  // on every position, beyond ASCII and under case folding included.
+  const char* const patterns[] = {
+      "[a-z_][a-z0-9_]*", "\\d+", "//.*", "\\$[0-9a-f]+", "'[^'\\r\\n]*'?", "\\{[^\\}]*\\}?", "ab?c*",
+      "x{2,3}y*", "(?-i)[A-Z]+q?", "a+b", "k+", "\\w*", ".",
+  };
+  const String texts[] = {u"Foo_1 bar", u"123abc", u"// hi\r\nx", u"$1Fg", u"'abc", u"'a'b", u"{x}",
+                          u"{x", u"abbcc", u"xxxyy", u"xxxxy", u"ABqab", u"aab", u"\u212Akk\u212A",
+                          u"\u00e9t\u00e9", u"a\U0001F600b", u""};
+  for (const char* pat : patterns)
+    for (const String& text : texts) {
+      SCOPED_TRACE(std::string(pat) + " on " + StringToUtf8(text));
+      TvqRegExpr flat, pieces;
+      flat.SetExpression(S(pat));
+      pieces.SetExpression(S(pat));
+      const TPieces view(text, 3);
+      for (Integer p = 1; p <= static_cast<Integer>(text.size()) + 1; ++p) {
+        EXPECT_EQ(flat.MatchLength(text, p), pieces.MatchLength(view, p)) << "at " << p;
+        Integer a = p, b = p;
+        const bool ok = flat.Match(text, a);
+        ASSERT_EQ(ok, pieces.Match(view, b)) << "at " << p;
+        if (!ok) continue;
+        EXPECT_EQ(a, b) << "at " << p;
+        Integer s1 = 0, e1 = 0, s2 = 0, e2 = 0;
+        ASSERT_EQ(flat.SubExprSpan(0, s1, e1), pieces.SubExprSpan(0, s2, e2));
+        EXPECT_EQ(s1, s2);
+        EXPECT_EQ(e1, e2);
+      }
+    }
+}

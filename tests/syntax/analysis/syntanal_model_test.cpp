@@ -11,7 +11,13 @@ namespace {
 
 struct Lexer : ::testing::Test {
   TSyntAnalyzer* L = new TSyntAnalyzer(nullptr);
-  ~Lexer() override { Free(L); }
+  // Holds conditions tested against L's analysis: a change of L's own rules
+  // would discard that analysis.
+  TSyntAnalyzer* Other = new TSyntAnalyzer(nullptr);
+  ~Lexer() override {
+    Free(Other);
+    Free(L);
+  }
 };
 
 TEST_F(Lexer, ItemsGetFreeDefaultNamesAndRefuseTakenOnes) {
@@ -61,9 +67,7 @@ TEST_F(Lexer, TagConditionsTestTypeAndText) {
   an.Full();
   ASSERT_EQ(an.Client->TokenCount(), 5);
   const String& text = an.Buffer->Text();
-  // Conditions of another lexer: a change of this lexer's rules would discard its analysis.
-  auto* other = new TSyntAnalyzer(nullptr);
-  auto* blocks = other->BlockRules()->Add();
+  auto* blocks = Other->BlockRules()->Add();
   struct Case {
     Cardinal Types;
     const char16_t* Tags;
@@ -92,7 +96,75 @@ TEST_F(Lexer, TagConditionsTestTypeAndText) {
     EXPECT_EQ(cond->CheckToken(text, an.Client->GetToken(c.Token)), c.Want)
         << StringToUtf8(c.Tags) << " kind " << int(c.Kind) << " token " << c.Token;
   }
-  Free(other);
+}
+
+// The tag tests answer most tokens from their length and first character
+// alone; these are the cases where that shortcut could answer differently.
+TEST_F(Lexer, TagShortcutsAnswerAsTheFullTest) {
+  AddRule(L, u"word", u"", 2, u"\\S+");
+  TAnalysis an(L, u"\u0131f \u00E4pfel x ifs");
+  an.Full();
+  ASSERT_EQ(an.Client->TokenCount(), 4);
+  const String& text = an.Buffer->Text();
+  auto* blocks = Other->BlockRules()->Add();
+  struct Case {
+    const char16_t* Tags;
+    TTagConditionType Kind;
+    bool IgnoreCase;
+    Integer Token;
+    bool Want;
+  } cases[] = {
+      // A dotless i folds onto an ASCII I where the case table says so.
+      {u"IF", tcEqual, true, 0, UpCaseChar(0x0131) == u'I'},
+      {u"IF", tcEqual, false, 0, false},
+      {u"\u00C4PFEL", tcEqual, true, 1, true},  // a tag starting beyond ASCII
+      {u"apfel", tcEqual, true, 1, false},
+      {u"if", tcNotEqual, true, 2, true},        // shorter than every tag: not equal holds
+      {u"if", tcNotEqual, true, 3, true},        // longer than every tag
+      {u"ifs", tcNotEqual, true, 3, false},
+  };
+  for (const auto& c : cases) {
+    TSingleTagCondition* cond = AddCond(blocks, 0, c.Tags, c.Kind);
+    cond->SetIgnoreCase(c.IgnoreCase);
+    EXPECT_EQ(cond->CheckToken(text, an.Client->GetToken(c.Token)), c.Want)
+        << StringToUtf8(c.Tags) << " token " << c.Token;
+  }
+  TSingleTagCondition* flip = AddCond(blocks, 0, u"IFS");
+  EXPECT_FALSE(flip->CheckToken(text, an.Client->GetToken(3)));
+  flip->SetIgnoreCase(true);
+  EXPECT_TRUE(flip->CheckToken(text, an.Client->GetToken(3))) << "a changed case rule is seen at once";
+  // A token remembers the answer of the first list looked up for its text;
+  // other lists, and the same list after a change, are asked afresh.
+  TSyntToken* ifs = an.Client->GetToken(3);
+  ifs->TagMemo = 0;
+  TSingleTagCondition* first = AddCond(blocks, 0, u"ifs\ngamma");
+  TSingleTagCondition* second = AddCond(blocks, 0, u"delta\nifsx");
+  for (int round = 0; round < 2; ++round) {  // the second round answers from the memo
+    EXPECT_TRUE(first->CheckToken(text, ifs));
+    EXPECT_FALSE(second->CheckToken(text, ifs));
+  }
+  TStringList tags;
+  tags.SetTextStr(u"gamma\nifsy");
+  first->SetTagList(&tags);
+  EXPECT_FALSE(first->CheckToken(text, ifs)) << "a changed list is asked again";
+}
+
+// A tag rule that retypes a token is seen by the rules after it in the same pass.
+TEST_F(Lexer, LaterRulesOfAPassSeeATokenRetypedByAnEarlierOne) {
+  AddRule(L, u"word", u"", 2, u"[a-z]+");
+  TTagBlockCondition* retype = L->BlockRules()->Add();
+  retype->SetBlockType(btTagDetect);
+  retype->SetTokenType(5);
+  AddCond(retype, 0, u"x");
+  TTagBlockCondition* ofType5 = L->BlockRules()->Add();
+  ofType5->SetBlockType(btTagDetect);
+  AddCond(ofType5, 1u << 5);
+  TAnalysis an(L, u"a x b");
+  an.Full();
+  ASSERT_EQ(an.Client->TokenCount(), 3);
+  EXPECT_EQ(an.Client->GetToken(1)->TokenType, 5);
+  EXPECT_EQ(an.Client->GetToken(1)->Rule, ofType5);
+  EXPECT_EQ(an.Client->GetToken(0)->Rule, L->TokenRules()->Items(0));
 }
 
 TEST_F(Lexer, BlockConditionsMatchBackwardFromTheLatestToken) {
@@ -101,12 +173,7 @@ TEST_F(Lexer, BlockConditionsMatchBackwardFromTheLatestToken) {
   TAnalysis an(L, u"x function Foo ; (");
   an.Full();
   const String& text = an.Buffer->Text();
-  auto* other = new TSyntAnalyzer(nullptr);
-  struct TFree {
-    TSyntAnalyzer* P;
-    ~TFree() { Free(P); }
-  } freeOther{other};
-  TTagBlockCondition* b = other->BlockRules()->Add();
+  TTagBlockCondition* b = Other->BlockRules()->Add();
   AddCond(b, 0, u";");
   AddCond(b, 4);
   AddCond(b, 0, u"function");
@@ -118,22 +185,22 @@ TEST_F(Lexer, BlockConditionsMatchBackwardFromTheLatestToken) {
   EXPECT_EQ(b->TrailingCount(), 1);
   EXPECT_TRUE(b->Check(text, an.Client.get(), ref, 5)) << "one token further back";
 
-  TTagBlockCondition* skip = other->BlockRules()->Add();
+  TTagBlockCondition* skip = Other->BlockRules()->Add();
   AddCond(skip, 0, u"", tcSkip);
   AddCond(skip, 0, u"(");
   EXPECT_FALSE(skip->Check(text, an.Client.get(), ref, 4)) << "no ( before: the skip runs off the start";
-  TTagBlockCondition* back = other->BlockRules()->Add();
+  TTagBlockCondition* back = Other->BlockRules()->Add();
   AddCond(back, 0, u"(");
   AddCond(back, 0, u"", tcSkip);
   AddCond(back, 0, u"x");
   EXPECT_TRUE(back->Check(text, an.Client.get(), ref, 5));
   EXPECT_EQ(ref, 0) << "the skip ate function, Foo and ;";
 
-  TTagBlockCondition* notBefore = other->BlockRules()->Add();
+  TTagBlockCondition* notBefore = Other->BlockRules()->Add();
   AddCond(notBefore, 0, u"x");
   AddCond(notBefore, 0, u"y", tcNotEqual);
   EXPECT_TRUE(notBefore->Check(text, an.Client.get(), ref, 1)) << "before the first token a not-equal holds";
-  EXPECT_FALSE(other->BlockRules()->Add()->Check(text, an.Client.get(), ref, 5)) << "no conditions, no match";
+  EXPECT_FALSE(Other->BlockRules()->Add()->Check(text, an.Client.get(), ref, 5)) << "no conditions, no match";
 }
 
 TEST(Styles, ApplyToCanvasTakesWhatTheFormatTypeAndFlagsAllow) {
@@ -221,3 +288,76 @@ TEST_F(Lexer, BlockRuleSettersKeepTheirRules) {
 }
 
 }  // namespace
+
+namespace {
+// Accepts whatever the conditions said: a rule with it is always tested in full.
+struct TPassThrough : TObject {
+  void Check(TObject*, TClientSyntAnalyzer*, const String&, Integer&, Boolean&) {}
+};
+}  // namespace
+
+// The passes skip the rules that fail on the last token's type, length and
+// first character without testing them; the same rules, each with an event
+// (which turns the skipping off), must give the same tags and ranges.
+TEST_F(Lexer, SkippedRulesAreThoseTheFullTestFails) {
+  const String text =
+      u"begin ab ABC \u0131f if IFS end x 12 begin long_identifier_of_40_characters_here_xx "
+      u"\u00E4pfel ; end begin if ; end end";
+  TPassThrough pass;
+  auto build = [](TSyntAnalyzer* A, TPassThrough* Events) {
+    AddRule(A, u"word", u"", 2, u"[a-z_0-9\u00E4\u0131]+");
+    AddRule(A, u"sym", u"", 3, u";");
+    struct Rule {
+      TTagBlockType Type;
+      const char16_t* Tags;
+      TTagConditionType Kind;
+      Cardinal Types;
+      bool IgnoreCase;
+    } rules[] = {
+        {btTagDetect, u"ab\nabc", tcEqual, 0, true},
+        {btTagDetect, u"IF", tcEqual, 1u << 2, false},
+        {btTagDetect, u"if\nifs", tcNotEqual, 0, true},  // a miss passes
+        {btTagDetect, u"\u00C4PFEL", tcEqual, 0, true},  // a tag starting beyond ASCII
+        {btTagDetect, u"long_identifier_of_40_characters_here_xx", tcEqual, 0, true},  // beyond 32
+        {btTagDetect, u"", tcEqual, 1u << 3, false},  // no tags: the type decides
+        {btTagDetect, u"x", tcEqual, 1u << 5, false},  // a type no token has
+        {btRangeStart, u"begin", tcEqual, 0, true},
+        {btRangeEnd, u"end", tcEqual, 0, true},
+    };
+    TTagBlockCondition* open = nullptr;
+    for (const Rule& r : rules) {
+      TTagBlockCondition* b = A->BlockRules()->Add();
+      b->SetBlockType(r.Type);
+      b->SetTokenType(7);
+      AddCond(b, r.Types, r.Tags, r.Kind)->SetIgnoreCase(r.IgnoreCase);
+      if (r.Type == btRangeStart) open = b;
+      if (r.Type == btRangeEnd) open->SetBlockEnd(b->GetName());
+      if (Events) b->OnBlockCheck = Bind(Events, &TPassThrough::Check);
+    }
+    // A rule with two conditions: its first one tests the token before the last.
+    TTagBlockCondition* pair = A->BlockRules()->Add();
+    pair->SetBlockType(btTagDetect);
+    pair->SetIdentIndex(-1);
+    AddCond(pair, 0, u";");
+    AddCond(pair, 0, u"if");
+    if (Events) pair->OnBlockCheck = Bind(Events, &TPassThrough::Check);
+  };
+  auto* full = new TSyntAnalyzer(nullptr);
+  build(L, nullptr);
+  build(full, &pass);
+  TAnalysis skipped(L, text), tested(full, text);
+  skipped.Full();
+  tested.Full();
+  auto tags = [](TAnalysis& A) {
+    std::vector<std::string> r = A.Tokens();
+    for (Integer i = 0; i < A.Client->TokenCount(); ++i) {
+      TRuleCollectionItem* rule = A.Client->GetToken(i)->Rule;
+      r.push_back(rule ? std::to_string(rule->Index()) : "-");
+    }
+    return r;
+  };
+  EXPECT_EQ(tags(skipped), tags(tested));
+  EXPECT_EQ(skipped.Ranges(), tested.Ranges());
+  EXPECT_FALSE(skipped.Ranges().empty());
+  Free(full);
+}

@@ -262,3 +262,45 @@ TEST_F(Tokenizer, TokenTextsAndBadIndices) {
 }
 
 }  // namespace
+
+namespace {
+// Makes a one-character token of every "#", where the rule's expression could not start.
+struct THashTokens : TObject {
+  void Match(TObject*, TParserResults*, const String& Text, Integer Pos, Integer& Len) {
+    if (Text[static_cast<size_t>(Pos - 1)] == u'#') Len = 1;
+  }
+};
+}  // namespace
+
+// The token pass passes over the rules whose expression cannot start at the
+// character, but a rule with a match event is always asked, and an event set
+// between two analyses is seen by the second.
+TEST_F(Tokenizer, AMatchEventIsAskedWhereItsExpressionCannotStart) {
+  AddRule(L, u"digits", u"", 5, u"\\d+");
+  AddRule(L, u"word", u"", 2, u"[a-z]+");
+  THashTokens hashes;
+  {
+    TAnalysis an(L, u"12#ab#3");
+    an.Full();
+    EXPECT_EQ(an.Texts(), (std::vector<std::string>{"12", "ab", "3"}));
+  }
+  L->TokenRules()->Items(1)->OnMatchToken = Bind(&hashes, &THashTokens::Match);
+  TAnalysis an(L, u"12#ab#3");
+  an.Full();
+  EXPECT_EQ(an.Texts(), (std::vector<std::string>{"12", "#", "ab", "#", "3"}));
+  EXPECT_EQ(an.Client->GetToken(1)->TokenType, 2);
+}
+
+// The passes keep quick tables for the first 64 rules of each kind; the rules
+// behind them are walked and tested in full.
+TEST_F(Tokenizer, RulesBeyondTheFirst64AreWalkedToo) {
+  for (int k = 0; k < 66; ++k) AddRule(L, u"never" + IntToStr(k), u"", 3, u"q" + IntToStr(k) + u"z");
+  AddRule(L, u"word", u"", 2, u"[a-z]+");
+  for (int k = 0; k < 66; ++k) AddCond(L->BlockRules()->Add(), 0, u"never" + IntToStr(k));
+  AddOpenClose(L, u"begin", u"end");
+  TAnalysis an(L, u"begin abc q3z end");
+  an.Full();
+  EXPECT_EQ(an.Texts(), (std::vector<std::string>{"begin", "abc", "q3z", "end"}));
+  EXPECT_EQ(an.Client->GetToken(2)->TokenType, 3);
+  EXPECT_EQ(an.Ranges(), (std::vector<std::string>{"open 0 3 0"}));
+}
