@@ -1,0 +1,289 @@
+// The folding, bookmark, marker and search-mark commands of the default table,
+// run through their keys and ExecCommand with their enabled states; bookmarks
+// shown in the gutter as gutter objects (PNG artefact), clicked there and
+// following edits; the gutter's cursors applied as the pointer moves.
+#include <gtest/gtest.h>
+
+#include "tests/syntax/memo/MemoFixture.h"
+
+namespace {
+
+constexpr UINT kEqualsKey = 0xBB;  // Ctrl with it: "Toggle Collapse Nearest"
+
+class MemoCommands : public MemoTest {
+ protected:
+  void LoadScript() {
+    Memo->SetBounds(10, 10, 460, 300);
+    Memo->SetSyntaxAnalyzer(PascalLexer());
+    Memo->SetText(kDefaultScript);
+    Settle();
+    Focus(Memo);
+  }
+  Integer RoutineHead() {
+    for (Integer l = 3; l <= 4; ++l)
+      if (Memo->LineCollapseState(l) >= 0) return l;
+    return -1;
+  }
+  // The enabled state of each code, as a string of 0 and 1 in the order given.
+  std::string Enabled(std::initializer_list<Integer> Codes) {
+    std::string s;
+    for (Integer c : Codes) s += Memo->IsCommandEnabled(c, nullptr) ? '1' : '0';
+    return s;
+  }
+  TRect LineRectOf(Integer Line) {
+    Integer top, bottom;
+    Memo->LineTopBottom(Line, top, bottom);
+    return TRect{0, top, Memo->GetGutter()->GetWidth(), bottom};
+  }
+};
+
+class TGutterLog : public TObject {
+ public:
+  void BookmarkClick(TObject* Sender, Integer Line, TShiftState) {
+    Lines.push_back(Line);
+    Last = Sender;
+  }
+  std::vector<Integer> Lines;
+  TObject* Last = nullptr;
+};
+
+TEST_F(MemoCommands, FoldingCommandsFollowTheLineState) {
+  LoadScript();
+  const Integer head = RoutineHead();
+  ASSERT_GE(head, 0);
+  const Integer inside = 5;  // the routine's statement
+  ASSERT_EQ(Memo->LineCollapseState(inside), -2);
+  const std::initializer_list<Integer> codes = {520, 521, 522, 523, 524, 526};
+  struct Case {
+    Integer Line;
+    const char* Expected;
+  };
+  // At the routine's head it may fold; inside only its nearest block; line 1
+  // (outside every block) offers nothing but the whole text.
+  for (const Case& c : {Case{head, "110101"}, Case{inside, "010101"}, Case{1, "000100"}}) {
+    Memo->SetCaretPos(0, c.Line);
+    EXPECT_EQ(Enabled(codes), c.Expected) << "line " << c.Line;
+  }
+
+  // Ctrl+= at the head toggles the block there; again unfolds it.
+  Memo->SetCaretPos(0, head);
+  KeyWith({VK_CONTROL}, kEqualsKey);
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  EXPECT_FALSE(Memo->IsLineShown(inside));
+  EXPECT_EQ(Enabled(codes), "101111") << "folded: it may unfold, not fold again";
+  KeyWith({VK_CONTROL}, kEqualsKey);
+  EXPECT_EQ(Memo->LineCollapseState(head), 0);
+  EXPECT_TRUE(Memo->IsLineShown(inside));
+  // Inside the routine Ctrl+= folds the nearest block and the caret leaves the hidden line.
+  Memo->SetCaretPos(0, inside);
+  KeyWith({VK_CONTROL}, kEqualsKey);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 1);
+  EXPECT_FALSE(Memo->IsLineShown(inside));
+  EXPECT_TRUE(Memo->IsLineShown(Memo->CaretPos().Y));
+  Memo->ExecCommand(524);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 0);
+  EXPECT_TRUE(Memo->IsLineShown(inside));
+
+  // Toggle (520), expand (522) and collapse (521) on the head line.
+  Memo->SetCaretPos(0, head);
+  Memo->ExecCommand(520);
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  Memo->ExecCommand(521);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 1) << "disabled on a folded line";
+  Memo->ExecCommand(522);
+  EXPECT_EQ(Memo->LineCollapseState(head), 0);
+  Memo->ExecCommand(522);
+  EXPECT_EQ(Memo->LineCollapseState(head), 0) << "expand never folds";
+  Memo->ExecCommand(521);
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  Memo->ExecCommand(524);
+
+  // Full collapse folds every block of the text, full expand shows them again.
+  Memo->ExecCommand(523);
+  EXPECT_GE(Memo->CollapsedRanges().Count(), 1);
+  EXPECT_FALSE(Memo->IsLineShown(inside));
+  Memo->ExecCommand(524);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 0);
+  EXPECT_EQ(Enabled({524}), "0");
+}
+
+TEST_F(MemoCommands, SelectionFoldingCommands) {
+  LoadScript();
+  const std::initializer_list<Integer> codes = {525, 527, 528};
+  EXPECT_EQ(Enabled(codes), "000") << "no selection";
+  // A selection within one line may fold its ranges but is no block of its own.
+  Memo->SetSelection(0, 5, false);
+  EXPECT_EQ(Enabled(codes), "010");
+  // Lines 0 to 2 folded by hand: lines 1 and 2 hidden.
+  const Integer to = Memo->CaretPosToStrPos({3, 2});
+  Memo->SetSelection(0, to, false);
+  EXPECT_EQ(Enabled(codes), "110");
+  Memo->ExecCommand(525);
+  ASSERT_EQ(Memo->CollapsedRanges().Count(), 1);
+  EXPECT_TRUE(Memo->CollapsedRanges().Items(0)->Manual);
+  EXPECT_FALSE(Memo->IsLineShown(1));
+  EXPECT_FALSE(Memo->IsLineShown(2));
+  EXPECT_TRUE(Memo->IsLineShown(3));
+  Memo->ExecCommand(524);
+  // Collapse in selection folds the routine inside the selected text; expand in
+  // selection unfolds it, and leaves a block outside the selection folded.
+  const Integer head = RoutineHead();
+  Memo->SelectAll();
+  Memo->ExecCommand(527);
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  const Integer folded = Memo->CollapsedRanges().Count();
+  Memo->SetSelection(0, Memo->CaretPosToStrPos({0, 2}), false);
+  Memo->ExecCommand(528);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), folded) << "every block starts behind the selection";
+  Memo->SelectAll();
+  EXPECT_EQ(Enabled({528}), "1");
+  Memo->ExecCommand(528);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 0);
+  // A column block folds nothing.
+  Memo->SetSelectionMode(msColumn);
+  Memo->SetSelection(0, to, false);
+  EXPECT_EQ(Enabled(codes), "000");
+}
+
+TEST_F(MemoCommands, NothingFoldsWhileFoldingIsDisabled) {
+  LoadScript();
+  const Integer head = RoutineHead();
+  Memo->SetCaretPos(0, head);
+  Memo->ExecCommand(532);
+  ASSERT_TRUE(Memo->GetDisableFolding());
+  EXPECT_EQ(Enabled({520, 521, 522, 523, 526}), "00000");
+  Memo->SelectAll();
+  EXPECT_EQ(Enabled({525, 527}), "00");
+  Memo->ExecCommand(523);
+  KeyWith({VK_CONTROL}, kEqualsKey);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 0);
+  Memo->ExecCommand(532);
+  EXPECT_FALSE(Memo->GetDisableFolding());
+  Memo->ResetSelection();
+  Memo->SetCaretPos(0, head);
+  EXPECT_EQ(Enabled({520}), "1");
+}
+
+TEST_F(MemoCommands, BookmarkMarkerAndSearchMarkCommands) {
+  Memo->SetText(u"alpha beta\r\ngamma beta\r\ndelta\r\nbeta end");
+  Focus(Memo);
+  EXPECT_EQ(Enabled({401, 402, 410, 431, 432, 640, 641, 642}), "00000000");
+  // Ctrl+Shift+1 sets bookmark 1 at the caret, Ctrl+1 jumps back to it.
+  Memo->SetCaretPos(2, 1);
+  KeyWith({VK_CONTROL, VK_SHIFT}, '1');
+  EXPECT_EQ(Memo->GetBookmark(1), Memo->CaretPosToStrPos({2, 1}));
+  EXPECT_EQ(Enabled({401, 402, 403}), "010");
+  Memo->SetCaretPos(0, 3);
+  KeyWith({VK_CONTROL}, '1');
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{2, 1}));
+  // Pressed again on the bookmark's line it goes away.
+  KeyWith({VK_CONTROL, VK_SHIFT}, '1');
+  EXPECT_EQ(Memo->GetBookmark(1), -1);
+  EXPECT_EQ(Enabled({402}), "0");
+
+  // Alt+Home drops a marker, Alt+End goes back to it and takes it.
+  Memo->SetCaretPos(3, 2);
+  KeyWith({VK_MENU}, VK_HOME);
+  ASSERT_EQ(Memo->MarkerCount(), 1);
+  EXPECT_EQ(Enabled({431, 432}), "11");
+  Memo->SetCaretPos(0, 0);
+  KeyWith({VK_MENU}, VK_END);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{3, 2}));
+  EXPECT_EQ(Memo->MarkerCount(), 0);
+  EXPECT_EQ(Enabled({431, 432}), "00");
+
+  // Next and previous search mark go round the text; inside a mark to the one after it.
+  const Integer b0 = 6, b1 = 18, b2 = 31;
+  Memo->AddSearchMark(b0, 4, false);
+  Memo->AddSearchMark(b1, 4, true);
+  Memo->AddSearchMark(b2, 4, true);
+  EXPECT_EQ(Enabled({640, 641, 642}), "111");
+  struct Case {
+    Integer Caret, Command, Expected;
+  };
+  const Case cases[] = {
+      {0, 641, b0},      {b0, 641, b1},     {b0 + 2, 641, b1}, {b2 + 1, 641, b0}, {b2 + 10, 641, b0},
+      {b2 + 10, 642, b2}, {b1, 642, b0},    {b1 + 3, 642, b0}, {b0, 642, b2},     {2, 642, b2},
+  };
+  for (const Case& c : cases) {
+    Memo->SetCaretStrPos(c.Caret);
+    Memo->ExecCommand(c.Command);
+    EXPECT_EQ(Memo->CaretStrPos(), c.Expected) << c.Command << " from " << c.Caret;
+  }
+  Memo->ExecCommand(640);
+  EXPECT_EQ(Enabled({640, 641, 642}), "000");
+}
+
+TEST_F(MemoCommands, BookmarksShowInTheGutterAndAreClicked) {
+  Memo->SetText(u"one\r\ntwo\r\nthree\r\nfour\r\nfive");
+  Memo->SetCaretPos(1, 2);
+  Memo->ExecCommand(414);  // bookmark 3
+  TBookmark* b = Memo->FindBookmark(3);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetLine(), 2);
+  // Collected for its line as a gutter object, with its image placed.
+  Memo->CollectLineObjects(2);
+  ASSERT_EQ(Memo->LineObjects().size(), 1u);
+  EXPECT_EQ(Memo->LineObjects()[0], b);
+  const TRect ir = b->ImageRect;
+  EXPECT_FALSE(IsRectEmpty(ir));
+  Memo->ReleaseLineObjects();
+  Memo->CollectLineObjects(1);
+  EXPECT_TRUE(Memo->LineObjects().empty());
+  Memo->ReleaseLineObjects();
+  // The flag is painted on its line in place of the number.
+  const COLORREF flag = static_cast<COLORREF>(ColorToRGB(static_cast<TColor>(0xD07020)));
+  EXPECT_GT(CountPixels(Memo, LineRectOf(2), flag), 20);
+  EXPECT_EQ(CountPixels(Memo, LineRectOf(1), flag), 0);
+  EXPECT_TRUE(SaveWindowToPng(Memo->Handle(), u"memo_gutter_bookmark.png"));
+
+  // A click on its image runs its OnClick and does not reach the memo's event.
+  TGutterLog log;
+  b->OnClick = Bind(&log, &TGutterLog::BookmarkClick);
+  Click(Memo, (ir.Left + ir.Right) / 2, (ir.Top + ir.Bottom) / 2);
+  ProcessPendingMessages();
+  EXPECT_EQ(log.Lines, std::vector<Integer>{2});
+  EXPECT_EQ(log.Last, b);
+
+  // A line inserted above moves the bookmark and its picture down.
+  Memo->GetLines()->InsertAt(u"zero\r\n", 0);
+  EXPECT_EQ(b->GetLine(), 3);
+  EXPECT_EQ(CountPixels(Memo, LineRectOf(2), flag), 0);
+  EXPECT_GT(CountPixels(Memo, LineRectOf(3), flag), 20);
+  // An image list of its own that goes away leaves no reference behind.
+  auto* own = new TCustomImageList(Form, 8, 8);
+  b->SetImageList(own);
+  delete own;
+  EXPECT_EQ(b->GetImageList(), nullptr);
+  b->OnClick = nullptr;
+}
+
+TEST_F(MemoCommands, GutterCursorFollowsThePointer) {
+  Memo->SetText(u"one\r\ntwo\r\nthree");
+  Memo->SetCaretPos(0, 1);
+  Memo->ExecCommand(411);
+  TBookmark* b = Memo->FindBookmark(0);
+  ASSERT_NE(b, nullptr);
+  b->SetCursor(crHelp);
+  TGutter* g = Memo->GetGutter();
+  g->GetBands()->Add()->SetWidth(20);
+  g->GetBands()->Items(0)->SetCursor(crHandPoint);
+  Memo->CollectLineObjects(1);
+  const TRect ir = b->ImageRect;
+  Memo->ReleaseLineObjects();
+  ASSERT_FALSE(IsRectEmpty(ir));
+  Integer top, bottom;
+  Memo->LineTopBottom(2, top, bottom);
+  auto moveTo = [&](Integer X, Integer Y) {
+    const TPoint p = At(Memo, X, Y);
+    InjectMouseMove(p.X, p.Y);
+    ProcessPendingMessages();
+    return Memo->Cursor();
+  };
+  EXPECT_EQ(moveTo(5, top + 2), crHandPoint) << "the band's cursor";
+  EXPECT_EQ(moveTo(25, top + 2), crArrow) << "outside every band: the gutter's";
+  EXPECT_EQ(moveTo((ir.Left + ir.Right) / 2, (ir.Top + ir.Bottom) / 2), crHelp) << "the bookmark's";
+  EXPECT_EQ(moveTo(Memo->TextAreaOffsets().Left + 10, top + 2), crIBeam) << "the text";
+}
+
+}  // namespace
