@@ -788,10 +788,9 @@ void TCustomSyntaxMemo::GutterClick(Integer Line, TMouseButton Button, TShiftSta
     return;
   }
   if (OnGutterClick) OnGutterClick(this, Line, Button, Shift, XY);
-  if (Button == mbLeft && FGutter->MouseMovesCaret(XY.X) && Line >= 0 && Line < GetLines()->Count()) {
-    ResetSelection();
-    SetCaretPos(TPoint{0, Line});
-  }
+  // As in the text: a drag from here selects whole lines, Shift extends the selection.
+  if (Button == mbLeft && FGutter->MouseMovesCaret(XY.X) && Line >= 0 && Line < GetLines()->Count())
+    StartMouseSelection(ClientToCaret(FTextAreaOffsets.Left, XY.Y), Shift - TShiftState{ssDouble});
 }
 
 TCursor TCustomSyntaxMemo::GutterCursor(Integer Line, TPoint XY) {

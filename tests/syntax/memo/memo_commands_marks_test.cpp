@@ -1,7 +1,8 @@
 // The bookmark, marker and search-mark commands of the default table, run
 // through their keys and ExecCommand with their enabled states; bookmarks
 // shown in the gutter as gutter objects (PNG artefact), clicked there and
-// following edits; the gutter's cursors applied as the pointer moves.
+// following edits; the gutter's cursors applied as the pointer moves; whole
+// lines selected by a drag in the gutter.
 #include <gtest/gtest.h>
 
 #include "tests/syntax/memo/MemoFixture.h"
@@ -153,6 +154,32 @@ TEST_F(MemoCommands, GutterCursorFollowsThePointer) {
   EXPECT_EQ(moveTo(25, top + 2), crArrow) << "outside every band: the gutter's";
   EXPECT_EQ(moveTo((ir.Left + ir.Right) / 2, (ir.Top + ir.Bottom) / 2), crHelp) << "the bookmark's";
   EXPECT_EQ(moveTo(Memo->TextAreaOffsets().Left + 10, top + 2), crIBeam) << "the text";
+}
+
+TEST_F(MemoCommands, DragInTheGutterSelectsWholeLines) {
+  Memo->SetText(u"one\r\ntwo\r\nthree\r\nfour\r\nfive");
+  TGutter* g = Memo->GetGutter();
+  g->SetMouseMoveCaret(true);
+  g->GetBands()->Add()->SetWidth(30);
+  auto yOf = [&](Integer Line) {
+    Integer top, bottom;
+    Memo->LineTopBottom(Line, top, bottom);
+    return (top + bottom) / 2;
+  };
+  Drag(Memo, TPoint{10, yOf(1)}, TPoint{10, yOf(3)});
+  ProcessPendingMessages();
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{0, 3}));
+  EXPECT_EQ(Memo->SelStart(), Memo->CaretPosToStrPos({0, 1}));
+  EXPECT_EQ(Memo->SelLength(), Memo->CaretPosToStrPos({0, 3}) - Memo->SelStart());
+  // Shift with a click further down extends it from the same anchor.
+  const TPoint p = At(Memo, 10, yOf(4));
+  InjectMouseMove(p.X, p.Y);
+  InjectKeyDown(VK_SHIFT);
+  InjectClick(p.X, p.Y);
+  InjectKeyUp(VK_SHIFT);
+  ProcessPendingMessages();
+  EXPECT_EQ(Memo->SelStart(), Memo->CaretPosToStrPos({0, 1}));
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{0, 4}));
 }
 
 }  // namespace
