@@ -1,7 +1,7 @@
 // The bookmark, marker and search-mark commands of the default table, run
 // through their keys and ExecCommand with their enabled states; bookmarks
-// shown in the gutter as gutter objects (PNG artefact), clicked there and
-// following edits; the gutter's cursors applied as the pointer moves; whole
+// shown in the gutter as gutter objects (PNG artefact), clicked and hinted
+// there and following edits; the gutter's cursors applied as the pointer moves; whole
 // lines selected by a drag in the gutter.
 #include <gtest/gtest.h>
 
@@ -114,6 +114,16 @@ TEST_F(MemoCommands, BookmarksShowInTheGutterAndAreClicked) {
   ProcessPendingMessages();
   EXPECT_EQ(log.Lines, std::vector<Integer>{2});
   EXPECT_EQ(log.Last, b);
+
+  // Its hint shows over its image after the delay.
+  b->SetHint(u"Bookmark 3");
+  const TPoint over = At(Memo, (ir.Left + ir.Right) / 2, (ir.Top + ir.Bottom) / 2);
+  InjectMouseMove(over.X, over.Y);
+  AdvanceClock(600);
+  TSyntHintWindow* w = Memo->HintWindow();
+  ASSERT_TRUE(w->HandleAllocated() && IsWindowVisible(w->Handle()));
+  EXPECT_EQ(w->GetText(), u"Bookmark 3");
+  Memo->HideHint();
 
   // A line inserted above moves the bookmark and its picture down.
   Memo->GetLines()->InsertAt(u"zero\r\n", 0);
