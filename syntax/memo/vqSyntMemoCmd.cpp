@@ -521,6 +521,10 @@ Boolean TCustomSyntaxMemo::RunDirectCommand(Integer Command, Pointer Data) {
     case 530: FNonPrinted->SetVisible(!FNonPrinted->GetVisible()); return true;
     case 531: SetWordWrap(!FWordWrap); return true;
     case 532: SetDisableFolding(!FDisableFolding); return true;
+    case 533:
+      FLineNumbers->SetVisible(!FLineNumbers->GetVisible());
+      InvalidateGutter();
+      return true;
     case 560:
     case 561: CommentLines(Command == 560, -1, -1); return true;
     case 562:

@@ -2,7 +2,7 @@
 // through their keys and ExecCommand with their enabled states; bookmarks
 // shown in the gutter as gutter objects (PNG artefact), clicked and hinted
 // there and following edits; the gutter's cursors applied as the pointer moves; whole
-// lines selected by a drag in the gutter.
+// lines selected by a drag in the gutter; line numbers switched by command 533.
 #include <gtest/gtest.h>
 
 #include "tests/syntax/memo/MemoFixture.h"
@@ -190,6 +190,23 @@ TEST_F(MemoCommands, DragInTheGutterSelectsWholeLines) {
   ProcessPendingMessages();
   EXPECT_EQ(Memo->SelStart(), Memo->CaretPosToStrPos({0, 1}));
   EXPECT_EQ(Memo->CaretPos(), (TPoint{0, 4}));
+}
+
+TEST_F(MemoCommands, LineNumbersAreToggledByTheirCommand) {
+  Memo->SetText(u"one\r\ntwo");
+  const TColor ground = Memo->GetGutter()->GetColor();
+  auto ink = [&] {
+    const TRect r = LineRectOf(1);
+    return r.Width() * r.Height() - CountPixels(Memo, r, static_cast<COLORREF>(ColorToRGB(ground)));
+  };
+  const Integer shown = ink();
+  EXPECT_GT(shown, 5);
+  Memo->ExecCommand(533);
+  EXPECT_FALSE(Memo->GetLineNumbers()->GetVisible());
+  EXPECT_LT(ink(), shown);
+  Memo->ExecCommand(533);
+  EXPECT_TRUE(Memo->GetLineNumbers()->GetVisible());
+  EXPECT_EQ(ink(), shown);
 }
 
 }  // namespace
