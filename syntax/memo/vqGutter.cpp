@@ -574,6 +574,8 @@ void TCustomSyntaxMemo::CollectLineObjects(Integer Line) {
   }
   for (Integer i = 0; i < objs->Count(); ++i)
     if (objs->Items(i)->CheckLine(Line)) FLineObjects.push_back(objs->Items(i));
+  for (Integer i = 0; i < FBookmarks->Count(); ++i)
+    if (FBookmarks->Items(i)->GetLine() == Line) FLineObjects.push_back(FBookmarks->Items(i));
   if (OnGetGutterImage) {
     TList list;
     for (TCustomGutterObject* o : FLineObjects) list.Add(o);
@@ -625,7 +627,7 @@ void TCustomSyntaxMemo::ReleaseLineObjects() {
   std::vector<TCustomGutterObject*> list;
   list.swap(FLineObjects);
   for (TCustomGutterObject* o : list)
-    if (!o->Collection()) delete o;
+    if (!o->Collection() && !dynamic_cast<TBookmark*>(o)) delete o;
 }
 
 void TCustomSyntaxMemo::PaintGutterBands(Integer Line, Integer Top, TCanvas* Canvas, Integer Bottom) {
@@ -786,10 +788,9 @@ void TCustomSyntaxMemo::GutterClick(Integer Line, TMouseButton Button, TShiftSta
     return;
   }
   if (OnGutterClick) OnGutterClick(this, Line, Button, Shift, XY);
-  if (Button == mbLeft && FGutter->MouseMovesCaret(XY.X) && Line >= 0 && Line < GetLines()->Count()) {
-    ResetSelection();
-    SetCaretPos(TPoint{0, Line});
-  }
+  // As in the text: a drag from here selects whole lines, Shift extends the selection.
+  if (Button == mbLeft && FGutter->MouseMovesCaret(XY.X) && Line >= 0 && Line < GetLines()->Count())
+    StartMouseSelection(ClientToCaret(FTextAreaOffsets.Left, XY.Y), Shift - TShiftState{ssDouble});
 }
 
 TCursor TCustomSyntaxMemo::GutterCursor(Integer Line, TPoint XY) {

@@ -81,7 +81,7 @@ class TCustomGutterObject : public TCollectionItem {
   // Where the image stands for the line being painted or hit-tested (empty: none).
   TRect ImageRect{0, 0, 0, 0};
   // The image list the object draws from: its own, else the gutter's.
-  TCustomImageList* ImagesOf(TGutter* Gutter) const;
+  virtual TCustomImageList* ImagesOf(TGutter* Gutter) const;
 
   ZEL_ITEM_PROP(Integer, Margin, -1)
   ZEL_ITEM_PROP(Integer, Line, -1)

@@ -842,6 +842,12 @@ void TCustomSyntaxMemo::Notification(TComponent* AComponent, TOperation Operatio
   }
   if (AComponent == FUserStyles) FUserStyles = nullptr;
   if (FGutter) FGutter->RemoveReference(AComponent);
+  if (FBookmarks)
+    for (Integer i = 0; i < FBookmarks->Count(); ++i)
+      if (TBookmark* b = FBookmarks->Items(i)) {
+        if (b->GetImageList() == AComponent) b->SetImageList(nullptr);
+        if (b->GetPopupMenu() == AComponent) b->SetPopupMenu(nullptr);
+      }
   if (AComponent == FTextSource) {
     // The source is half destroyed: it is only forgotten, not asked anything.
     FTextSource = nullptr;

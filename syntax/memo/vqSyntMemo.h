@@ -847,6 +847,8 @@ class TCustomSyntaxMemo : public TCustomControl,
   TBookmarks* Bookmarks() const { return FBookmarks; }
   void ClearBookmarks();
   TBookmark* FindBookmark(Integer Index) const;
+  // Ten pictures, a numbered flag each, for the bookmarks 0 to 9 (made on first use).
+  TCustomImageList* BookmarkImages();
   // The bookmark's offset, -1 when there is none.
   Integer GetBookmark(Integer Index) const;
   // Pos -1 deletes the bookmark.
@@ -1148,6 +1150,7 @@ class TCustomSyntaxMemo : public TCustomControl,
   Boolean FTransparent = false;
   TAlignment FAlignment = taLeftJustify;
   TBookmarks* FBookmarks = nullptr;
+  TCustomImageList* FBookmarkImages = nullptr;
   std::vector<std::unique_ptr<TMarker>> FMarkers;
   TRangeList* FSearchMarks = nullptr;
   TSyntAnimation* FAnimation = nullptr;

@@ -354,12 +354,31 @@ Boolean TCustomSyntaxMemo::IsCommandEnabled(Integer Command, Pointer Data) {
     case 571:
     case 572:
     case 573: e = false; break;
-    case 524: e = FCollapsed.Count() > 0; break;
-    // Bookmarks, markers and the other folding commands need what this memo
-    // does not keep yet.
     case 401: case 402: case 403: case 404: case 405: case 406: case 407: case 408: case 409: case 410:
-    case 431: case 432: case 520: case 521: case 522: case 525: case 526: case 527: case 528:
-    case 640: case 641: case 642: e = false; break;
+      e = GetBookmark(code - 401) != -1;
+      break;
+    case 431:
+    case 432: e = MarkerCount() > 0; break;
+    // Folding: while it is disabled no command folds anything.
+    case 520: e = LineCollapseState(y) >= 0; break;
+    case 521: {
+      const Integer s = LineCollapseState(y);
+      e = s == 0 || s == -1 || s == -2;
+      break;
+    }
+    case 522: e = LineCollapseState(y) == 1; break;
+    case 523: e = !FDisableFolding && (ClientAnalyzer() || FUserRanges->Count() > 0); break;
+    case 524: e = FCollapsed.Count() > 0; break;
+    case 525:
+      e = !FDisableFolding && FSelectionMode != msColumn && FSelLength >= 1 &&
+          StrPosToCaretPos(FSelStart).Y != StrPosToCaretPos(FSelStart + FSelLength).Y;
+      break;
+    case 526: e = LineCollapseState(y) != -3; break;
+    case 527: e = !FDisableFolding && FSelLength >= 1 && FSelectionMode != msColumn; break;
+    case 528: e = FSelLength >= 1 && FSelectionMode != msColumn && FCollapsed.Count() > 0; break;
+    case 640:
+    case 641:
+    case 642: e = FSearchMarks->Count() > 0; break;
     case 620:
     case 621:
     case 622:
@@ -498,11 +517,14 @@ Boolean TCustomSyntaxMemo::RunDirectCommand(Integer Command, Pointer Data) {
       return true;
     case 379: ResetSelection(); return true;
     case 433: JumpToPairedToken(); return true;
-    case 524: ExpandRanges(0, std::max(lines->Count() - 1, 0)); return true;
     case 550: StartIncSearch(-1); return true;
     case 530: FNonPrinted->SetVisible(!FNonPrinted->GetVisible()); return true;
     case 531: SetWordWrap(!FWordWrap); return true;
     case 532: SetDisableFolding(!FDisableFolding); return true;
+    case 533:
+      FLineNumbers->SetVisible(!FLineNumbers->GetVisible());
+      InvalidateGutter();
+      return true;
     case 560:
     case 561: CommentLines(Command == 560, -1, -1); return true;
     case 562:
@@ -526,7 +548,22 @@ void TCustomSyntaxMemo::RunEnabledCommand(Integer Command, Pointer) {
     PasteFromClipboard();
   };
   TSyntMemoStrings* lines = GetLines();
+  const Integer y = FCaretPos.Y;
   switch (Command) {
+    case 520: ToggleCollapse(y); return;
+    case 521: CollapseNearest(y); return;
+    case 522: ToggleCollapse(y); return;  // enabled only on a folded block's line
+    case 523: CollapseAll(0, -1); return;
+    case 524: Uncollapse(0, -1); return;
+    case 525: CollapseSelection(FSelStart, FSelStart + FSelLength); return;
+    case 526:
+      if (LineCollapseState(y) < 0)
+        CollapseNearest(y);
+      else
+        ToggleCollapse(y);
+      return;
+    case 527: CollapseAll(FSelStart, FSelStart + FSelLength); return;
+    case 528: Uncollapse(FSelStart, FSelStart + FSelLength); return;
     case 620: copyPaste(false, lines->TextLength()); return;
     case 621: copyPaste(false, 0); return;
     case 622:

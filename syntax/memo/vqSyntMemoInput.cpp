@@ -281,7 +281,12 @@ void TCustomSyntaxMemo::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     DoDragTextMargin(FDraggedMargin, std::max(pos, 0));
     return;
   }
-  if (!FDraggingText) SetMouseCursor(GetCursorAt(X, Y, Shift));
+  if (FDraggingText) return;
+  const bool onRuler = FHorzRuler->GetVisible() && Y < FHorzRuler->GetHeight();
+  if (X < FTextAreaOffsets.Left && !onRuler && FGutter->GetVisible() && X < FGutter->GetWidth())
+    SetMouseCursor(GutterCursor(ClientToCaret(X, Y).Y, TPoint{X, Y}));
+  else
+    SetMouseCursor(GetCursorAt(X, Y, Shift));
 }
 
 TvqTextMargin* TCustomSyntaxMemo::TextMarginAt(Integer X, Boolean VisibleOnly) {

@@ -23,11 +23,8 @@ Integer Shifted(Integer A, Integer Pos, Integer Count) { return A > Pos ? std::m
 
 void TBookmark::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<TBookmark*>(Source);
-  if (!s) {
-    TCollectionItem::Assign(Source);
-    return;
-  }
-  FLine = s->FLine;
+  TCustomGutterObject::Assign(Source);
+  if (!s) return;
   BmIndex = s->BmIndex;
   Position = s->Position;
   Moved = s->Moved;
@@ -40,7 +37,47 @@ void TBookmark::SetPosition(Integer Pos) {
     Moved = true;
   }
   if (auto* c = dynamic_cast<TBookmarks*>(Collection()))
-    if (c->Memo()) FLine = c->Memo()->StrPosToCaretPos(Position).Y;
+    if (c->Memo()) SetLine(c->Memo()->StrPosToCaretPos(Position).Y);
+}
+
+TCustomImageList* TBookmark::ImagesOf(TGutter*) const {
+  if (GetImageList()) return GetImageList();
+  auto* c = dynamic_cast<TBookmarks*>(Collection());
+  return c && c->Memo() ? c->Memo()->BookmarkImages() : nullptr;
+}
+
+TCustomImageList* TCustomSyntaxMemo::BookmarkImages() {
+  if (FBookmarkImages) return FBookmarkImages;
+  // A flag on a pole with the bookmark's digit, on a transparent ground.
+  const Integer w = 11, h = 14;
+  FBookmarkImages = new TImageList(nullptr);
+  FBookmarkImages->SetSize(w, h);
+  TBitmap bmp;
+  bmp.SetWidth(w);
+  bmp.SetHeight(h);
+  TCanvas* cv = bmp.Canvas();
+  for (Integer i = 0; i < 10; ++i) {
+    cv->Brush()->SetStyle(bsSolid);
+    cv->Brush()->SetColor(clFuchsia);
+    cv->FillRect(TRect{0, 0, w, h});
+    cv->Pen()->SetStyle(psSolid);
+    cv->Pen()->SetWidth(1);
+    cv->Pen()->SetColor(clNavy);
+    cv->Brush()->SetColor(static_cast<TColor>(0xD07020));
+    cv->Rectangle(1, 0, w, 10);
+    cv->MoveTo(1, 10);
+    cv->LineTo(1, h);
+    cv->Brush()->SetStyle(bsClear);
+    cv->Font()->SetName(u"Arial");
+    cv->Font()->SetHeight(-9);
+    cv->Font()->SetStyle(TFontStyles{fsBold});
+    cv->Font()->SetColor(clWhite);
+    const String digit(1, static_cast<Char>(u'0' + i));
+    const TSize e = cv->TextExtent(digit);
+    cv->TextOut(1 + (w - 1 - e.cx) / 2, (10 - e.cy) / 2, digit);
+    FBookmarkImages->AddMasked(&bmp, clFuchsia);
+  }
+  return FBookmarkImages;
 }
 
 TBookmarks::TBookmarks(TCustomSyntaxMemo* AMemo) : TCollection(TBookmark::StaticClass()), FMemo(AMemo) {}
@@ -73,6 +110,7 @@ void TCustomSyntaxMemo::SetBookmark(Integer Index, Integer Pos) {
   } else {
     b = FBookmarks->Add();
     b->BmIndex = Index;
+    if (Index >= 0 && Index <= 9) b->SetImageIndex(Index);
     b->SetPosition(Pos);
     b->AutoDelete = true;
     Boolean accept = true;
@@ -265,6 +303,19 @@ Boolean TCustomSyntaxMemo::ExecMarkCommand(Integer Command, Pointer Data) {
     SwapMarker();
   } else if (Command == 640) {
     ClearSearchMarks();
+  } else if (Command == 641 || Command == 642) {
+    // The next or previous search mark, round the text's end; from inside a
+    // mark the one after (before) it.
+    const Integer n = FSearchMarks->Count();
+    if (n == 0) return true;
+    const Integer c = CaretStrPos();
+    Integer i = Command == 641 ? FSearchMarks->NextAt(c) : FSearchMarks->PriorAt(c);
+    if (i < 0) i = Command == 641 ? 0 : n - 1;
+    const TRange* m = FSearchMarks->Items(i);
+    if (m->StartPos <= c && c < m->EndPos) i += Command == 641 ? 1 : -1;
+    if (i >= n) i = 0;
+    if (i < 0) i = n - 1;
+    SetCaretStrPos(FSearchMarks->Items(i)->StartPos);
   } else {
     return false;
   }
@@ -761,6 +812,8 @@ void TCustomSyntaxMemo::DestroyMarks() {
   FSearchMarks = nullptr;
   delete FBookmarks;
   FBookmarks = nullptr;
+  delete FBookmarkImages;
+  FBookmarkImages = nullptr;
   FMarkers.clear();
   delete FAnimation;
   FAnimation = nullptr;

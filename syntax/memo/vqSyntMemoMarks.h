@@ -16,6 +16,7 @@
 #include "platform/rtl/Events.h"
 #include "syntax/analysis/vqLists.h"
 #include "syntax/analysis/vqSyntAnal.h"
+#include "syntax/memo/vqGutter.h"
 
 class TCustomSyntaxMemo;
 class TMemoStyle;
@@ -33,17 +34,19 @@ ZEL_EVENT_TYPE(TAnimateEvent, u"procedure(Sender: TObject; Pt: TPoint; Size: Int
 ZEL_EVENT_TYPE(TCanSyncEditEvent, u"procedure(Sender: TObject; SyncList: TRangeList; var CanSynchronize: Boolean) of object",
                void(TObject* Sender, TRangeList* SyncList, Boolean& CanSynchronize))
 
-// A numbered place in the text, shown in the gutter on the line it stands on.
+// A numbered place in the text, shown in the gutter on the line it stands on
+// as a gutter object (its image is the gutter's image BmIndex unless set).
 // Line follows Position whenever the collection belongs to a memo.
-class TBookmark : public TCollectionItem {
-  ZEL_DECLARE_CLASS(TBookmark, TCollectionItem)
-  explicit TBookmark(TCollection* Collection) : TCollectionItem(Collection) {}
+class TBookmark : public TCustomGutterObject {
+  ZEL_DECLARE_CLASS(TBookmark, TCustomGutterObject)
+  explicit TBookmark(TCollection* Collection) : TCustomGutterObject(Collection) {}
   void Assign(TPersistent* Source) override;
   Integer GetPosition() const { return Position; }
   // Stores Pos (setting Moved when it differs) and recomputes Line.
   void SetPosition(Integer Pos);
-  Integer GetLine() const { return FLine; }
-  void SetLine(Integer V) { FLine = V; }
+  // Its own image list, else the memo's bookmark images (not the gutter's
+  // Images, whose indexes mean the application's own pictures).
+  TCustomImageList* ImagesOf(TGutter* Gutter) const override;
 
   Integer BmIndex = 0;
   Integer Position = 0;
@@ -51,9 +54,6 @@ class TBookmark : public TCollectionItem {
   // Set for bookmarks made by SetBookmark: deleting the character at Position
   // deletes the bookmark (OnDeleteBookmark is asked first).
   Boolean AutoDelete = false;
-
- private:
-  Integer FLine = -1;
 };
 
 class TBookmarks : public TCollection {

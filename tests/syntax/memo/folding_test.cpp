@@ -1,7 +1,8 @@
 // Folding and user ranges: blocks following edits (before, inside and across),
 // a routine of the default script folded from the gutter and by the fold
 // operations, hidden lines gone from painting, caret moves and hit tests, blocks
-// folded by hand kept right by later edits, user ranges of a notes memo painted
+// folded by hand kept right by later edits, the folding commands through their
+// keys and ExecCommand with their enabled states, user ranges of a notes memo painted
 // in their styles as the text changes around them, and user ranges stored in a
 // form stream.
 #include <gtest/gtest.h>
@@ -90,6 +91,13 @@ class Folding : public MemoTest {
     Click(Memo, (b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
     ProcessPendingMessages();
   }
+  // The enabled state of each code, as a string of 0 and 1 in the order given.
+  std::string Enabled(std::initializer_list<Integer> Codes) {
+    std::string s;
+    for (Integer c : Codes) s += Memo->IsCommandEnabled(c, nullptr) ? '1' : '0';
+    return s;
+  }
+  static constexpr UINT kEqualsKey = 0xBB;  // with Ctrl: "Toggle Collapse Nearest"
 };
 
 TEST_F(Folding, RoutineFoldsFromTheGutterAndUnfolds) {
@@ -128,6 +136,126 @@ TEST_F(Folding, RoutineFoldsFromTheGutterAndUnfolds) {
   EXPECT_FALSE(Memo->IsLineShown(5));
   Memo->Uncollapse();
   EXPECT_TRUE(Memo->IsLineShown(5));
+}
+
+TEST_F(Folding, FoldingCommandsFollowTheLineState) {
+  LoadScript();
+  Focus(Memo);
+  const Integer head = RoutineHead();
+  ASSERT_GE(head, 0);
+  const Integer inside = 5;  // the routine's statement
+  ASSERT_EQ(Memo->LineCollapseState(inside), -2);
+  const std::initializer_list<Integer> codes = {520, 521, 522, 523, 524, 526};
+  struct Case {
+    Integer Line;
+    const char* Expected;
+  };
+  // At the routine's head it may fold; inside only its nearest block; line 1
+  // (outside every block) offers nothing but the whole text.
+  for (const Case& c : {Case{head, "110101"}, Case{inside, "010101"}, Case{1, "000100"}}) {
+    Memo->SetCaretPos(0, c.Line);
+    EXPECT_EQ(Enabled(codes), c.Expected) << "line " << c.Line;
+  }
+
+  // Ctrl+= at the head toggles the block there; again unfolds it.
+  Memo->SetCaretPos(0, head);
+  KeyWith({VK_CONTROL}, kEqualsKey);
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  EXPECT_FALSE(Memo->IsLineShown(inside));
+  EXPECT_EQ(Enabled(codes), "101111") << "folded: it may unfold, not fold again";
+  KeyWith({VK_CONTROL}, kEqualsKey);
+  EXPECT_EQ(Memo->LineCollapseState(head), 0);
+  EXPECT_TRUE(Memo->IsLineShown(inside));
+  // Inside the routine Ctrl+= folds the nearest block and the caret leaves the hidden line.
+  Memo->SetCaretPos(0, inside);
+  KeyWith({VK_CONTROL}, kEqualsKey);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 1);
+  EXPECT_FALSE(Memo->IsLineShown(inside));
+  EXPECT_TRUE(Memo->IsLineShown(Memo->CaretPos().Y));
+  Memo->ExecCommand(524);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 0);
+  EXPECT_TRUE(Memo->IsLineShown(inside));
+
+  // Toggle (520), expand (522) and collapse (521) on the head line.
+  Memo->SetCaretPos(0, head);
+  Memo->ExecCommand(520);
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  Memo->ExecCommand(521);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 1) << "disabled on a folded line";
+  Memo->ExecCommand(522);
+  EXPECT_EQ(Memo->LineCollapseState(head), 0);
+  Memo->ExecCommand(522);
+  EXPECT_EQ(Memo->LineCollapseState(head), 0) << "expand never folds";
+  Memo->ExecCommand(521);
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  Memo->ExecCommand(524);
+
+  // Full collapse folds every block of the text, full expand shows them again.
+  Memo->ExecCommand(523);
+  EXPECT_GE(Memo->CollapsedRanges().Count(), 1);
+  EXPECT_FALSE(Memo->IsLineShown(inside));
+  Memo->ExecCommand(524);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 0);
+  EXPECT_EQ(Enabled({524}), "0");
+}
+
+TEST_F(Folding, SelectionFoldingCommands) {
+  LoadScript();
+  Focus(Memo);
+  const std::initializer_list<Integer> codes = {525, 527, 528};
+  EXPECT_EQ(Enabled(codes), "000") << "no selection";
+  // A selection within one line may fold its ranges but is no block of its own.
+  Memo->SetSelection(0, 5, false);
+  EXPECT_EQ(Enabled(codes), "010");
+  // Lines 0 to 2 folded by hand: lines 1 and 2 hidden.
+  const Integer to = Memo->CaretPosToStrPos({3, 2});
+  Memo->SetSelection(0, to, false);
+  EXPECT_EQ(Enabled(codes), "110");
+  Memo->ExecCommand(525);
+  ASSERT_EQ(Memo->CollapsedRanges().Count(), 1);
+  EXPECT_TRUE(Memo->CollapsedRanges().Items(0)->Manual);
+  EXPECT_FALSE(Memo->IsLineShown(1));
+  EXPECT_FALSE(Memo->IsLineShown(2));
+  EXPECT_TRUE(Memo->IsLineShown(3));
+  Memo->ExecCommand(524);
+  // Collapse in selection folds the routine inside the selected text; expand in
+  // selection unfolds it, and leaves a block outside the selection folded.
+  const Integer head = RoutineHead();
+  Memo->SelectAll();
+  Memo->ExecCommand(527);
+  EXPECT_EQ(Memo->LineCollapseState(head), 1);
+  const Integer folded = Memo->CollapsedRanges().Count();
+  Memo->SetSelection(0, Memo->CaretPosToStrPos({0, 2}), false);
+  Memo->ExecCommand(528);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), folded) << "every block starts behind the selection";
+  Memo->SelectAll();
+  EXPECT_EQ(Enabled({528}), "1");
+  Memo->ExecCommand(528);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 0);
+  // A column block folds nothing.
+  Memo->SetSelectionMode(msColumn);
+  Memo->SetSelection(0, to, false);
+  EXPECT_EQ(Enabled(codes), "000");
+}
+
+TEST_F(Folding, NothingFoldsWhileFoldingIsDisabled) {
+  LoadScript();
+  Focus(Memo);
+  const Integer head = RoutineHead();
+  Memo->SetCaretPos(0, head);
+  Memo->ExecCommand(532);
+  ASSERT_TRUE(Memo->GetDisableFolding());
+  EXPECT_EQ(Enabled({520, 521, 522, 523, 526}), "00000");
+  Memo->SelectAll();
+  EXPECT_EQ(Enabled({525, 527}), "00");
+  Memo->ExecCommand(523);
+  KeyWith({VK_CONTROL}, kEqualsKey);
+  EXPECT_EQ(Memo->CollapsedRanges().Count(), 0);
+  Memo->ExecCommand(532);
+  EXPECT_FALSE(Memo->GetDisableFolding());
+  Memo->ResetSelection();
+  Memo->SetCaretPos(0, head);
+  EXPECT_EQ(Enabled({520}), "1");
 }
 
 TEST_F(Folding, EditsBeforeAndInsideAFoldedRoutine) {
