@@ -95,6 +95,7 @@ void TLinker::BindEvalWith(Integer I) {
     if (FS.FindClassByName(FT.NameText(r))) return;
     // A host definition without owner is found when the instruction runs.
     if (GlobalDefinitions && GlobalDefinitions->FindDefinition(FT.NameText(r), dkAny, nullptr)) return;
+    if (FS.Definitions().FindDefinition(FT.NameText(r), dkAny, nullptr)) return;
     FS.DumpAll();
     Fail(Format(errPropertyNotFound, {FT.NameText(r)}), I, ins.TextPos);
   }

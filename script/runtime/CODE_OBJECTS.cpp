@@ -1,5 +1,7 @@
 #include "script/runtime/CODE_OBJECTS.h"
 
+#include "script/host/ZEL_DEFINITIONS.h"
+#include "script/runtime/CODE_HOST.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
@@ -240,8 +242,9 @@ void HandleEvalWith(TZELCode& C) {
       ++C.N;
       return;
     }
-    if (isStatic && m->Id > 0) {
-      // A unit-level or class-level member: the name stands for that symbol.
+    if (isStatic && m->Id != 0) {
+      // A unit-level or class-level member, or an imported host definition: the
+      // name stands for that symbol.
       C.ReplaceOperandId(r, m->Id);
       return;
     }
@@ -270,6 +273,11 @@ void HandleEvalWith(TZELCode& C) {
       return;
     }
   }
+  // A host definition without owner, imported on first use.
+  if (const Integer host = S.ImportHostName(k)) {
+    C.ReplaceOperandId(r, host);
+    return;
+  }
   // Nothing found.
   if (C.DeclareOn) RaiseScriptFailure(errUndeclaredIdentifier, {T.NameText(r)});
   ++C.N;
@@ -292,6 +300,13 @@ void HandlePutProperty(TZELCode& C) {
   if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer k = T.NameId(ref);
   TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
+  if (m && (m->Id < 0 || T.Kind(m->Id) == KindPROP))
+    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostDefinitionOfId(C, m->Id))) {
+      // A host property: its write method takes the index arguments and the
+      // value, as pushed.
+      if (!prop->WriteMethod) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
+      return CallHostMethod(C, *prop->WriteMethod, &obj, argc, 0);
+    }
   if (m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB) {
     // The write method takes the index arguments and the value, as pushed.
     const Integer at = C.N;

@@ -1,6 +1,8 @@
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "script/objects/ZEL_PROPS.h"
+#include "script/runtime/CODE_HOST.h"
 
 ZEL_IMPLEMENT_CLASS(TZelScripter, u"ZEL_SCRIPTER")
 
@@ -612,6 +614,19 @@ Variant TZelScripter::ClassObjectValue(TZELClassRec* C) {
   return o->ToValue();
 }
 
+namespace {
+
+// The host definition a class member stands for (a member imported from the
+// host definitions), or nullptr for a script member.
+TZELDefinition* HostMemberDefinition(TZELCode& C, const TZELMemberRec* M) {
+  if (M->Id < 0) return HostDefinitionOfId(C, M->Id);
+  const Integer k = C.Symbols()->Kind(M->Id);
+  if (k != KindSUB && k != KindPROP) return nullptr;
+  return HostDefinitionOfId(C, M->Id);
+}
+
+}  // namespace
+
 void TZelScripter::GetMember(const Variant& Obj, Integer NameId, Variant& Result) {
   TZELScriptObject* o = ValueToObject(Obj);
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
@@ -635,7 +650,13 @@ void TZelScripter::GetMember(const Variant& Obj, Integer NameId, Variant& Result
       FSymbols->GetValue(r, Result);
       return;
     }
+    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostMemberDefinition(*FCode, m))) {
+      if (!prop->ReadMethod) RaiseScriptFailure(u"Cannot read write-only property " + prop->Name);
+      InvokeHostMethod(*FCode, *prop->ReadMethod, o->ToValue(), nullptr, 0, Result);
+      return;
+    }
   }
+  if (o->Instance) return GetPublishedProperty(*this, o, Names()->Strings(NameId), Result);
   RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(NameId)});
 }
 
@@ -656,7 +677,18 @@ void TZelScripter::PutMember(const Variant& Obj, Integer NameId, const Variant& 
       FCode->RunRoutineOn(m->WriteId, 1, o->ToValue());
       return;
     }
+    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostMemberDefinition(*FCode, m))) {
+      if (!prop->WriteMethod) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
+      Variant arg = *Dereference(&Value), ignored;
+      Variant* args[] = {&arg};
+      InvokeHostMethod(*FCode, *prop->WriteMethod, o->ToValue(), args, 1, ignored);
+      return;
+    }
   }
+  // A host object takes only its published properties; a script class built on
+  // a host class keeps ad hoc properties of its own.
+  if (o->Instance && (HasPublishedMember(o, Names()->Strings(NameId)) || !o->ClassRec || o->ClassRec->Id < 0))
+    return PutPublishedProperty(*this, o, Names()->Strings(NameId), Value);
   o->PutProperty(NameId, Value);
 }
 
@@ -691,6 +723,11 @@ void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, In
 }
 
 bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
+  if (Callee != 0 && (Callee < 0 || FSymbols->Kind(Callee) == KindSUB))
+    if (auto* def = dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, Callee))) {
+      CallHostMethod(C, *def, nullptr, ArgCount, ResultId);
+      return true;
+    }
   if (Callee <= 0 || FSymbols->Kind(Callee) != KindREF) return false;
   Variant obj = *Dereference(FSymbols->ValueSlot(Callee));
   TZELScriptObject* o = ValueToObject(obj);
@@ -701,6 +738,26 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, nameId) : nullptr;
   if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB) {
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
+    return true;
+  }
+  if (TZELDefinition* def = m ? HostMemberDefinition(C, m) : nullptr) {
+    if (auto* method = dynamic_cast<TZELMethodDefinition*>(def)) {
+      CallHostMethod(C, *method, &obj, ArgCount, ResultId);
+      return true;
+    }
+    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(def)) {
+      if (!prop->ReadMethod) RaiseScriptFailure(u"Cannot read write-only property " + prop->Name);
+      CallHostMethod(C, *prop->ReadMethod, &obj, ArgCount, ResultId);
+      return true;
+    }
+  }
+  if (!m && o->Instance && HasPublishedMember(o, Names()->Strings(nameId))) {
+    for (Integer i = 0; i < ArgCount; ++i) C.Stack.Pop();
+    Variant v;
+    GetPublishedProperty(*this, o, Names()->Strings(nameId), v);
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = v;
+    ++C.N;
     return true;
   }
   if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindPROP && m->ReadId > 0) {
@@ -737,6 +794,58 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     return true;
   }
   RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(nameId)});
+}
+
+TZELDefinition* TZelScripter::DefinitionAt(Integer Index) {
+  if (Index < 0) return -Index < FDefinitions.Count() ? FDefinitions.Records(-Index) : nullptr;
+  return GlobalDefinitions && Index < GlobalDefinitions->Count() ? GlobalDefinitions->Records(Index) : nullptr;
+}
+
+Variant* TZelScripter::DefinitionValueSlot(Integer Index) {
+  TZELDefinition* d = DefinitionAt(Index);
+  if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  if (auto* o = dynamic_cast<TZELObjectDefinition*>(d)) {
+    // The host object is seen through its one wrapper; the definition keeps that
+    // value so that the slot can be handed out.
+    TZELScriptObject* w = WrapHostObject(o->Instance);
+    if (w) o->Value = w->ToValue(); else o->Value.Clear();
+  }
+  return d->ValuePtr();
+}
+
+void TZelScripter::GetDefinitionValue(Integer Index, Variant& V) {
+  TZELDefinition* d = DefinitionAt(Index);
+  if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  if (dynamic_cast<TZELObjectDefinition*>(d)) {
+    V = *DefinitionValueSlot(Index);
+    return;
+  }
+  d->GetValue(V);
+}
+
+void TZelScripter::PutDefinitionValue(Integer Index, const Variant& V) {
+  TZELDefinition* d = DefinitionAt(Index);
+  if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  if (d->Kind == dkConstant) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {d->Name});
+  if (auto* o = dynamic_cast<TZELObjectDefinition*>(d)) {
+    TZELScriptObject* w = ValueToObject(*Dereference(&V));
+    if (!IsUndefined(*Dereference(&V)) && (!w || !FHeap.IsAlive(w))) RaiseScriptFailure(errIncompatibleTypes);
+    o->Instance = w ? w->Instance : nullptr;
+    return;
+  }
+  d->SetValue(*Dereference(&V));
+}
+
+Integer TZelScripter::ImportHostName(Integer NameId) {
+  const String name = Names()->Strings(NameId);
+  TZELDefinition* d = FDefinitions.FindDefinition(name, dkAny, nullptr);
+  if (!d && GlobalDefinitions) d = GlobalDefinitions->FindDefinition(name, dkAny, nullptr);
+  if (!d || d->Kind == dkClass) return 0;
+  TZELClassRec* global = ClassRecOf(TZELSymbolTable::NonameNamespaceId);
+  if (!global || !global->FindMember(name)) d->Import(*this);
+  global = ClassRecOf(TZELSymbolTable::NonameNamespaceId);
+  TZELMemberRec* m = global ? global->FindMember(name) : nullptr;
+  return m ? m->Id : 0;
 }
 
 Integer TZelScripter::VirtualMethodOf(const Variant& Obj, Integer NameId) {

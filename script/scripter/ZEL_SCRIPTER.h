@@ -153,6 +153,16 @@ class TZelScripter : public TZELBaseScripter {
   void PutMember(const Variant& Obj, Integer NameId, const Variant& Value) override;
   Variant* MemberSlot(const Variant& Obj, Integer NameId) override;
   bool CallOther(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId) override;
+  // Host definitions by the index an imported symbol holds: 0 and above in the
+  // global list, below 0 (negated) in this scripter's own list.
+  TZELDefinition* DefinitionAt(Integer Index);
+  Variant* DefinitionValueSlot(Integer Index) override;
+  void GetDefinitionValue(Integer Index, Variant& V) override;
+  void PutDefinitionValue(Integer Index, const Variant& V) override;
+  // Makes the host definition without owner named NameId visible to the script
+  // (imported into the global namespace); the id its symbol has, or 0 when
+  // there is no such definition.
+  Integer ImportHostName(Integer NameId);
   Integer VirtualMethodOf(const Variant& Obj, Integer NameId) override;
   TZELMemberRec* FindMemberOfValue(const Variant& Obj, Integer NameId, bool& InAncestor) override;
   bool IsClassNameOf(const Variant& Obj, Integer NameId) override;
