@@ -561,11 +561,27 @@ TZELScriptObject* TZelScripter::WrapHostObject(TObject* Instance) {
 TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
   const String name = Names()->Strings(NameId);
   // Bounded walk: a malformed ancestor chain cannot loop.
+  TZELClassRec* first = C;
   for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
     if (TZELMemberRec* m = C->FindMember(name)) {
       if (Found) *Found = C;
       return m;
     }
+  // The members of a registered host class are imported on first use, found in
+  // the nearest class that registered one of that name.
+  if (!GlobalDefinitions) return nullptr;
+  C = first;
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C)) {
+    if (C->Id >= 0 || -C->Id >= GlobalDefinitions->Count()) continue;
+    auto* owner = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
+    TZELDefinition* d = owner ? GlobalDefinitions->FindDefinition(name, dkAny, owner) : nullptr;
+    if (!d || d->Kind == dkClass) continue;
+    d->Import(*const_cast<TZelScripter*>(this));
+    if (TZELMemberRec* m = C->FindMember(name)) {
+      if (Found) *Found = C;
+      return m;
+    }
+  }
   return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gui/Forms.h"
+#include "platform/rtl/TypInfo.h"
 #include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_REGISTER.h"
 #include "tests/script/scripter/ScripterFixture.h"
@@ -102,6 +103,95 @@ TEST(PublishedProperties, SetsTravelAsTextsMasksAndMemberLists) {
   TControlsFixture g;
   ASSERT_EQ(g.Body(u"Form1.Button1.Font.Style := 2;"), u"");
   EXPECT_EQ(g.Button->Font()->GetStyle(), (TFontStyles{fsItalic}));
+}
+
+}  // namespace
+
+namespace {
+
+class TTally : public TObject {
+  ZEL_DECLARE_CLASS(TTally, TObject)
+
+ public:
+  Integer Total = 0;
+  std::vector<String> Slots = std::vector<String>(4);
+  Integer Add(Integer A, Integer B) {
+    Total += A + B;
+    return Total;
+  }
+  void Bump(Integer& X, Integer By) { X += By; }
+  Integer GetTotal() { return Total; }
+  String GetSlot(Integer I) { return Slots.at(size_t(I)); }
+  void SetSlot(Integer I, const String& V) { Slots.at(size_t(I)) = V; }
+};
+
+}  // namespace
+
+ZEL_IMPLEMENT_CLASS(TTally, u"published_props_test")
+
+namespace {
+
+// The host class and TStrings.Add registered once for the whole program.
+void RegisterTally() {
+  static bool done = [] {
+    RegisterClassType(TTally::StaticClass(), -1);
+    RegisterMethod(TTally::StaticClass(), u"function Add(A, B: Integer): Integer", HostMethod(&TTally::Add));
+    RegisterMethod(TTally::StaticClass(), u"procedure Bump(var X: Integer; By: Integer = 1)", HostMethod(&TTally::Bump));
+    RegisterMethod(TTally::StaticClass(), u"function GetTotal: Integer", HostMethod(&TTally::GetTotal));
+    RegisterMethod(TTally::StaticClass(), u"function GetSlot(I: Integer): string", HostMethod(&TTally::GetSlot));
+    RegisterMethod(TTally::StaticClass(), u"procedure SetSlot(I: Integer; const V: string)",
+                   HostMethod(&TTally::SetSlot));
+    RegisterProperty(TTally::StaticClass(), u"property Total: Integer read GetTotal");
+    RegisterProperty(TTally::StaticClass(), u"property Slot[I: Integer]: string read GetSlot write SetSlot; default");
+    RegisterClassType(TStrings::StaticClass(), -1);
+    RegisterMethod(TStrings::StaticClass(), u"function Add(const S: string): Integer", HostMethod(&TStrings::Add));
+    return true;
+  }();
+  (void)done;
+}
+
+struct THostFixture : TControlsFixture {
+  TTally Tally;
+  THostFixture() {
+    RegisterTally();
+    S.Definitions().AddObject(u"Tally", &Tally, nullptr, &S);
+  }
+};
+
+TEST(HostMethods, CalledFromScriptsWithVarAndDefaultArguments) {
+  THostFixture f;
+  EXPECT_EQ(f.Run(u"program P;\r\nvar x: Integer;\r\nbegin\r\n"
+                   u"x := 5;\r\n"
+                   u"print Tally.Add(2, 3);\r\n"
+                   u"print Tally.Add(1, 0.6);\r\n"  // a Double for an Integer is converted
+                   u"Tally.Bump(x, 10); Tally.Bump(x);\r\n"
+                   u"print x;\r\n"
+                   u"print Tally.Total;\r\nend."),
+            u"5\n7\n16\n7\n");
+  EXPECT_EQ(f.Tally.Total, 7);
+}
+
+TEST(HostMethods, CountErrorsAndReadOnlyProperties) {
+  THostFixture f;
+  EXPECT_EQ(f.Body(u"Tally.Add(1);"), u"error: Not enough parameters @3");
+  THostFixture g;
+  EXPECT_EQ(g.Body(u"Tally.Add(1, 2, 3);"), u"error: Too many parameters @3");
+  THostFixture h;
+  EXPECT_EQ(h.Body(u"Tally.Total := 3;"), u"error: Cannot write read-only property Total @3");
+}
+
+TEST(HostMethods, IndexedPropertiesAndItemsOfAControl) {
+  THostFixture f;
+  EXPECT_EQ(f.Body(u"Tally.Slot[1] := 'one';\r\n"
+                   u"print Tally.Slot[1];\r\n"
+                   u"Form1.ListBox1.Items.Add('red');\r\n"
+                   u"Form1.ListBox1.Items.Add('green');"),
+            u"one\n");
+  EXPECT_EQ(f.Tally.Slots[1], u"one");
+  auto* items = static_cast<TStrings*>(GetObjectProp(f.List, u"Items"));
+  ASSERT_NE(items, nullptr);
+  EXPECT_EQ(items->Count(), 2);
+  EXPECT_EQ(items->Strings(1), u"green");
 }
 
 }  // namespace
