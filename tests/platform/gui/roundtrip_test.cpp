@@ -21,6 +21,7 @@
 #include "platform/gui/ComCtrls.h"
 #include "platform/gui/Forms.h"
 #include "platform/gui/Menus.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
 #include "tests/platform/gui/FormStreamText.h"
 #include "tests/platform/gui/PaletteClasses.h"
@@ -266,8 +267,17 @@ std::string LineDiff(const std::vector<std::string>& A, const std::vector<std::s
 // Places a Cls on a fresh Root (with the parent it needs), changes its simple
 // properties, streams the root and reads it back. Answers what went wrong ("" when
 // nothing did).
+// A clock reading (a date picker starts at Now) has more digits than form text keeps
+// (16), so the round trips read a fixed clock with an exact fraction.
+TDateTime FixedNow() { return 46383.375; }
+struct TFixedClock {
+  TFixedClock() { SetNowProvider(&FixedNow); }
+  ~TFixedClock() { SetNowProvider(nullptr); }
+};
+
 template <class TRoot>
 std::string RoundTrip(TClass Cls) {
+  TFixedClock Clock;
   std::string Problems;
   auto Note = [&](const std::string& S) { Problems += "\n  " + S; };
   std::unique_ptr<TRoot, TFreeDeleter> Root(new TRoot(nullptr, 0));
