@@ -553,14 +553,15 @@ bool TZELCode::IsBreakpointHit(Integer K) {
   return b->PassCount == 0 ? true : passRule();
 }
 
-Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount) {
+Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount, Integer ByRefMask) {
   SaveRunState();
   Integer routineDepth = RoutineStack.Count();
   Integer stackDepth = Stack.Count() - ArgCount;
   // A host routine leaves its result in the predefined symbol 31.
   Integer resultSym = SubId < 0 ? HostCallResultId : TZELSymbolTable::ResultId(SubId);
   N = Card;
-  Emit(OP_CALL, SubId, ArgCount, resultSym);
+  const Integer call = Emit(OP_CALL, SubId, ArgCount, resultSym);
+  Item(call).ByRefMask = ByRefMask;
   Emit(OP_HALT, 0, 0, 0);
   Optimization = false;
   Terminated = false;
@@ -570,11 +571,11 @@ Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount) {
   return resultSym;
 }
 
-Integer TZELCode::RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self) {
+Integer TZELCode::RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self, Integer ByRefMask) {
   PendingSelf = Self;
   HasPendingSelf = true;
   try {
-    Integer r = RunRoutine(SubId, ArgCount);
+    Integer r = RunRoutine(SubId, ArgCount, ByRefMask);
     HasPendingSelf = false;
     PendingSelf.Clear();
     return r;

@@ -229,9 +229,11 @@ class TZELCode : public TObject {
   bool IsBreakpointHit(Integer K);
   // The predefined symbol that receives the result of a host routine run by id.
   static constexpr Integer HostCallResultId = 31;
-  Integer RunRoutine(Integer SubId, Integer ArgCount);
+  // ByRefMask marks the pushed arguments that var parameters may bind to (bit
+  // i for argument i, from 1; -1 for all).
+  Integer RunRoutine(Integer SubId, Integer ArgCount, Integer ByRefMask = 0);
   // RunRoutine with Self for the routine: a method run on that object.
-  Integer RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self);
+  Integer RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self, Integer ByRefMask = 0);
   // Self for the next CALL of a script routine (set by RunRoutineOn).
   bool HasPendingSelf = false;
   Variant PendingSelf;

@@ -517,7 +517,13 @@ void TZELSymbolTable::FinishRoutine(Integer S, bool IsFunction) {
       Integer p = ParamId(S, i);
       if (Misc(p) == 0) {
         bool written = false;
-        for (Integer k = entry; k <= Code->Card && !written; ++k) written = Code->Item(k).Res == p;
+        // An element store (s[1] := 'X') or taking the address writes it too:
+        // such a parameter needs a copy of its own.
+        for (Integer k = entry; k <= Code->Card && !written; ++k) {
+          const TZelInstruction& ins = Code->Item(k);
+          written = ins.Res == p || (ins.Op == OP_PUT_PROPERTY && ins.Arg1 == p) ||
+                    (ins.Op == OP_ASSIGN_ADDRESS && ins.Arg2 == p);
+        }
         if (!written) SetMisc(p, 2);
       }
       if (Misc(p) != 2) continue;

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "script/objects/ZEL_EVENTS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 namespace {
@@ -95,12 +96,6 @@ bool IsBooleanType(PTypeInfo T) {
   return base == TypeInfoOf<bool>() || SameText(base->Name, u"Boolean");
 }
 
-void BindEvent(TZelScripter& S, TZELScriptObject* Obj, PPropInfo P, const Variant& V) {
-  (void)S;
-  if (IsUndefined(V)) return SetMethodProp(Obj->Instance, P, TMethod{});
-  RaiseScriptFailure(u"Cannot bind event " + P->Name);
-}
-
 }  // namespace
 
 bool HasPublishedMember(const TZELScriptObject* Obj, const String& Name) { return PublishedInfo(Obj, Name) != nullptr; }
@@ -186,7 +181,7 @@ void PutPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& 
     }
     case tkVariant: SetVariantProp(I, p, v); return;
     case tkInt64: SetInt64Prop(I, p, ToIntegral(v)); return;
-    case tkMethod: BindEvent(S, Obj, p, v); return;
+    case tkMethod: BindHostEvent(S, Obj, p, v); return;
     default: RaiseScriptFailure(errIncompatibleTypes);
   }
 }

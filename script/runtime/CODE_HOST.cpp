@@ -52,6 +52,7 @@ void InvokeHostMethod(TZELCode& C, TZELMethodDefinition& Def, const Variant& Sel
   if (Def.MethodKind == 3) {
     // A destructor frees the host object and the script object that wrapped it.
     if (instance && S) {
+      S->EventHandlers().Forget(instance);
       self->Instance = nullptr;
       self->OwnsInstance = false;
       delete instance;

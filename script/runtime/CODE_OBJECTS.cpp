@@ -291,10 +291,18 @@ void HandlePutProperty(TZELCode& C) {
   const TZelInstruction& I = C.Current();
   const Integer ref = I.Arg1;
   const Integer argc = I.Arg2;
-  if (ref <= 0 || T.Kind(ref) != KindREF) {
-    if (C.Scripter()->CallOther(C, -1, argc, 0)) return;
-    RaiseScriptFailure(errPropertyNotFound, {T.NameText(ref)});
+  if (argc > 1 && ref != 0 && (ref < 0 || T.Kind(ref) != KindREF)) {
+    // An element of a variable, or through the default property of a host
+    // object the name stands for.
+    if (HostDefinitionOfId(C, ref)) {
+      Variant holder;
+      T.GetValue(ref, holder);
+      if (IsObjectValue(*Dereference(&holder))) return S.WriteIndexed(C, holder, argc);
+    } else if (T.Kind(ref) == KindVAR) {
+      return S.WriteIndexed(C, *T.ValueSlot(ref), argc);
+    }
   }
+  if (ref <= 0 || T.Kind(ref) != KindREF) RaiseScriptFailure(errPropertyNotFound, {T.NameText(ref)});
   Variant obj = *Dereference(T.ValueSlot(ref));
   TZELScriptObject* o = ValueToObject(obj);
   if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
@@ -324,11 +332,68 @@ void HandlePutProperty(TZELCode& C) {
     ++C.N;
     return;
   }
+  if (argc > 1 && (!m || m->Id > 0)) {
+    // An element of the member's value: stored into the value, which goes back
+    // into the member (a list object's default property is written directly).
+    Variant holder;
+    S.GetMember(obj, k, holder);
+    const bool byReference = IsObjectValue(holder);
+    S.WriteIndexed(C, holder, argc);
+    if (!byReference) S.PutMember(obj, k, holder);
+    return;
+  }
   Variant v;
   C.PopValue(v);
-  for (Integer i = 1; i < argc; ++i) C.Stack.Pop();
   // A property the object does not have yet is created with the value.
   S.PutMember(obj, k, v);
+  ++C.N;
+}
+
+// ASSIGN ADDRESS: the address operator. A routine gives a method value (with
+// the object it was taken from, or the running routine's Self, as its Self); a
+// variable or field gives a reference to its slot.
+void HandleAssignAddress(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction I = C.Current();
+  const Integer a = I.Arg2;
+  const Integer kind = a > 0 ? T.Kind(a) : 0;
+  Variant v;
+  if (kind == KindREF) {
+    Variant obj = *Dereference(T.ValueSlot(a));
+    TZELScriptObject* o = ValueToObject(obj);
+    if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+    const Integer k = T.NameId(a);
+    TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
+    const bool routine = m && ((m->Id > 0 && T.Kind(m->Id) == KindSUB) ||
+                               (m->Id < 0 && dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, m->Id))));
+    if (routine) {
+      v = MakeMethodValue(S, m->Id, obj);
+    } else {
+      Variant* slot = S.MemberSlot(obj, k);
+      if (!slot) RaiseScriptFailure(errFunctionNotFound, {T.NameText(a)});
+      MakeReference(slot, v);
+    }
+    C.LastAddressOf = obj;
+  } else {
+    Variant self;
+    const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
+    if (running > 0) self = *Dereference(T.ValueSlot(TZELSymbolTable::SelfId(running)));
+    C.LastAddressOf = self;
+    if (kind == KindSUB) {
+      // A method of the running routine's class runs on its Self; any other
+      // routine on none.
+      const bool sibling = running > 0 && T.Level(running) > 0 && T.Level(running) == T.Level(a);
+      v = MakeMethodValue(S, a, sibling && IsObjectValue(self) ? self : Variant());
+    } else if (a < 0 && dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, a))) {
+      v = MakeMethodValue(S, a, Variant());
+    } else if (a > 0) {
+      MakeReference(Dereference(T.ValueSlot(a)), v);
+    } else {
+      RaiseScriptFailure(errFunctionNotFound, {T.NameText(a)});
+    }
+  }
+  T.PutValue(I.Res, v);
   ++C.N;
 }
 
@@ -350,4 +415,5 @@ void RegisterObjectHandlers() {
   RegisterOpcodeHandler(OP_CREATE_REF, &HandleCreateRef);
   RegisterOpcodeHandler(OP_EVAL_WITH, &HandleEvalWith);
   RegisterOpcodeHandler(OP_PUT_PROPERTY, &HandlePutProperty);
+  RegisterOpcodeHandler(OP_ASSIGN_ADDRESS, &HandleAssignAddress);
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 #include "platform/rtl/SysUtils.h"
@@ -32,6 +33,7 @@ TZelScripter::TZelScripter() {
 }
 
 TZelScripter::~TZelScripter() {
+  FEventHandlers.Clear();
   FCode->UnwindCallsTo(0, 0);
   FHeap.Clear();
 }
@@ -146,6 +148,7 @@ void TZelScripter::SwitchState(Integer N) {
 }
 
 void TZelScripter::Reset() {
+  FEventHandlers.Clear();
   FCode->UnwindCallsTo(0, 0);
   FHeap.CollectAll();
   FSymbols->ResetToPredefined();
@@ -738,7 +741,172 @@ void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, In
   *FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine)) = self;
 }
 
+TZELPropertyDefinition* TZelScripter::DefaultHostProperty(const TObject* Instance) {
+  if (!GlobalDefinitions || !Instance) return nullptr;
+  for (TClass k = Instance->ClassType(); k; k = k->Parent)
+    if (TZELClassDefinition* cd = GlobalDefinitions->FindClassByHost(k))
+      for (Integer i = 0; i < GlobalDefinitions->Count(); ++i) {
+        auto* p = dynamic_cast<TZELPropertyDefinition*>(GlobalDefinitions->Records(i));
+        if (p && p->Owner == cd && (p->Flags & dfDefaultProperty)) return p;
+      }
+  return nullptr;
+}
+
+namespace {
+
+[[noreturn]] void RaiseRangeError(Integer Index, Integer Low, Integer High) {
+  RaiseScriptFailure(u"Range check error: index " + IntToStr(Index) + u" outside " + IntToStr(Low) + u".." +
+                     IntToStr(High));
+}
+
+Integer IndexOf(const Variant& V) {
+  const Variant& v = *Dereference(&V);
+  if (VarIsFloat(v)) return Integer(std::nearbyint(VarToDouble(v)));
+  if (VarIsOrdinal(v) || v.VType == varBoolean) return VarToInt(v);
+  RaiseScriptFailure(errIncompatibleTypes);
+}
+
+// The 1-based character position of index I of a string of Length characters.
+Integer CharPosition(TZELCode& C, Integer I, Integer Length) {
+  const Integer p = C.ZeroBasedOn ? I + 1 : I;
+  if (p < 1 || p > Length) {
+    const Integer low = C.ZeroBasedOn ? 0 : 1;
+    RaiseRangeError(I, low, low + Length - 1);
+  }
+  return p;
+}
+
+// Pops Count indexes (the first pushed is the first index).
+std::vector<Integer> PopIndexes(TZELCode& C, Integer Count) {
+  std::vector<Integer> idx(size_t(Count > 0 ? Count : 0));
+  for (Integer i = Count - 1; i >= 0; --i) {
+    Variant x;
+    C.PopValue(x);
+    idx[size_t(i)] = IndexOf(x);
+  }
+  return idx;
+}
+
+// The element indexes of a Variant array checked against its bounds.
+std::vector<Integer> CheckedArrayIndexes(const Variant& A, const std::vector<Integer>& Idx) {
+  const Integer dims = VarArrayDimCount(A);
+  if (Integer(Idx.size()) != dims) RaiseScriptFailure(errIncompatibleTypes);
+  for (Integer d = 1; d <= dims; ++d) {
+    const Integer lo = VarArrayLowBound(A, d), hi = VarArrayHighBound(A, d);
+    if (Idx[size_t(d - 1)] < lo || Idx[size_t(d - 1)] > hi) RaiseRangeError(Idx[size_t(d - 1)], lo, hi);
+  }
+  return Idx;
+}
+
+}  // namespace
+
+void TZelScripter::ReadIndexed(TZELCode& C, const Variant& Holder, Integer ArgCount, Integer ResultId) {
+  const Variant& h = *Dereference(&Holder);
+  Variant result;
+  if (TZELScriptObject* o = ValueToObject(h)) {
+    if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+    if (TZELPropertyDefinition* p = DefaultHostProperty(o->Instance)) {
+      if (!p->ReadMethod) RaiseScriptFailure(u"Cannot read write-only property " + p->Name);
+      Variant self = h;
+      return CallHostMethod(C, *p->ReadMethod, &self, ArgCount, ResultId);
+    }
+    // An object used as an associative array: the last index names the member.
+    Variant name;
+    C.PopValue(name);
+    for (Integer i = 1; i < ArgCount; ++i) C.Stack.Pop();
+    GetMember(h, Names()->Add(ValueToText(name)), result);
+  } else if (IsStringValue(h) || h.VType == varOleStr) {
+    if (ArgCount > 1) RaiseScriptFailure(errTooManyActualParameters);
+    const String s = VarToStr(h);
+    const Integer p = CharPosition(C, PopIndexes(C, 1)[0], Integer(s.size()));
+    result = String(1, s[size_t(p - 1)]);
+  } else if (VarIsArray(h)) {
+    const std::vector<Integer> idx = CheckedArrayIndexes(h, PopIndexes(C, ArgCount));
+    result = VarArrayGet(h, idx.data(), Integer(idx.size()));
+  } else {
+    RaiseScriptFailure(errIncompatibleTypes);
+  }
+  if (ResultId > 0) {
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = result;
+  }
+  ++C.N;
+}
+
+void TZelScripter::WriteIndexed(TZELCode& C, Variant& Holder, Integer ArgCount) {
+  Variant& h = *Dereference(&Holder);
+  if (TZELScriptObject* o = ValueToObject(h)) {
+    if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+    if (TZELPropertyDefinition* p = DefaultHostProperty(o->Instance)) {
+      if (!p->WriteMethod) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {p->Name});
+      // The setter takes the indexes and then the value, as pushed.
+      Variant self = h;
+      return CallHostMethod(C, *p->WriteMethod, &self, ArgCount, 0);
+    }
+    Variant value, name;
+    C.PopValue(value);
+    C.PopValue(name);
+    for (Integer i = 2; i < ArgCount; ++i) C.Stack.Pop();
+    PutMember(h, Names()->Add(ValueToText(name)), value);
+  } else if (IsStringValue(h) || h.VType == varOleStr) {
+    if (ArgCount > 2) RaiseScriptFailure(errTooManyActualParameters);
+    Variant value;
+    C.PopValue(value);
+    const String c = ValueToText(value);
+    String s = VarToStr(h);
+    const Integer p = CharPosition(C, PopIndexes(C, 1)[0], Integer(s.size()));
+    if (c.empty()) RaiseScriptFailure(errIncompatibleTypes);
+    s[size_t(p - 1)] = c[0];
+    h = s;
+  } else if (VarIsArray(h)) {
+    Variant value;
+    C.PopValue(value);
+    const std::vector<Integer> idx = CheckedArrayIndexes(h, PopIndexes(C, ArgCount - 1));
+    VarArrayPut(h, value, idx.data(), Integer(idx.size()));
+  } else {
+    RaiseScriptFailure(errIncompatibleTypes);
+  }
+  ++C.N;
+}
+
+bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgCount, Integer ResultId) {
+  Variant self = D.SelfValue;
+  if (D.SubId < 0) {
+    auto* def = dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, D.SubId));
+    if (!def) return false;
+    CallHostMethod(C, *def, IsUndefined(self) ? nullptr : &self, ArgCount, ResultId);
+    return true;
+  }
+  if (D.SubId == 0 || FSymbols->Kind(D.SubId) != KindSUB) return false;
+  if (IsObjectValue(self)) {
+    CallMethod(C, D.SubId, ArgCount, ResultId, self);
+    return true;
+  }
+  // The variable may hold another routine at the next call: nothing is bound
+  // to the instruction.
+  TZelInstruction& call = C.Current();
+  call.CallEntry = 0;
+  CallRoutineById(C, D.SubId, ArgCount, true, ResultId, nullptr);
+  call.CallEntry = 0;
+  call.CallSubId = 0;
+  return true;
+}
+
 bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
+  if (Callee != 0 && ArgCount > 0 && (Callee < 0 || FSymbols->Kind(Callee) != KindREF))
+    if (TZELDefinition* def = HostDefinitionOfId(C, Callee); def && !dynamic_cast<TZELMethodDefinition*>(def)) {
+      Variant holder;
+      FSymbols->GetValue(Callee, holder);
+      ReadIndexed(C, holder, ArgCount, ResultId);
+      return true;
+    }
+  if (Callee > 0 && FSymbols->Kind(Callee) == KindVAR) {
+    if (TZELDelegate* d = MethodValueOf(*this, *FSymbols->ValueSlot(Callee))) return CallDelegate(C, *d, ArgCount, ResultId);
+    if (ArgCount > 0) {
+      ReadIndexed(C, *FSymbols->ValueSlot(Callee), ArgCount, ResultId);
+      return true;
+    }
+  }
   if (Callee != 0 && (Callee < 0 || FSymbols->Kind(Callee) == KindSUB))
     if (auto* def = dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, Callee))) {
       CallHostMethod(C, *def, nullptr, ArgCount, ResultId);
@@ -768,9 +936,14 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     }
   }
   if (!m && o->Instance && HasPublishedMember(o, Names()->Strings(nameId))) {
-    for (Integer i = 0; i < ArgCount; ++i) C.Stack.Pop();
     Variant v;
     GetPublishedProperty(*this, o, Names()->Strings(nameId), v);
+    // Indexes apply to the property's value (Items[0] through the default
+    // property of the list the property holds).
+    if (ArgCount > 0) {
+      ReadIndexed(C, v, ArgCount, ResultId);
+      return true;
+    }
     FSymbols->SetKind(ResultId, KindVAR);
     *FSymbols->OwnSlot(ResultId) = v;
     ++C.N;
@@ -800,7 +973,16 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
+  // A field holding a method value is called.
+  if (Variant* slot = !m || m->Id > 0 ? MemberSlot(obj, nameId) : nullptr)
+    if (TZELDelegate* d = MethodValueOf(*this, *slot)) return CallDelegate(C, *d, ArgCount, ResultId);
   // A field or property read with call syntax and no arguments.
+  if (ArgCount > 0 && (!m || m->Id > 0)) {
+    Variant v;
+    GetMember(obj, nameId, v);
+    ReadIndexed(C, v, ArgCount, ResultId);
+    return true;
+  }
   if (ArgCount == 0) {
     Variant v;
     GetMember(obj, nameId, v);

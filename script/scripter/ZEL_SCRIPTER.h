@@ -19,6 +19,7 @@
 
 #include "script/compiler/ZEL_PASCAL.h"
 #include "script/host/ZEL_DEFINITIONS.h"
+#include "script/objects/ZEL_EVENTS.h"
 #include "script/objects/ZEL_OBJECTS.h"
 #include "script/scripter/ZEL_MODULES.h"
 
@@ -54,6 +55,8 @@ class TZelScripter : public TZELBaseScripter {
   TZELDefinitionList& Definitions() { return FDefinitions; }
   // The call frame of standard routines.
   TZELMethodBody& MethodBody() { return FMethodBody; }
+  // The host events bound to script routines; emptied by every reset.
+  TZELEventHandlerList& EventHandlers() { return FEventHandlers; }
 
   Integer State = ssNone;
   Integer StackSize = 16000;
@@ -176,6 +179,15 @@ class TZelScripter : public TZELBaseScripter {
   String ModuleName(Integer Index) override;
   String ModuleSourceLine(Integer Index, Integer Line) override;
 
+  // Indexed reads and writes of a value (a string, a Variant array, an object
+  // with a default property or used as an associative array), with the ArgCount
+  // indexes on the operand stack (for a write the value above them). Both pop
+  // what they are given and advance N; an index outside the value raises the
+  // range error.
+  void ReadIndexed(TZELCode& C, const Variant& Holder, Integer ArgCount, Integer ResultId);
+  void WriteIndexed(TZELCode& C, Variant& Holder, Integer ArgCount);
+  // The default property a host object's class (or an ancestor) registered.
+  static TZELPropertyDefinition* DefaultHostProperty(const TObject* Instance);
   // The error object (what PendingError holds while an error is pending).
   Variant ErrorObjectValue() const { return FErrorObject->ToValue(); }
 
@@ -203,6 +215,8 @@ class TZelScripter : public TZELBaseScripter {
   void ReportError();
   // Calls a script routine as a method of the object Self.
   void CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self);
+  // Calls the routine a method value stands for.
+  bool CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgCount, Integer ResultId);
 
   std::unique_ptr<TZELSymbolTable> FSymbols;
   std::unique_ptr<TZELCode> FCode;
@@ -213,6 +227,7 @@ class TZelScripter : public TZELBaseScripter {
   TZELError FError;
   TZELDefinitionList FDefinitions{false};
   TZELMethodBody FMethodBody{this};
+  TZELEventHandlerList FEventHandlers;
   TZELScriptObject* FErrorObject = nullptr;
   std::vector<Integer> FEntryStack;
   std::vector<TZELCompileContext::TUsedModule> FUsedModules;

@@ -145,6 +145,10 @@ void RegisterTally() {
     RegisterProperty(TTally::StaticClass(), u"property Slot[I: Integer]: string read GetSlot write SetSlot; default");
     RegisterClassType(TStrings::StaticClass(), -1);
     RegisterMethod(TStrings::StaticClass(), u"function Add(const S: string): Integer", HostMethod(&TStrings::Add));
+    RegisterMethod(TStrings::StaticClass(), u"function Get(Index: Integer): string", HostMethod(&TStrings::Strings));
+    RegisterMethod(TStrings::StaticClass(), u"procedure Put(Index: Integer; const S: string)",
+                   HostMethod(&TStrings::SetStrings));
+    RegisterProperty(TStrings::StaticClass(), u"property Strings[Index: Integer]: string read Get write Put; default");
     return true;
   }();
   (void)done;
@@ -192,6 +196,64 @@ TEST(HostMethods, IndexedPropertiesAndItemsOfAControl) {
   ASSERT_NE(items, nullptr);
   EXPECT_EQ(items->Count(), 2);
   EXPECT_EQ(items->Strings(1), u"green");
+}
+
+}  // namespace
+
+namespace {
+
+// Events of real controls bound to script routines: the host fires them like
+// any handler.
+TEST(HostEvents, ScriptRoutinesBehindControlEvents) {
+  THostFixture f;
+  ASSERT_EQ(f.Run(u"program P;\r\n"
+                  u"procedure Click(Sender: TObject);\r\nbegin\r\n  Sender.Caption := 'Clicked';\r\nend;\r\n"
+                  u"procedure Ask(Sender: TObject; var CanClose: Boolean);\r\nbegin\r\n  CanClose := false;\r\nend;\r\n"
+                  u"begin\r\n  Form1.Button1.OnClick := @Click;\r\n  Form1.OnCloseQuery := @Ask;\r\nend."),
+            u"");
+  ASSERT_TRUE(bool(f.Button->OnClick));
+  f.Button->Click();
+  EXPECT_EQ(f.Button->Caption(), u"Clicked");
+  // A var parameter of the event takes the routine's value back to the host.
+  EXPECT_FALSE(f.Form->CloseQuery());
+  // The reset unbinds every event the script bound.
+  f.S.ClearScript();
+  EXPECT_FALSE(bool(f.Button->OnClick));
+  EXPECT_TRUE(f.Form->CloseQuery());
+}
+
+TEST(HostEvents, OnlyMethodValuesBindAndNilClears) {
+  THostFixture f;
+  EXPECT_EQ(f.Run(u"program P;\r\nprocedure Click(Sender: TObject);\r\nbegin\r\nend;\r\n"
+                  u"begin\r\n  Form1.Button1.OnClick := @Click;\r\n  Form1.Button1.OnClick := nil;\r\nend."),
+            u"");
+  EXPECT_FALSE(bool(f.Button->OnClick));
+  THostFixture g;
+  // A number or an object that is no method value is refused.
+  EXPECT_EQ(g.Body(u"Form1.Button1.OnClick := 5;"),
+            u"error: Incompatible types: event OnClick takes a script routine @3");
+  THostFixture h;
+  EXPECT_EQ(h.Body(u"Form1.Button1.OnClick := Form1.ListBox1;"),
+            u"error: Incompatible types: event OnClick takes a script routine @3");
+}
+
+// Indexes through a published property holding a list reach the list's
+// default property.
+TEST(HostMethods, DefaultPropertyIndexesAreConsumed) {
+  THostFixture f;
+  EXPECT_EQ(f.Body(u"Form1.ListBox1.Items.Add('red');\r\n"
+                   u"Form1.ListBox1.Items.Add('green');\r\n"
+                   u"Form1.ListBox1.Items[1] := 'blue';\r\n"
+                   u"print Form1.ListBox1.Items[0] + Form1.ListBox1.Items[1];"),
+            u"redblue\n");
+  auto* items = static_cast<TStrings*>(GetObjectProp(f.List, u"Items"));
+  EXPECT_EQ(items->Strings(1), u"blue");
+  // The operand stack is balanced: a loop of indexed accesses runs through.
+  THostFixture g;
+  EXPECT_EQ(g.Run(u"program P;\r\nvar i: Integer;\r\nbegin\r\nForm1.ListBox1.Items.Add('x');\r\n"
+                  u"for i := 1 to 3000 do Form1.ListBox1.Items[0] := Form1.ListBox1.Items[0];\r\n"
+                  u"print Form1.ListBox1.Items[0];\r\nend."),
+            u"x\n");
 }
 
 }  // namespace

@@ -118,6 +118,23 @@ const TProgramCase Programs[] = {
      u"  try i := 1 div 0; except on E do print E.LineNumber; end;\r\n"
      u"end.",
      u"boom\n4\n"},
+    {"string_elements",
+     u"program P; var t: string;\r\n"
+     u"procedure Own(s: string); begin s[1] := 'X'; print s; end;\r\n"
+     u"begin t := 'abc'; print t[2]; t[2] := 'Y'; print t; Own(t); print t; end.",
+     u"b\naYc\nXYc\naYc\n"},
+    {"string_write_out_of_range",
+     u"program P; var t: string;\r\nbegin t := 'abc';\r\nt[0] := 'Z'; end.",
+     u"error: Range check error: index 0 outside 1..3 @3"},
+    {"string_read_out_of_range",
+     u"program P; var t: string;\r\nbegin t := 'abc';\r\nprint t[4]; end.",
+     u"error: Range check error: index 4 outside 1..3 @3"},
+    {"method_values_rebound_at_one_call_site",
+     u"program P; var f: Variant; i: Integer;\r\n"
+     u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
+     u"function Sq(x: Integer): Integer; begin Result := x * x; end;\r\n"
+     u"begin for i := 1 to 4 do begin if i mod 2 = 1 then f := @Dbl else f := @Sq; print f(i + 4); end; end.",
+     u"10\n36\n14\n64\n"},
 };
 
 class ProgramRuns : public ::testing::TestWithParam<TProgramCase> {};
