@@ -204,6 +204,13 @@ void TZelScripter::BuildEntryStack() {
 }
 
 void TZelScripter::PrepareRun() {
+  // Host names the code looks up by name are imported before any run: symbols
+  // made while a run goes are dropped at its end, and the next run would find
+  // the name bound to a symbol that is gone.
+  for (Integer i = 1; i <= FCode->Card; ++i) {
+    const TZelInstruction& I = FCode->Item(i);
+    if (I.Op == OP_EVAL_WITH && I.Res > 0) ImportHostName(FSymbols->NameId(I.Res));
+  }
   const Integer want = FSymbols->RoutineCount() * FSymbols->MaxLocals * 16 + FSymbols->Used() + StackSize;
   FSymbols->ValueBlock().Regrow(want);
   FCode->SaveOriginalOps();

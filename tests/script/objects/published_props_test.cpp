@@ -257,3 +257,22 @@ TEST(HostMethods, DefaultPropertyIndexesAreConsumed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A compiled script that reaches host objects runs again and again.
+TEST(HostMethods, ACompiledScriptRunsAgain) {
+  THostFixture f;
+  f.Add(u"1", u"program P; var i: Integer;\r\nbegin\r\nfor i := 1 to 3 do Tally.Add(i, 1);\r\n"
+              u"Form1.Button1.Width := Form1.Button1.Width + 1;\r\nend.");
+  ASSERT_TRUE(f.S.CompileScript());
+  const Integer width = f.Button->Width();
+  for (Integer run = 1; run <= 3; ++run) {
+    f.S.RunScript();
+    ASSERT_EQ(f.S.LastErrorText(), u"") << "run " << run;
+  }
+  EXPECT_EQ(f.Tally.Total, 27);
+  EXPECT_EQ(f.Button->Width(), width + 3);
+}
+
+}  // namespace
