@@ -65,6 +65,21 @@ void HandleCreateObject(TZELCode& C) {
     T.SetKind(I.Res, KindVAR);
     T.PutValue(I.Res, o->ToValue());
   }
+  // A record with an Initialize method (a static array's storage) runs it on
+  // the new instance.
+  if (rec->Kind == 2 && rec->Initializer >= 0 && size_t(rec->Initializer) < rec->Members.size()) {
+    const Integer init = rec->Members[size_t(rec->Initializer)].Id;
+    if (init > 0 && T.Kind(init) == KindSUB && T.Cnt(init) == 0) {
+      T.SaveState();
+      try {
+        C.RunRoutineOn(init, 0, o->ToValue());
+      } catch (...) {
+        T.RestoreState();
+        throw;
+      }
+      T.RestoreState();
+    }
+  }
   ++C.N;
 }
 
@@ -387,6 +402,10 @@ void HandleAssignAddress(TZELCode& C) {
       v = MakeMethodValue(S, a, sibling && IsObjectValue(self) ? self : Variant());
     } else if (a < 0 && dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, a))) {
       v = MakeMethodValue(S, a, Variant());
+    } else if (a > 0 && T.NameText(a).rfind(u"$$", 0) == 0) {
+      // A temporary (an element just read) lives no longer than this
+      // statement: its value is taken.
+      v = *Dereference(T.ValueSlot(a));
     } else if (a > 0) {
       MakeReference(Dereference(T.ValueSlot(a)), v);
     } else {
@@ -397,9 +416,31 @@ void HandleAssignAddress(TZELCode& C) {
   ++C.N;
 }
 
+// CREATE ARRAY(A, D): a Variant array of D dimensions whose high bounds were
+// pushed first dimension first; every dimension starts at 0.
+void HandleCreateArray(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction I = C.Current();
+  const Integer dims = I.Arg2;
+  if (dims < 1 || dims > 64) RaiseScriptFailure(errIncompatibleTypes);
+  std::vector<Integer> bounds(size_t(2 * dims));
+  for (Integer d = dims - 1; d >= 0; --d) {
+    Variant h;
+    C.PopValue(h);
+    const Integer high = VarIsOrdinal(h) || VarIsFloat(h) ? VarToInt(h) : -1;
+    if (high < -1 || high > 16 * 1024 * 1024) RaiseScriptFailure(u"Invalid array bound " + IntToStr(high));
+    bounds[size_t(2 * d)] = 0;
+    bounds[size_t(2 * d + 1)] = high;
+  }
+  T.SetKind(I.Arg1, KindVAR);
+  T.PutValue(I.Arg1, VarArrayCreate(bounds.data(), Integer(bounds.size()), varVariant));
+  ++C.N;
+}
+
 }  // namespace
 
 void RegisterObjectHandlers() {
+  RegisterOpcodeHandler(OP_CREATE_ARRAY, &HandleCreateArray);
   RegisterOpcodeHandler(OP_BEGIN_WITH, &HandleBeginWith);
   RegisterOpcodeHandler(OP_END_WITH, &HandleEndWith);
   RegisterOpcodeHandler(OP_USE_NAMESPACE, &HandleUseNamespace);

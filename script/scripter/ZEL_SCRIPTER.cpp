@@ -523,6 +523,27 @@ String TZelScripter::ValueToText(const Variant& V) {
     if (o->ClassRec) return u"[object " + o->ClassRec->Name + u"]";
     return u"[object]";
   }
+  if (VarIsArray(*v)) {
+    // Brackets per dimension, the last dimension outermost; a Boolean element
+    // reads true or false.
+    const Integer dims = VarArrayDimCount(*v);
+    std::vector<Integer> idx(static_cast<size_t>(dims));
+    std::function<String(Integer)> level = [&](Integer d) -> String {
+      if (d == 0) {
+        const Variant e = VarArrayGet(*v, idx.data(), dims);
+        if (e.VType == varBoolean) return e.VBoolean ? u"true" : u"false";
+        return IsUndefined(e) ? String(u"null") : ValueToText(e);
+      }
+      String t = u"[";
+      for (Integer i = VarArrayLowBound(*v, d); i <= VarArrayHighBound(*v, d); ++i) {
+        if (i > VarArrayLowBound(*v, d)) t += u",";
+        idx[size_t(d - 1)] = i;
+        t += level(d - 1);
+      }
+      return t + u"]";
+    };
+    return level(dims);
+  }
   return TZELBaseScripter::ValueToText(V);
 }
 
@@ -807,11 +828,22 @@ std::vector<Integer> CheckedArrayIndexes(const Variant& A, const std::vector<Int
 
 }  // namespace
 
+TZELMemberRec* TZelScripter::DefaultScriptProperty(TZELClassRec* C) const {
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
+    for (TZELMemberRec& m : C->Members)
+      if ((m.Flags & 1) && m.Id > 0 && FSymbols->Kind(m.Id) == KindPROP) return &m;
+  return nullptr;
+}
+
 void TZelScripter::ReadIndexed(TZELCode& C, const Variant& Holder, Integer ArgCount, Integer ResultId) {
   const Variant& h = *Dereference(&Holder);
   Variant result;
   if (TZELScriptObject* o = ValueToObject(h)) {
     if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+    if (TZELMemberRec* p = DefaultScriptProperty(o->ClassRec)) {
+      if (p->ReadId > 0 && FSymbols->Kind(p->ReadId) == KindSUB) return CallMethod(C, p->ReadId, ArgCount, ResultId, h);
+      RaiseScriptFailure(u"Cannot read write-only property " + FSymbols->NameText(p->Id));
+    }
     if (TZELPropertyDefinition* p = DefaultHostProperty(o->Instance)) {
       if (!p->ReadMethod) RaiseScriptFailure(u"Cannot read write-only property " + p->Name);
       Variant self = h;
@@ -844,6 +876,11 @@ void TZelScripter::WriteIndexed(TZELCode& C, Variant& Holder, Integer ArgCount) 
   Variant& h = *Dereference(&Holder);
   if (TZELScriptObject* o = ValueToObject(h)) {
     if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+    if (TZELMemberRec* p = DefaultScriptProperty(o->ClassRec)) {
+      // The setter takes the indexes and then the value, as pushed.
+      if (p->WriteId > 0 && FSymbols->Kind(p->WriteId) == KindSUB) return CallMethod(C, p->WriteId, ArgCount, 0, h);
+      RaiseScriptFailure(errCannotWriteReadOnlyProperty, {FSymbols->NameText(p->Id)});
+    }
     if (TZELPropertyDefinition* p = DefaultHostProperty(o->Instance)) {
       if (!p->WriteMethod) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {p->Name});
       // The setter takes the indexes and then the value, as pushed.

@@ -186,6 +186,8 @@ class TZelScripter : public TZELBaseScripter {
   // range error.
   void ReadIndexed(TZELCode& C, const Variant& Holder, Integer ArgCount, Integer ResultId);
   void WriteIndexed(TZELCode& C, Variant& Holder, Integer ArgCount);
+  // The default property of a script class (or an ancestor), nullptr when none.
+  TZELMemberRec* DefaultScriptProperty(TZELClassRec* C) const;
   // The default property a host object's class (or an ancestor) registered.
   static TZELPropertyDefinition* DefaultHostProperty(const TObject* Instance);
   // The error object (what PendingError holds while an error is pending).

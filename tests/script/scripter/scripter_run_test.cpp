@@ -129,6 +129,15 @@ const TProgramCase Programs[] = {
     {"string_read_out_of_range",
      u"program P; var t: string;\r\nbegin t := 'abc';\r\nprint t[4]; end.",
      u"error: Range check error: index 4 outside 1..3 @3"},
+    {"variant_arrays_indexed_and_printed",
+     u"program P;\r\nvar a[3];\r\nvar m[1, 2];\r\nvar i, j: Integer;\r\n"
+     u"begin a[1] := 5; print a;\r\n"
+     u"for i := 0 to 1 do for j := 0 to 2 do m[i, j] := i * 10 + j;\r\n"
+     u"print m[1, 2]; print m; end.",
+     u"[null,5,null,null]\n12\n[[0,10],[1,11],[2,12]]\n"},
+    {"variant_array_out_of_range",
+     u"program P;\r\nvar m[1, 2];\r\nbegin\r\nm[2, 0] := 1; end.",
+     u"error: Range check error: index 2 outside 0..1 @4"},
     {"method_values_rebound_at_one_call_site",
      u"program P; var f: Variant; i: Integer;\r\n"
      u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
