@@ -913,6 +913,32 @@ void TZelScripter::WriteIndexed(TZELCode& C, Variant& Holder, Integer ArgCount) 
   ++C.N;
 }
 
+void TZelScripter::CastValue(TZELCode& C, Integer TypeId, Integer ResultId) {
+  Variant v, r;
+  C.PopValue(v);
+  TZELClassRec* target = ClassRecOf(TypeId);
+  if (TZELScriptObject* o = ValueToObject(v); o && target) {
+    // A cast to a class is a view of the object for this expression: the object
+    // keeps its class (and its overrides); it must be of that class or below.
+    if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+    bool fits = !o->ClassRec;
+    for (TZELClassRec* k = o->ClassRec; k && !fits; k = AncestorOf(k)) fits = SameText(k->Name, target->Name);
+    if (!fits) RaiseScriptFailure(u"Invalid class typecast: " + o->ClassRec->Name + u" is no " + target->Name);
+    r = v;
+  } else if (target && IsUndefined(v)) {
+    r = v;  // nil stays nil
+  } else if (target) {
+    RaiseScriptFailure(errIncompatibleTypes);
+  } else {
+    FSymbols->ConvertToType(TypeId, v, r);
+  }
+  if (ResultId > 0) {
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = r;
+  }
+  ++C.N;
+}
+
 bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgCount, Integer ResultId) {
   Variant self = D.SelfValue;
   if (D.SubId < 0) {
@@ -937,6 +963,10 @@ bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgC
 }
 
 bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
+  if (Callee > 0 && ArgCount == 1 && FSymbols->Kind(Callee) == KindTYPE) {
+    CastValue(C, Callee, ResultId);
+    return true;
+  }
   if (Callee != 0 && ArgCount > 0 && (Callee < 0 || FSymbols->Kind(Callee) != KindREF))
     if (TZELDefinition* def = HostDefinitionOfId(C, Callee); def && !dynamic_cast<TZELMethodDefinition*>(def)) {
       Variant holder;

@@ -217,6 +217,9 @@ class TZelScripter : public TZELBaseScripter {
   void ReportError();
   // Calls a script routine as a method of the object Self.
   void CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self);
+  // A cast T(X) or X as T (the value on the operand stack): a class cast checks
+  // the object's class and gives the object unchanged; a base type converts.
+  void CastValue(TZELCode& C, Integer TypeId, Integer ResultId);
   // Calls the routine a method value stands for.
   bool CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgCount, Integer ResultId);
 

@@ -138,6 +138,29 @@ const TProgramCase Programs[] = {
     {"variant_array_out_of_range",
      u"program P;\r\nvar m[1, 2];\r\nbegin\r\nm[2, 0] := 1; end.",
      u"error: Range check error: index 2 outside 0..1 @4"},
+    {"procedural_types",
+     u"program P;\r\ntype TF = function(x: Integer): Integer;\r\n  TN = procedure(const S: string) of object;\r\n"
+     u"  TCount = Integer;\r\n"
+     u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
+     u"function Sq(x: Integer): Integer; begin Result := x * x; end;\r\n"
+     u"function Apply(g: TF; v: Integer): Integer; begin Result := g(v); end;\r\n"
+     u"var f: TF; i: TCount;\r\n"
+     u"begin for i := 1 to 2 do begin if i = 1 then f := Dbl else f := Sq; print f(5); end;\r\n"
+     u"print Apply(@Sq, 7); print Apply(f, 3); end.",
+     u"10\n25\n49\n9\n"},
+    {"class_casts_are_views",
+     u"program P;\r\ntype\r\n  TA = class function Speak: String; virtual; end;\r\n"
+     u"  TB = class(TA) function Speak: String; override; end;\r\n"
+     u"function TA.Speak: String; begin Result := 'A'; end;\r\n"
+     u"function TB.Speak: String; begin Result := 'B'; end;\r\n"
+     u"var o: TA; x: Integer;\r\n"
+     u"begin o := TB.Create; print TA(o).Speak; print o.Speak; o := o as TA; print o.Speak;\r\n"
+     u"x := Integer('12') + 1; print x; end.",
+     u"B\nB\nB\n13\n"},
+    {"class_cast_to_an_unrelated_class",
+     u"program P;\r\ntype TA = class end;\r\n  TC = class end;\r\nvar o: TA;\r\nbegin o := TA.Create;\r\n"
+     u"o := TC(o); end.",
+     u"error: Invalid class typecast: TA is no TC @6"},
     {"method_values_rebound_at_one_call_site",
      u"program P; var f: Variant; i: Integer;\r\n"
      u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
