@@ -103,6 +103,17 @@ TEST(PublishedProperties, SetsTravelAsTextsMasksAndMemberLists) {
   TControlsFixture g;
   ASSERT_EQ(g.Body(u"Form1.Button1.Font.Style := 2;"), u"");
   EXPECT_EQ(g.Button->Font()->GetStyle(), (TFontStyles{fsItalic}));
+  // A script set (a list of members) goes in and comes back as one.
+  TControlsFixture h;
+  ASSERT_EQ(h.Body(u"Form1.Button1.Font.Style := [0] + [2];\r\n"
+                   u"if 2 in Form1.Button1.Font.Style then print Form1.Button1.Font.Style;\r\n"
+                   u"Form1.Button1.Font.Style := Form1.Button1.Font.Style - [0];\r\n"
+                   u"print Form1.Button1.Font.Style;"),
+            u"[0,2]\n[2]\n");
+  EXPECT_EQ(h.Button->Font()->GetStyle(), (TFontStyles{fsUnderline}));
+  // A member beyond the set's type is refused.
+  TControlsFixture k;
+  EXPECT_EQ(k.Body(u"Form1.Button1.Font.Style := [9];"), u"error: Set member 9 out of range for property Style @3");
 }
 
 }  // namespace

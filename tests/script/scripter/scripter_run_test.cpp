@@ -161,6 +161,11 @@ const TProgramCase Programs[] = {
      u"program P;\r\ntype TA = class end;\r\n  TC = class end;\r\nvar o: TA;\r\nbegin o := TA.Create;\r\n"
      u"o := TC(o); end.",
      u"error: Invalid class typecast: TA is no TC @6"},
+    {"sets",
+     u"program P;\r\ntype TC = (cRed, cGreen, cBlue);\r\nvar c, d: Variant;\r\n"
+     u"begin c := [cRed, cBlue]; if cBlue in c then print 'blue'; if not (cGreen in c) then print 'no green';\r\n"
+     u"c := c + [cGreen, cRed]; print c; d := c - [cRed]; print d; print c * [cBlue, 7]; end.",
+     u"blue\nno green\n[0,1,2]\n[1,2]\n[2]\n"},
     {"method_values_rebound_at_one_call_site",
      u"program P; var f: Variant; i: Integer;\r\n"
      u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
