@@ -1,5 +1,6 @@
 // The script component's units with start-up code, in dependency order.
 #include "platform/rtl/Units.h"
+#include "script/host/ZEL_ARRAYS.h"
 #include "script/host/ZEL_NATIVE.h"
 #include "script/runtime/ScriptEngineUnit.h"
 
@@ -8,5 +9,6 @@ void InitScriptUnits() {
   InitializeUnits({
       ScriptEngineCoreUnit,
       ScriptNativeUnit,
+      ScriptArraysUnit,
   });
 }

@@ -834,6 +834,11 @@ Integer TZELPascalParser::ParseTypeSpec() {
     Integer a = NewTemp();
     SetName(a, u"__" + IntToStr(a));
     SetKind(a, KindTYPE);
+    // A dynamic array is a Variant array that SetLength sizes.
+    if (PeekTokenIs(u"of")) {
+      ParseArrayType(a);
+      return typeVARIANT;
+    }
     ParseArrayType(a);
     return a;
   }
@@ -936,6 +941,11 @@ void TZELPascalParser::ParseTypeSection() {
       ParseClassBody(2, 2, a);
     } else if (IsToken(u"(")) {
       ParseEnum(a);
+    } else if (IsToken(u"array") && PeekTokenIs(u"of")) {
+      // A named dynamic array type: an alias of Variant.
+      ParseArrayType(a);
+      Scripter->TypeAliasList.push_back({a, typeVARIANT});
+      if (TZELClassRec* cls = CurrentClassRec()) cls->AddMember(a, GetName(a), 8);
     } else if (IsToken(u"array")) {
       ParseArrayType(a);
     } else {

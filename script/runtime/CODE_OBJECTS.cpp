@@ -198,7 +198,15 @@ Variant ScopeObject(TZELCode& C, Integer A) {
 bool NextIsCall(TZELCode& C) {
   Integer p = C.N;
   TZelOpcode op = C.NextOpSkippingSeparators(p);
-  return op == OP_CALL || op == OP_ASSIGN_ADDRESS;
+  if (op == OP_CALL || op == OP_ASSIGN_ADDRESS) return true;
+  // The name's own call after its arguments (each argument is pushed with the
+  // callee in Res), within the statement.
+  const Integer r = C.Current().Res;
+  for (; r != 0 && p <= C.Card && C.Item(p).Op != OP_SEPARATOR; ++p) {
+    const TZelInstruction& I = C.Item(p);
+    if ((I.Op == OP_PUSH && I.Res == r) || (I.Op == OP_CALL && I.Arg1 == r)) return true;
+  }
+  return false;
 }
 
 // Runs a parameterless routine used as a value and stores its result in R.
@@ -441,6 +449,8 @@ void HandleCreateArray(TZELCode& C) {
 
 void RegisterObjectHandlers() {
   RegisterOpcodeHandler(OP_CREATE_ARRAY, &HandleCreateArray);
+  // A dynamic array type needs nothing at run time: its values are Variant arrays.
+  RegisterOpcodeHandler(OP_CREATE_DYNAMIC_ARRAY_TYPE, [](TZELCode& C) { ++C.N; });
   RegisterOpcodeHandler(OP_BEGIN_WITH, &HandleBeginWith);
   RegisterOpcodeHandler(OP_END_WITH, &HandleEndWith);
   RegisterOpcodeHandler(OP_USE_NAMESPACE, &HandleUseNamespace);

@@ -166,6 +166,17 @@ const TProgramCase Programs[] = {
      u"begin c := [cRed, cBlue]; if cBlue in c then print 'blue'; if not (cGreen in c) then print 'no green';\r\n"
      u"c := c + [cGreen, cRed]; print c; d := c - [cRed]; print d; print c * [cBlue, 7]; end.",
      u"blue\nno green\n[0,1,2]\n[1,2]\n[2]\n"},
+    {"dynamic_arrays",
+     u"program P;\r\ntype TInts = array of Integer;\r\nvar a: TInts; m: array of Integer; i, j: Integer;\r\n"
+     u"begin SetLength(a, 3); a[0] := 5; a[1] := 6; a[2] := 7;\r\n"
+     u"SetLength(a, 5); print a; print Length(a); print High(a); print Low(a);\r\n"
+     u"SetLength(a, 2); print a;\r\n"
+     u"SetLength(m, 2, 3); for i := 0 to 1 do for j := 0 to 2 do m[i, j] := i * 10 + j;\r\n"
+     u"SetLength(m, 3, 2); print m; print High(m, 2); end.",
+     u"[5,6,7,null,null]\n5\n4\n0\n[5,6]\n[[0,10,null],[1,11,null]]\n1\n"},
+    {"dynamic_array_out_of_range",
+     u"program P;\r\nvar a: array of string;\r\nbegin SetLength(a, 2);\r\na[2] := 'x'; end.",
+     u"error: Range check error: index 2 outside 0..1 @4"},
     {"method_values_rebound_at_one_call_site",
      u"program P; var f: Variant; i: Integer;\r\n"
      u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
