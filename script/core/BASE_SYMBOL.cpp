@@ -513,35 +513,37 @@ void TZELSymbolTable::FinishRoutine(Integer S, bool IsFunction) {
   if (!IsOwnId(S)) return;
   Integer entry = ValueSlot(S)->VType == varInteger ? ValueSlot(S)->VInteger : 0;
   if (Code && entry > 0) {
-    for (Integer i = 1; i <= Cnt(S); ++i) {
+    // A value parameter the routine never changes is passed by reference to
+    // save the copy, unless anything could tell the difference: a write to it
+    // (also of an element, or through its address), passing it on to a var
+    // parameter, or a write to a variable outside the routine or any call (the
+    // caller's variable could change under the parameter).
+    bool outsideWrites = false;
+    for (Integer k = entry; k <= Code->Card && !outsideWrites; ++k) {
+      const TZelInstruction& ins = Code->Item(k);
+      if (ins.Op == OP_SEPARATOR) continue;
+      const Integer target = ins.Op == OP_PUT_PROPERTY ? ins.Arg1 : ins.Res;
+      outsideWrites = ins.Op == OP_CALL || ins.Op == OP_CALL_CONSTRUCTOR ||
+                      (target > 0 && IsOwnId(target) && Rec(target).Knd == KindVAR && Level(target) != S);
+    }
+    for (Integer i = 1; i <= Cnt(S) && !outsideWrites; ++i) {
       Integer p = ParamId(S, i);
-      if (Misc(p) == 0) {
-        bool written = false;
-        // An element store (s[1] := 'X') or taking the address writes it too:
-        // such a parameter needs a copy of its own.
-        for (Integer k = entry; k <= Code->Card && !written; ++k) {
-          const TZelInstruction& ins = Code->Item(k);
-          written = ins.Res == p || (ins.Op == OP_PUT_PROPERTY && ins.Arg1 == p) ||
-                    (ins.Op == OP_ASSIGN_ADDRESS && ins.Arg2 == p);
-        }
-        if (!written) SetMisc(p, 2);
-      }
-      if (Misc(p) != 2) continue;
-      for (Integer k = entry; k <= Code->Card; ++k) {
+      if (Misc(p) != 0) continue;
+      bool own = false;
+      for (Integer k = entry; k <= Code->Card && !own; ++k) {
         const TZelInstruction& ins = Code->Item(k);
-        bool bad = ins.Res == p && ins.Op != OP_SEPARATOR;
-        if (!bad && ins.Op == OP_PUSH && ins.Arg1 == p) {
-          Integer r = ins.Res, argNo = ins.Arg2;
+        if (ins.Op == OP_SEPARATOR) continue;
+        own = ins.Res == p || (ins.Op == OP_PUT_PROPERTY && ins.Arg1 == p) ||
+              (ins.Op == OP_ASSIGN_ADDRESS && ins.Arg2 == p);
+        if (!own && ins.Op == OP_PUSH && ins.Arg1 == p) {
+          const Integer r = ins.Res, argNo = ins.Arg2;
           if (r < 0)
-            bad = FScripter->DefinitionParamByRef(-r, argNo);
+            own = FScripter->DefinitionParamByRef(-r, argNo);
           else if (IsOwnId(r) && Rec(r).Knd == KindSUB)
-            bad = Misc(ParamId(r, argNo)) == 1;
-        }
-        if (bad) {
-          Code->SetCard(k);
-          RaiseScriptFailure(errLeftSideCannotBeAssigned);
+            own = Misc(ParamId(r, argNo)) == 1;
         }
       }
+      if (!own) SetMisc(p, 2);
     }
   }
   Integer prev = S, linked = 0;

@@ -89,18 +89,30 @@ TEST(SymbolTable, FinishRoutineLinksLocalsAndMarksReadOnlyParams) {
   EXPECT_EQ(M.Symbols.Next(l2), -1);
   EXPECT_EQ(M.Symbols.MaxLocals, 5);
 
-  // A read-only parameter passed on as a var argument is refused, with the code
-  // cut back to the offending instruction.
+  // A value parameter passed on as a var argument is valid: it gets a copy of
+  // its own, which the var parameter then changes.
   TScriptMachine N;
   Integer g = N.Routine(u"g", 1, {true});
   Integer h = N.Routine(u"h", 1);
   N.BeginBody(h);
   N.E(OP_NOP);
-  Integer push = N.E(OP_PUSH, N.Param(h, 1), 1, g);
+  N.E(OP_PUSH, N.Param(h, 1), 1, g);
   N.E(OP_CALL, g, 1, 0);
-  N.E(OP_RET);
-  EXPECT_THROW(N.Symbols.FinishRoutine(h, false), TZELScriptFailure);
-  EXPECT_EQ(N.Code.Card, push);
+  Integer ret = N.E(OP_RET);
+  EXPECT_NO_THROW(N.Symbols.FinishRoutine(h, false));
+  EXPECT_EQ(N.Code.Card, ret);
+  EXPECT_EQ(N.Symbols.Misc(N.Param(h, 1)), 0);
+
+  // A routine that writes a variable outside itself keeps copies of its value
+  // parameters: the caller's variable may be the one passed.
+  TScriptMachine O;
+  Integer outer = O.Symbols.AddValue(Variant(), true);
+  O.Symbols.SetKind(outer, KindVAR);
+  Integer k = O.Routine(u"k", 1);
+  O.BeginBody(k);
+  O.E(OP_ASSIGN, outer, O.Param(k, 1), outer);
+  O.EndBody(k);
+  EXPECT_EQ(O.Symbols.Misc(O.Param(k, 1)), 0);
 }
 
 TEST(SymbolTable, ResetsAndSaveRestore) {

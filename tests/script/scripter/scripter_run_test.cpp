@@ -177,6 +177,15 @@ const TProgramCase Programs[] = {
     {"dynamic_array_out_of_range",
      u"program P;\r\nvar a: array of string;\r\nbegin SetLength(a, 2);\r\na[2] := 'x'; end.",
      u"error: Range check error: index 2 outside 0..1 @4"},
+    {"value_parameters_are_copies",
+     u"program P;\r\nvar g: string; a: array of Integer;\r\n"
+     u"procedure Show(s: string); begin g := 'changed'; print s; end;\r\n"
+     u"procedure Twist(var t: string); begin t := t + '!'; end;\r\n"
+     u"procedure Pass(s: string); begin Twist(s); print s; end;\r\n"
+     u"procedure Poke(b: Variant); begin b[0] := 99; print b[0]; end;\r\n"
+     u"begin g := 'first'; Show(g); Pass(g); print g;\r\n"
+     u"SetLength(a, 1); a[0] := 1; Poke(a); print a[0]; end.",
+     u"first\nchanged!\nchanged\n99\n1\n"},
     {"method_values_rebound_at_one_call_site",
      u"program P; var f: Variant; i: Integer;\r\n"
      u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
