@@ -176,6 +176,14 @@ void TZELEventHandlerList::Clear() {
   FItems.clear();
 }
 
+Variant EventMethodValue(TZelScripter& S, const TMethod& M) {
+  auto* code = static_cast<const TMethodCode*>(M.Code);
+  if (!code || code->Invoke != &FireHostEvent || !M.Data) return Variant();
+  auto* h = static_cast<TZELEventHandler*>(M.Data);
+  if (&h->Scripter != &S) return Variant();
+  return MakeMethodValue(S, h->SubId, h->SelfValue);
+}
+
 void BindHostEvent(TZelScripter& S, TZELScriptObject* Obj, PPropInfo Prop, const Variant& V) {
   TObject* I = Obj->Instance;
   const Variant& v = *Dereference(const_cast<Variant*>(&V));

@@ -59,6 +59,10 @@ class TZELEventHandlerList {
   std::vector<std::unique_ptr<TZELEventHandler>> FItems;
 };
 
+// The method value behind an event property's handler when this scripter bound
+// it; empty for any other handler.
+Variant EventMethodValue(TZelScripter& S, const TMethod& M);
+
 // Binds the method value V to event property Prop of Obj's host instance (an
 // empty value clears the event). Anything but a method value of a script
 // routine raises "Incompatible types".

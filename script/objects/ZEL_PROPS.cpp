@@ -125,7 +125,9 @@ void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& 
         return;
       case tkVariant: Result = GetVariantProp(I, p); return;
       case tkInt64: Result = GetInt64Prop(I, p); return;
-      default: return;  // method values and the rest have no script form
+      // An event reads as the method value the script bound to it.
+      case tkMethod: Result = EventMethodValue(S, GetMethodProp(I, p)); return;
+      default: return;  // the rest have no script form
     }
   }
   if (auto* c = dynamic_cast<TComponent*>(I))

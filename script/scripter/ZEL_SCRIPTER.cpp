@@ -1009,6 +1009,19 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
       return true;
     }
   }
+  if (!m && ArgCount == 0 && SameText(Names()->Strings(nameId), u"ClassName")) {
+    // The class of the object as the script sees it: a script class reports
+    // its own name, also when it descends from a host class.
+    const bool scriptClass = o->ClassRec && o->ClassRec->Id > 0;
+    const String name = scriptClass  ? o->ClassRec->Name
+                        : o->Instance ? o->Instance->ClassName()
+                        : o->ClassRec ? o->ClassRec->Name
+                                      : String();
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = name;
+    ++C.N;
+    return true;
+  }
   if (!m && o->Instance && HasPublishedMember(o, Names()->Strings(nameId))) {
     Variant v;
     GetPublishedProperty(*this, o, Names()->Strings(nameId), v);

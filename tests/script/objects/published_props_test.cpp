@@ -233,6 +233,22 @@ TEST(HostEvents, ScriptRoutinesBehindControlEvents) {
   EXPECT_TRUE(f.Form->CloseQuery());
 }
 
+TEST(HostEvents, AnEventReadsAsItsMethodValue) {
+  THostFixture f;
+  // One handler shared by two buttons, and a routine named without "@".
+  ASSERT_EQ(f.Run(u"program P;\r\nvar Clicks: Integer;\r\n"
+                  u"procedure Click(Sender: TObject);\r\nbegin\r\n  Clicks := Clicks + 1;\r\n"
+                  u"  Sender.Caption := Sender.Name + '!';\r\nend;\r\n"
+                  u"begin\r\n  Clicks := 0;\r\n  Form1.Button1.OnClick := Click;\r\n"
+                  u"  Form1.ListBox1.OnClick := Form1.Button1.OnClick;\r\n"
+                  u"  print Form1.ClassName + ' ' + Form1.Button1.ClassName;\r\nend."),
+            u"TForm TButton\n");
+  f.List->Click();
+  f.Button->Click();
+  EXPECT_EQ(f.List->Caption(), u"ListBox1!");
+  EXPECT_EQ(f.Button->Caption(), u"Button1!");
+}
+
 TEST(HostEvents, OnlyMethodValuesBindAndNilClears) {
   THostFixture f;
   EXPECT_EQ(f.Run(u"program P;\r\nprocedure Click(Sender: TObject);\r\nbegin\r\nend;\r\n"

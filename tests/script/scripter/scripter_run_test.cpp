@@ -155,8 +155,8 @@ const TProgramCase Programs[] = {
      u"function TB.Speak: String; begin Result := 'B'; end;\r\n"
      u"var o: TA; x: Integer;\r\n"
      u"begin o := TB.Create; print TA(o).Speak; print o.Speak; o := o as TA; print o.Speak;\r\n"
-     u"x := Integer('12') + 1; print x; end.",
-     u"B\nB\nB\n13\n"},
+     u"x := Integer('12') + 1; print x; print TA(o).ClassName; end.",
+     u"B\nB\nB\n13\nTB\n"},
     {"class_cast_to_an_unrelated_class",
      u"program P;\r\ntype TA = class end;\r\n  TC = class end;\r\nvar o: TA;\r\nbegin o := TA.Create;\r\n"
      u"o := TC(o); end.",
