@@ -327,7 +327,17 @@ void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
         }
         break;
       case OP_ASSIGN:
+      case OP_ASSIGN_ADDRESS:
         if (I.Arg2 == OldId) I.Arg2 = NewId;
+        break;
+      // An element store names its target, and each argument pushed names its
+      // callee.
+      case OP_PUT_PROPERTY:
+        if (I.Arg1 == OldId) I.Arg1 = NewId;
+        break;
+      case OP_PUSH:
+        if (I.Arg1 == OldId) I.Arg1 = NewId;
+        if (I.Res == OldId) I.Res = NewId;
         break;
       default: break;
     }

@@ -265,14 +265,17 @@ TEST(HostEvents, OnlyMethodValuesBindAndNilClears) {
 }
 
 // Indexes through a published property holding a list reach the list's
-// default property.
+// default property; a host object named directly is indexed the same way.
 TEST(HostMethods, DefaultPropertyIndexesAreConsumed) {
   THostFixture f;
   EXPECT_EQ(f.Body(u"Form1.ListBox1.Items.Add('red');\r\n"
                    u"Form1.ListBox1.Items.Add('green');\r\n"
                    u"Form1.ListBox1.Items[1] := 'blue';\r\n"
-                   u"print Form1.ListBox1.Items[0] + Form1.ListBox1.Items[1];"),
-            u"redblue\n");
+                   u"print Form1.ListBox1.Items[0] + Form1.ListBox1.Items[1];\r\n"
+                   u"Tally[2] := 'two';\r\n"
+                   u"print Tally[2];"),
+            u"redblue\ntwo\n");
+  EXPECT_EQ(f.Tally.Slots[2], u"two");
   auto* items = static_cast<TStrings*>(GetObjectProp(f.List, u"Items"));
   EXPECT_EQ(items->Strings(1), u"blue");
   // The operand stack is balanced: a loop of indexed accesses runs through.
