@@ -582,16 +582,24 @@ Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount, Integer ByRefMask)
 }
 
 Integer TZELCode::RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self, Integer ByRefMask) {
-  PendingSelf = Self;
+  // The routine's Self refers to this Variant while the nested run goes; it is
+  // pointed back where it was afterwards, so nothing refers to it once gone.
+  Variant self = *Dereference(&Self);
+  const Integer selfId = TZELSymbolTable::SelfId(SubId);
+  Variant* saved = FSymbols->IsOwnId(selfId) ? FSymbols->Rec(selfId).Addr : nullptr;
+  auto restore = [&] {
+    HasPendingSelf = false;
+    PendingSelf = nullptr;
+    if (FSymbols->IsOwnId(selfId) && FSymbols->Rec(selfId).Addr == &self) FSymbols->Rec(selfId).Addr = saved;
+  };
+  PendingSelf = &self;
   HasPendingSelf = true;
   try {
     Integer r = RunRoutine(SubId, ArgCount, ByRefMask);
-    HasPendingSelf = false;
-    PendingSelf.Clear();
+    restore();
     return r;
   } catch (...) {
-    HasPendingSelf = false;
-    PendingSelf.Clear();
+    restore();
     throw;
   }
 }

@@ -129,10 +129,10 @@ static void HandleCall(TZELCode& C) {
     FunctionNotFound(C, callee);
   }
   if (C.HasPendingSelf) {
-    Variant self = C.PendingSelf;
+    Variant* self = C.PendingSelf;
     C.HasPendingSelf = false;
-    C.PendingSelf.Clear();
-    return CallRoutineById(C, callee, I.Arg2, true, I.Res, &self);
+    C.PendingSelf = nullptr;
+    return CallRoutineById(C, callee, I.Arg2, true, I.Res, self);
   }
   const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
   if (running > 0 && T.Level(running) == T.Level(I.Arg1) && T.Level(running) > 0) {

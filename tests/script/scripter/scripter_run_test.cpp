@@ -186,6 +186,16 @@ const TProgramCase Programs[] = {
      u"begin g := 'first'; Show(g); Pass(g); print g;\r\n"
      u"SetLength(a, 1); a[0] := 1; Poke(a); print a[0]; end.",
      u"first\nchanged!\nchanged\n99\n1\n"},
+    {"static_arrays",
+     u"program P;\r\ntype TGrid = array[1..2, 0..3] of Integer;\r\n"
+     u"var a: array[1..3] of string; g: TGrid; i, j: Integer;\r\n"
+     u"begin a[1] := 'x'; a[3] := 'z'; print a[3] + a[1];\r\n"
+     u"for i := 1 to 2 do for j := 0 to 3 do g[i, j] := i * 10 + j;\r\n"
+     u"print g[2, 3]; print g[1, 0]; end.",
+     u"zx\n23\n10\n"},
+    {"static_array_out_of_range",
+     u"program P;\r\nvar a: array[1..3] of Integer;\r\nbegin\r\na[4] := 1; end.",
+     u"error: Range check error: index 3 outside 0..2 @2"},
     {"method_values_rebound_at_one_call_site",
      u"program P; var f: Variant; i: Integer;\r\n"
      u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
