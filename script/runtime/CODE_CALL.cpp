@@ -61,14 +61,20 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     I.CallSubId = s;
   }
   Integer e = T.Cnt(s);
-  Integer l = TZELSymbolTable::ParamId(s, ArgCount);
   if (ArgCount < e) {
+    // Each missing parameter takes its default, in order: the first default
+    // recorded for it (a method's header and its implementation may both give
+    // one); the first one without a default ends the defaults.
     TDefaultParameterList& defs = *C.Scripter()->DefaultParams();
-    for (Integer d = defs.FirstDefault(s); d >= 0; d = defs.NextDefault(d, s))
-      if (defs.Items(d)->ParamId > l) {
-        C.Stack.Push(TZELPointerInt(&defs.Items(d)->Value));
-        ++ArgCount;
-      }
+    for (Integer k = ArgCount + 1; k <= e; ++k) {
+      const Integer param = TZELSymbolTable::ParamId(s, k);
+      const Variant* value = nullptr;
+      for (Integer d = defs.FirstDefault(s); d >= 0 && !value; d = defs.NextDefault(d, s))
+        if (defs.Items(d)->ParamId == param) value = &defs.Items(d)->Value;
+      if (!value) break;
+      C.Stack.Push(TZELPointerInt(value));
+      ++ArgCount;
+    }
     if (ArgCount < e && C.DeclareOn) RaiseScriptFailure(errNotEnoughParameters);
   }
   if (ArgCount > e) {

@@ -782,9 +782,11 @@ TZELPropertyDefinition* TZelScripter::DefaultHostProperty(const TObject* Instanc
 
 namespace {
 
+// A range error is an error of the program, not of the engine: the script's own
+// try statements can catch it, as a Pascal program catches its range errors.
 [[noreturn]] void RaiseRangeError(Integer Index, Integer Low, Integer High) {
-  RaiseScriptFailure(u"Range check error: index " + IntToStr(Index) + u" outside " + IntToStr(Low) + u".." +
-                     IntToStr(High));
+  throw Exception(u"Range check error: index " + IntToStr(Index) + u" outside " + IntToStr(Low) + u".." +
+                  IntToStr(High));
 }
 
 Integer IndexOf(const Variant& V) {

@@ -126,6 +126,16 @@ const TProgramCase Programs[] = {
     {"string_write_out_of_range",
      u"program P; var t: string;\r\nbegin t := 'abc';\r\nt[0] := 'Z'; end.",
      u"error: Range check error: index 0 outside 1..3 @3"},
+    {"range_errors_are_caught_by_the_script",
+     u"program P; var t: string; a: array of Integer;\r\nbegin t := 'abc'; SetLength(a, 2);\r\n"
+     u"try t[9] := 'y'; except on E do print E.Message; end;\r\n"
+     u"try print a[2]; except on E do print E.Message; end; print 'on'; end.",
+     u"Range check error: index 9 outside 1..3\nRange check error: index 2 outside 0..1\non\n"},
+    {"defaults_given_in_a_method_header_and_its_body",
+     u"program P;\r\ntype TC = class F: Integer; procedure Add(By: Integer = 1); end;\r\n"
+     u"procedure TC.Add(By: Integer = 1); begin F := F + By; end;\r\n"
+     u"var c: TC;\r\nbegin c := TC.Create; c.F := 0; c.Add; c.Add(5); print c.F; end.",
+     u"6\n"},
     {"string_read_out_of_range",
      u"program P; var t: string;\r\nbegin t := 'abc';\r\nprint t[4]; end.",
      u"error: Range check error: index 4 outside 1..3 @3"},
