@@ -994,8 +994,16 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer nameId = FSymbols->NameId(Callee);
   // The member is looked up in the object's own class first: that is what makes
-  // a method declared virtual in an ancestor run its override.
-  TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, nameId) : nullptr;
+  // a method declared virtual in an ancestor run its override. An inherited
+  // call (flag 1) starts at the ancestor of the running method's class.
+  TZELMemberRec* m = nullptr;
+  if (FSymbols->Misc(Callee) & 1) {
+    const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
+    TZELClassRec* own = running > 0 ? ClassRecOf(FSymbols->Level(running)) : nullptr;
+    if (TZELClassRec* ancestor = own ? AncestorOf(own) : nullptr) m = FindMember(ancestor, nameId);
+  } else if (o->ClassRec) {
+    m = FindMember(o->ClassRec, nameId);
+  }
   if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB) {
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
     return true;

@@ -136,6 +136,22 @@ const TProgramCase Programs[] = {
      u"procedure TC.Add(By: Integer = 1); begin F := F + By; end;\r\n"
      u"var c: TC;\r\nbegin c := TC.Create; c.F := 0; c.Add; c.Add(5); print c.F; end.",
      u"6\n"},
+    {"inherited_calls_and_objects_in_arrays",
+     u"program P;\r\ntype\r\n  TShape = class Name: string; constructor Create(AName: string);\r\n"
+     u"    function Area: Double; virtual; end;\r\n"
+     u"  TSquare = class(TShape) Side: Double; constructor Create(ASide: Double);\r\n"
+     u"    function Area: Double; override; end;\r\n"
+     u"constructor TShape.Create(AName: string); begin Name := AName; end;\r\n"
+     u"function TShape.Area: Double; begin Result := 0; end;\r\n"
+     u"constructor TSquare.Create(ASide: Double); begin inherited Create('square'); Side := ASide; end;\r\n"
+     u"function TSquare.Area: Double; begin Result := Side * Side + inherited Area; end;\r\n"
+     u"function Sum(const xs: array of Integer): Integer; var k: Integer;\r\n"
+     u"begin Result := 0; for k := 0 to High(xs) do Result := Result + xs[k]; end;\r\n"
+     u"var shapes: array of TShape; i: Integer; total: Double;\r\n"
+     u"begin SetLength(shapes, 2); shapes[0] := TShape.Create('none'); shapes[1] := TSquare.Create(3);\r\n"
+     u"total := 0; for i := 0 to 1 do total := total + shapes[i].Area;\r\n"
+     u"print total; print shapes[1].Name; print Sum([1, 2, 3]); end.",
+     u"9\nsquare\n6\n"},
     {"string_read_out_of_range",
      u"program P; var t: string;\r\nbegin t := 'abc';\r\nprint t[4]; end.",
      u"error: Range check error: index 4 outside 1..3 @3"},
