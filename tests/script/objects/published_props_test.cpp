@@ -24,6 +24,9 @@ struct TControlsFixture : TScripterFixture {
     List = Make(u"TListBox");
     List->SetName(u"ListBox1");
     List->SetParent(Form);
+    TControl* edit = Make(u"TEdit");
+    edit->SetName(u"Edit1");
+    edit->SetParent(Form);
     S.Definitions().AddObject(u"Form1", Form, nullptr, &S);
   }
   ~TControlsFixture() { delete Form; }
@@ -76,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
         // give their display text.
         TPropCase{u"Form1.Button1.Caption := 65; print Form1.Button1.Caption;", u"A\n"},
         TPropCase{u"Form1.Button1.Caption := 2.5; print Form1.Button1.Caption;", u"2.5\n"},
+        // A character property takes a one-character text or a character code.
+        TPropCase{u"Form1.Edit1.PasswordChar := '*'; print Form1.Edit1.PasswordChar;", u"*\n"},
+        TPropCase{u"Form1.Edit1.PasswordChar := 42.0; print Form1.Edit1.PasswordChar;", u"*\n"},
+        TPropCase{u"Form1.Edit1.PasswordChar := 'ab';", u"error: Cannot convert 'ab' into a character @3"},
         // Enumerations by name or ordinal; Booleans read as Booleans.
         TPropCase{u"Form1.Button1.Align := 'alClient'; print Form1.Button1.Align;", u"5\n"},
         TPropCase{u"Form1.Button1.Align := 'alNowhere';",
