@@ -122,6 +122,10 @@ void FireHostEvent(const TMethodCode*, void* Data, TEventArg* Args, int ArgCount
   std::vector<Variant> values(size_t(n > 0 ? n : 0));
   for (Integer i = 0; i < n; ++i) values[size_t(i)] = ArgToValue(S, Args[i]);
   const bool running = S.State == ssRunning;
+  // The handler the binding replaced runs before or after the script when the
+  // mode says so (never when it is a binding of this very handler).
+  const bool callOld = H->OldHandler.Code && H->OldHandler.Data != H;
+  if (callOld && H->Mode == 1) InvokeMethod(H->OldHandler, Args, ArgCount, Result);
   T.SaveState();
   try {
     for (Integer i = 0; i < n; ++i) C.Stack.Push(TZELPointerInt(&values[size_t(i)]));
@@ -141,10 +145,16 @@ void FireHostEvent(const TMethodCode*, void* Data, TEventArg* Args, int ArgCount
     // on the running form) records it and shows it like any run error.
     if (running) throw;
     S.SetError(E.Message, C.N);
-    S.ShowError();
+    S.ReportError();
     return;
   }
   T.RestoreState();
+  if (!running && S.IsError()) {
+    // The routine's run recorded its error: it is shown like a run's.
+    S.ReportError();
+    return;
+  }
+  if (callOld && H->Mode == 2) InvokeMethod(H->OldHandler, Args, ArgCount, Result);
 }
 
 }  // namespace
@@ -194,6 +204,7 @@ void BindHostEvent(TZelScripter& S, TZELScriptObject* Obj, PPropInfo Prop, const
     RaiseScriptFailure(String(errIncompatibleTypes) + u": event " + Prop->Name + u" takes a script routine");
   auto h = std::make_unique<TZELEventHandler>(S, d->SubId, d->SelfValue, I, Prop);
   h->OldHandler = GetMethodProp(I, Prop);
+  h->Mode = S.OverrideHandlerMode;
   TZELEventHandler* H = S.EventHandlers().Add(std::move(h));
   SetMethodProp(I, Prop, H->AsMethod());
 }

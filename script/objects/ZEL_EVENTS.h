@@ -39,6 +39,7 @@ class TZELEventHandler {
   TObject* Instance;  // the host object whose event is bound; nil once freed by the script
   PPropInfo PropInfo;
   TMethod OldHandler;
+  Integer Mode = 0;  // the scripter's OverrideHandlerMode when bound
   // What TMethod::Code points at; Data is the handler.
   TMethodCode Code;
   TMethod AsMethod() { return TMethod{&Code, this}; }

@@ -55,6 +55,9 @@ class TZelScripter : public TZELBaseScripter {
   TZELDefinitionList& Definitions() { return FDefinitions; }
   // The call frame of standard routines.
   TZELMethodBody& MethodBody() { return FMethodBody; }
+  // What a bound host event does with the handler it replaced: 0 never calls
+  // it, 1 calls it before the script routine, 2 after.
+  Integer OverrideHandlerMode = 0;
   // The host events bound to script routines; emptied by every reset.
   TZELEventHandlerList& EventHandlers() { return FEventHandlers; }
 
@@ -116,6 +119,8 @@ class TZelScripter : public TZELBaseScripter {
   String LastErrorText() const { return FError.Description; }
   Integer LastErrorLine() const { return FError.LineNumber; }
   void ShowError();
+  // Shows the pending error once: OnShowError when assigned, else the box.
+  void ReportError();
 
   // The class record of a class id (script ids are symbols), nullptr when none.
   TZELClassRec* ClassRecOf(Integer ClassId) const { return FContext.ClassList.FindById(ClassId); }
@@ -214,7 +219,6 @@ class TZelScripter : public TZELBaseScripter {
   void RunClassInitializations();
   // Empties the class table; the objects whose class records go with it are freed.
   void ClearClassTable();
-  void ReportError();
   // Calls a script routine as a method of the object Self.
   void CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self);
   // A cast T(X) or X as T (the value on the operand stack): a class cast checks

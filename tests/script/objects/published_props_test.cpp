@@ -313,3 +313,57 @@ TEST(HostMethods, ACompiledScriptRunsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+class TClickLog : public TObject {
+  ZEL_DECLARE_CLASS(TClickLog, TObject)
+
+ public:
+  void Clicked(TObject* Sender) {
+    auto* c = static_cast<TControl*>(Sender);
+    c->SetCaption(c->Caption() + u"host;");
+  }
+};
+
+}  // namespace
+
+ZEL_IMPLEMENT_CLASS(TClickLog, u"published_props_test")
+
+namespace {
+
+// The handler a binding replaces runs before the script, after it, or not at
+// all, as the scripter's mode says when the event is bound.
+TEST(HostEvents, TheReplacedHandlerRunsAsTheModeSays) {
+  const struct {
+    Integer Mode;
+    const char16_t* Caption;
+  } cases[] = {{0, u"script;"}, {1, u"host;script;"}, {2, u"script;host;"}};
+  for (const auto& c : cases) {
+    THostFixture f;
+    TClickLog log;
+    f.Button->OnClick = Bind(&log, &TClickLog::Clicked);
+    f.S.OverrideHandlerMode = c.Mode;
+    ASSERT_EQ(f.Run(u"program P;\r\nprocedure Click(Sender: TObject);\r\nbegin\r\n"
+                    u"  Sender.Caption := Sender.Caption + 'script;';\r\nend;\r\n"
+                    u"begin\r\n  Form1.Button1.Caption := '';\r\n  Form1.Button1.OnClick := @Click;\r\nend."),
+              u"");
+    f.Button->Click();
+    EXPECT_EQ(f.Button->Caption(), String(c.Caption)) << "mode " << c.Mode;
+  }
+}
+
+// A failing routine behind an event fired after the run is recorded and shown
+// once; the host's call returns normally.
+TEST(HostEvents, AFailureInsideAnEventIsRecorded) {
+  THostFixture f;
+  ASSERT_EQ(f.Run(u"program P;\r\nprocedure Click(Sender: TObject);\r\nbegin\r\n  Sender.Colour := 1;\r\nend;\r\n"
+                  u"begin\r\n  Form1.Button1.OnClick := @Click;\r\nend."),
+            u"");
+  EXPECT_NO_THROW(f.Button->Click());
+  EXPECT_TRUE(f.S.IsError());
+  EXPECT_EQ(f.S.LastErrorText(), u"Property \"Colour\" not found in class TButton");
+  EXPECT_EQ(f.Shown, 1);
+}
+
+}  // namespace
