@@ -2195,6 +2195,8 @@ Integer TZELPascalParser::ParseFactor() {
       Integer e = ParseExpression();
       Match(u")");
       ReadToken();
+      // (o as TA).Speak: members and indexes of a parenthesized value.
+      if (IsToken(u".")) return ParseDesignator(e);
       return e;
     }
     if (id == pcOpenBracket) return ParseIndexList();

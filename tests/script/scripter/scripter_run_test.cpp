@@ -180,7 +180,7 @@ const TProgramCase Programs[] = {
      u"function TA.Speak: String; begin Result := 'A'; end;\r\n"
      u"function TB.Speak: String; begin Result := 'B'; end;\r\n"
      u"var o: TA; x: Integer;\r\n"
-     u"begin o := TB.Create; print TA(o).Speak; print o.Speak; o := o as TA; print o.Speak;\r\n"
+     u"begin o := TB.Create; print TA(o).Speak; print o.Speak; print (o as TA).Speak;\r\n"
      u"x := Integer('12') + 1; print x; print TA(o).ClassName; end.",
      u"B\nB\nB\n13\nTB\n"},
     {"class_cast_to_an_unrelated_class",
