@@ -1019,6 +1019,29 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
       return true;
     }
   }
+  if (!m && ArgCount == 0 && SameText(Names()->Strings(nameId), u"Destroy") && o != FErrorObject &&
+      !o->IsClassObject) {
+    // The root destructor (Free): a host instance goes with its wrapper, and
+    // its events forget it; the variable the object was taken from is emptied.
+    if (TObject* instance = o->Instance; instance && instance != o) {
+      FEventHandlers.Forget(instance);
+      FHostWrappers.erase(instance);
+      o->Instance = nullptr;
+      o->OwnsInstance = false;
+      delete instance;
+    }
+    FHeap.FreeObject(o);
+    FSymbols->ClearValue(Callee);
+    for (Integer p = C.N - 1; p >= 1 && p >= C.N - 4; --p) {
+      const TZelInstruction& I = C.Item(p);
+      if (I.Op == OP_CREATE_REF && I.Res == Callee) {
+        if (I.Arg1 > 0 && FSymbols->Kind(I.Arg1) == KindVAR) FSymbols->PutValue(I.Arg1, Null());
+        break;
+      }
+    }
+    ++C.N;
+    return true;
+  }
   if (!m && ArgCount == 0 && SameText(Names()->Strings(nameId), u"ClassName")) {
     // The class of the object as the script sees it: a script class reports
     // its own name, also when it descends from a host class.

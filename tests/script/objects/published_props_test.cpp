@@ -367,3 +367,24 @@ TEST(HostEvents, AFailureInsideAnEventIsRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Free on a host object frees the instance, its bound events forget it, and
+// the variable it was taken from is nil; a script object is freed the same way.
+TEST(HostMethods, FreeReleasesHostAndScriptObjects) {
+  THostFixture f;
+  const Integer before = f.Form->ComponentCount();
+  EXPECT_EQ(f.Run(u"program P;\r\ntype TC = class X: Integer; end;\r\nvar b: Variant; c: TC;\r\n"
+                  u"procedure Click(Sender: TObject);\r\nbegin\r\nend;\r\n"
+                  u"begin\r\n  b := Form1.Button1;\r\n  b.OnClick := @Click;\r\n  b.Free;\r\n  print b = nil;\r\n"
+                  u"  c := TC.Create;\r\n  c.Free;\r\n  print c = nil;\r\nend."),
+            u"True\nTrue\n");
+  f.Button = nullptr;
+  EXPECT_EQ(f.Form->ComponentCount(), before - 1);
+  // The reset leaves the freed button alone.
+  f.S.ClearScript();
+  EXPECT_EQ(f.S.EventHandlers().Count(), 0);
+}
+
+}  // namespace
