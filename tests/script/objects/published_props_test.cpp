@@ -204,16 +204,23 @@ TEST(HostMethods, CountErrorsAndReadOnlyProperties) {
 
 TEST(HostMethods, IndexedPropertiesAndItemsOfAControl) {
   THostFixture f;
+  // Indexes through a published property holding a list reach the list's
+  // default property; a host object named directly is indexed the same way.
   EXPECT_EQ(f.Body(u"Tally.Slot[1] := 'one';\r\n"
                    u"print Tally.Slot[1];\r\n"
                    u"Form1.ListBox1.Items.Add('red');\r\n"
-                   u"Form1.ListBox1.Items.Add('green');"),
-            u"one\n");
+                   u"Form1.ListBox1.Items.Add('green');\r\n"
+                   u"print Form1.ListBox1.Items[0] + Form1.ListBox1.Items[1];\r\n"
+                   u"Form1.ListBox1.Items[1] := 'blue';\r\n"
+                   u"Tally[2] := 'two';\r\n"
+                   u"print Tally[2];"),
+            u"one\nredgreen\ntwo\n");
   EXPECT_EQ(f.Tally.Slots[1], u"one");
+  EXPECT_EQ(f.Tally.Slots[2], u"two");
   auto* items = static_cast<TStrings*>(GetObjectProp(f.List, u"Items"));
   ASSERT_NE(items, nullptr);
   EXPECT_EQ(items->Count(), 2);
-  EXPECT_EQ(items->Strings(1), u"green");
+  EXPECT_EQ(items->Strings(1), u"blue");
 }
 
 }  // namespace
@@ -271,21 +278,9 @@ TEST(HostEvents, OnlyMethodValuesBindAndNilClears) {
             u"error: Incompatible types: event OnClick takes a script routine @3");
 }
 
-// Indexes through a published property holding a list reach the list's
-// default property; a host object named directly is indexed the same way.
 TEST(HostMethods, DefaultPropertyIndexesAreConsumed) {
-  THostFixture f;
-  EXPECT_EQ(f.Body(u"Form1.ListBox1.Items.Add('red');\r\n"
-                   u"Form1.ListBox1.Items.Add('green');\r\n"
-                   u"Form1.ListBox1.Items[1] := 'blue';\r\n"
-                   u"print Form1.ListBox1.Items[0] + Form1.ListBox1.Items[1];\r\n"
-                   u"Tally[2] := 'two';\r\n"
-                   u"print Tally[2];"),
-            u"redblue\ntwo\n");
-  EXPECT_EQ(f.Tally.Slots[2], u"two");
-  auto* items = static_cast<TStrings*>(GetObjectProp(f.List, u"Items"));
-  EXPECT_EQ(items->Strings(1), u"blue");
-  // The operand stack is balanced: a loop of indexed accesses runs through.
+  // The indexes are taken off the operand stack: a loop of indexed accesses
+  // through a default property runs through.
   THostFixture g;
   EXPECT_EQ(g.Run(u"program P;\r\nvar i: Integer;\r\nbegin\r\nForm1.ListBox1.Items.Add('x');\r\n"
                   u"for i := 1 to 3000 do Form1.ListBox1.Items[0] := Form1.ListBox1.Items[0];\r\n"
