@@ -2,12 +2,17 @@
 // conversion of the same stream. Counters give properties per second; the
 // components' insertion news go only to those that hear them, so reading grows
 // linearly with the number of components: BM_ReadScaling reads 1,000 and 10,000
-// in one run and reports the ratio of the two times (10 is linear).
+// in one run and reports the ratio of the two times (10 is linear), and
+// BM_ReadRealControlsScaling does the same for a form of the platform's controls.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 
 #include "platform/classes/FormTestClasses.h"
+#include "platform/gui/ExtCtrls.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
 #include "platform/rtl/Units.h"
 
 namespace {
@@ -126,6 +131,66 @@ void BM_ReadScaling(benchmark::State& State) {
   State.counters["props_per_s_1000"] = small.Properties * static_cast<double>(State.iterations()) / tSmall;
 }
 BENCHMARK(BM_ReadScaling)->Unit(benchmark::kMillisecond);
+
+// The platform's real controls: a form of labels, every hundredth an aligned
+// panel instead, all straight on the form, written and read back into a new form.
+// Reading defers alignment and the scroll range until the form has loaded, so the
+// time grows linearly here too.
+struct RealSetup {
+  explicit RealSetup(int Count) : Count(Count) {
+    InitPlatformUnits();
+    std::unique_ptr<TForm, void (*)(TForm*)> form(new TForm(nullptr, 0), [](TForm* F) { Free(F); });
+    form->SetName(u"Form1");
+    form->SetBounds(0, 0, 800, 600);
+    for (int i = 0; i < Count; ++i) {
+      TControl* c;
+      if (i % 100 == 0) {
+        auto* p = new TPanel(form.get());
+        p->SetHeight(20);
+        p->SetAlign(alTop);
+        c = p;
+      } else {
+        auto* l = new TLabel(form.get());
+        l->SetBounds(4 + (i % 100) * 6, 4 + (i / 100) * 16, 40, 13);
+        l->SetCaption(u"Label " + IntToStr(i));
+        c = l;
+      }
+      c->SetName(u"C" + IntToStr(i));
+      c->SetParent(form.get());
+    }
+    Stream.WriteComponent(form.get());
+    Stream.SetPosition(0);
+    TReader r(&Stream);
+    r.ReadSignature();
+    Properties = CountProperties(r);
+  }
+  double TimeRead() {
+    Stream.SetPosition(0);
+    auto start = std::chrono::steady_clock::now();
+    TComponent* root = Stream.ReadComponent(nullptr);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Free(root);
+    return t;
+  }
+  int Count;
+  TMemoryStream Stream;
+  int Properties = 0;
+};
+
+// Both sizes in one run, as BM_ReadScaling, for a form of real controls.
+void BM_ReadRealControlsScaling(benchmark::State& State) {
+  static RealSetup* big = new RealSetup(ComponentCount);
+  static RealSetup* small = new RealSetup(1000);
+  double tBig = 0, tSmall = 0;
+  for (auto _ : State) {
+    tSmall += small->TimeRead();
+    tBig += big->TimeRead();
+  }
+  State.counters["ratio_10000_to_1000"] = tBig / tSmall;
+  State.counters["props_per_s_10000"] = big->Properties * static_cast<double>(State.iterations()) / tBig;
+  State.counters["props_per_s_1000"] = small->Properties * static_cast<double>(State.iterations()) / tSmall;
+}
+BENCHMARK(BM_ReadRealControlsScaling)->Unit(benchmark::kMillisecond);
 
 void BM_BinaryToText(benchmark::State& State) {
   Setup& s = Shared();

@@ -81,24 +81,24 @@ bool Read(const std::string& Stream, TComponent* Root) {
 }
 
 // The items or images of C as their records hold them (the newest UTF-16 records,
-// which lose nothing, and the version the items were read in); empty for other
-// components.
+// which lose nothing); empty for other components.
 std::string ItemsOf(TComponent* C) {
   TMemoryStream S;
   if (auto* T = dynamic_cast<TCustomTreeView*>(C)) {
     T->GetItems()->WriteNodeData(&S, 3);
     T->GetItems()->WriteNodeData(&S, 7);
-    S.WriteBuffer("V", 1);
-    Byte V = T->GetItems()->StreamVersion();
-    S.WriteBuffer(&V, 1);
   }
-  if (auto* L = dynamic_cast<TCustomListView*>(C); L && !L->GetOwnerData()) {
-    L->GetItems()->WriteItemData(&S, 5);
-    Byte V = L->GetItems()->StreamVersion();
-    S.WriteBuffer(&V, 1);
-  }
+  if (auto* L = dynamic_cast<TCustomListView*>(C); L && !L->GetOwnerData()) L->GetItems()->WriteItemData(&S, 5);
   if (auto* M = dynamic_cast<TCustomImageList*>(C)) M->WriteData(&S);
   return Bytes(S);
+}
+
+// The item-data version the items of C were read in (0: none, or this platform's
+// older layouts, which are written again in the version their texts need).
+Byte VersionOf(TComponent* C) {
+  if (auto* T = dynamic_cast<TCustomTreeView*>(C)) return T->GetItems()->StreamVersion();
+  if (auto* L = dynamic_cast<TCustomListView*>(C)) return L->GetItems()->StreamVersion();
+  return 0;
 }
 
 // A fresh component of C's kind when C is one of the three, else nullptr.
@@ -198,12 +198,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
   if (!Loaded) return 0;
   // Each view and image list that loaded writes a stream that reads back into a
-  // fresh one with the same items and images.
+  // fresh one with the same items and images, in the version it was read in.
   for (Integer I = 0; I < Root->ComponentCount(); ++I) {
     TComponent* C = Root->Components(I);
     std::unique_ptr<TComponent> Copy = FreshOf(C);
     if (!Copy) continue;
     if (!Read(Write(C), Copy.get()) || ItemsOf(Copy.get()) != ItemsOf(C)) std::abort();
+    if (VersionOf(C) != 0 && VersionOf(Copy.get()) != VersionOf(C)) std::abort();
   }
   return 0;
 }

@@ -5,12 +5,15 @@
 //   formconv text2bin IN OUT      text -> binary form stream
 //   formconv text2res IN OUT      text -> resource-format binary
 //   formconv bin2text IN OUT      binary or resource-format binary -> text
-//   formconv roundtrip IN OUT     any form -> live test components -> text
+//   formconv roundtrip IN OUT     any form -> live components -> text (a root class
+//                                 that is not registered is read into a TForm, its
+//                                 event values kept as names)
 // OUT "-" writes to standard output.
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "designer/vfIOUtils.h"
 #include "platform/rtl/Units.h"
 #include "tests/platform/classes/FormTestClasses.h"
 
@@ -98,12 +101,10 @@ int main(int argc, char** argv) {
       else
         ObjectBinaryToText(&in, &out);
     } else if (mode == "roundtrip") {
-      TComponent* root = ReadComponentAnyFormat(&in, nullptr);
+      TStringList events;
+      TComponent* root = ReadDesignRoot(&in, &events);
       std::unique_ptr<TComponent, void (*)(TComponent*)> guard(root, [](TComponent* c) { Free(c); });
-      TMemoryStream bin;
-      bin.WriteComponent(root);
-      bin.SetPosition(0);
-      ObjectBinaryToText(&bin, &out);
+      WriteComponentStream(&out, root, true, &events);
     }
     Emit(out, argv[3]);
   } catch (const Exception& E) {

@@ -99,7 +99,7 @@ void TDualList::CreateHandle() {
   UpdateScrollBar();
 }
 
-TEditEx* TDualList::CreateEditor() { return new TEditEx(nullptr); }
+TCustomEditEx* TDualList::CreateEditor() { return new TEditEx(nullptr); }
 
 void TDualList::FocusEditor() {
   if (Editor && Editor->HandleAllocated() && FHandle && GetFocus() == FHandle && Editor->Visible())
@@ -747,8 +747,8 @@ void TCustomPropList::InstallRoot() {
 
 TPropListRoot* TCustomPropList::CreateRoot() { return new TPropListRoot(this); }
 
-TEditEx* TCustomPropList::CreateEditor() {
-  TEditEx* E = TDualList::CreateEditor();
+TCustomEditEx* TCustomPropList::CreateEditor() {
+  TCustomEditEx* E = TDualList::CreateEditor();
   // Tab reaches the list, which turns the incremental search on.
   E->SetWantTabs(true);
   return E;

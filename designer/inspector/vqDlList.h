@@ -77,12 +77,12 @@ class TDualList : public TCustomControl {
 
   // The editor over the selected value cell; the list owns it. The application
   // sends it characters typed elsewhere.
-  TEditEx* Editor = nullptr;
+  TCustomEditEx* Editor = nullptr;
 
  protected:
   virtual void FocusEditor();
   virtual void DrawItem(const TRect& Rect, Integer Column, Integer Index, Boolean Selected);
-  virtual TEditEx* CreateEditor();
+  virtual TCustomEditEx* CreateEditor();
   virtual Boolean IsFullWidthRow(Integer) { return false; }
 
   void CreateParams(TCreateParams& Params) override;
@@ -258,7 +258,7 @@ class TCustomPropList : public TDualList {
   virtual void GetCellParams(TPropertyItem* Node, TCellType CellType, TAlignment& Alignment);
   virtual void DrawCell(const TRect&, TPropertyItem*, TCellType, TAlignment) {}
 
-  TEditEx* CreateEditor() override;
+  TCustomEditEx* CreateEditor() override;
   void DrawItem(const TRect& Rect, Integer Column, Integer Index, Boolean Selected) override;
   Boolean IsFullWidthRow(Integer Index) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

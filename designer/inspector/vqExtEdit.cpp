@@ -481,6 +481,11 @@ void TCustomEditEx::AcceptListValue(String& Value) {
 void TCustomEditEx::DropDown() {
   if (FDroppedDown || !FPickList || !HandleAllocated()) return;
   TPopupListbox* L = FPickList;
+  // The list is a popup owned by the edit's window. A list window made before
+  // (setting up its items can make it) or for an earlier window of the edit is
+  // made anew: re-parenting a live popup would place it in the coordinates of
+  // the edit's window.
+  if (L->HandleAllocated() && L->ParentWindow() != FHandle) L->DestroyHandle();
   L->SetParentWindow(FHandle);
   L->SetColor(GetColor());
   L->SetFont(GetFont());

@@ -1,5 +1,6 @@
 #include "platform/classes/Filer.h"
 
+#include <exception>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -949,8 +950,19 @@ void TReader::EndLoading(bool Failed) {
     if (Failed) c->FComponentState.Exclude(csLoading);
   }
   if (Failed) return;
-  for (TComponent* c : loaded)
-    if (live(c)) c->Loaded();
+  // Every component gets its Loaded even when an earlier one raises, so none is
+  // left loading (and no container holds its layout back for ever); the first
+  // failure goes on to the caller.
+  std::exception_ptr first;
+  for (TComponent* c : loaded) {
+    if (!live(c)) continue;
+    try {
+      c->Loaded();
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
 }
 
 TComponent* TReader::ReadRootComponent(TComponent* Root) {

@@ -249,47 +249,31 @@ TOwnedCollection::TOwnedCollection(TPersistent* AOwner, TClass ItemClass) : TCol
 // TComponent
 
 namespace {
-// The entry of Notification in C's virtual table: which override C has, without
-// calling it. Read the way the Itanium C++ ABI lays out virtual tables and
-// pointers to virtual members; nullptr where that layout is not known, and then
-// every component is told of every insertion.
-const void* NotificationEntry(const TComponent* C, void (TComponent::*Member)(TComponent*, TOperation)) {
-#if defined(__x86_64__) || defined(__i386__)
-  struct MemberPointer {
-    std::ptrdiff_t Ptr;  // 1 + the byte offset in the table, for a virtual member
-    std::ptrdiff_t Adj;
-  };
-  static_assert(sizeof(Member) == sizeof(MemberPointer));
-  MemberPointer mp;
-  std::memcpy(&mp, &Member, sizeof mp);
-  if ((mp.Ptr & 1) == 0 || mp.Adj != 0) return nullptr;
-  const void* const* table;
-  std::memcpy(&table, static_cast<const void*>(C), sizeof table);
-  return table[static_cast<std::size_t>(mp.Ptr - 1) / sizeof(void*)];
-#else
-  (void)C;
-  (void)Member;
-  return nullptr;
-#endif
+// The class whose Notification C runs (see TClassRec::NotificationClass); nullptr
+// when not known, and then C is told of every insertion. During construction this
+// is the class being constructed, as for any virtual call.
+TClass NotificationClassOf(const TComponent* C) {
+  TClass cls = C->ClassType();
+  return cls->NotificationClass ? cls->NotificationClass() : nullptr;
 }
 }  // namespace
 
 TComponent::TComponent(TComponent* AOwner) {
   // TComponent's own Notification passes insertions on to owned components only.
-  FQuietNotification = NotificationEntry(this, &TComponent::Notification);
+  FQuietNotification = NotificationClassOf(this);
   if (AOwner) AOwner->InsertComponent(this);
 }
 
 void TComponent::HearInsertions(Boolean Value) {
   FHearInsertions = Value;
-  if (!Value) FQuietNotification = NotificationEntry(this, &TComponent::Notification);
+  if (!Value) FQuietNotification = NotificationClassOf(this);
   InsertListenersChanged();
 }
 
 Boolean TComponent::HearsInsertions() const {
   if (FHearInsertions || !FComponents.empty()) return true;
-  const void* entry = NotificationEntry(this, &TComponent::Notification);
-  return !entry || entry != FQuietNotification;
+  TClass declarer = NotificationClassOf(this);
+  return !declarer || declarer != FQuietNotification;
 }
 
 void TComponent::InsertListenersChanged() {

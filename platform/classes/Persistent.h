@@ -245,7 +245,9 @@ class TComponent : public TPersistent, public virtual IInterface {
   // Notification is overridden, that own components themselves (the default passes
   // the news on), or that asked with HearInsertions(true); the others would do
   // nothing with them, and skipping them keeps reading a form of many components
-  // linear in their number.
+  // linear in their number. The override is found through the metaclass record,
+  // so a class that overrides Notification declares itself with ZEL_DECLARE_CLASS
+  // (the compiler insists for declared descendants).
   virtual void Notification(TComponent* AComponent, TOperation Operation);
   // HearInsertions(false), called by a class (typically in its constructor) whose
   // Notification override ignores opInsert: the object is then not told of
@@ -301,7 +303,7 @@ class TComponent : public TPersistent, public virtual IInterface {
   Boolean FSorted = false;    // in the owner's sorted part
   Boolean FListener = false;  // ... and told of insertions
   Boolean FHearInsertions = false;
-  const void* FQuietNotification = nullptr;  // the Notification known to ignore insertions
+  TClass FQuietNotification = nullptr;  // the class whose Notification is known to ignore insertions
 };
 
 using TComponentClass = TClass;

@@ -5,6 +5,7 @@
 #include "platform/designtime/ColnEdit.h"
 #include "platform/designtime/PicEdit.h"
 #include "platform/designtime/StrEdit.h"
+#include "platform/designtime/ToolsAPI.h"
 #include "platform/classes/Filer.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Dialogs.h"
@@ -258,6 +259,20 @@ void TCollectionProperty::Edit() {
 }
 
 void TStringListProperty::Edit() {
+  // An environment may keep the lines as a module of its own, named
+  // Root.Component.Property; with none found they are edited in the dialog.
+  if (IModuleServices* MS = ModuleServices()) {
+    // The lines' file system is registered once, at the first edit, and stays.
+    static const Integer StringsFileSystem = MS->RegisterFileSystem(u"StringsFileSystem");
+    (void)StringsFileSystem;
+    auto* C = dynamic_cast<TComponent*>(GetComponent(0));
+    TComponent* Root = Designer() ? Designer()->GetRoot() : nullptr;
+    if (C && Root && !Root->Name().empty())
+      if (IEditorModule* M = MS->FindModule(Root->Name() + u"." + C->Name() + u"." + GetName())) {
+        M->Show();
+        return;
+      }
+  }
   TStringList Work;
   if (auto* Lines = dynamic_cast<TStrings*>(GetObjValue())) Work.Assign(Lines);
   // Each item's setter copies the lines.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <map>
 
 #include "platform/gui/Forms.h"
@@ -355,6 +356,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   FFont = new TFont();
   FFont->SetOwnerObject(this);
   FFont->OnChange = Bind(this, &TControl::FontChanged);
+  HearInsertions(false);  // only removals of the popup menu and action matter
 }
 
 TControl::~TControl() {
@@ -374,18 +376,23 @@ void TControl::RegisterMembers() {
       .Property(u"Top", &TControl::GetTop, &TControl::SetTop)
       .Property(u"Width", &TControl::GetWidth, &TControl::SetWidth)
       .Property(u"Height", &TControl::GetHeight, &TControl::SetHeight)
+      // Streams keep this order: the bounds, the cursor and the hint come first in
+      // every control's form text, the rest in the order below.
+      .Property(u"Cursor", &TControl::GetCursor, &TControl::SetCursor, TypeInfoOf(u"TCursor"), Default(crDefault))
+      .Property(u"Hint", &TControl::GetHint, &TControl::SetHint)
       .Property(u"Align", &TControl::GetAlign, &TControl::SetAlign, Default(alNone))
-      .Property(u"Anchors", &TControl::GetAnchors, &TControl::SetAnchors)
+      .Property(u"Anchors", &TControl::GetAnchors, &TControl::SetAnchors, Default(TAnchors{akLeft, akTop}))
       .Property(u"Constraints", &TControl::GetConstraints, &TControl::SetConstraints)
       .Property(u"AutoSize", &TControl::GetAutoSize, &TControl::SetAutoSize, Default(false))
       .Property(u"Caption", &TControl::Caption, &TControl::SetCaption, TypeInfoOf(u"TCaption"))
-      .Property(u"Color", &TControl::GetColor, &TControl::SetColor, TypeInfoOf(u"TColor"))
-      .Property(u"Cursor", &TControl::GetCursor, &TControl::SetCursor, TypeInfoOf(u"TCursor"), Default(crDefault))
+      // A colour or font taken from the parent is not the control's own to store;
+      // nor is the colour its class gives it (see IsColorStored).
+      .Property(u"Color", &TControl::GetColor, &TControl::SetColor, TypeInfoOf(u"TColor"),
+                Stored(&TControl::IsColorStored))
       .Property(u"Enabled", &TControl::GetEnabled, &TControl::SetEnabled, Default(true))
-      .Property(u"Font", &TControl::GetFont, &TControl::SetFont)
-      .Property(u"Hint", &TControl::GetHint, &TControl::SetHint)
-      .Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor)
-      .Property(u"ParentFont", &TControl::GetParentFont, &TControl::SetParentFont)
+      .Property(u"Font", &TControl::GetFont, &TControl::SetFont, Stored(&TControl::IsFontStored))
+      .Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, Default(true))
+      .Property(u"ParentFont", &TControl::GetParentFont, &TControl::SetParentFont, Default(true))
       .Property(u"ParentShowHint", &TControl::GetParentShowHint, &TControl::SetParentShowHint, Default(true))
       .Property(u"ShowHint", &TControl::GetShowHint, &TControl::SetShowHint, Stored(&TControl::IsShowHintStored))
       .Property(u"Visible", &TControl::GetVisible, &TControl::SetVisible, Default(true))
@@ -767,6 +774,7 @@ void TControl::SetText(const String& Value) {
 }
 
 void TControl::SetColor(TColor Value) {
+  FColorGiven = true;
   if (SetOwnValue(FColor, FParentColor, Value)) Perform(CM_COLORCHANGED, 0, 0);
 }
 
@@ -863,6 +871,24 @@ void TControl::InitiateAction() {
 }
 
 void TControl::Loaded() {
+  // The parent holds its alignment back until this child has loaded: let it go
+  // however this ends, also when an exception passes, or its layout stays frozen.
+  struct TReleaseParent {
+    TControl* Self;
+    int Pending = std::uncaught_exceptions();
+    ~TReleaseParent() noexcept(false) {
+      if (!Self->FParent) return;
+      if (std::uncaught_exceptions() == Pending) {
+        Self->FParent->ChildLoaded(Self);
+        return;
+      }
+      try {
+        Self->FParent->ChildLoaded(Self);
+      } catch (...) {
+        // The first failure is the one that goes on.
+      }
+    }
+  } Release{this};
   TComponent::Loaded();
   // Constraints read from the stream were not applied while loading.
   {
@@ -1396,6 +1422,8 @@ void TWinControl::RegisterMembers() {
   Published<TWinControl>()
       .Property(u"TabOrder", &TWinControl::GetTabOrder, &TWinControl::SetTabOrder, Default(-1))
       .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(false))
+      // Windowed controls have colours of their own unless told otherwise.
+      .Property(u"ParentColor", &TControl::GetParentColor, &TControl::SetParentColor, Default(false))
       .Event(u"OnEnter", &TWinControl::OnEnter)
       .Event(u"OnExit", &TWinControl::OnExit)
       .Event(u"OnKeyDown", &TWinControl::OnKeyDown)
@@ -1476,6 +1504,8 @@ void TWinControl::InsertControl(TControl* AControl) {
 
 void TWinControl::RemoveControl(TControl* AControl) {
   if (!AControl || AControl->FParent != this) return;
+  // A child freed before its Loaded no longer holds the alignment back.
+  if (AControl->FComponentState.Contains(csLoading)) ChildLoaded(AControl);
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(AControl), 0);
   AControl->Invalidate();
   if (CaptureControl() == AControl) CaptureControl() = nullptr;
@@ -2285,8 +2315,15 @@ void TWinControl::UpdateAnchorRules() {
   for (TControl* Ch : AllChildren()) Ch->FAnchorRules = {C.X - Ch->FLeft - Ch->FWidth, C.Y - Ch->FTop - Ch->FHeight};
 }
 
+// A container loaded before its children (a stream lists the parent first) holds
+// its alignment and scroll range back until the last of them has loaded too, so
+// the children's own Loaded calls do not each lay out all of them again.
 void TWinControl::Loaded() {
   TControl::Loaded();
+  FLoadingChildren = 0;
+  for (TControl* C : AllChildren())
+    if (C->FComponentState.Contains(csLoading)) ++FLoadingChildren;
+  if (FLoadingChildren > 0) DisableAlign();
   if (FDesignSize.X >= 0) {
     // The children's anchor rules came from the designed client size: a container
     // that has another size by now (aligned, or scaled) moves its anchored children.
@@ -2296,6 +2333,10 @@ void TWinControl::Loaded() {
     UpdateAnchorRules();
   }
   if (FControlState.Contains(csAlignmentNeeded)) Realign();
+}
+
+void TWinControl::ChildLoaded(TControl*) {
+  if (FLoadingChildren > 0 && --FLoadingChildren == 0) EnableAlign();
 }
 
 void TWinControl::FlipChildren(Boolean AllLevels) {

@@ -375,6 +375,12 @@ class TControl : public TComponent {
   // Lets the linked action update itself (and so the control).
   void InitiateAction();
   Boolean IsShowHintStored() const { return !FParentShowHint; }
+  // Each class gives its controls their colour (clBtnFace, clWindow, ...) without
+  // a declared default; a colour is the control's own to store once it was set,
+  // by the user or read from a stream.
+  Boolean IsColorStored() const { return !FParentColor && FColorGiven; }
+  Boolean IsOwnColorStored() const { return !FParentColor; }
+  Boolean IsFontStored() const { return !FParentFont; }
   TDragMode DragMode() const { return FDragMode; }
   void SetDragMode(TDragMode V) { FDragMode = V; }
   TDragMode GetDragMode() const { return FDragMode; }
@@ -564,6 +570,7 @@ class TControl : public TComponent {
   String FText;
   TColor FColor = clWindow;
   Boolean FParentColor = true;
+  Boolean FColorGiven = false;  // SetColor was called (see IsColorStored)
   TFont* FFont = nullptr;
   Boolean FParentFont = true;
   String FHint;
@@ -805,6 +812,10 @@ class TWinControl : public TControl {
   std::vector<TControl*> FControls;      // graphic children
   std::vector<TWinControl*> FWinControls;  // windowed children (tab order)
   Integer FAlignLevel = 0;
+  // Children still to be told Loaded while this container holds its alignment
+  // back (see Loaded); ChildLoaded counts them down.
+  Integer FLoadingChildren = 0;
+  void ChildLoaded(TControl* AControl);
   Boolean FTabStop = false;
   Boolean FDockSite = false;
   Boolean FCtl3D = true, FParentCtl3D = true, FDoubleBuffered = false;

@@ -417,7 +417,7 @@ TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks,
                    csReplicatable};
   SetBounds(0, 0, 185, 41);
-  SetColor(clBtnFace);
+  FColor = clBtnFace;
   FParentColor = false;
 }
 
@@ -433,7 +433,13 @@ void TCustomPanel::RegisterMembers() {
       .Property(u"BorderStyle", &TCustomPanel::GetBorderStyle, &TCustomPanel::SetBorderStyle, Default(bsNone))
       .Property(u"FullRepaint", &TCustomPanel::GetFullRepaint, &TCustomPanel::SetFullRepaint, Default(true))
       .Property(u"ParentBackground", &TCustomPanel::GetParentBackground, &TCustomPanel::SetParentBackground,
-                Default(true));
+                Default(true))
+      .Order({u"Align", u"Alignment", u"Anchors", u"AutoSize", u"BevelInner", u"BevelOuter", u"BevelWidth",
+              u"BiDiMode", u"BorderWidth", u"BorderStyle", u"Caption", u"Color", u"Constraints", u"Ctl3D",
+              u"UseDockManager", u"DockSite", u"DragCursor", u"DragKind", u"DragMode", u"Enabled", u"FullRepaint",
+              u"Font", u"Locked", u"ParentBackground", u"ParentBiDiMode", u"ParentColor", u"ParentCtl3D",
+              u"ParentFont", u"ParentShowHint", u"PopupMenu", u"ShowHint", u"TabOrder", u"TabStop", u"Visible",
+              u"OnClick", u"OnContextPopup", u"OnDblClick", u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag", u"OnEnter", u"OnExit", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp", u"OnMouseDown", u"OnMouseMove", u"OnMouseUp", u"OnStartDock", u"OnStartDrag"});
 }
 
 Integer TCustomPanel::FrameWidth() const {
@@ -867,7 +873,7 @@ void TCustomRadioGroup::Dispatch(TMessage& Message) {
 TCustomControlBar::TCustomControlBar(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks};
   SetBounds(0, 0, 100, 50);
-  SetColor(clBtnFace);
+  FColor = clBtnFace;
   FParentColor = false;
   FPicture = new TPicture();
   FPicture->OnChange = Bind(this, &TCustomControlBar::PictureChanged);

@@ -169,9 +169,13 @@ TBitmap* TCustomForm::GetFormImage() {
 void TControlScrollBar::RegisterMembers() {
   Published<TControlScrollBar>()
       .Property(u"Position", &TControlScrollBar::GetPosition, &TControlScrollBar::SetPosition, Default(0))
-      .Property(u"Range", &TControlScrollBar::GetRange, &TControlScrollBar::SetRange, Default(0))
+      // With AutoScroll the range follows the children: nothing of the bar's own.
+      .Property(u"Range", &TControlScrollBar::GetRange, &TControlScrollBar::SetRange,
+                Stored(&TControlScrollBar::IsRangeStored), Default(0))
       .Property(u"Visible", &TControlScrollBar::GetVisible, &TControlScrollBar::SetVisible, Default(true));
 }
+
+Boolean TControlScrollBar::IsRangeStored() const { return !FControl->AutoScroll(); }
 
 Boolean TControlScrollBar::IsScrollBarVisible() const {
   if (!FVisible) return false;
@@ -424,10 +428,21 @@ void TCustomForm::BeforeDestruction() {
 
 void TCustomForm::RegisterMembers() {
   Published<TCustomForm>()
+      // A form that scrolls is stored by its outer size, one that does not by its
+      // client area; its colour always, its font unless taken from the parent.
+      .Property(u"Width", &TControl::GetWidth, &TControl::SetWidth, Stored(&TCustomForm::IsFormSizeStored))
+      .Property(u"Height", &TControl::GetHeight, &TControl::SetHeight, Stored(&TCustomForm::IsFormSizeStored))
+      .Property(u"Color", &TControl::GetColor, &TControl::SetColor, TypeInfoOf(u"TColor"),
+                Stored(&TControl::IsOwnColorStored), NoDefault())
+      .Property(u"ParentFont", &TControl::GetParentFont, &TControl::SetParentFont, Default(false))
+      .Property(u"Visible", &TControl::GetVisible, &TControl::SetVisible, Default(false))
       .Property(u"BorderStyle", &TCustomForm::GetBorderStyle, &TCustomForm::SetBorderStyle, Default(bsSizeable))
-      .Property(u"BorderIcons", &TCustomForm::GetBorderIcons, &TCustomForm::SetBorderIcons)
-      .Property(u"ClientWidth", &TCustomForm::GetClientWidth, &TCustomForm::SetClientWidth)
-      .Property(u"ClientHeight", &TCustomForm::GetClientHeight, &TCustomForm::SetClientHeight)
+      .Property(u"BorderIcons", &TCustomForm::GetBorderIcons, &TCustomForm::SetBorderIcons,
+                Default(TBorderIcons{biSystemMenu, biMinimize, biMaximize}))
+      .Property(u"ClientWidth", &TCustomForm::GetClientWidth, &TCustomForm::SetClientWidth,
+                Stored(&TCustomForm::IsClientSizeStored))
+      .Property(u"ClientHeight", &TCustomForm::GetClientHeight, &TCustomForm::SetClientHeight,
+                Stored(&TCustomForm::IsClientSizeStored))
       .Property(u"FormStyle", &TCustomForm::GetFormStyle, &TCustomForm::SetFormStyle, Default(fsNormal))
       .Property(u"KeyPreview", &TCustomForm::GetKeyPreview, &TCustomForm::SetKeyPreview, Default(false))
       .Property(u"Position", &TCustomForm::GetPosition, &TCustomForm::SetPosition, Default(poDesigned))
@@ -436,7 +451,7 @@ void TCustomForm::RegisterMembers() {
       .Property(u"ModalResult", &TCustomForm::GetModalResult, &TCustomForm::SetModalResult, Stored(false))
       .Property(u"Icon", &TCustomForm::GetIcon, &TCustomForm::SetIcon)
       .Property(u"Menu", &TCustomForm::GetMenu, &TCustomForm::SetMenu)
-      .Property(u"OldCreateOrder", &TCustomForm::GetOldCreateOrder, &TCustomForm::SetOldCreateOrder, Default(false))
+      .Property(u"OldCreateOrder", &TCustomForm::GetOldCreateOrder, &TCustomForm::SetOldCreateOrder)
       .Property(u"Scaled", &TCustomForm::GetScaled, &TCustomForm::SetScaled, Default(true))
       .Property(u"PixelsPerInch", &TCustomForm::GetPixelsPerInch, &TCustomForm::SetPixelsPerInch, Stored(false))
       .Event(u"OnActivate", &TCustomForm::OnActivate)
@@ -449,7 +464,21 @@ void TCustomForm::RegisterMembers() {
       .Event(u"OnHide", &TCustomForm::OnHide)
       .Event(u"OnPaint", &TCustomForm::OnPaint)
       .Event(u"OnShortCut", &TCustomForm::OnShortCut)
-      .Event(u"OnShow", &TCustomForm::OnShow);
+      .Event(u"OnShow", &TCustomForm::OnShow)
+      .Order({u"Action", u"ActiveControl", u"Align", u"AlphaBlend", u"AlphaBlendValue", u"Anchors", u"AutoScroll",
+              u"AutoSize", u"BiDiMode", u"BorderIcons", u"BorderStyle", u"BorderWidth", u"Caption", u"ClientHeight",
+              u"ClientWidth", u"Color", u"TransparentColor", u"TransparentColorValue", u"Constraints", u"Ctl3D",
+              u"UseDockManager", u"DefaultMonitor", u"DockSite", u"DragKind", u"DragMode", u"Enabled",
+              u"ParentFont", u"Font", u"FormStyle", u"HelpFile", u"HorzScrollBar", u"Icon", u"KeyPreview",
+              u"Menu", u"OldCreateOrder", u"ObjectMenuItem", u"ParentBiDiMode", u"PixelsPerInch", u"PopupMenu",
+              u"Position", u"PrintScale", u"Scaled", u"ScreenSnap", u"ShowHint", u"SnapBuffer", u"VertScrollBar",
+              u"Visible", u"WindowState", u"WindowMenu", u"OnActivate", u"OnCanResize", u"OnClick", u"OnClose",
+              u"OnCloseQuery", u"OnConstrainedResize", u"OnContextPopup", u"OnCreate", u"OnDblClick",
+              u"OnDestroy", u"OnDeactivate", u"OnDockDrop", u"OnDockOver", u"OnDragDrop", u"OnDragOver",
+              u"OnEndDock", u"OnGetSiteInfo", u"OnHide", u"OnHelp", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp",
+              u"OnMouseDown", u"OnMouseMove", u"OnMouseUp", u"OnMouseWheel", u"OnMouseWheelDown",
+              u"OnMouseWheelUp", u"OnPaint", u"OnResize", u"OnShortCut", u"OnShow", u"OnStartDock",
+              u"OnUnDock"});
 }
 
 void TCustomForm::SetPixelsPerInch(Integer V) {
@@ -458,7 +487,22 @@ void TCustomForm::SetPixelsPerInch(Integer V) {
 
 void TCustomForm::DefineProperties(TFiler* Filer) {
   TScrollingWinControl::DefineProperties(Filer);
-  Filer->DefineProperty(u"TextHeight", [this](TReader* R) { FTextHeight = R->ReadInteger(); }, nullptr, false);
+  // Written after the published properties, as form data always has them: the
+  // resolution the form was designed at and the height of its font's text there
+  // (the one read is kept, the installed fonts measuring differently).
+  Filer->DefineProperty(u"PixelsPerInch", nullptr, [this](TWriter* W) { W->WriteInteger(GetPixelsPerInch()); },
+                        true);
+  Filer->DefineProperty(
+      u"TextHeight", [this](TReader* R) { FTextHeight = R->ReadInteger(); },
+      [this](TWriter* W) { W->WriteInteger(FTextHeight > 0 ? FTextHeight : MeasureTextHeight()); }, true);
+}
+
+Integer TCustomForm::MeasureTextHeight() {
+  TBitmap B;
+  B.SetWidth(1);
+  B.SetHeight(1);
+  B.Canvas()->SetFont(GetFont());
+  return B.Canvas()->TextHeight(u"0");
 }
 
 void TCustomForm::Loaded() {
@@ -706,8 +750,13 @@ void TCustomForm::Dispatch(TMessage& Message) {
       // Moved by its caption or by the desktop's window manager.
       if (!FParent && !FParentWindow && FHandle) {
         TRect R = GetWindowRect(FHandle);
-        FLeft = R.Left;
-        FTop = R.Top;
+        // A form whose window another window holds (a design surface) is placed in
+        // that window's client coordinates, as its bounds are set.
+        TPoint P{R.Left, R.Top};
+        if ((GetWindowLong(FHandle, GWL_STYLE) & WS_CHILD) != 0)
+          if (HWND Holder = ::GetParent(FHandle)) P = ::ScreenToClient(Holder, P);
+        FLeft = P.X;
+        FTop = P.Y;
       }
       break;
     case WM_SIZE:
@@ -1411,13 +1460,14 @@ void TDataModule::BeforeDestruction() {
 void TDataModule::DefineProperties(TFiler* Filer) {
   auto Int = [](Integer& Field) { return [&Field](TReader* R) { Field = R->ReadInteger(); }; };
   auto Put = [](const Integer& Field) { return [&Field](TWriter* W) { W->WriteInteger(Field); }; };
-  Filer->DefineProperty(u"Left", Int(DesignOffset.X), Put(DesignOffset.X), DesignOffset.X != 0);
-  Filer->DefineProperty(u"Top", Int(DesignOffset.Y), Put(DesignOffset.Y), DesignOffset.Y != 0);
-  Filer->DefineProperty(u"HorizontalOffset", Int(DesignOffset.X), nullptr, false);
-  Filer->DefineProperty(u"VerticalOffset", Int(DesignOffset.Y), nullptr, false);
+  // Left and Top are the module's design place, DesignInfo (the component's own
+  // pair); the scroll offset of its designer has names of its own, so that a
+  // module written with both reads back with both.
+  TComponent::DefineProperties(Filer);
+  Filer->DefineProperty(u"HorizontalOffset", Int(DesignOffset.X), Put(DesignOffset.X), DesignOffset.X != 0);
+  Filer->DefineProperty(u"VerticalOffset", Int(DesignOffset.Y), Put(DesignOffset.Y), DesignOffset.Y != 0);
   Filer->DefineProperty(u"Height", Int(DesignSize.Y), Put(DesignSize.Y), DesignSize.Y != 0);
   Filer->DefineProperty(u"Width", Int(DesignSize.X), Put(DesignSize.X), DesignSize.X != 0);
-  TComponent::DefineProperties(Filer);
 }
 
 void TDataModule::RegisterMembers() {

@@ -96,6 +96,7 @@ class TControlScrollBar : public TPersistent {
   void SetPosition(Integer Value);
   Integer Range() const { return FRange; }
   Integer GetRange() const { return FRange; }
+  Boolean IsRangeStored() const;
   void SetRange(Integer Value);
   Boolean Visible() const { return FVisible; }
   Boolean GetVisible() const { return FVisible; }
@@ -252,6 +253,10 @@ class TCustomForm : public TScrollingWinControl {
   Integer GetPixelsPerInch() const { return PixelsPerInch(); }
   void SetPixelsPerInch(Integer V);
   Integer TextHeight() const { return FTextHeight; }
+  Boolean IsFormSizeStored() const {
+    return FAutoScroll || HorzScrollBar()->Range() != 0 || VertScrollBar()->Range() != 0;
+  }
+  Boolean IsClientSizeStored() const { return !IsFormSizeStored(); }
   // The window's icon (WM_SETICON): shown in the caption; empty for the class's.
   TIcon* Icon() const { return FIcon; }
   TIcon* GetIcon() const { return FIcon; }
@@ -354,6 +359,7 @@ class TCustomForm : public TScrollingWinControl {
   IInterface* FOleFormObject = nullptr;
   void IconChanged(TObject* Sender);
   void DefineProperties(TFiler* Filer) override;
+  Integer MeasureTextHeight();
 };
 
 class TForm : public TCustomForm {
@@ -745,8 +751,9 @@ class TDataModule : public TComponent {
   Boolean OldCreateOrder = false;
   Boolean GetOldCreateOrder() const { return OldCreateOrder; }
   void SetOldCreateOrder(Boolean V) { OldCreateOrder = V; }
-  // Form data keeps the designer's place of the module as Left, Top (or
-  // HorizontalOffset, VerticalOffset), Width and Height.
+  // Form data keeps the designer's place of the module as Left and Top
+  // (DesignInfo), Width and Height (DesignSize), and its scroll offset as
+  // HorizontalOffset and VerticalOffset (DesignOffset).
   void DefineProperties(TFiler* Filer) override;
   Integer GetDesignOffsetLeft() const { return DesignOffset.X; }
   void SetDesignOffsetLeft(Integer V) { DesignOffset.X = V; }

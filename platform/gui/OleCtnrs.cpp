@@ -10,7 +10,7 @@ ZEL_IMPLEMENT_CLASS(TOleContainer, u"OleCtnrs")
 TOleContainer::TOleContainer(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csClickEvents, csDoubleClicks, csOpaque, csCaptureMouse};
   FTabStop = true;
-  SetColor(clWindow);
+  FColor = clWindow;
   FParentColor = false;
   SetBounds(0, 0, 121, 121);
   FVerbs = new TStringList();

@@ -125,6 +125,7 @@ TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   FControlStyle.Include(csReplicatable);
   FAutoSize = true;
   SetBounds(0, 0, 65, 17);
+  HearInsertions(false);  // only the focus control's removal matters
 }
 
 void TCustomLabel::RegisterMembers() {}
@@ -142,7 +143,13 @@ void TLabel::RegisterMembers() {
       .Property(u"DragMode", &TControl::DragMode, &TControl::SetDragMode, Default(dmManual))
       .Event(u"OnStartDrag", &TControl::OnStartDrag)
       .Event(u"OnMouseEnter", &TControl::OnMouseEnter)
-      .Event(u"OnMouseLeave", &TControl::OnMouseLeave);
+      .Event(u"OnMouseLeave", &TControl::OnMouseLeave)
+      .Order({u"Align", u"Alignment", u"Anchors", u"AutoSize", u"BiDiMode", u"Caption", u"Color", u"Constraints",
+              u"DragCursor", u"DragKind", u"DragMode", u"Enabled", u"FocusControl", u"Font", u"ParentBiDiMode",
+              u"ParentColor", u"ParentFont", u"ParentShowHint", u"PopupMenu", u"ShowAccelChar", u"ShowHint",
+              u"Transparent", u"Layout", u"Visible", u"WordWrap", u"OnClick", u"OnContextPopup", u"OnDblClick",
+              u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag", u"OnMouseDown", u"OnMouseMove",
+              u"OnMouseUp", u"OnMouseEnter", u"OnMouseLeave", u"OnStartDock", u"OnStartDrag"});
 }
 
 void TCustomLabel::SetAlignment(TAlignment Value) {
@@ -380,6 +387,12 @@ void TButton::RegisterMembers() {
                 Default(0))
       .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true));
   PublishWinCommon(P);
+  P.Order({u"Action", u"Anchors", u"BiDiMode", u"Cancel", u"Caption", u"Constraints", u"Default", u"DragCursor",
+           u"DragKind", u"DragMode", u"Enabled", u"Font", u"ModalResult", u"ParentBiDiMode", u"ParentFont",
+           u"ParentShowHint", u"PopupMenu", u"ShowHint", u"TabOrder", u"TabStop", u"Visible", u"WordWrap",
+           u"OnClick", u"OnContextPopup", u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag", u"OnEnter",
+           u"OnExit", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp", u"OnMouseDown", u"OnMouseMove", u"OnMouseUp",
+           u"OnStartDock", u"OnStartDrag"});
 }
 
 void TButton::SetDefault(Boolean Value) {
@@ -461,6 +474,10 @@ void TCheckBox::RegisterMembers() {
       .Property(u"State", &TCustomCheckBox::GetState, &TCustomCheckBox::SetState, Default(cbUnchecked))
       .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true));
   PublishWinCommon(P);
+  P.Order({u"Action", u"Alignment", u"AllowGrayed", u"Anchors", u"BiDiMode", u"Caption", u"Checked", u"Color",
+           u"Constraints", u"Ctl3D", u"DragCursor", u"DragKind", u"DragMode", u"Enabled", u"Font",
+           u"ParentBiDiMode", u"ParentColor", u"ParentCtl3D", u"ParentFont", u"ParentShowHint", u"PopupMenu",
+           u"ShowHint", u"State", u"TabOrder", u"TabStop", u"Visible", u"WordWrap", u"OnClick", u"OnContextPopup", u"OnDblClick", u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag", u"OnEnter", u"OnExit", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp", u"OnMouseDown", u"OnMouseMove", u"OnMouseUp", u"OnStartDock", u"OnStartDrag"});
 }
 
 void TCustomCheckBox::SetAlignment(TLeftRight Value) {
@@ -530,6 +547,10 @@ void TRadioButton::RegisterMembers() {
       .Property(u"Checked", &TRadioButton::GetChecked, &TRadioButton::SetChecked, Default(false))
       .Property(u"TabStop", &TWinControl::GetTabStop, &TWinControl::SetTabStop, Default(true));
   PublishWinCommon(P);
+  P.Order({u"Action", u"Alignment", u"Anchors", u"BiDiMode", u"Caption", u"Checked", u"Color", u"Constraints",
+           u"Ctl3D", u"DragCursor", u"DragKind", u"DragMode", u"Enabled", u"Font", u"ParentBiDiMode",
+           u"ParentColor", u"ParentCtl3D", u"ParentFont", u"ParentShowHint", u"PopupMenu", u"ShowHint",
+           u"TabOrder", u"TabStop", u"Visible", u"WordWrap", u"OnClick", u"OnContextPopup", u"OnDblClick", u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag", u"OnEnter", u"OnExit", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp", u"OnMouseDown", u"OnMouseMove", u"OnMouseUp", u"OnStartDock", u"OnStartDrag"});
 }
 
 void TRadioButton::SetAlignment(TLeftRight Value) {
@@ -602,6 +623,10 @@ void TCustomGroupBox::RegisterMembers() {}
 void TGroupBox::RegisterMembers() {
   Published<TGroupBox> P;
   PublishWinCommon(P);
+  P.Order({u"Align", u"Anchors", u"BiDiMode", u"Caption", u"Color", u"Constraints", u"Ctl3D", u"DockSite",
+           u"DragCursor", u"DragKind", u"DragMode", u"Enabled", u"Font", u"ParentBiDiMode", u"ParentColor",
+           u"ParentCtl3D", u"ParentFont", u"ParentShowHint", u"PopupMenu", u"ShowHint", u"TabOrder", u"TabStop",
+           u"Visible", u"OnClick", u"OnContextPopup", u"OnDblClick", u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag", u"OnEnter", u"OnExit", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp", u"OnMouseDown", u"OnMouseMove", u"OnMouseUp", u"OnStartDock", u"OnStartDrag"});
 }
 
 void TCustomGroupBox::AdjustClientRect(TRect& R) {
@@ -653,6 +678,7 @@ TCustomStaticText::TCustomStaticText(TComponent* AOwner) : TWinControl(AOwner) {
   FAutoSize = true;
   FPaintCanvas = new TCanvas();
   SetBounds(0, 0, 65, 17);
+  HearInsertions(false);  // only the focus control's removal matters
 }
 TCustomStaticText::~TCustomStaticText() { delete FPaintCanvas; }
 

@@ -35,11 +35,24 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
 }
 TCustomEdit::~TCustomEdit() { delete FPaintCanvas; }
 
-void TCustomEdit::RegisterMembers() {}
+// An edit's text is its Text; the caption beside it is not streamed.
+void TCustomEdit::RegisterMembers() {
+  Published<TCustomEdit>().Property(u"Caption", &TControl::Caption, &TControl::SetCaption, TypeInfoOf(u"TCaption"),
+                                    Stored(false));
+}
 
 void TEdit::RegisterMembers() {
   Published<TEdit> P;
   PublishEdit(P);
+  // Events are listed in the section too, after its properties.
+  P.Order({u"Anchors", u"AutoSelect", u"AutoSize", u"BiDiMode", u"BorderStyle", u"CharCase", u"Color",
+           u"Constraints", u"Ctl3D", u"DragCursor", u"DragKind", u"DragMode", u"Enabled", u"Font",
+           u"HideSelection", u"ImeMode", u"ImeName", u"MaxLength", u"OEMConvert", u"ParentBiDiMode",
+           u"ParentColor", u"ParentCtl3D", u"ParentFont", u"ParentShowHint", u"PasswordChar", u"PopupMenu",
+           u"ReadOnly", u"ShowHint", u"TabOrder", u"TabStop", u"Text", u"Visible", u"OnChange", u"OnClick",
+           u"OnContextPopup", u"OnDblClick", u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag",
+           u"OnEnter", u"OnExit", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp", u"OnMouseDown", u"OnMouseMove",
+           u"OnMouseUp", u"OnStartDock", u"OnStartDrag"});
 }
 
 void TCustomEdit::CreateParams(TCreateParams& Params) {
@@ -842,6 +855,14 @@ void TMemo::RegisterMembers() {
       .Property(u"WordWrap", &TCustomMemo::GetWordWrap, &TCustomMemo::SetWordWrap, Default(true))
       .Event(u"OnChange", &TCustomEdit::OnChange);
   PublishWinCommon(P);
+  P.Order({u"Align", u"Alignment", u"Anchors", u"BiDiMode", u"BorderStyle", u"Color", u"Constraints", u"Ctl3D",
+           u"DragCursor", u"DragKind", u"DragMode", u"Enabled", u"Font", u"HideSelection", u"ImeMode", u"ImeName",
+           u"Lines", u"MaxLength", u"OEMConvert", u"ParentBiDiMode", u"ParentColor", u"ParentCtl3D",
+           u"ParentFont", u"ParentShowHint", u"PopupMenu", u"ReadOnly", u"ScrollBars", u"ShowHint", u"TabOrder",
+           u"TabStop", u"Visible", u"WantReturns", u"WantTabs", u"WordWrap", u"OnChange", u"OnClick",
+           u"OnContextPopup", u"OnDblClick", u"OnDragDrop", u"OnDragOver", u"OnEndDock", u"OnEndDrag",
+           u"OnEnter", u"OnExit", u"OnKeyDown", u"OnKeyPress", u"OnKeyUp", u"OnMouseDown", u"OnMouseMove",
+           u"OnMouseUp", u"OnStartDock", u"OnStartDrag"});
 }
 
 void TCustomMemo::CreateParams(TCreateParams& Params) {

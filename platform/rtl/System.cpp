@@ -1,3 +1,4 @@
+#include "platform/rtl/ClassRecs.h"
 #include "platform/rtl/System.h"
 
 #include <mutex>
@@ -223,6 +224,17 @@ bool IsLiveObject(const void* P) {
   LiveShard& s = Registry().ShardOf(P);
   std::lock_guard<std::mutex> g(s.Lock);
   return s.Objects.Contains(P);
+}
+
+void EnumClassRecs(const std::function<void(TClass Cls)>& Proc) {
+  std::vector<TClass> recs;
+  {
+    auto& r = Registry();
+    std::lock_guard<std::mutex> g(r.ClassLock);
+    recs.reserve(r.Classes.size());
+    for (const void* c : r.Classes) recs.push_back(static_cast<TClass>(c));
+  }
+  for (TClass c : recs) Proc(c);
 }
 
 bool IsClassRec(const void* P) {

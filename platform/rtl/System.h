@@ -102,6 +102,12 @@ struct TClassRec {
   TObject* (*Factory)(void* Arg);
   // Declares the class's published members (see TypInfo); may be nullptr.
   void (*RegisterMembers)();
+  // The class whose Notification this class's components run (the nearest class
+  // with ZEL_DECLARE_CLASS that declares it), found at compile time; answers
+  // nullptr for classes without a Notification, or with more than one overload.
+  // Components use it to skip telling owned components of insertions that their
+  // Notification is known to ignore.
+  TClass (*NotificationClass)() = nullptr;
   // Published information built by TypInfo from RegisterMembers on first use
   // (ancestors first, under TypInfo's lock); owned there. MembersRegistered turns
   // true once it is complete, so readers that see true need no lock.
@@ -196,24 +202,48 @@ constexpr auto MembersOf() -> void (*)() {
   }
 }
 void NoteClassRec(TClass Cls);
+// The metaclass record of the class that declares the member M points at.
+template <class M>
+struct MemberOwner;
+template <class C, class R, class... A>
+struct MemberOwner<R (C::*)(A...)> {
+  using Type = C;
+};
+template <class M>
+TClass DeclaringClassRec() {
+  using C = typename MemberOwner<M>::Type;
+  static_assert(std::is_same_v<typename C::ZelSelf, C>,
+                "a class that overrides Notification needs ZEL_DECLARE_CLASS, or its components are not told of "
+                "insertions");
+  return C::StaticClass();
+}
 }  // namespace zel_detail
 
 // In the class body: ZEL_DECLARE_CLASS(TButton, TButtonControl)
 // Leaves the access at public. A class that declares published members defines
 // `static void RegisterMembers();`, found by ZEL_IMPLEMENT_CLASS.
-#define ZEL_DECLARE_CLASS(Self, Parent)                   \
- public:                                                  \
-  using inherited = Parent;                               \
-  using ZelSelf = Self;                                   \
-  static TClass StaticClass();                            \
-  TClass ClassType() const override { return Self::StaticClass(); }
+#define ZEL_DECLARE_CLASS(Self, Parent)                                                          \
+ public:                                                                                         \
+  using inherited = Parent;                                                                      \
+  using ZelSelf = Self;                                                                          \
+  static TClass StaticClass();                                                                   \
+  TClass ClassType() const override { return Self::StaticClass(); }                              \
+  /* In the class's scope, where a protected Notification can be named. */                       \
+  template <class ZelT = Self>                                                                   \
+  static TClass ZelNotificationClass() {                                                         \
+    if constexpr (requires { &ZelT::Notification; })                                             \
+      return ::zel_detail::DeclaringClassRec<decltype(&ZelT::Notification)>();                   \
+    else                                                                                         \
+      return nullptr;                                                                            \
+  }
 
 // In one .cpp file: ZEL_IMPLEMENT_CLASS(TButton, u"StdCtrls")
 #define ZEL_IMPLEMENT_CLASS(Self, UnitNameLiteral)                                         \
   TClass Self::StaticClass() {                                                             \
     static const TClassRec rec = {u"" #Self, Self::inherited::StaticClass(), UnitNameLiteral, \
                                   &::zel_detail::FactoryFor<Self>,                         \
-                                  ::zel_detail::MembersOf<Self>()};                        \
+                                  ::zel_detail::MembersOf<Self>(),                         \
+                                  &Self::template ZelNotificationClass<Self>};             \
     static const bool noted = (::zel_detail::NoteClassRec(&rec), true);                    \
     (void)noted;                                                                           \
     return &rec;                                                                           \

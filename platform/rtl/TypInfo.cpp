@@ -99,6 +99,7 @@ struct TPublishedClass {
   std::vector<PPropInfo> Props;  // merged, ancestors first
   std::vector<std::pair<String, TMethodCode*>> OwnMethods;
   std::vector<std::unique_ptr<TFieldInfo>> OwnFields;
+  std::vector<String> Order;  // see Published<T>::Order
   bool Building = false;  // RegisterMembers is running (on the thread holding the lock)
 };
 
@@ -898,6 +899,13 @@ void AddPublishedProperty(TClass Cls, std::unique_ptr<TPropInfo> Info) {
   pc->OwnProps.push_back(std::move(Info));
 }
 
+void SetPublishedOrder(TClass Cls, std::vector<String> Names) {
+  auto& r = Reg();
+  std::lock_guard<std::recursive_mutex> g(r.Lock);
+  if (Cls->MembersRegistered.load(std::memory_order_relaxed)) return;
+  PublishedOf(Cls)->Order = std::move(Names);
+}
+
 void AddPublishedMethod(TClass Cls, const String& Name, TMethodCode* Code) {
   auto& r = Reg();
   std::lock_guard<std::recursive_mutex> g(r.Lock);
@@ -964,6 +972,16 @@ void EnsurePublished(TClass Cls) {
       pc->Props.push_back(p.get());
     }
   }
+  for (const String& name : pc->Order) {
+    auto it = std::find_if(pc->Props.begin(), pc->Props.end(), [&](PPropInfo q) { return SameName(q->Name, name); });
+    if (it == pc->Props.end()) continue;
+    PPropInfo p = *it;
+    pc->Props.erase(it);
+    pc->Props.push_back(p);
+  }
+  if (!pc->Order.empty())
+    for (auto& p : pc->OwnProps)
+      p->NameIndex = SmallInt(std::find(pc->Props.begin(), pc->Props.end(), p.get()) - pc->Props.begin());
   Cls->MembersRegistered.store(true, std::memory_order_release);
 }
 }  // namespace zel_detail

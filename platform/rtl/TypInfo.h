@@ -438,7 +438,7 @@ struct TPropInfo {
   String Name;
   Integer Index = PropNoDefault;    // PropNoDefault when the property is not indexed
   Integer Default = PropNoDefault;  // ordinal default, PropNoDefault when none
-  SmallInt NameIndex = 0;           // position in the class's property list
+  SmallInt NameIndex = 0;           // position in the declaring class's property list
   TClass DeclaringClass = nullptr;
   TStoredKind StoredKind = TStoredKind::Always;
   std::function<bool(TObject*)> StoredFunc;
@@ -459,7 +459,7 @@ PPropInfo FindPropInfo(TClass AClass, const String& PropName);
 PPropInfo FindPropInfo(TObject* Instance, const String& PropName);
 
 // Published properties in declaration order, ancestors first (a redeclared
-// property keeps its ancestor's place). The count+array forms fill List (when not
+// property keeps its ancestor's place, unless the class's Order moves it). The count+array forms fill List (when not
 // nullptr, with room for the count) and answer the count; SortList sorts by name.
 TPropList GetPropList(TClass AClass, TTypeKinds TypeKinds = tkAny, bool SortList = false);
 TPropList GetPropList(PTypeInfo TypeInfo, TTypeKinds TypeKinds = tkAny, bool SortList = false);
@@ -586,6 +586,7 @@ namespace zel_detail {
 // Records a class's own published members (called during its RegisterMembers).
 void AddPublishedProperty(TClass Cls, std::unique_ptr<TPropInfo> Info);
 void AddPublishedMethod(TClass Cls, const String& Name, TMethodCode* Code);
+void SetPublishedOrder(TClass Cls, std::vector<String> Names);
 void AddPublishedField(TClass Cls, TFieldInfo Info);
 // Builds a class's published information (ancestors first) unless built.
 void EnsurePublished(TClass Cls);
@@ -952,6 +953,16 @@ class Published {
       if (info->Index == PropNoDefault) zel_detail::RaiseNoIndex(Name);
     info->Access = std::make_shared<zel_detail::TPropAccessorImpl<T, V, G, S>>(Getter, Setter, info->Index);
     zel_detail::AddPublishedProperty(FClass, std::move(info));
+    return *this;
+  }
+  // The class's published section in its own order: the properties named, its own
+  // and inherited ones, move after all others in this order (names it has not are
+  // passed over). For a class whose ancestors here publish what it alone would
+  // publish, so that streams list its properties where its section puts them.
+  Published& Order(std::initializer_list<const char16_t*> Names) {
+    std::vector<String> V;
+    for (const char16_t* N : Names) V.emplace_back(N);
+    zel_detail::SetPublishedOrder(FClass, std::move(V));
     return *this;
   }
   // An event property held in a field (read and written directly) or behind a getter

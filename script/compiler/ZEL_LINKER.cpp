@@ -30,6 +30,10 @@ class TLinker {
   void BindCall(Integer I, TZelCallRec* Rec);
   void CheckAssignment(Integer I);
   void CheckBinary(Integer I);
+  // The operator routine of class ClassId named Text taking the argument types
+  // (one for a unary operator), 0 when the class has none.
+  Integer OperatorRoutine(Integer ClassId, const String& Text, const std::vector<Integer>& Types);
+  bool BindOperator(Integer I, const String& Text, bool Unary);
   void BindMemberRef(Integer I);
 
   TZelScripter& FS;
@@ -106,6 +110,19 @@ void TLinker::BindEvalWith(Integer I) {
 void TLinker::BindCall(Integer I, TZelCallRec* Rec) {
   TZelInstruction& ins = FC.Item(I);
   Integer r = ins.Arg1;
+  if (r > 0 && FT.Kind(r) == KindTYPE && ins.Arg2 == 1) {
+    // A type called like a function with one argument is a cast: an engine
+    // type converts, a class gives a view of the same object.
+    TZELClassRec* k = r >= EngineTypeCount ? FS.ClassRecOf(r) : nullptr;
+    if (r < EngineTypeCount || (k && !k->IsStatic())) {
+      if (ins.Op == OP_CALL_CONSTRUCTOR)
+        ins.Op = OP_CALL;
+      else
+        ins.Op = OP_TYPE_CAST;
+      if (ins.Res > 0 && (FT.TypeOf(ins.Res) == typeVARIANT || FT.TypeOf(ins.Res) == 0)) FT.SetType(ins.Res, r);
+      return;
+    }
+  }
   if (r <= 0 || FT.Kind(r) != KindSUB) return;  // members and host routines bind at run time
   const Integer argc = ins.Arg2;
   const Integer level = FT.Level(r);
@@ -150,6 +167,9 @@ void TLinker::BindCall(Integer I, TZelCallRec* Rec) {
   }
   const Integer src = Rec ? Rec->SourcePos : ins.TextPos;
   if (left.empty()) {
+    // Without declarations a single routine takes any number of arguments: the
+    // call binds missing parameters empty and drops surplus ones when it runs.
+    if (n0 == 1 && !FDeclareOn) return;
     if (n0 == 1) {
       if (argc < FT.Cnt(r)) Fail(errNotEnoughParameters, I, src);
       if (argc > FT.Cnt(r)) Fail(errTooManyParameters, I, src);
@@ -171,6 +191,49 @@ void TLinker::CheckAssignment(Integer I) {
   const Integer dt = FT.TypeOf(d), st = FT.TypeOf(s);
   if (dt > 0 && dt < EngineTypeCount && st > 0 && st < EngineTypeCount && !TypesCompatible(dt, st))
     Fail(errIncompatibleTypes, I, ins.TextPos);
+}
+
+Integer TLinker::OperatorRoutine(Integer ClassId, const String& Text, const std::vector<Integer>& Types) {
+  TZELClassRec* c = ClassId >= EngineTypeCount ? FS.ClassRecOf(ClassId) : nullptr;
+  if (!c) return 0;
+  // Class-typed parameters match only their own class; engine types by the
+  // compatibility table.
+  auto strictly = [](Integer Formal, Integer Actual) {
+    if (Formal == Actual) return true;
+    if (Formal >= EngineTypeCount || Actual >= EngineTypeCount || Formal <= 0 || Actual <= 0) return false;
+    return TypesCompatible(Formal, Actual);
+  };
+  Integer compatible = 0;
+  for (auto it = c->Members.rbegin(); it != c->Members.rend(); ++it) {
+    const Integer f = it->Id;
+    if (f <= 0 || FT.Kind(f) != KindSUB || FT.Cnt(f) != Integer(Types.size()) || FT.NameText(f) != Text) continue;
+    bool exact = true, ok = true;
+    for (size_t j = 0; j < Types.size() && ok; ++j) {
+      const Integer p = FT.TypeOf(TZELSymbolTable::ParamId(f, Integer(j) + 1));
+      exact = exact && p == Types[j];
+      ok = strictly(p, Types[j]);
+    }
+    if (exact) return f;
+    if (ok) compatible = f;  // the last met in the scan: the one listed first
+  }
+  return compatible;
+}
+
+bool TLinker::BindOperator(Integer I, const String& Text, bool Unary) {
+  TZelInstruction& ins = FC.Item(I);
+  const Integer a = ins.Arg1 > 0 ? FT.TypeOf(ins.Arg1) : 0;
+  const Integer b = !Unary && ins.Arg2 > 0 ? FT.TypeOf(ins.Arg2) : 0;
+  std::vector<Integer> types{a};
+  if (!Unary) types.push_back(b);
+  Integer f = 0;
+  if (a >= EngineTypeCount && FS.ClassRecOf(a))
+    f = OperatorRoutine(a, Text, types);
+  else if (!Unary && b >= EngineTypeCount && FS.ClassRecOf(b))
+    f = OperatorRoutine(b, Text, types);
+  if (f == 0) return false;
+  ins.Alt = f;
+  if (ins.Res > 0) FT.SetType(ins.Res, FT.TypeOf(TZELSymbolTable::ResultId(f)));
+  return true;
 }
 
 void TLinker::CheckBinary(Integer I) {
@@ -258,8 +321,18 @@ void TLinker::Run() {
       case OP_ASSIGN: CheckAssignment(i); break;
       case OP_PLUS: case OP_MINUS: case OP_MULT: case OP_DIVIDE: case OP_MOD:
       case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
-        CheckBinary(i);
+      case OP_LEFT_SHIFT: case OP_RIGHT_SHIFT: {
+        // Operands of a class with an operator routine call it; the others
+        // combine by the type tables.
+        static const std::unordered_map<TZelOpcode, String> texts = {
+            {OP_PLUS, u"+"},  {OP_MINUS, u"-"}, {OP_MULT, u"*"}, {OP_DIVIDE, u"/"},      {OP_MOD, u"%"},
+            {OP_LT, u"<"},    {OP_LE, u"<="},   {OP_GT, u">"},   {OP_GE, u">="},        {OP_EQ, u"=="},
+            {OP_NE, u"!="},   {OP_LEFT_SHIFT, u"<<"}, {OP_RIGHT_SHIFT, u">>"}};
+        if (!BindOperator(i, texts.at(ins.Op), false)) CheckBinary(i);
         break;
+      }
+      case OP_PLUS_UNARY: BindOperator(i, u"+", true); break;
+      case OP_MINUS_UNARY: BindOperator(i, u"-", true); break;
       case OP_EVAL_WITH: BindEvalWith(i); break;
       case OP_CREATE_REF: BindMemberRef(i); break;
       case OP_CALL:

@@ -771,6 +771,8 @@ void TZELPascalParser::ParseVarDecl(bool IsMember, Integer Flags, bool IsConst, 
   }
   if (IsToken(u"[")) {
     if (member) member->InitN = LastInstructionIndex();
+    // The bounds are expressions over names already declared.
+    DeclMode = false;
     ReadToken();
     Integer n = CurrToken.TokenClass == tcInteger ? CurrToken.Value.AsInteger() : 0;
     Integer mask = 0;
@@ -1128,6 +1130,12 @@ Integer TZELPascalParser::ParseParameters(Integer R) {
       ReadToken();
     } else if (IsToken(u"const")) {
       isConst = true;
+      ReadToken();
+    } else if (IsToken(u"out") && !PeekTokenIs(u":") && !PeekTokenIs(u",") && !PeekTokenIs(u")")) {
+      // An out parameter is passed by reference, as a var parameter; the word
+      // was read as a new name, which goes again.
+      if (NewIdentCreated) DropSymbolsTo(SymbolTable->Count() - 1);
+      byRef = true;
       ReadToken();
     }
     for (;;) {

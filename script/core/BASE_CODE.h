@@ -238,6 +238,9 @@ class TZELCode : public TObject {
   bool HasPendingSelf = false;
   // The Self of that call: a Variant that lives for the whole nested run.
   Variant* PendingSelf = nullptr;
+  // Self of a routine whose Self has no slot of its own, one per call depth: a
+  // caller's Self may be a temporary, which must not be what Self refers to.
+  std::deque<Variant> SelfCopies;
   void RunRoutineWithArgument(Integer SubId, Integer ArgCount, const Variant& Value);
   void CallOperatorRoutine2();
   void CallOperatorRoutine1();

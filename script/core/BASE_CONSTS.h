@@ -54,6 +54,7 @@ inline constexpr const Char* errPropertyNotFound = u"Property \"%s\" not found";
 inline constexpr const Char* errPropertyNotFoundInClass = u"Property \"%s\" not found in class %s";
 inline constexpr const Char* errMemberNotAccessible = u"Member \"%s\" is not accessible";
 inline constexpr const Char* errTooManyActualParameters = u"Too many actual parameters";
+inline constexpr const Char* errRangeCheck = u"Range check error";
 inline constexpr const Char* errClassNotImported = u"Class \"%s\" not imported";
 inline constexpr const Char* errInternalError = u"Internal error";
 inline constexpr const Char* errExpected = u" expected";

@@ -82,6 +82,5 @@ TZELMemberRec* TZELBaseScripter::FindMemberOfValue(const Variant&, Integer, bool
 bool TZELBaseScripter::IsClassNameOf(const Variant&, Integer) { return false; }
 bool TZELBaseScripter::IsVirtualMemberOf(Integer, Integer) { return false; }
 bool TZELBaseScripter::DefinitionIsVirtual(Integer) { return false; }
-void TZELBaseScripter::SwitchObjectClass(const Variant&, const String&) {}
 void TZELBaseScripter::WrapValue(const Variant&, Variant&) { RaiseScriptFailure(errVariantToScriptObjectConversion); }
 Integer TZELBaseScripter::RttiClassIdOf(const Variant&) { return 0; }

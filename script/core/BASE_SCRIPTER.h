@@ -94,8 +94,6 @@ class TZELBaseScripter : public TObject {
   // The value an assignment stores: a record object is copied (records are
   // values); anything else is the value itself.
   virtual void CopyValue(const Variant& V, Variant& Result) { Result = V; }
-  // Makes the script object an object of the class named ClassName (a cast).
-  virtual void SwitchObjectClass(const Variant& Obj, const String& ClassName);
 
   // ---- Modules (for the dumps and positions): name and source line Line (from
   // 0) of module Index; empty when unknown.

@@ -481,10 +481,9 @@ void TZELSymbolTable::MakeReferenceTo(Integer Id, Variant& V) { MakeReference(Ow
 void TZELSymbolTable::ConvertToType(Integer TypeId, const Variant& Src, Variant& Dst) const {
   const Variant& src = *Dereference(&Src);
   if (TypeId <= 0 || TypeId > (TypeTable ? TypeTable->Count() : EngineTypeCount)) {
+    // A cast to a class is a view of the same object: its class stays, so
+    // virtual calls through the cast still reach the object's overrides.
     Dst = src;
-    // A cast to a class makes the object an object of that class.
-    if (Dst.VType == varScriptObject && TypeId > 0 && TypeId <= FCount)
-      FScripter->SwitchObjectClass(Dst, NameText(TypeId));
     return;
   }
   switch (TypeId) {
@@ -511,41 +510,10 @@ bool TZELSymbolTable::IsParamOfOwner(Integer Id) const {
 
 void TZELSymbolTable::FinishRoutine(Integer S, bool IsFunction) {
   if (!IsOwnId(S)) return;
-  Integer entry = ValueSlot(S)->VType == varInteger ? ValueSlot(S)->VInteger : 0;
-  if (Code && entry > 0) {
-    // A value parameter the routine never changes is passed by reference to
-    // save the copy, unless anything could tell the difference: a write to it
-    // (also of an element, or through its address), passing it on to a var
-    // parameter, or a write to a variable outside the routine or any call (the
-    // caller's variable could change under the parameter).
-    bool outsideWrites = false;
-    for (Integer k = entry; k <= Code->Card && !outsideWrites; ++k) {
-      const TZelInstruction& ins = Code->Item(k);
-      if (ins.Op == OP_SEPARATOR) continue;
-      const Integer target = ins.Op == OP_PUT_PROPERTY ? ins.Arg1 : ins.Res;
-      outsideWrites = ins.Op == OP_CALL || ins.Op == OP_CALL_CONSTRUCTOR ||
-                      (target > 0 && IsOwnId(target) && Rec(target).Knd == KindVAR && Level(target) != S);
-    }
-    for (Integer i = 1; i <= Cnt(S) && !outsideWrites; ++i) {
-      Integer p = ParamId(S, i);
-      if (Misc(p) != 0) continue;
-      bool own = false;
-      for (Integer k = entry; k <= Code->Card && !own; ++k) {
-        const TZelInstruction& ins = Code->Item(k);
-        if (ins.Op == OP_SEPARATOR) continue;
-        own = ins.Res == p || (ins.Op == OP_PUT_PROPERTY && ins.Arg1 == p) ||
-              (ins.Op == OP_ASSIGN_ADDRESS && ins.Arg2 == p);
-        if (!own && ins.Op == OP_PUSH && ins.Arg1 == p) {
-          const Integer r = ins.Res, argNo = ins.Arg2;
-          if (r < 0)
-            own = FScripter->DefinitionParamByRef(-r, argNo);
-          else if (IsOwnId(r) && Rec(r).Knd == KindSUB)
-            own = Misc(ParamId(r, argNo)) == 1;
-        }
-      }
-      if (!own) SetMisc(p, 2);
-    }
-  }
+  // Value parameters are copies in the routine's own frame, also those the
+  // body never assigns: an element store on one, or a write to the caller's
+  // variable while the routine runs, never reaches the other side, and a value
+  // parameter may be passed on to a var parameter.
   Integer prev = S, linked = 0;
   Rec(S).Next = 0;
   for (Integer id = IsFunction ? S + 1 : S + 3; id <= FCount; ++id) {

@@ -5,22 +5,14 @@
 #include "platform/rtl/SysUtils.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
-ZEL_IMPLEMENT_CLASS(TZELDelegate, u"ZEL_EVENTS")
-
 Variant MakeMethodValue(TZelScripter& S, Integer SubId, const Variant& Self) {
   TZELScriptObject* o = S.ScriptObjects().NewObject(nullptr, 1);
   auto* d = new TZELDelegate;
   d->SubId = SubId;
-  d->SelfValue = *Dereference(const_cast<Variant*>(&Self));
+  d->Self = *Dereference(const_cast<Variant*>(&Self));
   o->Instance = d;
   o->OwnsInstance = true;
   return o->ToValue();
-}
-
-TZELDelegate* MethodValueOf(TZelScripter& S, const Variant& V) {
-  TZELScriptObject* o = ValueToObject(*Dereference(const_cast<Variant*>(&V)));
-  if (!o || !S.ScriptObjects().IsAlive(o)) return nullptr;
-  return dynamic_cast<TZELDelegate*>(o->Instance);
 }
 
 namespace {
@@ -198,11 +190,11 @@ void BindHostEvent(TZelScripter& S, TZELScriptObject* Obj, PPropInfo Prop, const
   TObject* I = Obj->Instance;
   const Variant& v = *Dereference(const_cast<Variant*>(&V));
   if (IsUndefined(v)) return SetMethodProp(I, Prop, TMethod{});
-  TZELDelegate* d = MethodValueOf(S, v);
+  TZELDelegate* d = ValueToDelegate(v);
   // Only a method value of a script routine can stand behind a host event.
   if (!d || d->SubId <= 0 || d->SubId > S.SymbolTable()->Count() || S.SymbolTable()->Kind(d->SubId) != KindSUB)
     RaiseScriptFailure(String(errIncompatibleTypes) + u": event " + Prop->Name + u" takes a script routine");
-  auto h = std::make_unique<TZELEventHandler>(S, d->SubId, d->SelfValue, I, Prop);
+  auto h = std::make_unique<TZELEventHandler>(S, d->SubId, d->Self, I, Prop);
   h->OldHandler = GetMethodProp(I, Prop);
   h->Mode = S.OverrideHandlerMode;
   TZELEventHandler* H = S.EventHandlers().Add(std::move(h));

@@ -17,18 +17,10 @@
 
 class TZelScripter;
 
-class TZELDelegate : public TObject {
-  ZEL_DECLARE_CLASS(TZELDelegate, TObject)
-  // A script routine (a SUB symbol), or minus the index of a host method
-  // definition in the global list.
-  Integer SubId = 0;
-  Variant SelfValue;
-};
-
-// A new method value (collected with the run's objects unless something keeps it).
+// A new method value (collected with the run's objects unless something keeps
+// it). SubId is a script routine (a SUB symbol), or minus the index of a host
+// method definition in the global list.
 Variant MakeMethodValue(TZelScripter& S, Integer SubId, const Variant& Self);
-// The delegate of a live method value, nullptr for any other value.
-TZELDelegate* MethodValueOf(TZelScripter& S, const Variant& V);
 
 class TZELEventHandler {
  public:

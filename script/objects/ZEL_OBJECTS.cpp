@@ -5,6 +5,16 @@
 ZEL_IMPLEMENT_CLASS(TZELScriptObject, u"ZEL_OBJECTS")
 ZEL_IMPLEMENT_CLASS(TZELScriptObjectList, u"ZEL_OBJECTS")
 ZEL_IMPLEMENT_CLASS(TZELError, u"ZEL_OBJECTS")
+ZEL_IMPLEMENT_CLASS(TZELValueContainer, u"ZEL_OBJECTS")
+ZEL_IMPLEMENT_CLASS(TZELDelegate, u"ZEL_OBJECTS")
+
+TZELDelegate* ValueToDelegate(const Variant& V) {
+  TZELScriptObject* o = ValueToObject(V);
+  if (!o || !o->Heap()->IsAlive(o)) return nullptr;
+  return dynamic_cast<TZELDelegate*>(o->Instance);
+}
+
+void TZELValueContainer::CollectValues(std::vector<const Variant*>&) const {}
 
 namespace {
 std::atomic<Int64> GObjectSerial{0};
@@ -109,6 +119,8 @@ void TZELScriptObjectList::Mark(const Variant& V, std::unordered_set<const TZELS
       auto* o = static_cast<TZELScriptObject*>(v->VPointer);
       if (!IsAlive(o) || !Seen.insert(o).second) continue;
       for (Integer i = 0; i < o->PropertyCount(); ++i) work.push_back(&o->PropertyValue(i));
+      if (auto* held = dynamic_cast<const TZELValueContainer*>(o->Instance)) held->CollectValues(work);
+      if (auto* d = dynamic_cast<const TZELDelegate*>(o->Instance)) work.push_back(&d->Self);
     } else if (IsArrayValue(*v) && (v->VType & varTypeMask) == varVariant) {
       Integer n = 1;
       std::vector<Variant*> elems;

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/classes/Persistent.h"
 #include "script/core/BASE_SYS.h"
 
 class TZELClassRec;
@@ -119,6 +120,24 @@ class TZELScriptObjectList : public TObject {
   std::unordered_map<const TZELScriptObject*, size_t> FLive;
   size_t FHoles = 0;
 };
+
+// A host instance that holds values of its own (the engine's arrays): the
+// collection follows them as it follows an object's properties.
+class TZELValueContainer : public TPersistent {
+  ZEL_DECLARE_CLASS(TZELValueContainer, TPersistent)
+  virtual void CollectValues(std::vector<const Variant*>& Into) const;
+};
+
+// A method value: the routine a procedural variable holds (SubId, the routine's
+// symbol; CodeEntry, its entry in the code) and the object it was taken from.
+class TZELDelegate : public TObject {
+  ZEL_DECLARE_CLASS(TZELDelegate, TObject)
+  Integer SubId = 0;
+  Integer CodeEntry = 0;
+  Variant Self;
+};
+// The delegate behind a method value, nullptr for any other value.
+TZELDelegate* ValueToDelegate(const Variant& V);
 
 // The scripter's one error record. Its script object is the value the CATCH of a
 // try-except binds, with Message (and Description) and the location fields as

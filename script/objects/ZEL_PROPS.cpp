@@ -4,6 +4,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "script/host/ZEL_ARRAYS.h"
 #include "script/objects/ZEL_EVENTS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
@@ -58,6 +59,13 @@ Integer SetMaskOf(PPropInfo P, const Variant& V) {
     if (s.empty() || s[0] != u'[') s = u"[" + s + u"]";
     return StringToSet(P, s);
   }
+  if (TZELArray* a = ValueToArray(V)) {
+    // A script set: the members in order, as a Variant array.
+    std::vector<Variant> members(size_t(a->GetLength()));
+    for (Integer i = 0; i < a->GetLength(); ++i) a->Get({i}, members[size_t(i)]);
+    return SetMaskOf(P, members.empty() ? VarArrayCreate({0, -1}, varVariant)
+                                        : VarArrayOf(members.data(), Integer(members.size())));
+  }
   if (VarIsArray(V)) {
     PTypeData td = GetTypeData(P->PropType);
     PTypeData comp = td && td->CompType ? GetTypeData(td->CompType) : nullptr;
@@ -79,15 +87,6 @@ Integer SetMaskOf(PPropInfo P, const Variant& V) {
     return mask;
   }
   return Integer(ToIntegral(V));
-}
-
-Variant SetToValue(PPropInfo P, Integer Mask) {
-  std::vector<Variant> members;
-  for (Integer b = 0; b < 32; ++b)
-    if (std::uint32_t(Mask) & (1u << unsigned(b))) members.emplace_back(b);
-  (void)P;
-  if (members.empty()) return VarArrayCreate({0, -1}, varVariant);
-  return VarArrayOf(members.data(), Integer(members.size()));
 }
 
 bool IsBooleanType(PTypeInfo T) {
@@ -119,7 +118,7 @@ void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& 
       case tkString:
       case tkLString:
       case tkWString: Result = GetStrProp(I, p); return;
-      case tkSet: Result = SetToValue(p, Integer(GetOrdProp(I, p))); return;
+      case tkSet: SetToArray(Integer(GetOrdProp(I, p)), S, Result); return;
       case tkClass:
         if (TObject* o = GetObjectProp(I, p)) Result = S.WrapHostObject(o)->ToValue();
         return;

@@ -4,7 +4,7 @@
 // Values cross with script semantics: the script's loose types (a Double where an
 // Integer is published, a text where a character or enumeration is) are
 // converted, and a value that cannot be converted raises EConvertError rather
-// than storing raw bits. Sets travel as Variant arrays of member ordinals on the
+// than storing raw bits. Sets travel as script arrays of member ordinals on the
 // way out and are accepted as such an array, as a text ("[fsBold,fsItalic]" or
 // "fsBold") or as the integer mask on the way in.
 #pragma once

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "script/host/ZEL_ARRAYS.h"
+
 namespace {
 
 // Plain symbols (variables, constants, temporaries) are read and written in
@@ -80,12 +82,14 @@ void HandleCompare(TZELCode& C) {
   Binary(C, [](Variant& R, const Variant& A, const Variant& B) { R.SetBoolean(VarCompare(A, B, Cmp)); });
 }
 
-// Sets are Variant arrays of their members (a mask when they come as an
-// integer): + is the union, - the difference, * the intersection.
+// Sets are script arrays of their members (Variant arrays when a host hands
+// them over, a mask when they come as an integer): + is the union, - the
+// difference, * the intersection.
 enum TSetOp { soNone, soUnion, soDifference, soIntersection };
 
-bool SetContains(const Variant& Set, const Variant& E) {
+bool SetHolds(const Variant& Set, const Variant& E) {
   const Variant& s = *Dereference(&Set);
+  if (IsScriptArrayValue(s)) return SetContains(E, s);
   if (VarIsArray(s)) {
     for (Integer i = VarArrayLowBound(s, 1); i <= VarArrayHighBound(s, 1); ++i)
       if (VarCompare(VarArrayGet(s, {i}), E, vcoEq)) return true;
@@ -107,7 +111,7 @@ void SetOperation(Variant& R, const Variant& A, const Variant& B, TSetOp Op) {
   };
   for (Integer i = VarArrayLowBound(A, 1); i <= VarArrayHighBound(A, 1); ++i) {
     const Variant e = VarArrayGet(A, {i});
-    const bool inB = SetContains(B, e);
+    const bool inB = SetHolds(B, e);
     if (Op == soUnion || (Op == soDifference && !inB) || (Op == soIntersection && inB)) add(e);
   }
   if (Op == soUnion)
@@ -123,6 +127,14 @@ template <void (*F)(Variant&, const Variant&, const Variant&), TSetOp SetOp = so
 void HandleArith(TZELCode& C) {
   Binary(C, [](Variant& R, const Variant& A, const Variant& B) {
     if constexpr (SetOp != soNone) {
+      if (IsScriptArrayValue(A) && IsScriptArrayValue(B)) {
+        Variant r;
+        if (SetOp == soUnion) SetUnion(A, B, r);
+        if (SetOp == soDifference) SetDifference(A, B, r);
+        if (SetOp == soIntersection) SetIntersection(A, B, r);
+        R = r;
+        return;
+      }
       if (VarIsArray(A) && VarIsArray(B) && VarArrayDimCount(A) == 1 && VarArrayDimCount(B) == 1) {
         Variant r;
         SetOperation(r, A, B, SetOp);
@@ -139,7 +151,7 @@ void HandleInSet(TZELCode& C) {
   TZELSymbolTable& S = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant t1, t2;
-  const bool in = SetContains(Read(S, I.Arg2, t2), Read(S, I.Arg1, t1));
+  const bool in = SetHolds(Read(S, I.Arg2, t2), Read(S, I.Arg1, t1));
   S.PutValue(I.Res, Variant(in));
   ++C.N;
 }

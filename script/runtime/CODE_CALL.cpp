@@ -1,9 +1,20 @@
 #include "script/runtime/CODE_CALL.h"
 
+#include "script/host/ZEL_ARRAYS.h"
+#include "script/runtime/CODE_ITEMS.h"
+#include "script/scripter/ZEL_SCRIPTER.h"
+
 namespace {
 
 [[noreturn]] void FunctionNotFound(TZELCode& C, Integer Callee) {
   RaiseScriptFailure(errFunctionNotFound, {C.Symbols()->NameText(Callee)});
+}
+
+// Whether V is an array of the running scripter's heap (V may be any value).
+bool IsLiveArray(TZELCode& C, const Variant& V) {
+  auto* S = dynamic_cast<TZelScripter*>(C.Scripter());
+  TZELScriptObject* o = V.VType == varScriptObject ? ValueToObject(V) : nullptr;
+  return S && o && S->ScriptObjects().IsAlive(o) && IsScriptArrayValue(V);
 }
 
 void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant>& Bound) {
@@ -15,11 +26,16 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant
     auto* p = reinterpret_cast<Variant*>(C.Stack.Pop());
     Integer d = TZELSymbolTable::ParamId(S, ArgCount - i);
     Integer misc = T.Misc(d);
-    if (misc < 1) {
+    // A value parameter is always a copy (also one the routine never assigns):
+    // element stores inside the routine, and assignments to the caller's
+    // variable while it runs, leave the other side alone.
+    if (misc != 1) {
       Variant* slot = T.OwnSlot(d);
       const Variant* src = Dereference(p);
       if (T.TypeOf(d) == typeDOUBLE && T.Rn(d) == 0 && src->VType != varScriptObject)
         slot->SetDouble(VarToDouble(*src));
+      else if (IsLiveArray(C, *src))
+        CopyArrayValue(*src, *slot);  // the routine's own elements
       else
         *slot = *src;
     } else {
@@ -109,10 +125,14 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
   }
   if (SelfValue) {
     Integer self = TZELSymbolTable::SelfId(s);
-    if (T.Next(self) != 0)
+    if (T.Next(self) != 0) {
       *T.OwnSlot(self) = *Dereference(SelfValue);
-    else if (SelfValue != &Undefined)
-      T.Rec(self).Addr = SelfValue;
+    } else if (SelfValue != &Undefined) {
+      const size_t depth = size_t(C.RoutineStack.Count());
+      while (C.SelfCopies.size() <= depth) C.SelfCopies.emplace_back();
+      C.SelfCopies[depth] = *Dereference(SelfValue);
+      T.Rec(self).Addr = &C.SelfCopies[depth];
+    }
   }
   C.Stack.Push(C.N);
   C.Stack.Push(s);
@@ -130,6 +150,17 @@ static void HandleCall(TZELCode& C) {
     return;
   }
   if (I.Alt != 0) callee = I.Alt;
+  if (callee > 0 && T.Kind(callee) != KindSUB && T.Kind(callee) != KindREF) {
+    // A value called with arguments: a string or an array indexed.
+    Variant v;
+    T.GetValue(callee, v);
+    auto& S = *static_cast<TZelScripter*>(C.Scripter());
+    // A method value: the variable may hold another routine than when this
+    // call site was bound, so nothing stays bound to it.
+    if (TZELDelegate* d = ValueToDelegate(*Dereference(&v)); d && S.CallDelegate(C, *d, I.Arg2, I.Res)) return;
+    if (IndexValue(C, v, I.Arg2, I.Res)) return;
+    if (I.Arg2 > 0 && S.CallDefaultProperty(C, v, I.Arg2, I.Res, false)) return;
+  }
   if (callee < 0 || T.Kind(callee) != KindSUB) {
     if (C.Scripter()->CallOther(C, callee, I.Arg2, I.Res)) return;
     FunctionNotFound(C, callee);

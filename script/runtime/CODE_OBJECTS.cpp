@@ -2,6 +2,7 @@
 
 #include "script/host/ZEL_DEFINITIONS.h"
 #include "script/runtime/CODE_HOST.h"
+#include "script/runtime/CODE_ITEMS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
@@ -314,18 +315,26 @@ void HandlePutProperty(TZELCode& C) {
   const TZelInstruction& I = C.Current();
   const Integer ref = I.Arg1;
   const Integer argc = I.Arg2;
-  if (argc > 1 && ref != 0 && (ref < 0 || T.Kind(ref) != KindREF)) {
-    // An element of a variable, or through the default property of a host
-    // object the name stands for.
-    if (HostDefinitionOfId(C, ref)) {
-      Variant holder;
-      T.GetValue(ref, holder);
-      if (IsObjectValue(*Dereference(&holder))) return S.WriteIndexed(C, holder, argc);
-    } else if (T.Kind(ref) == KindVAR) {
-      return S.WriteIndexed(C, *T.ValueSlot(ref), argc);
+  if (ref <= 0 || T.Kind(ref) != KindREF) {
+    if (argc > 1 && ref != 0) {
+      // An element of a variable (a string or an array), or through the
+      // default property of the object a variable or host name holds.
+      if (HostDefinitionOfId(C, ref)) {
+        Variant holder;
+        T.GetValue(ref, holder);
+        if (IsObjectValue(*Dereference(&holder))) return S.WriteIndexed(C, holder, argc);
+      } else if (T.Kind(ref) == KindVAR) {
+        return S.WriteIndexed(C, *T.ValueSlot(ref), argc);
+      } else if (PutIndexedValue(C, ref, argc)) {
+        return;
+      } else if (ref > 0) {
+        Variant target;
+        T.GetValue(ref, target);
+        if (S.CallDefaultProperty(C, target, argc, 0, true)) return;
+      }
     }
+    RaiseScriptFailure(errPropertyNotFound, {T.NameText(ref)});
   }
-  if (ref <= 0 || T.Kind(ref) != KindREF) RaiseScriptFailure(errPropertyNotFound, {T.NameText(ref)});
   Variant obj = *Dereference(T.ValueSlot(ref));
   TZELScriptObject* o = ValueToObject(obj);
   if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
@@ -338,6 +347,11 @@ void HandlePutProperty(TZELCode& C) {
       if (!prop->WriteMethod) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
       return CallHostMethod(C, *prop->WriteMethod, &obj, argc, 0);
     }
+  // An element of a string or array field (no write method): o.Items[i] := v.
+  if (argc > 1 && !(m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB)) {
+    const Integer field = m && m->WriteId > 0 ? T.NameId(m->WriteId) : k;
+    if (Variant* slot = S.MemberSlot(obj, field); slot && PutIndexedSlot(C, Dereference(slot), argc)) return;
+  }
   if (m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB) {
     // The write method takes the index arguments and the value, as pushed.
     const Integer at = C.N;
@@ -424,33 +438,9 @@ void HandleAssignAddress(TZELCode& C) {
   ++C.N;
 }
 
-// CREATE ARRAY(A, D): a Variant array of D dimensions whose high bounds were
-// pushed first dimension first; every dimension starts at 0.
-void HandleCreateArray(TZELCode& C) {
-  TZELSymbolTable& T = *C.Symbols();
-  const TZelInstruction I = C.Current();
-  const Integer dims = I.Arg2;
-  if (dims < 1 || dims > 64) RaiseScriptFailure(errIncompatibleTypes);
-  std::vector<Integer> bounds(size_t(2 * dims));
-  for (Integer d = dims - 1; d >= 0; --d) {
-    Variant h;
-    C.PopValue(h);
-    const Integer high = VarIsOrdinal(h) || VarIsFloat(h) ? VarToInt(h) : -1;
-    if (high < -1 || high > 16 * 1024 * 1024) RaiseScriptFailure(u"Invalid array bound " + IntToStr(high));
-    bounds[size_t(2 * d)] = 0;
-    bounds[size_t(2 * d + 1)] = high;
-  }
-  T.SetKind(I.Arg1, KindVAR);
-  T.PutValue(I.Arg1, VarArrayCreate(bounds.data(), Integer(bounds.size()), varVariant));
-  ++C.N;
-}
-
 }  // namespace
 
 void RegisterObjectHandlers() {
-  RegisterOpcodeHandler(OP_CREATE_ARRAY, &HandleCreateArray);
-  // A dynamic array type needs nothing at run time: its values are Variant arrays.
-  RegisterOpcodeHandler(OP_CREATE_DYNAMIC_ARRAY_TYPE, [](TZELCode& C) { ++C.N; });
   RegisterOpcodeHandler(OP_BEGIN_WITH, &HandleBeginWith);
   RegisterOpcodeHandler(OP_END_WITH, &HandleEndWith);
   RegisterOpcodeHandler(OP_USE_NAMESPACE, &HandleUseNamespace);

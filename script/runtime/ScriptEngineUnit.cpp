@@ -5,6 +5,7 @@
 #include "script/runtime/CODE_BASICOPS.h"
 #include "script/runtime/CODE_CALL.h"
 #include "script/runtime/CODE_FLOW.h"
+#include "script/runtime/CODE_ITEMS.h"
 #include "script/runtime/CODE_OBJECTS.h"
 
 void InitScriptEngineCore() {
@@ -15,6 +16,7 @@ void InitScriptEngineCore() {
   RegisterBasicOperatorHandlers();
   RegisterCallHandlers();
   RegisterObjectHandlers();
+  RegisterItemHandlers();
 }
 
 void DoneScriptEngineCore() {

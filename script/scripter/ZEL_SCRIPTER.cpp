@@ -1,5 +1,7 @@
-#include <cmath>
 #include "script/scripter/ZEL_SCRIPTER.h"
+
+#include "script/host/ZEL_ARRAYS.h"
+#include "script/runtime/CODE_ITEMS.h"
 
 #include "platform/rtl/SysUtils.h"
 #include "script/objects/ZEL_PROPS.h"
@@ -286,6 +288,7 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
       if (size_t dot = base.rfind(u'.'); dot != String::npos) base = base.substr(0, dot);
       String source = u.Source;
       String fileName;
+      bool byBaseName = false;  // found as the unit's name + ".pas", not as named
       if (source.empty() && IsCompiledFile(u.Name)) {
         // A compiled file: each of its modules is added and loaded.
         const Integer before = FModules.Count();
@@ -306,6 +309,7 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
               }
           if (!found.empty()) {
             fileName = found;
+            byBaseName = f != u.Name;
             break;
           }
         }
@@ -315,6 +319,19 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
           ReportError();
           return;
         }
+      }
+      // A unit found by its name with a form file beside it is the form converted
+      // to script.
+      if (const String form = ChangeFileExt(fileName, u".dfm"); byBaseName && FileExists(form)) {
+        try {
+          source = ConvertFormUnit(form, fileName, u.Language);
+        } catch (const Exception& E) {
+          SetError(E.Message, 0);
+          FError.FileName = form;
+          ReportError();
+          return;
+        }
+        fileName.clear();
       }
       CreateModule(base, String());
       TZELModule* m = FModules.Find(base);
@@ -519,6 +536,12 @@ String TZelScripter::ValueToText(const Variant& V) {
   const Variant* v = Dereference(&V);
   if (TZELScriptObject* o = ValueToObject(*v)) {
     if (!FHeap.IsAlive(o)) return u"nil";
+    if (auto* a = dynamic_cast<TZELArray*>(o->Instance)) return a->ToText();
+    // A static array is a record of the compiler's (named "__" and its id)
+    // keeping its elements in the field fItems: it prints as those elements.
+    if (o->ClassRec && o->ClassRec->Kind == 2 && o->ClassRec->Name.rfind(u"__", 0) == 0)
+      if (Variant* items = o->FindProperty(Names()->Lookup(u"fItems")); items && IsScriptArrayValue(*items))
+        return ValueToText(*items);
     if (o == FErrorObject) return FError.Description;
     if (o->ClassRec) return u"[object " + o->ClassRec->Name + u"]";
     return u"[object]";
@@ -546,6 +569,14 @@ String TZelScripter::ValueToText(const Variant& V) {
   }
   return TZELBaseScripter::ValueToText(V);
 }
+
+bool TZelScripter::BeginRendering(const void* Container) {
+  if (std::find(FRendering.begin(), FRendering.end(), Container) != FRendering.end()) return false;
+  FRendering.push_back(Container);
+  return true;
+}
+
+void TZelScripter::EndRendering(const void* Container) { std::erase(FRendering, Container); }
 
 // ---- classes and objects --------------------------------------------------------
 
@@ -649,6 +680,22 @@ TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
       }
       o->PutProperty(FSymbols->NameId(m.Id), init);
     }
+  // Then the most derived Initialize method, once (the storage of a static
+  // array's record is made there).
+  for (TZELClassRec* k : chain)
+    for (const TZELMemberRec& m : k->Members)
+      if (m.Id > 0 && (m.Flags & 8) == 0 && FSymbols->Kind(m.Id) == KindSUB && FSymbols->Cnt(m.Id) == 0 &&
+          SameText(FSymbols->NameText(m.Id), u"Initialize")) {
+        FSymbols->SaveState();
+        try {
+          FCode->RunRoutineOn(m.Id, 0, o->ToValue());
+        } catch (...) {
+          FSymbols->RestoreState();
+          throw;
+        }
+        FSymbols->RestoreState();
+        return o;
+      }
   return o;
 }
 
@@ -780,56 +827,6 @@ TZELPropertyDefinition* TZelScripter::DefaultHostProperty(const TObject* Instanc
   return nullptr;
 }
 
-namespace {
-
-// A range error is an error of the program, not of the engine: the script's own
-// try statements can catch it, as a Pascal program catches its range errors.
-[[noreturn]] void RaiseRangeError(Integer Index, Integer Low, Integer High) {
-  throw Exception(u"Range check error: index " + IntToStr(Index) + u" outside " + IntToStr(Low) + u".." +
-                  IntToStr(High));
-}
-
-Integer IndexOf(const Variant& V) {
-  const Variant& v = *Dereference(&V);
-  if (VarIsFloat(v)) return Integer(std::nearbyint(VarToDouble(v)));
-  if (VarIsOrdinal(v) || v.VType == varBoolean) return VarToInt(v);
-  RaiseScriptFailure(errIncompatibleTypes);
-}
-
-// The 1-based character position of index I of a string of Length characters.
-Integer CharPosition(TZELCode& C, Integer I, Integer Length) {
-  const Integer p = C.ZeroBasedOn ? I + 1 : I;
-  if (p < 1 || p > Length) {
-    const Integer low = C.ZeroBasedOn ? 0 : 1;
-    RaiseRangeError(I, low, low + Length - 1);
-  }
-  return p;
-}
-
-// Pops Count indexes (the first pushed is the first index).
-std::vector<Integer> PopIndexes(TZELCode& C, Integer Count) {
-  std::vector<Integer> idx(size_t(Count > 0 ? Count : 0));
-  for (Integer i = Count - 1; i >= 0; --i) {
-    Variant x;
-    C.PopValue(x);
-    idx[size_t(i)] = IndexOf(x);
-  }
-  return idx;
-}
-
-// The element indexes of a Variant array checked against its bounds.
-std::vector<Integer> CheckedArrayIndexes(const Variant& A, const std::vector<Integer>& Idx) {
-  const Integer dims = VarArrayDimCount(A);
-  if (Integer(Idx.size()) != dims) RaiseScriptFailure(errIncompatibleTypes);
-  for (Integer d = 1; d <= dims; ++d) {
-    const Integer lo = VarArrayLowBound(A, d), hi = VarArrayHighBound(A, d);
-    if (Idx[size_t(d - 1)] < lo || Idx[size_t(d - 1)] > hi) RaiseRangeError(Idx[size_t(d - 1)], lo, hi);
-  }
-  return Idx;
-}
-
-}  // namespace
-
 TZELMemberRec* TZelScripter::DefaultScriptProperty(TZELClassRec* C) const {
   for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
     for (TZELMemberRec& m : C->Members)
@@ -837,36 +834,47 @@ TZELMemberRec* TZelScripter::DefaultScriptProperty(TZELClassRec* C) const {
   return nullptr;
 }
 
-void TZelScripter::ReadIndexed(TZELCode& C, const Variant& Holder, Integer ArgCount, Integer ResultId) {
-  const Variant& h = *Dereference(&Holder);
-  Variant result;
-  if (TZELScriptObject* o = ValueToObject(h)) {
-    if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
-    if (TZELMemberRec* p = DefaultScriptProperty(o->ClassRec)) {
-      if (p->ReadId > 0 && FSymbols->Kind(p->ReadId) == KindSUB) return CallMethod(C, p->ReadId, ArgCount, ResultId, h);
+bool TZelScripter::CallDefaultProperty(TZELCode& C, const Variant& Obj, Integer ArgCount, Integer ResultId,
+                                       bool Write) {
+  const Variant& h = *Dereference(&Obj);
+  TZELScriptObject* o = ValueToObject(h);
+  if (!o || !FHeap.IsAlive(o)) return false;
+  if (TZELMemberRec* p = DefaultScriptProperty(o->ClassRec)) {
+    // The accessor takes the indexes (and for a write then the value), as pushed.
+    const Integer accessor = Write ? p->WriteId : p->ReadId;
+    if (accessor <= 0 || FSymbols->Kind(accessor) != KindSUB) {
+      if (Write) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {FSymbols->NameText(p->Id)});
       RaiseScriptFailure(u"Cannot read write-only property " + FSymbols->NameText(p->Id));
     }
-    if (TZELPropertyDefinition* p = DefaultHostProperty(o->Instance)) {
-      if (!p->ReadMethod) RaiseScriptFailure(u"Cannot read write-only property " + p->Name);
-      Variant self = h;
-      return CallHostMethod(C, *p->ReadMethod, &self, ArgCount, ResultId);
-    }
-    // An object used as an associative array: the last index names the member.
-    Variant name;
-    C.PopValue(name);
-    for (Integer i = 1; i < ArgCount; ++i) C.Stack.Pop();
-    GetMember(h, Names()->Add(ValueToText(name)), result);
-  } else if (IsStringValue(h) || h.VType == varOleStr) {
-    if (ArgCount > 1) RaiseScriptFailure(errTooManyActualParameters);
-    const String s = VarToStr(h);
-    const Integer p = CharPosition(C, PopIndexes(C, 1)[0], Integer(s.size()));
-    result = String(1, s[size_t(p - 1)]);
-  } else if (VarIsArray(h)) {
-    const std::vector<Integer> idx = CheckedArrayIndexes(h, PopIndexes(C, ArgCount));
-    result = VarArrayGet(h, idx.data(), Integer(idx.size()));
-  } else {
-    RaiseScriptFailure(errIncompatibleTypes);
+    CallMethod(C, accessor, ArgCount, Write ? 0 : ResultId, h);
+    return true;
   }
+  if (TZELPropertyDefinition* p = DefaultHostProperty(o->Instance)) {
+    TZELMethodDefinition* accessor = Write ? p->WriteMethod : p->ReadMethod;
+    if (!accessor) {
+      if (Write) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {p->Name});
+      RaiseScriptFailure(u"Cannot read write-only property " + p->Name);
+    }
+    Variant self = h;
+    CallHostMethod(C, *accessor, &self, ArgCount, Write ? 0 : ResultId);
+    return true;
+  }
+  return false;
+}
+
+void TZelScripter::ReadIndexed(TZELCode& C, const Variant& Holder, Integer ArgCount, Integer ResultId) {
+  const Variant& h = *Dereference(&Holder);
+  // Strings and arrays are indexed with range checks.
+  if (IndexValue(C, h, ArgCount, ResultId)) return;
+  TZELScriptObject* o = ValueToObject(h);
+  if (!o) RaiseScriptFailure(errIncompatibleTypes);
+  if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  if (CallDefaultProperty(C, h, ArgCount, ResultId, false)) return;
+  // An object used as an associative array: the last index names the member.
+  Variant name, result;
+  C.PopValue(name);
+  for (Integer i = 1; i < ArgCount; ++i) C.Stack.Pop();
+  GetMember(h, Names()->Add(ValueToText(name)), result);
   if (ResultId > 0) {
     FSymbols->SetKind(ResultId, KindVAR);
     *FSymbols->OwnSlot(ResultId) = result;
@@ -876,42 +884,16 @@ void TZelScripter::ReadIndexed(TZELCode& C, const Variant& Holder, Integer ArgCo
 
 void TZelScripter::WriteIndexed(TZELCode& C, Variant& Holder, Integer ArgCount) {
   Variant& h = *Dereference(&Holder);
-  if (TZELScriptObject* o = ValueToObject(h)) {
-    if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
-    if (TZELMemberRec* p = DefaultScriptProperty(o->ClassRec)) {
-      // The setter takes the indexes and then the value, as pushed.
-      if (p->WriteId > 0 && FSymbols->Kind(p->WriteId) == KindSUB) return CallMethod(C, p->WriteId, ArgCount, 0, h);
-      RaiseScriptFailure(errCannotWriteReadOnlyProperty, {FSymbols->NameText(p->Id)});
-    }
-    if (TZELPropertyDefinition* p = DefaultHostProperty(o->Instance)) {
-      if (!p->WriteMethod) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {p->Name});
-      // The setter takes the indexes and then the value, as pushed.
-      Variant self = h;
-      return CallHostMethod(C, *p->WriteMethod, &self, ArgCount, 0);
-    }
-    Variant value, name;
-    C.PopValue(value);
-    C.PopValue(name);
-    for (Integer i = 2; i < ArgCount; ++i) C.Stack.Pop();
-    PutMember(h, Names()->Add(ValueToText(name)), value);
-  } else if (IsStringValue(h) || h.VType == varOleStr) {
-    if (ArgCount > 2) RaiseScriptFailure(errTooManyActualParameters);
-    Variant value;
-    C.PopValue(value);
-    const String c = ValueToText(value);
-    String s = VarToStr(h);
-    const Integer p = CharPosition(C, PopIndexes(C, 1)[0], Integer(s.size()));
-    if (c.empty()) RaiseScriptFailure(errIncompatibleTypes);
-    s[size_t(p - 1)] = c[0];
-    h = s;
-  } else if (VarIsArray(h)) {
-    Variant value;
-    C.PopValue(value);
-    const std::vector<Integer> idx = CheckedArrayIndexes(h, PopIndexes(C, ArgCount - 1));
-    VarArrayPut(h, value, idx.data(), Integer(idx.size()));
-  } else {
-    RaiseScriptFailure(errIncompatibleTypes);
-  }
+  if (PutIndexedSlot(C, &h, ArgCount)) return;
+  TZELScriptObject* o = ValueToObject(h);
+  if (!o) RaiseScriptFailure(errIncompatibleTypes);
+  if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  if (CallDefaultProperty(C, h, ArgCount, 0, true)) return;
+  Variant value, name;
+  C.PopValue(value);
+  C.PopValue(name);
+  for (Integer i = 2; i < ArgCount; ++i) C.Stack.Pop();
+  PutMember(h, Names()->Add(ValueToText(name)), value);
   ++C.N;
 }
 
@@ -942,7 +924,7 @@ void TZelScripter::CastValue(TZELCode& C, Integer TypeId, Integer ResultId) {
 }
 
 bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgCount, Integer ResultId) {
-  Variant self = D.SelfValue;
+  Variant self = D.Self;
   if (D.SubId < 0) {
     auto* def = dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, D.SubId));
     if (!def) return false;
@@ -977,7 +959,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
       return true;
     }
   if (Callee > 0 && FSymbols->Kind(Callee) == KindVAR) {
-    if (TZELDelegate* d = MethodValueOf(*this, *FSymbols->ValueSlot(Callee))) return CallDelegate(C, *d, ArgCount, ResultId);
+    if (TZELDelegate* d = ValueToDelegate(*Dereference(FSymbols->ValueSlot(Callee)))) return CallDelegate(C, *d, ArgCount, ResultId);
     if (ArgCount > 0) {
       ReadIndexed(C, *FSymbols->ValueSlot(Callee), ArgCount, ResultId);
       return true;
@@ -1004,6 +986,11 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   } else if (o->ClassRec) {
     m = FindMember(o->ClassRec, nameId);
   }
+  // New, or the class's own name, constructs as Create does.
+  if (!m && o->ClassRec &&
+      (nameId == NewNameId || SameText(Names()->Strings(nameId), u"New") ||
+       SameText(Names()->Strings(nameId), o->ClassRec->Name)))
+    m = FindMember(o->ClassRec, CreateNameId);
   if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB) {
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
     return true;
@@ -1083,7 +1070,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
-  if (!m && SameText(Names()->Strings(nameId), u"Create")) {
+  if (!m && (SameText(Names()->Strings(nameId), u"Create") || SameText(Names()->Strings(nameId), u"New"))) {
     // The root class's constructor: a class without one of its own makes a bare
     // instance with its fields; on an instance it gives the instance itself.
     for (Integer i = 0; i < ArgCount; ++i) C.Stack.Pop();
@@ -1095,7 +1082,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   }
   // A field holding a method value is called.
   if (Variant* slot = !m || m->Id > 0 ? MemberSlot(obj, nameId) : nullptr)
-    if (TZELDelegate* d = MethodValueOf(*this, *slot)) return CallDelegate(C, *d, ArgCount, ResultId);
+    if (TZELDelegate* d = ValueToDelegate(*Dereference(slot))) return CallDelegate(C, *d, ArgCount, ResultId);
   // A field or property read with call syntax and no arguments.
   if (ArgCount > 0 && (!m || m->Id > 0)) {
     Variant v;
@@ -1111,6 +1098,10 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
+  // A string or array field indexed: o.Items[i].
+  Variant v;
+  GetMember(obj, nameId, v);
+  if (IndexValue(C, v, ArgCount, ResultId)) return true;
   RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(nameId)});
 }
 
@@ -1201,11 +1192,6 @@ bool TZelScripter::DefinitionIsVirtual(Integer Index) {
   return (GlobalDefinitions->Records(Index)->Flags & dfVirtual) != 0;
 }
 
-void TZelScripter::SwitchObjectClass(const Variant& Obj, const String& ClassName) {
-  TZELScriptObject* o = ValueToObject(Obj);
-  if (!o || !FHeap.IsAlive(o) || o == FErrorObject) return;
-  if (TZELClassRec* c = FindClassByName(ClassName)) o->ClassRec = c;
-}
 
 void TZelScripter::RunInitializer(Integer From, bool Nested) {
   TZELCode& c = *FCode;

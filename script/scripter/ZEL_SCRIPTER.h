@@ -115,6 +115,10 @@ class TZelScripter : public TZELBaseScripter {
   // Adds the modules of a compiled file (header pass); answers their count.
   Integer AddCompiledFile(const String& FileName);
   String FindFile(const String& FileName) const;
+  // Script source for a used unit given as a form file and its unit file (UnitFile
+  // may be empty): the converted form, using those units of the unit file's uses
+  // clause that the host registered. Raises the platform's file and stream errors.
+  String ConvertFormUnit(const String& FormFile, const String& UnitFile, const String& LanguageName);
 
   String LastErrorText() const { return FError.Description; }
   Integer LastErrorLine() const { return FError.LineNumber; }
@@ -171,12 +175,22 @@ class TZelScripter : public TZELBaseScripter {
   // (imported into the global namespace); the id its symbol has, or 0 when
   // there is no such definition.
   Integer ImportHostName(Integer NameId);
+  // Reads (or, with Write, writes) the default property of the object Obj (of
+  // its script class, else of its host class) with the ArgCount arguments on
+  // the operand stack (a write's value last); false, nothing popped, when it
+  // has none.
+  bool CallDefaultProperty(TZELCode& C, const Variant& Obj, Integer ArgCount, Integer ResultId, bool Write);
+  // Calls the routine a method value stands for (with the Self it was taken
+  // with); false when D names no routine.
+  bool CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgCount, Integer ResultId);
+  // A cast T(X) or X as T (the value on the operand stack): a class cast checks
+  // the object's class and gives the object unchanged; a base type converts.
+  void CastValue(TZELCode& C, Integer TypeId, Integer ResultId);
   Integer VirtualMethodOf(const Variant& Obj, Integer NameId) override;
   TZELMemberRec* FindMemberOfValue(const Variant& Obj, Integer NameId, bool& InAncestor) override;
   bool IsClassNameOf(const Variant& Obj, Integer NameId) override;
   bool IsVirtualMemberOf(Integer ClassId, Integer Id) override;
   bool DefinitionIsVirtual(Integer Index) override;
-  void SwitchObjectClass(const Variant& Obj, const String& ClassName) override;
   void CopyValue(const Variant& V, Variant& Result) override;
   // A new record object with copies of O's fields: nested records are copied in
   // turn, arrays whole.
@@ -195,6 +209,15 @@ class TZelScripter : public TZELBaseScripter {
   TZELMemberRec* DefaultScriptProperty(TZELClassRec* C) const;
   // The default property a host object's class (or an ancestor) registered.
   static TZELPropertyDefinition* DefaultHostProperty(const TObject* Instance);
+
+  // The class record of script arrays (nullptr while none is imported).
+  TZELClassRec* ScriptArrayClass() { return FContext.ClassList.FindByName(u"TZelArray"); }
+  // One value-to-text conversion lists the containers it is inside, so a
+  // container reached through its own elements renders once: false when
+  // Container is being rendered already.
+  bool BeginRendering(const void* Container);
+  void EndRendering(const void* Container);
+
   // The error object (what PendingError holds while an error is pending).
   Variant ErrorObjectValue() const { return FErrorObject->ToValue(); }
 
@@ -221,11 +244,6 @@ class TZelScripter : public TZELBaseScripter {
   void ClearClassTable();
   // Calls a script routine as a method of the object Self.
   void CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self);
-  // A cast T(X) or X as T (the value on the operand stack): a class cast checks
-  // the object's class and gives the object unchanged; a base type converts.
-  void CastValue(TZELCode& C, Integer TypeId, Integer ResultId);
-  // Calls the routine a method value stands for.
-  bool CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgCount, Integer ResultId);
 
   std::unique_ptr<TZELSymbolTable> FSymbols;
   std::unique_ptr<TZELCode> FCode;
@@ -243,4 +261,5 @@ class TZelScripter : public TZELBaseScripter {
   std::unordered_map<Integer, TZELScriptObject*> FClassObjects;
   std::unordered_map<const TObject*, TZELScriptObject*> FHostWrappers;
   bool FShown = false;
+  std::vector<const void*> FRendering;
 };

@@ -420,7 +420,7 @@ TEST_F(PropList, AFailureWhileRestoringIsReportedAsABug) {
 TEST_F(PropList, TheEditorCoversTheSelectedValueCellAndTakesTheTyping) {
   List->TestRoot()->Fill({u"#Layout", u"Align", u"Height", u"#Visual", u"Color"});
   List->TestRoot()->Items(0)->Add(new TTestItem(u"Anchors", u"[]"));
-  TEditEx* E = List->Editor;
+  TCustomEditEx* E = List->Editor;
   ClickAt(ValueAt(1));
   ASSERT_EQ(Selected(), u"\\Align");
   EXPECT_TRUE(E->Visible());
@@ -464,7 +464,7 @@ TEST_F(PropList, TheEditorCoversTheSelectedValueCellAndTakesTheTyping) {
 TEST_F(PropList, EditActionsWorkOnTheEditor) {
   List->TestRoot()->Fill({u"Caption"});
   ClickAt(ValueAt(0));
-  TEditEx* E = List->Editor;
+  TCustomEditEx* E = List->Editor;
   Type(u"Hello");
   TEditSelectAll SelectAll(nullptr);
   TEditCopy Copy(nullptr);

@@ -443,3 +443,23 @@ TEST_F(ExtEdit, StoresTextOrWideTextByMode) {
   EXPECT_EQ(E->GetEditStyle(), iePickList);
   EXPECT_NE(E->PickList(), nullptr);
 }
+
+TEST_F(ExtEdit, TheListDropsBelowTheEditWhateverMadeItsWindow) {
+  PickEdit({u"Red", u"Green"});
+  // Setting up the items may make the list's window before the first drop-down.
+  List()->HandleNeeded();
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    Focus(Edit);
+    KeyWith(VK_MENU, VK_DOWN);
+    ASSERT_TRUE(ListShown());
+    const TRect LR = GetWindowRect(List()->Handle());
+    const TRect ER = GetWindowRect(Edit->Handle());
+    EXPECT_EQ(LR.Left, ER.Left);
+    EXPECT_EQ(LR.Top, ER.Bottom);
+    Key(VK_ESCAPE);
+    ASSERT_FALSE(ListShown());
+    Edit->RecreateWnd();
+    ProcessPendingMessages();
+  }
+}

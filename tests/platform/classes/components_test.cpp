@@ -111,7 +111,7 @@ std::vector<std::pair<TComponent*, TComponent*>> InsertLog;  // (told, inserted)
 // Overrides the Notification of a class that declared it ignores insertions: it is
 // told of them all the same.
 class TInsertHearer : public TTestComponent {
- public:
+  ZEL_DECLARE_CLASS(TInsertHearer, TTestComponent)
   using TTestComponent::TTestComponent;
 
  protected:
@@ -120,6 +120,8 @@ class TInsertHearer : public TTestComponent {
     if (Operation == opInsert) InsertLog.emplace_back(this, AComponent);
   }
 };
+
+ZEL_IMPLEMENT_CLASS(TInsertHearer, u"components_test")
 
 // A component class of its own with no override (TComponent passes the news on).
 class TPlainOwner : public TComponent {

@@ -317,8 +317,11 @@ TEST_F(FormsMembers, FormDataNamesTheMenuAndTheModuleKeepsItsDesignPlace) {
   D->SetName(u"Data");
   D->SetDesignOffset({120, 80});
   D->SetDesignSize({300, 200});
+  D->SetDesignInfo((40 << 16) | 30);
   auto* E = new TDataModule(nullptr, 0);
   StreamInto(D, E);
+  // Place and scroll offset are stored apart: neither overwrites the other.
+  EXPECT_EQ(E->DesignInfo(), (40 << 16) | 30);
   EXPECT_EQ(E->GetDesignOffset(), (TPoint{120, 80}));
   EXPECT_EQ(E->GetDesignSize(), (TPoint{300, 200}));
   EXPECT_EQ(Screen->DataModules(Screen->DataModuleCount() - 1), E);

@@ -513,7 +513,8 @@ TEST_F(FormsTest, PlatformFormAndDataModuleDataRead) {
       "  Height = 150\n  Width = 215\n  object Timer1: TTimer\n    Left = 24\n    Top = 16\n  end\nend\n");
   auto* M = new TDataModule(nullptr, 0);
   ReadComponentAnyFormat(&Module, M);
-  EXPECT_EQ(M->DesignOffset, (TPoint{192, 107}));
+  EXPECT_EQ(M->DesignInfo(), (107 << 16) | 192);
+  EXPECT_EQ(M->DesignOffset, (TPoint{0, 0}));
   EXPECT_EQ(M->DesignSize, (TPoint{215, 150}));
   ASSERT_EQ(M->ComponentCount(), 1);
   // Written back and read again, the place stays.
@@ -522,7 +523,7 @@ TEST_F(FormsTest, PlatformFormAndDataModuleDataRead) {
   Bin.SetPosition(0);
   auto* Again = new TDataModule(nullptr, 0);
   Bin.ReadComponent(Again);
-  EXPECT_EQ(Again->DesignOffset, M->DesignOffset);
+  EXPECT_EQ(Again->DesignInfo(), M->DesignInfo());
   EXPECT_EQ(Again->DesignSize, M->DesignSize);
   delete Again;
   delete M;

@@ -746,8 +746,8 @@ TEST(PascalParser, OperandsAndSymbols) {
   EXPECT_EQ(r.Symbols.NameText(fn + 1), u"result");
   EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 1)), 1);
   EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 2)), 1);
-  // By value and never assigned: passed by reference (marked when the routine ends).
-  EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 3)), 2);
+  // By value (a copy) also when never assigned.
+  EXPECT_EQ(r.Symbols.Misc(TZELSymbolTable::ParamId(fn, 3)), 0);
   EXPECT_EQ(r.Parser.ConstIds.size(), 1u);
   TDefaultParameterList* defaults = r.Scripter.DefaultParams();
   ASSERT_EQ(defaults->Count(), 1);

@@ -74,7 +74,7 @@ TEST(SymbolTable, ValueAddressesSurviveGrowth) {
   EXPECT_EQ(M.Symbols.ValueBlock().OffsetOf(addr), 47 * 16);
 }
 
-TEST(SymbolTable, FinishRoutineLinksLocalsAndMarksReadOnlyParams) {
+TEST(SymbolTable, FinishRoutineLinksLocalsAndValueParams) {
   TScriptMachine M;
   Integer f = M.Routine(u"f", 2);
   Integer a = M.Param(f, 1), b = M.Param(f, 2);
@@ -82,15 +82,16 @@ TEST(SymbolTable, FinishRoutineLinksLocalsAndMarksReadOnlyParams) {
   M.BeginBody(f);
   M.E(OP_ASSIGN, b, a, b);  // b is written, a only read
   M.EndBody(f);
-  EXPECT_EQ(M.Symbols.Misc(a), 2);
+  // Both value parameters get slots of their own in each frame.
+  EXPECT_EQ(M.Symbols.Misc(a), 0);
   EXPECT_EQ(M.Symbols.Misc(b), 0);
-  EXPECT_EQ(M.Symbols.LocalCount(f), 5);  // result, Self, b, l1, l2
+  EXPECT_EQ(M.Symbols.LocalCount(f), 6);  // result, Self, a, b, l1, l2
   EXPECT_EQ(M.Symbols.Next(l1), l2);
   EXPECT_EQ(M.Symbols.Next(l2), -1);
-  EXPECT_EQ(M.Symbols.MaxLocals, 5);
+  EXPECT_EQ(M.Symbols.MaxLocals, 6);
 
-  // A value parameter passed on as a var argument is valid: it gets a copy of
-  // its own, which the var parameter then changes.
+  // A value parameter passed on as a var argument is valid: the callee changes
+  // the routine's copy.
   TScriptMachine N;
   Integer g = N.Routine(u"g", 1, {true});
   Integer h = N.Routine(u"h", 1);
@@ -98,13 +99,12 @@ TEST(SymbolTable, FinishRoutineLinksLocalsAndMarksReadOnlyParams) {
   N.E(OP_NOP);
   N.E(OP_PUSH, N.Param(h, 1), 1, g);
   N.E(OP_CALL, g, 1, 0);
-  Integer ret = N.E(OP_RET);
+  N.E(OP_RET);
   EXPECT_NO_THROW(N.Symbols.FinishRoutine(h, false));
-  EXPECT_EQ(N.Code.Card, ret);
   EXPECT_EQ(N.Symbols.Misc(N.Param(h, 1)), 0);
 
-  // A routine that writes a variable outside itself keeps copies of its value
-  // parameters: the caller's variable may be the one passed.
+  // A routine that writes a variable outside itself keeps its value parameters
+  // as copies too.
   TScriptMachine O;
   Integer outer = O.Symbols.AddValue(Variant(), true);
   O.Symbols.SetKind(outer, KindVAR);

@@ -1,0 +1,3 @@
+#include "designer/vf_SConsts.h"
+
+String TranslateDsnText(const String& Text, Integer) { return Text; }
