@@ -75,6 +75,11 @@ TZELMemberRec* TLinker::FindMemberInScope(Integer Id, bool& Dynamic) {
     }
   }
   for (auto it = FNamespaces.rbegin(); it != FNamespaces.rend(); ++it) {
+    // A host namespace (a negative id) answers for its registered members.
+    if (*it < 0 && FS.ClassRecOf(*it)) {
+      if (TZELMemberRec* m = inClass(*it)) return m;
+      continue;
+    }
     if (*it <= 0) {
       Dynamic = true;
       continue;
@@ -99,6 +104,7 @@ void TLinker::BindEvalWith(Integer I) {
     if (FS.FindClassByName(FT.NameText(r))) return;
     // A host definition without owner is found when the instruction runs.
     if (GlobalDefinitions && GlobalDefinitions->FindDefinition(FT.NameText(r), dkAny, nullptr)) return;
+    if (FS.Definitions().FindDefinition(FT.NameText(r), dkAny, nullptr)) return;
     FS.DumpAll();
     Fail(Format(errPropertyNotFound, {FT.NameText(r)}), I, ins.TextPos);
   }
