@@ -345,8 +345,25 @@ void HandlePutProperty(TZELCode& C) {
     if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostDefinitionOfId(C, m->Id))) {
       // A host property: its write method takes the index arguments and the
       // value, as pushed.
-      if (!prop->WriteMethod) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
-      return CallHostMethod(C, *prop->WriteMethod, &obj, argc, 0);
+      TZELMethodDefinition* w = prop->WriteMethod;
+      if (argc > 1 && prop->ReadMethod && (!w || (w->ParamCount >= 0 && argc > w->ParamCount))) {
+        // More indexes than the property takes: they index the property's
+        // value (Items[1] := 'x' writes the list's element); a value that is
+        // no object goes back through the write method.
+        Variant holder;
+        InvokeHostMethod(C, *prop->ReadMethod, obj, nullptr, 0, holder);
+        const bool byReference = IsObjectValue(*Dereference(&holder));
+        S.WriteIndexed(C, holder, argc);
+        if (!byReference) {
+          if (!w) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
+          Variant* args[] = {&holder};
+          Variant ignored;
+          InvokeHostMethod(C, *w, obj, args, 1, ignored);
+        }
+        return;
+      }
+      if (!w) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
+      return CallHostMethod(C, *w, &obj, argc, 0);
     }
   // An element of a string or array field (no write method): o.Items[i] := v.
   if (argc > 1 && !(m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB)) {

@@ -1031,6 +1031,13 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     }
     if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(def)) {
       if (!prop->ReadMethod) RaiseScriptFailure(u"Cannot read write-only property " + prop->Name);
+      if (ArgCount > 0 && prop->ReadMethod->ParamCount >= 0 && ArgCount > prop->ReadMethod->ParamCount) {
+        // More indexes than the property takes: they index its value.
+        Variant holder;
+        InvokeHostMethod(C, *prop->ReadMethod, obj, nullptr, 0, holder);
+        ReadIndexed(C, holder, ArgCount, ResultId);
+        return true;
+      }
       CallHostMethod(C, *prop->ReadMethod, &obj, ArgCount, ResultId);
       return true;
     }
