@@ -300,6 +300,10 @@ void TLinker::Run() {
         if (!FWith.empty()) FWith.pop_back();
         break;
       case OP_USE_NAMESPACE:
+        // A uses clause naming a namespace the host registered: the namespace's
+        // class record (imported now) stands in for the name.
+        if (ins.Arg1 > 0 && !FS.ClassRecOf(ins.Arg1) && FT.NameId(ins.Arg1) != 0)
+          if (TZELClassRec* ns = FS.ImportHostClass(FT.NameText(ins.Arg1))) ins.Arg1 = ns->Id;
         if (std::find(FNamespaces.begin(), FNamespaces.end(), ins.Arg1) == FNamespaces.end())
           FNamespaces.push_back(ins.Arg1);
         break;
