@@ -119,6 +119,19 @@ class MainWindow : public ::testing::Test {
     return R;
   }
   String Code() { return W->CodeEditor->GetLines()->GetTextStr(); }
+  // Answers every message box shown over the main window with OK, keeping the
+  // texts of its labels.
+  void AnswerMessages(std::vector<String>& Texts) {
+    SetModalAnswerHook([this, &Texts](const TModalRequest& R) {
+      auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)));
+      if (F && F != W) {
+        for (Integer I = 0; I < F->ComponentCount(); ++I)
+          if (auto* L = dynamic_cast<TLabel*>(F->Components(I))) Texts.push_back(L->Caption());
+        F->SetModalResult(mrOk);
+      }
+      return 0;
+    });
+  }
   TVelloran_MainForm* W = nullptr;
 };
 
@@ -416,14 +429,7 @@ TEST_F(MainWindow, ACompileErrorShowsTheDialogWithTheLineAndNothingRuns) {
 TEST_F(MainWindow, TheEngineReportsACompileErrorOfTheScriptWithItsLine) {
   W->CodeEditor->GetLines()->SetTextStr(u"// a broken script\r\nbegin\r\n  x := ;\r\nend.");
   std::vector<String> Texts;
-  SetModalAnswerHook([&](const TModalRequest& R) {
-    if (auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)))) {
-      for (Integer I = 0; I < F->ComponentCount(); ++I)
-        if (auto* L = dynamic_cast<TLabel*>(F->Components(I))) Texts.push_back(L->Caption());
-      F->SetModalResult(mrOk);
-    }
-    return 0;
-  });
+  AnswerMessages(Texts);
   const Integer Owned = W->ComponentCount();
   W->SpeedButton1->Click();
   ProcessPendingMessages();
@@ -441,15 +447,7 @@ namespace {
 // copy's Button1 runs Button1Click through the "evt" module's binding.
 TEST_F(MainWindow, RunFormRunsTheDefaultScriptAndAClickSetsTheCaption) {
   std::vector<String> Texts;
-  SetModalAnswerHook([&](const TModalRequest& R) {
-    auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)));
-    if (F && F != W) {
-      for (Integer I = 0; I < F->ComponentCount(); ++I)
-        if (auto* L = dynamic_cast<TLabel*>(F->Components(I))) Texts.push_back(L->Caption());
-      F->SetModalResult(mrOk);
-    }
-    return 0;
-  });
+  AnswerMessages(Texts);
   const Integer Owned = W->ComponentCount();
   W->SpeedButton1->Click();
   ProcessPendingMessages();

@@ -277,6 +277,25 @@ TEST(HostEvents, OnlyMethodValuesBindAndNilClears) {
   THostFixture h;
   EXPECT_EQ(h.Body(u"Form1.Button1.OnClick := Form1.ListBox1;"),
             u"error: Incompatible types: event OnClick takes a script routine @3");
+  // A routine that cannot serve the event is refused when it is bound, and the
+  // event keeps the handler it had.
+  const struct {
+    const char16_t* Routine;
+    const char16_t* Error;
+  } unfit[] = {
+      {u"procedure Click(var Sender: TObject);",
+       u"Parameter Sender of Click is var, but event OnClick passes Sender by value"},
+      {u"procedure Click(Sender: TObject; Extra: Integer);",
+       u"Routine Click has more parameters than event OnClick"},
+  };
+  for (const auto& c : unfit) {
+    THostFixture u;
+    const String out = u.Run(u"program P;\r\n" + String(c.Routine) + u"\r\nbegin\r\nend;\r\n"
+                             u"begin\r\n  Form1.Button1.OnClick := @Click;\r\nend.");
+    EXPECT_NE(out.find(c.Error), String::npos) << StringToUtf8(out);
+    EXPECT_FALSE(bool(u.Button->OnClick));
+    EXPECT_EQ(u.S.EventHandlers().Count(), 0);
+  }
 }
 
 TEST(HostMethods, DefaultPropertyIndexesAreConsumed) {
