@@ -1,22 +1,100 @@
-// Script-to-script calls: fib(27) run by the scripter, reported in script calls
-// per second, beside the same recursion in C++ as the reference.
+// Scripts running against the host and against themselves: a registered host
+// method with two integer arguments called from a script loop (calls per
+// second), published properties of a real control read and written from a
+// script loop (accesses per second), and fib(27) as script-to-script calls
+// (calls per second) beside the same recursion in C++ as the reference.
 #include <benchmark/benchmark.h>
 
+#include "platform/gui/Forms.h"
+#include "script/host/ZEL_NATIVE.h"
+#include "script/host/ZEL_REGISTER.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 void InitScriptUnits();
 
 namespace {
 
+class TBenchAdder : public TObject {
+  ZEL_DECLARE_CLASS(TBenchAdder, TObject)
+
+ public:
+  Integer Add(Integer A, Integer B) { return A + B; }
+};
+
+}  // namespace
+
+ZEL_IMPLEMENT_CLASS(TBenchAdder, u"script_calls_bench")
+
+namespace {
+
+void Start() {
+  static bool started = [] {
+    InitScriptUnits();
+    RegisterClassType(TBenchAdder::StaticClass(), -1);
+    RegisterMethod(TBenchAdder::StaticClass(), u"function Add(A, B: Integer): Integer",
+                   HostMethod(&TBenchAdder::Add));
+    return true;
+  }();
+  (void)started;
+}
+
+// Compiles Text once and runs it once per iteration; Count calls per run.
+void RunProgram(benchmark::State& State, TZelScripter& S, const String& Text, double Count) {
+  S.CreateModule(u"1");
+  S.AppendSource(u"1", Text);
+  if (!S.CompileScript()) {
+    State.SkipWithError("compile failed");
+    return;
+  }
+  for (auto _ : State) {
+    S.RunScript();
+    if (S.IsError()) {
+      std::string text;
+      for (Char c : S.LastErrorText()) text += char(c);
+      State.SkipWithError(text.c_str());
+      return;
+    }
+  }
+  State.counters["calls/s"] = benchmark::Counter(Count * double(State.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_ScriptCallsHostMethod(benchmark::State& State) {
+  Start();
+  TBenchAdder adder;
+  TZelScripter S;
+  S.Definitions().AddObject(u"Adder", &adder, nullptr, &S);
+  RunProgram(State, S,
+             u"program P; var i, s: Integer;\r\nbegin s := 0;\r\n"
+             u"for i := 1 to 100000 do s := Adder.Add(i, 2);\r\nend.",
+             100000);
+}
+BENCHMARK(BM_ScriptCallsHostMethod)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptPublishedProperties(benchmark::State& State) {
+  Start();
+  auto* form = new TForm(nullptr);
+  form->SetName(u"Form1");
+  auto* button = static_cast<TControl*>(CreateInstance(FindClass(u"TButton"), static_cast<TComponent*>(form)));
+  button->SetName(u"Button1");
+  button->SetParent(form);
+  {
+    TZelScripter S;
+    S.Definitions().AddObject(u"Form1", form, nullptr, &S);
+    // One read and one write per turn.
+    RunProgram(State, S,
+               u"program P; var i: Integer; b: Variant;\r\nbegin b := Form1.Button1;\r\n"
+               u"for i := 1 to 50000 do b.Width := b.Width + 1;\r\nend.",
+               100000);
+  }
+  delete form;
+}
+BENCHMARK(BM_ScriptPublishedProperties)->Unit(benchmark::kMillisecond);
+
 // fib(27) makes 2 * fib(28) - 1 calls.
 constexpr double Fib27Calls = 2.0 * 317811.0 - 1.0;
 
 void BM_ScriptFib27(benchmark::State& State) {
-  static bool started = [] {
-    InitScriptUnits();
-    return true;
-  }();
-  (void)started;
+  Start();
   String printed;
   for (auto _ : State) {
     TZelScripter s;

@@ -6,6 +6,9 @@
 // or run error goes to standard error as "FILE(line,col): message" and the exit
 // code is 1. The arguments after the file name are the scripter's host parameters
 // "ParamCount" and "ParamStr1".."ParamStrN".
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -35,6 +38,10 @@ class TRunScripter : public TZelScripter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started with standard input closed, descriptor 0 is held by a descriptor
+  // that cannot be read: a file opened later must not stand in for the input
+  // the script reads.
+  if (fcntl(0, F_GETFD) == -1) open("/dev/null", O_WRONLY);
   if (argc < 2) {
     std::fprintf(stderr, "usage: zelrun FILE.pas [args]\n");
     return 2;

@@ -75,6 +75,11 @@ TZELMemberRec* TLinker::FindMemberInScope(Integer Id, bool& Dynamic) {
     }
   }
   for (auto it = FNamespaces.rbegin(); it != FNamespaces.rend(); ++it) {
+    // A host namespace (a negative id) answers for its registered members.
+    if (*it < 0 && FS.ClassRecOf(*it)) {
+      if (TZELMemberRec* m = inClass(*it)) return m;
+      continue;
+    }
     if (*it <= 0) {
       Dynamic = true;
       continue;
@@ -99,6 +104,7 @@ void TLinker::BindEvalWith(Integer I) {
     if (FS.FindClassByName(FT.NameText(r))) return;
     // A host definition without owner is found when the instruction runs.
     if (GlobalDefinitions && GlobalDefinitions->FindDefinition(FT.NameText(r), dkAny, nullptr)) return;
+    if (FS.Definitions().FindDefinition(FT.NameText(r), dkAny, nullptr)) return;
     FS.DumpAll();
     Fail(Format(errPropertyNotFound, {FT.NameText(r)}), I, ins.TextPos);
   }
@@ -294,6 +300,10 @@ void TLinker::Run() {
         if (!FWith.empty()) FWith.pop_back();
         break;
       case OP_USE_NAMESPACE:
+        // A uses clause naming a namespace the host registered: the namespace's
+        // class record (imported now) stands in for the name.
+        if (ins.Arg1 > 0 && !FS.ClassRecOf(ins.Arg1) && FT.NameId(ins.Arg1) != 0)
+          if (TZELClassRec* ns = FS.ImportHostClass(FT.NameText(ins.Arg1))) ins.Arg1 = ns->Id;
         if (std::find(FNamespaces.begin(), FNamespaces.end(), ins.Arg1) == FNamespaces.end())
           FNamespaces.push_back(ins.Arg1);
         break;

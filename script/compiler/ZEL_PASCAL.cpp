@@ -836,6 +836,11 @@ Integer TZELPascalParser::ParseTypeSpec() {
     Integer a = NewTemp();
     SetName(a, u"__" + IntToStr(a));
     SetKind(a, KindTYPE);
+    // A dynamic array is a Variant array that SetLength sizes.
+    if (PeekTokenIs(u"of")) {
+      ParseArrayType(a);
+      return typeVARIANT;
+    }
     ParseArrayType(a);
     return a;
   }
@@ -852,11 +857,60 @@ Integer TZELPascalParser::ParseTypeSpec() {
     ReadToken();
     return typeSTRING;
   }
+  if (IsToken(u"procedure") || IsToken(u"function")) return ParseProceduralType();
   const String name = CurrToken.Text;
   Integer t = ParseDesignator();
+  // An alias stands for the type it names.
+  for (Integer hops = 0; hops < 64; ++hops) {
+    auto it = std::find_if(Scripter->TypeAliasList.begin(), Scripter->TypeAliasList.end(),
+                           [&](const auto& A) { return A.first == t; });
+    if (it == Scripter->TypeAliasList.end() || it->second == t) break;
+    t = it->second;
+  }
   if (t >= 0 && t <= EngineTypeCount && !AllowedEngineType(t) && !SameText(name, u"TextFile") &&
       !SameText(name, u"File"))
     RaiseScriptFailure(u"type %s not found", {name});
+  return t;
+}
+
+Integer TZELPascalParser::ParseProceduralType() {
+  const bool isFunction = IsToken(u"function");
+  ReadToken();
+  if (IsToken(u"(")) {
+    // The parameter list only describes the routines the type takes.
+    Integer depth = 0;
+    do {
+      if (IsEOF()) Match(u")");
+      if (IsToken(u"(")) ++depth;
+      if (IsToken(u")")) --depth;
+      ReadToken();
+    } while (depth > 0);
+  }
+  if (isFunction) {
+    Match(u":");
+    ReadToken();
+    ParseTypeSpec();
+  }
+  if (IsToken(u"of")) {
+    ReadToken();
+    Match(u"object");
+    ReadToken();
+  }
+  return typeVARIANT;
+}
+
+Integer TZELPascalParser::RoutineValueOrCall(Integer E) {
+  const Integer i = LastInstructionIndex();
+  const bool call = i > 0 && Code->Item(i).Op == OP_CALL && Code->Item(i).Res == E && Code->Item(i).Arg2 == 0;
+  const Integer sub = call ? Code->Item(i).Arg1 : E;
+  if (sub <= 0 || GetKind(sub) != KindSUB || GetCount(sub) == 0) return E;
+  // A first parameter with a default makes the bare name a call.
+  TDefaultParameterList& defs = *Scripter->Scripter->DefaultParams();
+  for (Integer k = defs.FirstDefault(sub); k >= 0; k = defs.NextDefault(k, sub))
+    if (defs.Items(k)->ParamId == TZELSymbolTable::ParamId(sub, 1)) return E;
+  if (call) Code->SetCard(i - 1);
+  const Integer t = NewTemp();
+  Gen(OP_ASSIGN_ADDRESS, t, sub, t);
   return t;
 }
 
@@ -889,11 +943,18 @@ void TZELPascalParser::ParseTypeSection() {
       ParseClassBody(2, 2, a);
     } else if (IsToken(u"(")) {
       ParseEnum(a);
+    } else if (IsToken(u"array") && PeekTokenIs(u"of")) {
+      // A named dynamic array type: an alias of Variant.
+      ParseArrayType(a);
+      Scripter->TypeAliasList.push_back({a, typeVARIANT});
+      if (TZELClassRec* cls = CurrentClassRec()) cls->AddMember(a, GetName(a), 8);
     } else if (IsToken(u"array")) {
       ParseArrayType(a);
     } else {
       Integer t = ParseTypeSpec();
       Scripter->TypeAliasList.push_back({a, t});
+      // The alias is a name of its scope like any type.
+      if (TZELClassRec* cls = CurrentClassRec()) cls->AddMember(a, GetName(a), 8);
     }
     Match(u";");
   } while (PeekSecondTokenIs(u"="));
@@ -2006,7 +2067,7 @@ void TZELPascalParser::ParseSimpleStatement() {
           Code->Item(LastInstructionIndex()).Res = r;
         } else {
           Code->SetCard(call - 1);
-          Integer e = ParseExpression();
+          Integer e = RoutineValueOrCall(ParseExpression());
           Gen(OP_PUSH, e, 0, 0);
           Gen(OP_PUT_PROPERTY, a, n + 1, 0);
         }
@@ -2014,7 +2075,7 @@ void TZELPascalParser::ParseSimpleStatement() {
       }
       if (d == InnermostRoutine() && d != 0) d = TZELSymbolTable::ResultId(d);
       if (IsConstId(d)) Fail(u"Cannot assign constant " + GetName(d));
-      Integer e = ParseExpression();
+      Integer e = RoutineValueOrCall(ParseExpression());
       if (e == NilId()) Gen(OP_DESTROY_INTF, d, 0, 0);
       Gen(OP_ASSIGN, d, e, d);
       return;
@@ -2142,6 +2203,8 @@ Integer TZELPascalParser::ParseFactor() {
       Integer e = ParseExpression();
       Match(u")");
       ReadToken();
+      // (o as TA).Speak: members and indexes of a parenthesized value.
+      if (IsToken(u".")) return ParseDesignator(e);
       return e;
     }
     if (id == pcOpenBracket) return ParseIndexList();

@@ -51,6 +51,12 @@ class TZELPascalParser : public TZELParser {
   void ParseVarSection(bool IsMember, Integer Flags, bool IsConst);
   void ParseTypeSection();
   Integer ParseTypeSpec();
+  // A procedural type (procedure or function header, "of object" optional):
+  // its values are method values, held in Variants.
+  Integer ParseProceduralType();
+  // E when it is anything but a bare routine name that needs arguments; such a
+  // name stands for the routine itself (a method value, as with "@").
+  Integer RoutineValueOrCall(Integer E);
   Integer ParseEnum(Integer TypeId);
   void ParseArrayType(Integer TypeId);
 

@@ -327,7 +327,17 @@ void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
         }
         break;
       case OP_ASSIGN:
+      case OP_ASSIGN_ADDRESS:
         if (I.Arg2 == OldId) I.Arg2 = NewId;
+        break;
+      // An element store names its target, and each argument pushed names its
+      // callee.
+      case OP_PUT_PROPERTY:
+        if (I.Arg1 == OldId) I.Arg1 = NewId;
+        break;
+      case OP_PUSH:
+        if (I.Arg1 == OldId) I.Arg1 = NewId;
+        if (I.Res == OldId) I.Res = NewId;
         break;
       default: break;
     }
@@ -560,7 +570,8 @@ Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount, Integer ByRefMask)
   // A host routine leaves its result in the predefined symbol 31.
   Integer resultSym = SubId < 0 ? HostCallResultId : TZELSymbolTable::ResultId(SubId);
   N = Card;
-  Item(Emit(OP_CALL, SubId, ArgCount, resultSym)).ByRefMask = ByRefMask;
+  const Integer call = Emit(OP_CALL, SubId, ArgCount, resultSym);
+  Item(call).ByRefMask = ByRefMask;
   Emit(OP_HALT, 0, 0, 0);
   Optimization = false;
   Terminated = false;
@@ -571,16 +582,24 @@ Integer TZELCode::RunRoutine(Integer SubId, Integer ArgCount, Integer ByRefMask)
 }
 
 Integer TZELCode::RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self, Integer ByRefMask) {
-  PendingSelf = Self;
+  // The routine's Self refers to this Variant while the nested run goes; it is
+  // pointed back where it was afterwards, so nothing refers to it once gone.
+  Variant self = *Dereference(&Self);
+  const Integer selfId = TZELSymbolTable::SelfId(SubId);
+  Variant* saved = FSymbols->IsOwnId(selfId) ? FSymbols->Rec(selfId).Addr : nullptr;
+  auto restore = [&] {
+    HasPendingSelf = false;
+    PendingSelf = nullptr;
+    if (FSymbols->IsOwnId(selfId) && FSymbols->Rec(selfId).Addr == &self) FSymbols->Rec(selfId).Addr = saved;
+  };
+  PendingSelf = &self;
   HasPendingSelf = true;
   try {
     Integer r = RunRoutine(SubId, ArgCount, ByRefMask);
-    HasPendingSelf = false;
-    PendingSelf.Clear();
+    restore();
     return r;
   } catch (...) {
-    HasPendingSelf = false;
-    PendingSelf.Clear();
+    restore();
     throw;
   }
 }

@@ -236,7 +236,8 @@ class TZELCode : public TObject {
   Integer RunRoutineOn(Integer SubId, Integer ArgCount, const Variant& Self, Integer ByRefMask = 0);
   // Self for the next CALL of a script routine (set by RunRoutineOn).
   bool HasPendingSelf = false;
-  Variant PendingSelf;
+  // The Self of that call: a Variant that lives for the whole nested run.
+  Variant* PendingSelf = nullptr;
   // Self of a routine whose Self has no slot of its own, one per call depth: a
   // caller's Self may be a temporary, which must not be what Self refers to.
   std::deque<Variant> SelfCopies;

@@ -43,7 +43,13 @@ String TZELBaseScripter::ToStringValue(const Variant& V) {
   if (v->VType == varDouble) {
     Double d = v->VDouble;
     if (std::isnan(d) || d == 1.71e308) return u"NaN";
-    if (std::isinf(d)) return d > 0 ? u"infinity" : u"-infinity";
+    // The engine's infinities are the Doubles 1.7e308 and -1.7e308.
+    if (std::isinf(d) || d == 1.7e308 || d == -1.7e308) return d > 0 ? u"infinity" : u"-infinity";
+    // A number reads with a decimal point whatever the locale.
+    String t = ValueToText(*v);
+    const auto comma = t.find(u',');
+    if (comma != String::npos) t[comma] = u'.';
+    return t;
   }
   return ValueToText(*v);
 }

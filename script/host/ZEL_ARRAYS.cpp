@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "script/host/ZEL_REGISTER.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 ZEL_IMPLEMENT_CLASS(TZELArray, u"BASE_EXTERN")
@@ -173,7 +174,7 @@ Integer TZELArray::LinearIndex(bool Check) const {
   if (Integer(Indexes.size()) > DimCount) RaiseScriptFailure(errTooManyParameters);
   Integer lin = 0, stride = 1;
   for (size_t k = 0; k < Indexes.size(); ++k) {
-    if (Check && (Indexes[k] < 0 || Indexes[k] >= Lengths[k])) RaiseScriptFailure(errRangeCheck);
+    if (Check && (Indexes[k] < 0 || Indexes[k] >= Lengths[k])) RaiseRangeError();
     lin += stride * Indexes[k];
     stride *= Lengths[k];
   }
@@ -453,4 +454,91 @@ void CopyArrayValue(const Variant& Source, Variant& Dest) {
     Dest = NewArrayValue(*a->Scripter, a->Clone());
   else
     Dest = s;
+}
+
+// A range error is an error of the program, not of the engine: the script's own
+// try statements catch it, as a Pascal program catches its range errors.
+void RaiseRangeError() { throw Exception(errRangeCheck); }
+
+// ---- dynamic array routines ----------------------------------------------------
+
+namespace {
+
+Integer LengthArg(const Variant& V) {
+  const Variant& v = *Dereference(&V);
+  if (!VarIsOrdinal(v) && !VarIsFloat(v)) RaiseScriptFailure(errIncompatibleTypes);
+  const Integer n = VarToInt(v);
+  if (n < 0) RaiseScriptFailure(u"Invalid array length " + IntToStr(n));
+  return n;
+}
+
+const Variant& Arg(TZELMethodBody& B, Integer I) {
+  if (I >= B.ParamCount || !B.Param(I).Value) RaiseScriptFailure(errNotEnoughParameters);
+  return *Dereference(B.Param(I).Value);
+}
+
+void SetLengthRoutine(TZELMethodBody& B) {
+  if (B.ParamCount < 2) RaiseScriptFailure(errNotEnoughParameters);
+  Variant* target = Dereference(B.Param(0).Value);
+  if (!target || target == &Undefined) RaiseScriptFailure(errIncompatibleTypes);
+  std::vector<Integer> bounds;
+  for (Integer i = 1; i < B.ParamCount; ++i) bounds.push_back(LengthArg(Arg(B, i)) - 1);
+  if (VarIsStr(*target) && bounds.size() == 1) {
+    String s = VarToStr(*target);
+    s.resize(size_t(bounds[0] + 1), u' ');
+    *target = s;
+    return;
+  }
+  if (TZELArray* a = ValueToArray(*target)) {
+    if (bounds.size() == 1)
+      a->SetLength(bounds[0] + 1);
+    else
+      a->Redim(bounds);
+    return;
+  }
+  auto* S = dynamic_cast<TZelScripter*>(B.Scripter);
+  if (!IsUndefined(*target) || !S) RaiseScriptFailure(errIncompatibleTypes);
+  *target = NewArrayValue(*S, new TZELArray(bounds, 1));
+}
+
+void LengthRoutine(TZELMethodBody& B) {
+  const Variant& v = Arg(B, 0);
+  Integer n = 0;
+  if (TZELArray* a = ValueToArray(v))
+    n = a->GetLength();
+  else if (VarIsArray(v))
+    n = VarArrayHighBound(v, 1) - VarArrayLowBound(v, 1) + 1;
+  else if (VarIsStr(v))
+    n = Integer(VarToStr(v).size());
+  else if (!IsUndefined(v))
+    RaiseScriptFailure(errIncompatibleTypes);
+  B.Result.SetAsInteger(n);
+}
+
+void BoundRoutine(TZELMethodBody& B, bool High) {
+  const Variant& v = Arg(B, 0);
+  const Integer dim = B.ParamCount > 1 ? LengthArg(Arg(B, 1)) : 1;
+  auto badDim = [&] { RaiseScriptFailure(u"Invalid array dimension " + IntToStr(dim)); };
+  if (TZELArray* a = ValueToArray(v)) {
+    if (dim < 1 || dim > std::max<Integer>(a->DimCount, 1)) badDim();
+    B.Result.SetAsInteger(High ? (a->DimCount > 0 ? a->LengthOf(dim) - 1 : -1) : 0);
+  } else if (VarIsArray(v)) {
+    if (dim < 1 || dim > VarArrayDimCount(v)) badDim();
+    B.Result.SetAsInteger(High ? VarArrayHighBound(v, dim) : VarArrayLowBound(v, dim));
+  } else if (VarIsStr(v)) {
+    B.Result.SetAsInteger(High ? Integer(VarToStr(v).size()) : 1);
+  } else if (IsUndefined(v)) {
+    B.Result.SetAsInteger(High ? -1 : 0);  // an empty array
+  } else {
+    RaiseScriptFailure(errIncompatibleTypes);
+  }
+}
+
+}  // namespace
+
+void RegisterArrayRoutines() {
+  RegisterStdRoutine(u"SetLength", &SetLengthRoutine, -1, -1);
+  RegisterStdRoutine(u"Length", &LengthRoutine, 1, -1);
+  RegisterStdRoutine(u"High", [](TZELMethodBody& B) { BoundRoutine(B, true); }, -1, -1);
+  RegisterStdRoutine(u"Low", [](TZELMethodBody& B) { BoundRoutine(B, false); }, -1, -1);
 }

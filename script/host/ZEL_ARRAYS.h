@@ -9,7 +9,8 @@
 // native conversions.
 //
 // Ranges: every non-growing access checks each index against its dimension and
-// raises "Range check error"; the growing forms enlarge the array instead.
+// raises "Range check error" (an error the script's try statements catch); the
+// growing forms enlarge the array instead.
 // Resizing keeps each element at its indexes, and elements dropped by a shrink
 // are released at once.
 #pragma once
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/classes/Classes.h"
+#include "platform/rtl/Units.h"
 #include "platform/rtl/TypInfo.h"
 #include "script/core/BASE_SCRIPTER.h"
 #include "script/objects/ZEL_OBJECTS.h"
@@ -103,3 +105,11 @@ bool SetContains(const Variant& X, const Variant& A);
 bool ValuesEqual(TZelScripter* S, const Variant& V1, const Variant& V2, Integer Type1, Integer Type2);
 bool ArraysEqual(const Variant& A1, const Variant& A2);
 void CopyArrayValue(const Variant& Source, Variant& Dest);
+
+// Raises the range error of an index outside its string or array.
+[[noreturn]] void RaiseRangeError();
+
+// Routines of dynamic arrays, registered in the global namespace: SetLength
+// (one length per dimension; a string is cut or padded with spaces), Length,
+// High and Low. A variable that holds no array yet is given a new one.
+void RegisterArrayRoutines();

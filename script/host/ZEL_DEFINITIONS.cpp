@@ -27,6 +27,9 @@ TStringList* UnresolvedTypeNames = nullptr;
 void CreateGlobalDefinitions() {
   if (GlobalDefinitions) return;
   GlobalDefinitions = new TZELDefinitionList(true);
+  // Entry 0 is held by a nameless constant that no lookup finds: an imported
+  // definition is named by minus its index, and id 0 means none.
+  GlobalDefinitions->AddConstant(String(), Variant(), nullptr);
   TypeAliases = new TStringList();
   OpenArrayRoutines = new TStringList();
   UnresolvedTypeNames = new TStringList();

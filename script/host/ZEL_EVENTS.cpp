@@ -239,6 +239,13 @@ TZELEventHandler* BindScriptEvent(TZelScripter& Scripter, TObject* Instance, PPr
   return h;
 }
 
+TZELEventHandler* BoundEventHandler(TZelScripter& Scripter, const TMethod& M) {
+  auto* code = static_cast<const TMethodCode*>(M.Code);
+  if (!code || code->Invoke != &EventEntry || !M.Data) return nullptr;
+  auto* h = static_cast<TZELEventHandler*>(M.Data);
+  return h->Scripter == &Scripter ? h : nullptr;
+}
+
 Integer FindScriptRoutine(TZelScripter& Scripter, const String& Name) {
   TZELSymbolTable& T = *Scripter.SymbolTable();
   for (Integer id = 1; id <= T.Count(); ++id)

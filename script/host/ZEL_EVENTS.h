@@ -67,6 +67,8 @@ class TZELEventHandlerList : public TObject {
 // parameters than the event, a var parameter the event passes by value).
 TZELEventHandler* BindScriptEvent(TZelScripter& Scripter, TObject* Instance, PPropInfo PropInfo, Integer SubId,
                                   const Variant& SelfValue);
+// The handler behind M when it is one this scripter bound, else nullptr.
+TZELEventHandler* BoundEventHandler(TZelScripter& Scripter, const TMethod& M);
 // The same for the event property named PropName.
 TZELEventHandler* BindScriptEvent(TZelScripter& Scripter, TObject* Instance, const String& PropName,
                                   const String& RoutineName);

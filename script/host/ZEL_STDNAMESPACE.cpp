@@ -59,29 +59,6 @@ TZELArray* ArrayOf(TZELMethodBody& B, const Variant& V) {
   return LiveObject(B, V) ? ValueToArray(V) : nullptr;
 }
 
-void StdLength(TZELMethodBody& B) {
-  const Variant& a = Arg(B);
-  if (TZELArray* arr = ArrayOf(B, a)) return Return(B, Variant(arr->GetLength()));
-  if (IsObjectValue(a)) throw Exception(errIncompatibleTypes);
-  if (IsUndefined(a)) return Return(B, Variant(0));
-  if (VarIsArray(a)) return Return(B, Variant(VarArrayHighBound(a, 1) - VarArrayLowBound(a, 1) + 1));
-  Return(B, Variant(Integer(VarToStr(a).size())));
-}
-
-void StdSetLength(TZELMethodBody& B) {
-  const Integer n = std::max<Integer>(0, VarToInt(Arg(B, 1)));
-  const Variant& a = Arg(B);
-  if (TZELArray* arr = ArrayOf(B, a)) {
-    // Elements below the new length stay as they are.
-    arr->SetLength(n);
-    return;
-  }
-  if (IsObjectValue(a)) throw Exception(errIncompatibleTypes);
-  String s = IsUndefined(a) ? String() : VarToStr(a);
-  s.resize(size_t(n), u' ');
-  if (TZELParameter& p = B.Param(0); p.Value) *Dereference(p.Value) = Variant(s);
-}
-
 void StdPropExists(TZELMethodBody& B) {
   TZELScriptObject* o = NeedObject(B, Arg(B));
   const Integer id = B.Scripter->Names()->Lookup(VarToStr(Arg(B, 1)));
@@ -143,20 +120,6 @@ void StdSucc(TZELMethodBody& B) {
   VarAdd(r, Arg(B), Variant(Byte(1)));
   Return(B, r);
 }
-void StdLow(TZELMethodBody& B) {
-  const Variant& a = Arg(B);
-  if (ArrayOf(B, a)) return Return(B, Variant(Byte(0)));
-  if (VarIsArray(a)) return Return(B, Variant(VarArrayLowBound(a, 1)));
-  if (IsUndefined(a) || VarIsStr(a)) return Return(B, Variant(VarIsStr(a) ? 1 : 0));
-}
-// High is the last valid index: the count less one (strings: their length).
-void StdHigh(TZELMethodBody& B) {
-  const Variant& a = Arg(B);
-  if (TZELArray* arr = ArrayOf(B, a)) return Return(B, Variant(arr->GetLength() - 1));
-  if (VarIsArray(a)) return Return(B, Variant(VarArrayHighBound(a, 1)));
-  if (VarIsStr(a)) return Return(B, Variant(Integer(VarToStr(a).size())));
-}
-
 void Constant(const Char* Name, const Variant& V) { RegisterVariantConstant(Name, V, -1); }
 
 }  // namespace
@@ -181,8 +144,6 @@ void RegisterStandardNamespace() {
                   {u"Assigned", &StdAssigned, 1},
                   {u"Keep", &StdDoNotDestroy, 1},
                   {u"CreateArray", &StdCreateArray, 1},
-                  {u"Length", &StdLength, 1},
-                  {u"SetLength", &StdSetLength, 2},
                   {u"PropExists", &StdPropExists, 2},
                   {u"toInteger", &StdToInteger, 1},
                   {u"toString", &StdToString, 1},
@@ -197,10 +158,10 @@ void RegisterStandardNamespace() {
                   {u"isVBArray", &StdIsVBArray, 1},
                   {u"Prev", &StdPred, 1},
                   {u"Pred", &StdPred, 1},
-                  {u"Succ", &StdSucc, 1},
-                  {u"Low", &StdLow, 1},
-                  {u"High", &StdHigh, 1}};
+                  {u"Succ", &StdSucc, 1}};
   for (const auto& r : routines) RegisterStdRoutine(r.Name, r.F, r.Params, -1);
+  // SetLength, Length, High and Low serve strings and arrays alike.
+  RegisterArrayRoutines();
   Constant(u"null", Variant());
   Constant(u"MaxInt", Variant(Integer(2147483647)));
   Constant(u"DEFAULT_CHARSET", Variant(Byte(1)));

@@ -1,5 +1,9 @@
 #include "script/runtime/CODE_BASICOPS.h"
 
+#include <algorithm>
+
+#include "script/host/ZEL_ARRAYS.h"
+
 namespace {
 
 // Plain symbols (variables, constants, temporaries) are read and written in
@@ -81,10 +85,78 @@ void HandleCompare(TZELCode& C) {
   Binary(C, [](Variant& R, const Variant& A, const Variant& B) { R.SetBoolean(VarCompare(A, B, Cmp)); });
 }
 
+// Sets are script arrays of their members (Variant arrays when a host hands
+// them over, a mask when they come as an integer): + is the union, - the
+// difference, * the intersection.
+enum TSetOp { soNone, soUnion, soDifference, soIntersection };
+
+bool SetHolds(const Variant& Set, const Variant& E) {
+  const Variant& s = *Dereference(&Set);
+  if (IsScriptArrayValue(s)) return SetContains(E, s);
+  if (VarIsArray(s)) {
+    for (Integer i = VarArrayLowBound(s, 1); i <= VarArrayHighBound(s, 1); ++i)
+      if (VarCompare(VarArrayGet(s, {i}), E, vcoEq)) return true;
+    return false;
+  }
+  if (VarIsOrdinal(s) && VarIsOrdinal(E)) {
+    const Int64 bit = VarToInt64(E);
+    return bit >= 0 && bit < 64 && ((std::uint64_t(VarToInt64(s)) >> bit) & 1u) != 0;
+  }
+  RaiseScriptFailure(errIncompatibleTypes);
+}
+
+void SetOperation(Variant& R, const Variant& A, const Variant& B, TSetOp Op) {
+  std::vector<Variant> out;
+  auto add = [&](const Variant& E) {
+    for (const Variant& o : out)
+      if (VarCompare(o, E, vcoEq)) return;
+    out.push_back(E);
+  };
+  for (Integer i = VarArrayLowBound(A, 1); i <= VarArrayHighBound(A, 1); ++i) {
+    const Variant e = VarArrayGet(A, {i});
+    const bool inB = SetHolds(B, e);
+    if (Op == soUnion || (Op == soDifference && !inB) || (Op == soIntersection && inB)) add(e);
+  }
+  if (Op == soUnion)
+    for (Integer i = VarArrayLowBound(B, 1); i <= VarArrayHighBound(B, 1); ++i) add(VarArrayGet(B, {i}));
+  // Members of ordinal sets are kept in ascending order.
+  if (std::all_of(out.begin(), out.end(), [](const Variant& E) { return VarIsOrdinal(E); }))
+    std::sort(out.begin(), out.end(), [](const Variant& X, const Variant& Y) { return VarToInt64(X) < VarToInt64(Y); });
+  R = out.empty() ? VarArrayCreate({0, -1}, varVariant) : VarArrayOf(out.data(), Integer(out.size()));
+}
+
 // The variant operations accept a destination that is one of the operands.
-template <void (*F)(Variant&, const Variant&, const Variant&)>
+template <void (*F)(Variant&, const Variant&, const Variant&), TSetOp SetOp = soNone>
 void HandleArith(TZELCode& C) {
-  Binary(C, [](Variant& R, const Variant& A, const Variant& B) { F(R, A, B); });
+  Binary(C, [](Variant& R, const Variant& A, const Variant& B) {
+    if constexpr (SetOp != soNone) {
+      if (IsScriptArrayValue(A) && IsScriptArrayValue(B)) {
+        Variant r;
+        if (SetOp == soUnion) SetUnion(A, B, r);
+        if (SetOp == soDifference) SetDifference(A, B, r);
+        if (SetOp == soIntersection) SetIntersection(A, B, r);
+        R = r;
+        return;
+      }
+      if (VarIsArray(A) && VarIsArray(B) && VarArrayDimCount(A) == 1 && VarArrayDimCount(B) == 1) {
+        Variant r;
+        SetOperation(r, A, B, SetOp);
+        R = r;
+        return;
+      }
+    }
+    F(R, A, B);
+  });
+}
+
+// IN SET(E, S, R): whether E is a member of S.
+void HandleInSet(TZELCode& C) {
+  TZELSymbolTable& S = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  Variant t1, t2;
+  const bool in = SetHolds(Read(S, I.Arg2, t2), Read(S, I.Arg1, t1));
+  S.PutValue(I.Res, Variant(in));
+  ++C.N;
 }
 
 }  // namespace
@@ -92,9 +164,10 @@ void HandleArith(TZELCode& C) {
 void RegisterBasicOperatorHandlers() {
   RegisterOpcodeHandler(OP_ASSIGN, &HandleAssign);
   RegisterOpcodeHandler(OP_ASSIGN_SIMPLE, &HandleAssign);
-  RegisterOpcodeHandler(OP_PLUS, &HandleArith<VarAdd>);
-  RegisterOpcodeHandler(OP_MINUS, &HandleArith<VarSub>);
-  RegisterOpcodeHandler(OP_MULT, &HandleArith<VarMul>);
+  RegisterOpcodeHandler(OP_PLUS, &HandleArith<VarAdd, soUnion>);
+  RegisterOpcodeHandler(OP_MINUS, &HandleArith<VarSub, soDifference>);
+  RegisterOpcodeHandler(OP_MULT, &HandleArith<VarMul, soIntersection>);
+  RegisterOpcodeHandler(OP_IN_SET, &HandleInSet);
   RegisterOpcodeHandler(OP_DIVIDE, &HandleArith<VarDiv>);
   RegisterOpcodeHandler(OP_DIV, &HandleArith<VarIntDiv>);
   RegisterOpcodeHandler(OP_MOD, &HandleArith<VarMod>);

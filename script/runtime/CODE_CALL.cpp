@@ -1,5 +1,6 @@
 #include "script/runtime/CODE_CALL.h"
 
+#include "script/host/ZEL_ARRAYS.h"
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
@@ -7,6 +8,13 @@ namespace {
 
 [[noreturn]] void FunctionNotFound(TZELCode& C, Integer Callee) {
   RaiseScriptFailure(errFunctionNotFound, {C.Symbols()->NameText(Callee)});
+}
+
+// Whether V is an array of the running scripter's heap (V may be any value).
+bool IsLiveArray(TZELCode& C, const Variant& V) {
+  auto* S = dynamic_cast<TZelScripter*>(C.Scripter());
+  TZELScriptObject* o = V.VType == varScriptObject ? ValueToObject(V) : nullptr;
+  return S && o && S->ScriptObjects().IsAlive(o) && IsScriptArrayValue(V);
 }
 
 void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant>& Bound) {
@@ -26,6 +34,8 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant
       const Variant* src = Dereference(p);
       if (T.TypeOf(d) == typeDOUBLE && T.Rn(d) == 0 && src->VType != varScriptObject)
         slot->SetDouble(VarToDouble(*src));
+      else if (IsLiveArray(C, *src))
+        CopyArrayValue(*src, *slot);  // the routine's own elements
       else
         *slot = *src;
     } else {
@@ -67,14 +77,20 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     I.CallSubId = s;
   }
   Integer e = T.Cnt(s);
-  Integer l = TZELSymbolTable::ParamId(s, ArgCount);
   if (ArgCount < e) {
+    // Each missing parameter takes its default, in order: the first default
+    // recorded for it (a method's header and its implementation may both give
+    // one); the first one without a default ends the defaults.
     TDefaultParameterList& defs = *C.Scripter()->DefaultParams();
-    for (Integer d = defs.FirstDefault(s); d >= 0; d = defs.NextDefault(d, s))
-      if (defs.Items(d)->ParamId > l) {
-        C.Stack.Push(TZELPointerInt(&defs.Items(d)->Value));
-        ++ArgCount;
-      }
+    for (Integer k = ArgCount + 1; k <= e; ++k) {
+      const Integer param = TZELSymbolTable::ParamId(s, k);
+      const Variant* value = nullptr;
+      for (Integer d = defs.FirstDefault(s); d >= 0 && !value; d = defs.NextDefault(d, s))
+        if (defs.Items(d)->ParamId == param) value = &defs.Items(d)->Value;
+      if (!value) break;
+      C.Stack.Push(TZELPointerInt(value));
+      ++ArgCount;
+    }
     if (ArgCount < e && C.DeclareOn) RaiseScriptFailure(errNotEnoughParameters);
   }
   if (ArgCount > e) {
@@ -138,27 +154,22 @@ static void HandleCall(TZELCode& C) {
     // A value called with arguments: a string or an array indexed.
     Variant v;
     T.GetValue(callee, v);
-    if (TZELDelegate* d = ValueToDelegate(v)) {
-      // The variable may hold another routine than when this call site was
-      // bound: the cache is kept only while it names the same routine.
-      TZelInstruction& site = C.Current();
-      if (site.CallSubId != d->SubId) site.CallEntry = 0;
-      const Integer owner = T.Level(d->SubId);
-      return CallRoutineById(C, d->SubId, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);
-    }
+    auto& S = *static_cast<TZelScripter*>(C.Scripter());
+    // A method value: the variable may hold another routine than when this
+    // call site was bound, so nothing stays bound to it.
+    if (TZELDelegate* d = ValueToDelegate(*Dereference(&v)); d && S.CallDelegate(C, *d, I.Arg2, I.Res)) return;
     if (IndexValue(C, v, I.Arg2, I.Res)) return;
-    if (I.Arg2 > 0 && static_cast<TZelScripter*>(C.Scripter())->CallDefaultProperty(C, v, I.Arg2, I.Res, false))
-      return;
+    if (I.Arg2 > 0 && S.CallDefaultProperty(C, v, I.Arg2, I.Res, false)) return;
   }
   if (callee < 0 || T.Kind(callee) != KindSUB) {
     if (C.Scripter()->CallOther(C, callee, I.Arg2, I.Res)) return;
     FunctionNotFound(C, callee);
   }
   if (C.HasPendingSelf) {
-    Variant self = C.PendingSelf;
+    Variant* self = C.PendingSelf;
     C.HasPendingSelf = false;
-    C.PendingSelf.Clear();
-    return CallRoutineById(C, callee, I.Arg2, true, I.Res, &self);
+    C.PendingSelf = nullptr;
+    return CallRoutineById(C, callee, I.Arg2, true, I.Res, self);
   }
   const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
   if (running > 0 && T.Level(running) == T.Level(I.Arg1) && T.Level(running) > 0) {

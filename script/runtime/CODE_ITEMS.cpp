@@ -26,7 +26,7 @@ std::vector<Integer> PopIndexes(TZELCode& C, Integer K) {
 // The 0-based position of character I of a string of length Len.
 size_t CharPosition(const TZELCode& C, Integer I, size_t Len) {
   const Int64 at = C.ZeroBasedOn ? Int64(I) : Int64(I) - 1;
-  if (at < 0 || at >= Int64(Len)) RaiseScriptFailure(errRangeCheck);
+  if (at < 0 || at >= Int64(Len)) RaiseRangeError();
   return size_t(at);
 }
 
@@ -43,7 +43,7 @@ Variant VariantArrayElement(Variant& A, const std::vector<Integer>& Idx) {
   if (Integer(Idx.size()) > dims) RaiseScriptFailure(errTooManyParameters);
   for (Integer d = 1; d <= dims; ++d)
     if (Idx[size_t(d - 1)] < VarArrayLowBound(A, d) || Idx[size_t(d - 1)] > VarArrayHighBound(A, d))
-      RaiseScriptFailure(errRangeCheck);
+      RaiseRangeError();
   return VarArrayGet(A, Idx.data(), dims);
 }
 
@@ -132,40 +132,11 @@ void HandlePutStringElement(TZELCode& C) {
   if (!PutIndexedValue(C, I.Arg1, 2)) RaiseScriptFailure(errIncompatibleTypes);
 }
 
+// A class cast checks the object's class and gives the object itself (a view
+// of it); a cast to an engine type converts.
 void HandleTypeCast(TZELCode& C) {
-  TZELSymbolTable& T = *C.Symbols();
   const TZelInstruction I = C.Current();
-  Variant src, dst;
-  C.PopValue(src);
-  T.ConvertToType(I.Arg1, src, dst);
-  StoreResult(C, I.Res, dst);
-  ++C.N;
-}
-
-// The address of an element or variable taken for an assignment: the target
-// gets the value (element reads copy; objects are shared as they are).
-void HandleAssignAddress(TZELCode& C) {
-  TZELSymbolTable& T = *C.Symbols();
-  const TZelInstruction I = C.Current();
-  if (I.Arg2 > 0 && T.Kind(I.Arg2) == KindSUB) {
-    // A routine's address is a method value naming the routine.
-    const Variant* entry = Dereference(T.ValueSlot(I.Arg2));
-    if (entry->VType != varInteger || entry->VInteger <= 0)
-      RaiseScriptFailure(errFunctionNotFound, {T.NameText(I.Arg2)});
-    auto* d = new TZELDelegate();
-    d->SubId = I.Arg2;
-    d->CodeEntry = entry->VInteger;
-    TZELScriptObject* o = ScripterOf(C).ScriptObjects().NewObject(nullptr, 1);
-    o->Instance = d;
-    o->OwnsInstance = true;
-    StoreResult(C, I.Res, o->ToValue());
-    ++C.N;
-    return;
-  }
-  Variant v;
-  T.GetValue(I.Arg2, v);
-  StoreResult(C, I.Res, *Dereference(&v));
-  ++C.N;
+  ScripterOf(C).CastValue(C, I.Arg1, I.Res);
 }
 
 }  // namespace
@@ -242,5 +213,4 @@ void RegisterItemHandlers() {
   RegisterOpcodeHandler(OP_GET_STRING_ELEMENT, &HandleGetStringElement);
   RegisterOpcodeHandler(OP_PUT_STRING_ELEMENT, &HandlePutStringElement);
   RegisterOpcodeHandler(OP_TYPE_CAST, &HandleTypeCast);
-  RegisterOpcodeHandler(OP_ASSIGN_ADDRESS, &HandleAssignAddress);
 }

@@ -1,7 +1,8 @@
 #include "script/runtime/CODE_OBJECTS.h"
 
+#include "script/host/ZEL_DEFINITIONS.h"
+#include "script/runtime/CODE_HOST.h"
 #include "script/runtime/CODE_ITEMS.h"
-
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
@@ -64,6 +65,21 @@ void HandleCreateObject(TZELCode& C) {
   if (I.Res > 0) {
     T.SetKind(I.Res, KindVAR);
     T.PutValue(I.Res, o->ToValue());
+  }
+  // A record with an Initialize method (a static array's storage) runs it on
+  // the new instance.
+  if (rec->Kind == 2 && rec->Initializer >= 0 && size_t(rec->Initializer) < rec->Members.size()) {
+    const Integer init = rec->Members[size_t(rec->Initializer)].Id;
+    if (init > 0 && T.Kind(init) == KindSUB && T.Cnt(init) == 0) {
+      T.SaveState();
+      try {
+        C.RunRoutineOn(init, 0, o->ToValue());
+      } catch (...) {
+        T.RestoreState();
+        throw;
+      }
+      T.RestoreState();
+    }
   }
   ++C.N;
 }
@@ -183,7 +199,15 @@ Variant ScopeObject(TZELCode& C, Integer A) {
 bool NextIsCall(TZELCode& C) {
   Integer p = C.N;
   TZelOpcode op = C.NextOpSkippingSeparators(p);
-  return op == OP_CALL || op == OP_ASSIGN_ADDRESS;
+  if (op == OP_CALL || op == OP_ASSIGN_ADDRESS) return true;
+  // The name's own call after its arguments (each argument is pushed with the
+  // callee in Res), within the statement.
+  const Integer r = C.Current().Res;
+  for (; r != 0 && p <= C.Card && C.Item(p).Op != OP_SEPARATOR; ++p) {
+    const TZelInstruction& I = C.Item(p);
+    if ((I.Op == OP_PUSH && I.Res == r) || (I.Op == OP_CALL && I.Arg1 == r)) return true;
+  }
+  return false;
 }
 
 // Runs a parameterless routine used as a value and stores its result in R.
@@ -242,8 +266,9 @@ void HandleEvalWith(TZELCode& C) {
       ++C.N;
       return;
     }
-    if (isStatic && m->Id > 0) {
-      // A unit-level or class-level member: the name stands for that symbol.
+    if (isStatic && m->Id != 0) {
+      // A unit-level or class-level member, or an imported host definition: the
+      // name stands for that symbol.
       C.ReplaceOperandId(r, m->Id);
       return;
     }
@@ -254,7 +279,8 @@ void HandleEvalWith(TZELCode& C) {
   // Phase 2: the namespaces in use, innermost first.
   for (Integer w = C.NamespaceStack.Count(); w >= 1; --w) {
     const Integer a = Integer(C.NamespaceStack.Items(w));
-    TZELClassRec* rec = a > 0 ? S.ClassRecOf(a) : nullptr;
+    // A host namespace (a negative id) gives its definitions as members.
+    TZELClassRec* rec = a != 0 ? S.ClassRecOf(a) : nullptr;
     if (!rec) continue;
     TZELMemberRec* m = S.FindMember(rec, k);
     if (!m) continue;
@@ -267,10 +293,15 @@ void HandleEvalWith(TZELCode& C) {
       ++C.N;
       return;
     }
-    if (m->Id > 0) {
+    if (m->Id != 0) {
       C.ReplaceOperandId(r, m->Id);
       return;
     }
+  }
+  // A host definition without owner, imported on first use.
+  if (const Integer host = S.ImportHostName(k)) {
+    C.ReplaceOperandId(r, host);
+    return;
   }
   // Nothing found.
   if (C.DeclareOn) RaiseScriptFailure(errUndeclaredIdentifier, {T.NameText(r)});
@@ -286,13 +317,23 @@ void HandlePutProperty(TZELCode& C) {
   const Integer ref = I.Arg1;
   const Integer argc = I.Arg2;
   if (ref <= 0 || T.Kind(ref) != KindREF) {
-    if (PutIndexedValue(C, ref, argc)) return;
-    if (ref > 0 && argc > 1) {
-      Variant target;
-      T.GetValue(ref, target);
-      if (S.CallDefaultProperty(C, target, argc, 0, true)) return;
+    if (argc > 1 && ref != 0) {
+      // An element of a variable (a string or an array), or through the
+      // default property of the object a variable or host name holds.
+      if (HostDefinitionOfId(C, ref)) {
+        Variant holder;
+        T.GetValue(ref, holder);
+        if (IsObjectValue(*Dereference(&holder))) return S.WriteIndexed(C, holder, argc);
+      } else if (T.Kind(ref) == KindVAR) {
+        return S.WriteIndexed(C, *T.ValueSlot(ref), argc);
+      } else if (PutIndexedValue(C, ref, argc)) {
+        return;
+      } else if (ref > 0) {
+        Variant target;
+        T.GetValue(ref, target);
+        if (S.CallDefaultProperty(C, target, argc, 0, true)) return;
+      }
     }
-    if (C.Scripter()->CallOther(C, -1, argc, 0)) return;
     RaiseScriptFailure(errPropertyNotFound, {T.NameText(ref)});
   }
   Variant obj = *Dereference(T.ValueSlot(ref));
@@ -300,6 +341,30 @@ void HandlePutProperty(TZELCode& C) {
   if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer k = T.NameId(ref);
   TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
+  if (m && (m->Id < 0 || T.Kind(m->Id) == KindPROP))
+    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostDefinitionOfId(C, m->Id))) {
+      // A host property: its write method takes the index arguments and the
+      // value, as pushed.
+      TZELMethodDefinition* w = prop->WriteMethod;
+      if (argc > 1 && prop->ReadMethod && (!w || (w->ParamCount >= 0 && argc > w->ParamCount))) {
+        // More indexes than the property takes: they index the property's
+        // value (Items[1] := 'x' writes the list's element); a value that is
+        // no object goes back through the write method.
+        Variant holder;
+        InvokeHostMethod(C, *prop->ReadMethod, obj, nullptr, 0, holder);
+        const bool byReference = IsObjectValue(*Dereference(&holder));
+        S.WriteIndexed(C, holder, argc);
+        if (!byReference) {
+          if (!w) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
+          Variant* args[] = {&holder};
+          Variant ignored;
+          InvokeHostMethod(C, *w, obj, args, 1, ignored);
+        }
+        return;
+      }
+      if (!w) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
+      return CallHostMethod(C, *w, &obj, argc, 0);
+    }
   // An element of a string or array field (no write method): o.Items[i] := v.
   if (argc > 1 && !(m && m->WriteId > 0 && T.Kind(m->WriteId) == KindSUB)) {
     const Integer field = m && m->WriteId > 0 ? T.NameId(m->WriteId) : k;
@@ -322,11 +387,72 @@ void HandlePutProperty(TZELCode& C) {
     ++C.N;
     return;
   }
+  if (argc > 1 && (!m || m->Id > 0)) {
+    // An element of the member's value: stored into the value, which goes back
+    // into the member (a list object's default property is written directly).
+    Variant holder;
+    S.GetMember(obj, k, holder);
+    const bool byReference = IsObjectValue(holder);
+    S.WriteIndexed(C, holder, argc);
+    if (!byReference) S.PutMember(obj, k, holder);
+    return;
+  }
   Variant v;
   C.PopValue(v);
-  for (Integer i = 1; i < argc; ++i) C.Stack.Pop();
   // A property the object does not have yet is created with the value.
   S.PutMember(obj, k, v);
+  ++C.N;
+}
+
+// ASSIGN ADDRESS: the address operator. A routine gives a method value (with
+// the object it was taken from, or the running routine's Self, as its Self); a
+// variable or field gives a reference to its slot.
+void HandleAssignAddress(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction I = C.Current();
+  const Integer a = I.Arg2;
+  const Integer kind = a > 0 ? T.Kind(a) : 0;
+  Variant v;
+  if (kind == KindREF) {
+    Variant obj = *Dereference(T.ValueSlot(a));
+    TZELScriptObject* o = ValueToObject(obj);
+    if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+    const Integer k = T.NameId(a);
+    TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
+    const bool routine = m && ((m->Id > 0 && T.Kind(m->Id) == KindSUB) ||
+                               (m->Id < 0 && dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, m->Id))));
+    if (routine) {
+      v = MakeMethodValue(S, m->Id, obj);
+    } else {
+      Variant* slot = S.MemberSlot(obj, k);
+      if (!slot) RaiseScriptFailure(errFunctionNotFound, {T.NameText(a)});
+      MakeReference(slot, v);
+    }
+    C.LastAddressOf = obj;
+  } else {
+    Variant self;
+    const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
+    if (running > 0) self = *Dereference(T.ValueSlot(TZELSymbolTable::SelfId(running)));
+    C.LastAddressOf = self;
+    if (kind == KindSUB) {
+      // A method of the running routine's class runs on its Self; any other
+      // routine on none.
+      const bool sibling = running > 0 && T.Level(running) > 0 && T.Level(running) == T.Level(a);
+      v = MakeMethodValue(S, a, sibling && IsObjectValue(self) ? self : Variant());
+    } else if (a < 0 && dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, a))) {
+      v = MakeMethodValue(S, a, Variant());
+    } else if (a > 0 && T.NameText(a).rfind(u"$$", 0) == 0) {
+      // A temporary (an element just read) lives no longer than this
+      // statement: its value is taken.
+      v = *Dereference(T.ValueSlot(a));
+    } else if (a > 0) {
+      MakeReference(Dereference(T.ValueSlot(a)), v);
+    } else {
+      RaiseScriptFailure(errFunctionNotFound, {T.NameText(a)});
+    }
+  }
+  T.PutValue(I.Res, v);
   ++C.N;
 }
 
@@ -348,4 +474,5 @@ void RegisterObjectHandlers() {
   RegisterOpcodeHandler(OP_CREATE_REF, &HandleCreateRef);
   RegisterOpcodeHandler(OP_EVAL_WITH, &HandleEvalWith);
   RegisterOpcodeHandler(OP_PUT_PROPERTY, &HandlePutProperty);
+  RegisterOpcodeHandler(OP_ASSIGN_ADDRESS, &HandleAssignAddress);
 }

@@ -6,6 +6,8 @@
 #include "script/runtime/CODE_ITEMS.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "script/objects/ZEL_PROPS.h"
+#include "script/runtime/CODE_HOST.h"
 
 ZEL_IMPLEMENT_CLASS(TZelScripter, u"ZEL_SCRIPTER")
 
@@ -217,6 +219,13 @@ void TZelScripter::BuildEntryStack() {
 }
 
 void TZelScripter::PrepareRun() {
+  // Host names the code looks up by name are imported before any run: symbols
+  // made while a run goes are dropped at its end, and the next run would find
+  // the name bound to a symbol that is gone.
+  for (Integer i = 1; i <= FCode->Card; ++i) {
+    const TZelInstruction& I = FCode->Item(i);
+    if (I.Op == OP_EVAL_WITH && I.Res > 0) ImportHostName(FSymbols->NameId(I.Res));
+  }
   const Integer want = FSymbols->RoutineCount() * FSymbols->MaxLocals * 16 + FSymbols->Used() + StackSize;
   FSymbols->ValueBlock().Regrow(want);
   FCode->SaveOriginalOps();
@@ -248,6 +257,9 @@ bool TZelScripter::CompileModuleText(TZELModule* M, TZELParser* P, bool CheckOnl
   M->C1 = FContext.ClassList.Count() + 1;
   const Integer index = FModules.IndexOf(M->Name);
   FContext.UsedModules.clear();
+  // The language's own namespace (its run-time library), when the host
+  // registered one, is in scope for every module of that language.
+  FindClassByName(P->LanguageName + u"Namespace");
   bool ok = P->CompileModuleText(M->Text, index, CheckOnly);
   M->S2 = FSymbols->Count();
   M->P2 = FCode->Card;
@@ -561,6 +573,27 @@ String TZelScripter::ValueToText(const Variant& V) {
     if (o->ClassRec) return u"[object " + o->ClassRec->Name + u"]";
     return u"[object]";
   }
+  if (VarIsArray(*v)) {
+    // Brackets per dimension, the last dimension outermost; a Boolean element
+    // reads true or false.
+    const Integer dims = VarArrayDimCount(*v);
+    std::vector<Integer> idx(static_cast<size_t>(dims));
+    std::function<String(Integer)> level = [&](Integer d) -> String {
+      if (d == 0) {
+        const Variant e = VarArrayGet(*v, idx.data(), dims);
+        if (e.VType == varBoolean) return e.VBoolean ? u"true" : u"false";
+        return IsUndefined(e) ? String(u"null") : ValueToText(e);
+      }
+      String t = u"[";
+      for (Integer i = VarArrayLowBound(*v, d); i <= VarArrayHighBound(*v, d); ++i) {
+        if (i > VarArrayLowBound(*v, d)) t += u",";
+        idx[size_t(d - 1)] = i;
+        t += level(d - 1);
+      }
+      return t + u"]";
+    };
+    return level(dims);
+  }
   return TZELBaseScripter::ValueToText(V);
 }
 
@@ -619,11 +652,27 @@ TZELScriptObject* TZelScripter::WrapHostObject(TObject* Instance) {
 TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
   const String name = Names()->Strings(NameId);
   // Bounded walk: a malformed ancestor chain cannot loop.
+  TZELClassRec* first = C;
   for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
     if (TZELMemberRec* m = C->FindMember(name)) {
       if (Found) *Found = C;
       return m;
     }
+  // The members of a registered host class are imported on first use, found in
+  // the nearest class that registered one of that name.
+  if (!GlobalDefinitions) return nullptr;
+  C = first;
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C)) {
+    if (C->Id >= 0 || -C->Id >= GlobalDefinitions->Count()) continue;
+    auto* owner = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
+    TZELDefinition* d = owner ? GlobalDefinitions->FindDefinition(name, dkAny, owner) : nullptr;
+    if (!d || d->Kind == dkClass) continue;
+    d->Import(*const_cast<TZelScripter*>(this));
+    if (TZELMemberRec* m = C->FindMember(name)) {
+      if (Found) *Found = C;
+      return m;
+    }
+  }
   return nullptr;
 }
 
@@ -688,6 +737,19 @@ Variant TZelScripter::ClassObjectValue(TZELClassRec* C) {
   return o->ToValue();
 }
 
+namespace {
+
+// The host definition a class member stands for (a member imported from the
+// host definitions), or nullptr for a script member.
+TZELDefinition* HostMemberDefinition(TZELCode& C, const TZELMemberRec* M) {
+  if (M->Id < 0) return HostDefinitionOfId(C, M->Id);
+  const Integer k = C.Symbols()->Kind(M->Id);
+  if (k != KindSUB && k != KindPROP) return nullptr;
+  return HostDefinitionOfId(C, M->Id);
+}
+
+}  // namespace
+
 void TZelScripter::GetMember(const Variant& Obj, Integer NameId, Variant& Result) {
   TZELScriptObject* o = ValueToObject(Obj);
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
@@ -711,7 +773,13 @@ void TZelScripter::GetMember(const Variant& Obj, Integer NameId, Variant& Result
       FSymbols->GetValue(r, Result);
       return;
     }
+    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostMemberDefinition(*FCode, m))) {
+      if (!prop->ReadMethod) RaiseScriptFailure(u"Cannot read write-only property " + prop->Name);
+      InvokeHostMethod(*FCode, *prop->ReadMethod, o->ToValue(), nullptr, 0, Result);
+      return;
+    }
   }
+  if (o->Instance) return GetPublishedProperty(*this, o, Names()->Strings(NameId), Result);
   RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(NameId)});
 }
 
@@ -732,7 +800,18 @@ void TZelScripter::PutMember(const Variant& Obj, Integer NameId, const Variant& 
       FCode->RunRoutineOn(m->WriteId, 1, o->ToValue());
       return;
     }
+    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostMemberDefinition(*FCode, m))) {
+      if (!prop->WriteMethod) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
+      Variant arg = *Dereference(&Value), ignored;
+      Variant* args[] = {&arg};
+      InvokeHostMethod(*FCode, *prop->WriteMethod, o->ToValue(), args, 1, ignored);
+      return;
+    }
   }
+  // A host object takes only its published properties; a script class built on
+  // a host class keeps ad hoc properties of its own.
+  if (o->Instance && (HasPublishedMember(o, Names()->Strings(NameId)) || !o->ClassRec || o->ClassRec->Id < 0))
+    return PutPublishedProperty(*this, o, Names()->Strings(NameId), Value);
   o->PutProperty(NameId, Value);
 }
 
@@ -766,32 +845,176 @@ void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, In
   *FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine)) = self;
 }
 
+TZELPropertyDefinition* TZelScripter::DefaultHostProperty(const TObject* Instance) {
+  if (!GlobalDefinitions || !Instance) return nullptr;
+  for (TClass k = Instance->ClassType(); k; k = k->Parent)
+    if (TZELClassDefinition* cd = GlobalDefinitions->FindClassByHost(k))
+      for (Integer i = 0; i < GlobalDefinitions->Count(); ++i) {
+        auto* p = dynamic_cast<TZELPropertyDefinition*>(GlobalDefinitions->Records(i));
+        if (p && p->Owner == cd && (p->Flags & dfDefaultProperty)) return p;
+      }
+  return nullptr;
+}
+
+TZELMemberRec* TZelScripter::DefaultScriptProperty(TZELClassRec* C) const {
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
+    for (TZELMemberRec& m : C->Members)
+      if ((m.Flags & 1) && m.Id > 0 && FSymbols->Kind(m.Id) == KindPROP) return &m;
+  return nullptr;
+}
+
 bool TZelScripter::CallDefaultProperty(TZELCode& C, const Variant& Obj, Integer ArgCount, Integer ResultId,
                                        bool Write) {
-  TZELScriptObject* o = ValueToObject(Obj);
-  if (!o || !FHeap.IsAlive(o) || !o->ClassRec) return false;
-  Integer depth = 0;
-  for (TZELClassRec* c = o->ClassRec; c && depth < 1000; c = AncestorOf(c), ++depth)
-    for (const TZELMemberRec& m : c->Members) {
-      if ((m.Flags & 1) == 0 || m.Id <= 0 || FSymbols->Kind(m.Id) != KindPROP) continue;
-      const Integer accessor = Write ? m.WriteId : m.ReadId;
-      if (accessor <= 0 || FSymbols->Kind(accessor) != KindSUB)
-        RaiseScriptFailure(errPropertyNotFound, {FSymbols->NameText(m.Id)});
-      CallMethod(C, accessor, ArgCount, Write ? 0 : ResultId, *Dereference(&Obj));
-      return true;
+  const Variant& h = *Dereference(&Obj);
+  TZELScriptObject* o = ValueToObject(h);
+  if (!o || !FHeap.IsAlive(o)) return false;
+  if (TZELMemberRec* p = DefaultScriptProperty(o->ClassRec)) {
+    // The accessor takes the indexes (and for a write then the value), as pushed.
+    const Integer accessor = Write ? p->WriteId : p->ReadId;
+    if (accessor <= 0 || FSymbols->Kind(accessor) != KindSUB) {
+      if (Write) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {FSymbols->NameText(p->Id)});
+      RaiseScriptFailure(u"Cannot read write-only property " + FSymbols->NameText(p->Id));
     }
+    CallMethod(C, accessor, ArgCount, Write ? 0 : ResultId, h);
+    return true;
+  }
+  if (TZELPropertyDefinition* p = DefaultHostProperty(o->Instance)) {
+    TZELMethodDefinition* accessor = Write ? p->WriteMethod : p->ReadMethod;
+    if (!accessor) {
+      if (Write) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {p->Name});
+      RaiseScriptFailure(u"Cannot read write-only property " + p->Name);
+    }
+    Variant self = h;
+    CallHostMethod(C, *accessor, &self, ArgCount, Write ? 0 : ResultId);
+    return true;
+  }
   return false;
 }
 
+void TZelScripter::ReadIndexed(TZELCode& C, const Variant& Holder, Integer ArgCount, Integer ResultId) {
+  const Variant& h = *Dereference(&Holder);
+  // Strings and arrays are indexed with range checks.
+  if (IndexValue(C, h, ArgCount, ResultId)) return;
+  TZELScriptObject* o = ValueToObject(h);
+  if (!o) RaiseScriptFailure(errIncompatibleTypes);
+  if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  if (CallDefaultProperty(C, h, ArgCount, ResultId, false)) return;
+  // An object used as an associative array: the last index names the member.
+  Variant name, result;
+  C.PopValue(name);
+  for (Integer i = 1; i < ArgCount; ++i) C.Stack.Pop();
+  GetMember(h, Names()->Add(ValueToText(name)), result);
+  if (ResultId > 0) {
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = result;
+  }
+  ++C.N;
+}
+
+void TZelScripter::WriteIndexed(TZELCode& C, Variant& Holder, Integer ArgCount) {
+  Variant& h = *Dereference(&Holder);
+  if (PutIndexedSlot(C, &h, ArgCount)) return;
+  TZELScriptObject* o = ValueToObject(h);
+  if (!o) RaiseScriptFailure(errIncompatibleTypes);
+  if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  if (CallDefaultProperty(C, h, ArgCount, 0, true)) return;
+  Variant value, name;
+  C.PopValue(value);
+  C.PopValue(name);
+  for (Integer i = 2; i < ArgCount; ++i) C.Stack.Pop();
+  PutMember(h, Names()->Add(ValueToText(name)), value);
+  ++C.N;
+}
+
+void TZelScripter::CastValue(TZELCode& C, Integer TypeId, Integer ResultId) {
+  Variant v, r;
+  C.PopValue(v);
+  TZELClassRec* target = ClassRecOf(TypeId);
+  if (TZELScriptObject* o = ValueToObject(v); o && target) {
+    // A cast to a class is a view of the object for this expression: the object
+    // keeps its class (and its overrides); it must be of that class or below.
+    if (!FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+    bool fits = !o->ClassRec;
+    for (TZELClassRec* k = o->ClassRec; k && !fits; k = AncestorOf(k)) fits = SameText(k->Name, target->Name);
+    if (!fits) RaiseScriptFailure(u"Invalid class typecast: " + o->ClassRec->Name + u" is no " + target->Name);
+    r = v;
+  } else if (target && IsUndefined(v)) {
+    r = v;  // nil stays nil
+  } else if (target) {
+    RaiseScriptFailure(errIncompatibleTypes);
+  } else {
+    FSymbols->ConvertToType(TypeId, v, r);
+  }
+  if (ResultId > 0) {
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = r;
+  }
+  ++C.N;
+}
+
+bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgCount, Integer ResultId) {
+  Variant self = D.Self;
+  if (D.SubId < 0) {
+    auto* def = dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, D.SubId));
+    if (!def) return false;
+    CallHostMethod(C, *def, IsUndefined(self) ? nullptr : &self, ArgCount, ResultId);
+    return true;
+  }
+  if (D.SubId == 0 || FSymbols->Kind(D.SubId) != KindSUB) return false;
+  if (IsObjectValue(self)) {
+    CallMethod(C, D.SubId, ArgCount, ResultId, self);
+    return true;
+  }
+  // The variable may hold another routine at the next call: nothing is bound
+  // to the instruction.
+  TZelInstruction& call = C.Current();
+  call.CallEntry = 0;
+  CallRoutineById(C, D.SubId, ArgCount, true, ResultId, nullptr);
+  call.CallEntry = 0;
+  call.CallSubId = 0;
+  return true;
+}
+
 bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
+  if (Callee > 0 && ArgCount == 1 && FSymbols->Kind(Callee) == KindTYPE) {
+    CastValue(C, Callee, ResultId);
+    return true;
+  }
+  if (Callee != 0 && ArgCount > 0 && (Callee < 0 || FSymbols->Kind(Callee) != KindREF))
+    if (TZELDefinition* def = HostDefinitionOfId(C, Callee); def && !dynamic_cast<TZELMethodDefinition*>(def)) {
+      Variant holder;
+      FSymbols->GetValue(Callee, holder);
+      ReadIndexed(C, holder, ArgCount, ResultId);
+      return true;
+    }
+  if (Callee > 0 && FSymbols->Kind(Callee) == KindVAR) {
+    if (TZELDelegate* d = ValueToDelegate(*Dereference(FSymbols->ValueSlot(Callee)))) return CallDelegate(C, *d, ArgCount, ResultId);
+    if (ArgCount > 0) {
+      ReadIndexed(C, *FSymbols->ValueSlot(Callee), ArgCount, ResultId);
+      return true;
+    }
+  }
+  if (Callee != 0 && (Callee < 0 || FSymbols->Kind(Callee) == KindSUB))
+    if (auto* def = dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, Callee))) {
+      CallHostMethod(C, *def, nullptr, ArgCount, ResultId);
+      return true;
+    }
   if (Callee <= 0 || FSymbols->Kind(Callee) != KindREF) return false;
   Variant obj = *Dereference(FSymbols->ValueSlot(Callee));
   TZELScriptObject* o = ValueToObject(obj);
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer nameId = FSymbols->NameId(Callee);
   // The member is looked up in the object's own class first: that is what makes
-  // a method declared virtual in an ancestor run its override.
-  TZELMemberRec* m = o->ClassRec ? FindMember(o->ClassRec, nameId) : nullptr;
+  // a method declared virtual in an ancestor run its override. An inherited
+  // call (flag 1) starts at the ancestor of the running method's class.
+  TZELMemberRec* m = nullptr;
+  if (FSymbols->Misc(Callee) & 1) {
+    const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
+    TZELClassRec* own = running > 0 ? ClassRecOf(FSymbols->Level(running)) : nullptr;
+    if (TZELClassRec* ancestor = own ? AncestorOf(own) : nullptr) m = FindMember(ancestor, nameId);
+  } else if (o->ClassRec) {
+    m = FindMember(o->ClassRec, nameId);
+  }
   // New, or the class's own name, constructs as Create does.
   if (!m && o->ClassRec &&
       (nameId == NewNameId || SameText(Names()->Strings(nameId), u"New") ||
@@ -799,6 +1022,74 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     m = FindMember(o->ClassRec, CreateNameId);
   if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB) {
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
+    return true;
+  }
+  if (TZELDefinition* def = m ? HostMemberDefinition(C, m) : nullptr) {
+    if (auto* method = dynamic_cast<TZELMethodDefinition*>(def)) {
+      CallHostMethod(C, *method, &obj, ArgCount, ResultId);
+      return true;
+    }
+    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(def)) {
+      if (!prop->ReadMethod) RaiseScriptFailure(u"Cannot read write-only property " + prop->Name);
+      if (ArgCount > 0 && prop->ReadMethod->ParamCount >= 0 && ArgCount > prop->ReadMethod->ParamCount) {
+        // More indexes than the property takes: they index its value.
+        Variant holder;
+        InvokeHostMethod(C, *prop->ReadMethod, obj, nullptr, 0, holder);
+        ReadIndexed(C, holder, ArgCount, ResultId);
+        return true;
+      }
+      CallHostMethod(C, *prop->ReadMethod, &obj, ArgCount, ResultId);
+      return true;
+    }
+  }
+  if (!m && ArgCount == 0 && SameText(Names()->Strings(nameId), u"Destroy") && o != FErrorObject &&
+      !o->IsClassObject) {
+    // The root destructor (Free): a host instance goes with its wrapper, and
+    // its events forget it; the variable the object was taken from is emptied.
+    if (TObject* instance = o->Instance; instance && instance != o) {
+      FEventHandlers->InstanceRemoved(instance);
+      FHostWrappers.erase(instance);
+      o->Instance = nullptr;
+      o->OwnsInstance = false;
+      delete instance;
+    }
+    FHeap.FreeObject(o);
+    FSymbols->ClearValue(Callee);
+    for (Integer p = C.N - 1; p >= 1 && p >= C.N - 4; --p) {
+      const TZelInstruction& I = C.Item(p);
+      if (I.Op == OP_CREATE_REF && I.Res == Callee) {
+        if (I.Arg1 > 0 && FSymbols->Kind(I.Arg1) == KindVAR) FSymbols->PutValue(I.Arg1, Null());
+        break;
+      }
+    }
+    ++C.N;
+    return true;
+  }
+  if (!m && ArgCount == 0 && SameText(Names()->Strings(nameId), u"ClassName")) {
+    // The class of the object as the script sees it: a script class reports
+    // its own name, also when it descends from a host class.
+    const bool scriptClass = o->ClassRec && o->ClassRec->Id > 0;
+    const String name = scriptClass  ? o->ClassRec->Name
+                        : o->Instance ? o->Instance->ClassName()
+                        : o->ClassRec ? o->ClassRec->Name
+                                      : String();
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = name;
+    ++C.N;
+    return true;
+  }
+  if (!m && o->Instance && HasPublishedMember(o, Names()->Strings(nameId))) {
+    Variant v;
+    GetPublishedProperty(*this, o, Names()->Strings(nameId), v);
+    // Indexes apply to the property's value (Items[0] through the default
+    // property of the list the property holds).
+    if (ArgCount > 0) {
+      ReadIndexed(C, v, ArgCount, ResultId);
+      return true;
+    }
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = v;
+    ++C.N;
     return true;
   }
   if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindPROP && m->ReadId > 0) {
@@ -825,7 +1116,16 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
+  // A field holding a method value is called.
+  if (Variant* slot = !m || m->Id > 0 ? MemberSlot(obj, nameId) : nullptr)
+    if (TZELDelegate* d = ValueToDelegate(*Dereference(slot))) return CallDelegate(C, *d, ArgCount, ResultId);
   // A field or property read with call syntax and no arguments.
+  if (ArgCount > 0 && (!m || m->Id > 0)) {
+    Variant v;
+    GetMember(obj, nameId, v);
+    ReadIndexed(C, v, ArgCount, ResultId);
+    return true;
+  }
   if (ArgCount == 0) {
     Variant v;
     GetMember(obj, nameId, v);
@@ -839,6 +1139,58 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   GetMember(obj, nameId, v);
   if (IndexValue(C, v, ArgCount, ResultId)) return true;
   RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(nameId)});
+}
+
+TZELDefinition* TZelScripter::DefinitionAt(Integer Index) {
+  if (Index < 0) return -Index < FDefinitions.Count() ? FDefinitions.Records(-Index) : nullptr;
+  return GlobalDefinitions && Index < GlobalDefinitions->Count() ? GlobalDefinitions->Records(Index) : nullptr;
+}
+
+Variant* TZelScripter::DefinitionValueSlot(Integer Index) {
+  TZELDefinition* d = DefinitionAt(Index);
+  if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  if (auto* o = dynamic_cast<TZELObjectDefinition*>(d)) {
+    // The host object is seen through its one wrapper; the definition keeps that
+    // value so that the slot can be handed out.
+    TZELScriptObject* w = WrapHostObject(o->Instance);
+    if (w) o->Value = w->ToValue(); else o->Value.Clear();
+  }
+  return d->ValuePtr();
+}
+
+void TZelScripter::GetDefinitionValue(Integer Index, Variant& V) {
+  TZELDefinition* d = DefinitionAt(Index);
+  if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  if (dynamic_cast<TZELObjectDefinition*>(d)) {
+    V = *DefinitionValueSlot(Index);
+    return;
+  }
+  d->GetValue(V);
+}
+
+void TZelScripter::PutDefinitionValue(Integer Index, const Variant& V) {
+  TZELDefinition* d = DefinitionAt(Index);
+  if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  if (d->Kind == dkConstant) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {d->Name});
+  if (auto* o = dynamic_cast<TZELObjectDefinition*>(d)) {
+    TZELScriptObject* w = ValueToObject(*Dereference(&V));
+    if (!IsUndefined(*Dereference(&V)) && (!w || !FHeap.IsAlive(w))) RaiseScriptFailure(errIncompatibleTypes);
+    o->Instance = w ? w->Instance : nullptr;
+    return;
+  }
+  d->SetValue(*Dereference(&V));
+}
+
+Integer TZelScripter::ImportHostName(Integer NameId) {
+  const String name = Names()->Strings(NameId);
+  TZELDefinition* d = FDefinitions.FindDefinition(name, dkAny, nullptr);
+  if (!d && GlobalDefinitions) d = GlobalDefinitions->FindDefinition(name, dkAny, nullptr);
+  if (!d || d->Kind == dkClass) return 0;
+  TZELClassRec* global = ClassRecOf(TZELSymbolTable::NonameNamespaceId);
+  if (!global || !global->FindMember(name)) d->Import(*this);
+  global = ClassRecOf(TZELSymbolTable::NonameNamespaceId);
+  TZELMemberRec* m = global ? global->FindMember(name) : nullptr;
+  return m ? m->Id : 0;
 }
 
 Integer TZelScripter::VirtualMethodOf(const Variant& Obj, Integer NameId) {

@@ -19,6 +19,7 @@
 
 #include "script/compiler/ZEL_PASCAL.h"
 #include "script/host/ZEL_DEFINITIONS.h"
+#include "script/objects/ZEL_METHODVALUES.h"
 #include "script/objects/ZEL_OBJECTS.h"
 #include "script/scripter/ZEL_MODULES.h"
 #include "script/scripter/ZEL_SCRIPTER_EVENTS.h"
@@ -201,6 +202,8 @@ class TZelScripter : public TZELBaseScripter {
   void ShowError();
   // Shows the pending error unless it has been shown (OnShowError, else the box).
   void ShowPendingError() { ReportError(); }
+  // Shows the pending error once: OnShowError when assigned, else the box.
+  void ReportError();
 
   // The class record of a class id (script ids are symbols), nullptr when none.
   TZELClassRec* ClassRecOf(Integer ClassId) const { return FContext.ClassList.FindById(ClassId); }
@@ -241,10 +244,27 @@ class TZelScripter : public TZELBaseScripter {
   void PutMember(const Variant& Obj, Integer NameId, const Variant& Value) override;
   Variant* MemberSlot(const Variant& Obj, Integer NameId) override;
   bool CallOther(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId) override;
-  // Reads (or, with Write, writes) the default property of the script object Obj
-  // with the ArgCount arguments on the operand stack (a write's value last);
-  // false, nothing popped, when Obj's class has none.
+  // Host definitions by the index an imported symbol holds: 0 and above in the
+  // global list, below 0 (negated) in this scripter's own list.
+  TZELDefinition* DefinitionAt(Integer Index);
+  Variant* DefinitionValueSlot(Integer Index) override;
+  void GetDefinitionValue(Integer Index, Variant& V) override;
+  void PutDefinitionValue(Integer Index, const Variant& V) override;
+  // Makes the host definition without owner named NameId visible to the script
+  // (imported into the global namespace); the id its symbol has, or 0 when
+  // there is no such definition.
+  Integer ImportHostName(Integer NameId);
+  // Reads (or, with Write, writes) the default property of the object Obj (of
+  // its script class, else of its host class) with the ArgCount arguments on
+  // the operand stack (a write's value last); false, nothing popped, when it
+  // has none.
   bool CallDefaultProperty(TZELCode& C, const Variant& Obj, Integer ArgCount, Integer ResultId, bool Write);
+  // Calls the routine a method value stands for (with the Self it was taken
+  // with); false when D names no routine.
+  bool CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgCount, Integer ResultId);
+  // A cast T(X) or X as T (the value on the operand stack): a class cast checks
+  // the object's class and gives the object unchanged; a base type converts.
+  void CastValue(TZELCode& C, Integer TypeId, Integer ResultId);
   Integer VirtualMethodOf(const Variant& Obj, Integer NameId) override;
   TZELMemberRec* FindMemberOfValue(const Variant& Obj, Integer NameId, bool& InAncestor) override;
   bool IsClassNameOf(const Variant& Obj, Integer NameId) override;
@@ -256,6 +276,18 @@ class TZelScripter : public TZELBaseScripter {
   TZELScriptObject* CopyRecordObject(TZELScriptObject* O, Integer Depth = 0);
   String ModuleName(Integer Index) override;
   String ModuleSourceLine(Integer Index, Integer Line) override;
+
+  // Indexed reads and writes of a value (a string, a Variant array, an object
+  // with a default property or used as an associative array), with the ArgCount
+  // indexes on the operand stack (for a write the value above them). Both pop
+  // what they are given and advance N; an index outside the value raises the
+  // range error.
+  void ReadIndexed(TZELCode& C, const Variant& Holder, Integer ArgCount, Integer ResultId);
+  void WriteIndexed(TZELCode& C, Variant& Holder, Integer ArgCount);
+  // The default property of a script class (or an ancestor), nullptr when none.
+  TZELMemberRec* DefaultScriptProperty(TZELClassRec* C) const;
+  // The default property a host object's class (or an ancestor) registered.
+  static TZELPropertyDefinition* DefaultHostProperty(const TObject* Instance);
 
   // The class record of script arrays (nullptr while none is imported).
   TZELClassRec* ScriptArrayClass() { return FContext.ClassList.FindByName(u"TZelArray"); }
@@ -292,7 +324,6 @@ class TZelScripter : public TZELBaseScripter {
   void RunClassInitializations();
   // Empties the class table; the objects whose class records go with it are freed.
   void ClearClassTable();
-  void ReportError();
   // Calls a script routine as a method of the object Self.
   void CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self);
 

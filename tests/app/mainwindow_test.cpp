@@ -119,6 +119,19 @@ class MainWindow : public ::testing::Test {
     return R;
   }
   String Code() { return W->CodeEditor->GetLines()->GetTextStr(); }
+  // Answers every message box shown over the main window with OK, keeping the
+  // texts of its labels.
+  void AnswerMessages(std::vector<String>& Texts) {
+    SetModalAnswerHook([this, &Texts](const TModalRequest& R) {
+      auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)));
+      if (F && F != W) {
+        for (Integer I = 0; I < F->ComponentCount(); ++I)
+          if (auto* L = dynamic_cast<TLabel*>(F->Components(I))) Texts.push_back(L->Caption());
+        F->SetModalResult(mrOk);
+      }
+      return 0;
+    });
+  }
   TVelloran_MainForm* W = nullptr;
 };
 
@@ -416,20 +429,42 @@ TEST_F(MainWindow, ACompileErrorShowsTheDialogWithTheLineAndNothingRuns) {
 TEST_F(MainWindow, TheEngineReportsACompileErrorOfTheScriptWithItsLine) {
   W->CodeEditor->GetLines()->SetTextStr(u"// a broken script\r\nbegin\r\n  x := ;\r\nend.");
   std::vector<String> Texts;
-  SetModalAnswerHook([&](const TModalRequest& R) {
-    if (auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)))) {
-      for (Integer I = 0; I < F->ComponentCount(); ++I)
-        if (auto* L = dynamic_cast<TLabel*>(F->Components(I))) Texts.push_back(L->Caption());
-      F->SetModalResult(mrOk);
-    }
-    return 0;
-  });
+  AnswerMessages(Texts);
   const Integer Owned = W->ComponentCount();
   W->SpeedButton1->Click();
   ProcessPendingMessages();
   EXPECT_EQ(W->ComponentCount(), Owned);
   ASSERT_FALSE(Texts.empty());
   EXPECT_NE(Texts.back().find(u"\r\nPosition: 3"), String::npos) << StringToUtf8(Texts.back());
+}
+
+}  // namespace
+
+namespace {
+
+// The real engine runs the default script on a copy of the default form: the
+// main block's message comes first, then the copy shows, and a click on the
+// copy's Button1 runs Button1Click through the "evt" module's binding.
+TEST_F(MainWindow, RunFormRunsTheDefaultScriptAndAClickSetsTheCaption) {
+  std::vector<String> Texts;
+  AnswerMessages(Texts);
+  const Integer Owned = W->ComponentCount();
+  W->SpeedButton1->Click();
+  ProcessPendingMessages();
+  ASSERT_EQ(Texts, (std::vector<String>{u"Start script execution"}));
+  ASSERT_EQ(W->ComponentCount(), Owned + 1) << "the copy runs";
+  TDesignForm* Copy = nullptr;
+  for (Integer I = 0; I < W->ComponentCount(); ++I)
+    if (auto* F = dynamic_cast<TDesignForm*>(W->Components(I)); F && F != DesignForm) Copy = F;
+  ASSERT_NE(Copy, nullptr);
+  EXPECT_TRUE(Copy->Visible());
+  EXPECT_EQ(Copy->Button1->Caption(), DesignForm->Button1->Caption());
+  ClickAt(Copy->Button1, 10, 10);
+  EXPECT_EQ(Copy->Button1->Caption(), u"Clicked");
+  EXPECT_EQ(DesignForm->Button1->Caption(), u"Button1") << "the design form is untouched";
+  Copy->Close();
+  ProcessPendingMessages();
+  EXPECT_EQ(W->ComponentCount(), Owned);
 }
 
 }  // namespace

@@ -101,6 +101,18 @@ TEST(SymbolTable, FinishRoutineLinksLocalsAndValueParams) {
   N.E(OP_CALL, g, 1, 0);
   N.E(OP_RET);
   EXPECT_NO_THROW(N.Symbols.FinishRoutine(h, false));
+  EXPECT_EQ(N.Symbols.Misc(N.Param(h, 1)), 0);
+
+  // A routine that writes a variable outside itself keeps its value parameters
+  // as copies too.
+  TScriptMachine O;
+  Integer outer = O.Symbols.AddValue(Variant(), true);
+  O.Symbols.SetKind(outer, KindVAR);
+  Integer k = O.Routine(u"k", 1);
+  O.BeginBody(k);
+  O.E(OP_ASSIGN, outer, O.Param(k, 1), outer);
+  O.EndBody(k);
+  EXPECT_EQ(O.Symbols.Misc(O.Param(k, 1)), 0);
 }
 
 TEST(SymbolTable, ResetsAndSaveRestore) {

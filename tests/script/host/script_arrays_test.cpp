@@ -62,8 +62,11 @@ TEST(ScriptArrays, AccessIsCheckedAndGrowingFormsEnlarge) {
     try {
       m.Put(c.Indexes, Variant(1));
       ADD_FAILURE() << "no failure for case " << c.Indexes.size();
-    } catch (const TZELScriptFailure& E) {
+    } catch (const Exception& E) {
+      // A range error is the program's (a try statement catches it); a wrong
+      // number of indexes is the engine's failure.
       EXPECT_EQ(E.Message, String(c.Message));
+      EXPECT_EQ(dynamic_cast<const TZELScriptFailure*>(&E) != nullptr, c.Message != errRangeCheck);
     }
   }
   m.ClearIndexes();

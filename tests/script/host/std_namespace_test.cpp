@@ -16,7 +16,10 @@ struct StdRoutines : ::testing::Test {
     auto* d = dynamic_cast<TZELMethodDefinition*>(GlobalDefinitions->FindDefinition(Name, dkMethod, nullptr));
     EXPECT_NE(d, nullptr) << StringToUtf8(Name);
     if (!d || !d->Callback) return Variant();
-    EXPECT_EQ(d->ParamCount, Integer(A.size())) << StringToUtf8(Name);
+    // -1: a routine that takes any number of arguments (SetLength, High, Low).
+    if (d->ParamCount >= 0) {
+      EXPECT_EQ(d->ParamCount, Integer(A.size())) << StringToUtf8(Name);
+    }
     Args = std::move(A);
     TZELMethodBody& b = S.MethodBody();
     b.Reset();

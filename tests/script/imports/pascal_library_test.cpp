@@ -490,23 +490,9 @@ TEST(PascalLibrary, ConsoleReadsStandardInput) {
 
 // ---- whole scripts ---------------------------------------------------------------------
 
-// Scripts call host routines through the engine's host invocation; where it is
-// not there yet, a script naming a top-level host routine fails to link, and
-// these tests are skipped with that message. Once it is there they run, and the
-// routines of the language's namespace must be reachable too.
-bool ScriptsReachHostRoutines(String& Why) {
-  TScripterFixture f;
-  const String out = f.Run(u"program P;\nbegin\n  print Round(2.5);\nend.\n");
-  if (out != u"2\n") {
-    Why = out;
-    return false;
-  }
-  return true;
-}
-
+// Scripts call the routines of the language's namespace and top-level host
+// routines through the engine's host invocation.
 TEST(PascalLibraryScripts, RoutinesCalledFromAScript) {
-  String why;
-  if (!ScriptsReachHostRoutines(why)) GTEST_SKIP() << "scripts do not call host routines yet: " << U8(why);
   TScripterFixture f;
   String printed;
   f.S.OnPrint = [&](TZelScripter&, const String& T) { printed += T; };
@@ -559,8 +545,6 @@ TRunResult RunTool(const TTempDir& Tmp, const std::string& Source, const std::st
 }
 
 TEST(PascalLibraryScripts, ZelrunReadsStandardInput) {
-  String why;
-  if (!ScriptsReachHostRoutines(why)) GTEST_SKIP() << "scripts do not call host routines yet: " << U8(why);
   TTempDir tmp;
   const std::string prog =
       "program Echo;\nvar s: string; n: Integer;\nbegin\n  n := 0;\n  readln(s);\n  readln(n);\n"

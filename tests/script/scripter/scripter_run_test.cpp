@@ -118,6 +118,116 @@ const TProgramCase Programs[] = {
      u"  try i := 1 div 0; except on E do print E.LineNumber; end;\r\n"
      u"end.",
      u"boom\n4\n"},
+    {"string_elements",
+     u"program P; var t: string;\r\n"
+     u"procedure Own(s: string); begin s[1] := 'X'; print s; end;\r\n"
+     u"begin t := 'abc'; print t[2]; t[2] := 'Y'; print t; Own(t); print t; end.",
+     u"b\naYc\nXYc\naYc\n"},
+    {"string_write_out_of_range",
+     u"program P; var t: string;\r\nbegin t := 'abc';\r\nt[0] := 'Z'; end.",
+     u"error: Range check error @3"},
+    {"range_errors_are_caught_by_the_script",
+     u"program P; var t: string; a: array of Integer;\r\nbegin t := 'abc'; SetLength(a, 2);\r\n"
+     u"try t[9] := 'y'; except on E do print E.Message; end;\r\n"
+     u"try print a[2]; except on E do print E.Message; end; print 'on'; end.",
+     u"Range check error\nRange check error\non\n"},
+    {"defaults_given_in_a_method_header_and_its_body",
+     u"program P;\r\ntype TC = class F: Integer; procedure Add(By: Integer = 1); end;\r\n"
+     u"procedure TC.Add(By: Integer = 1); begin F := F + By; end;\r\n"
+     u"var c: TC;\r\nbegin c := TC.Create; c.F := 0; c.Add; c.Add(5); print c.F; end.",
+     u"6\n"},
+    {"inherited_calls_and_objects_in_arrays",
+     u"program P;\r\ntype\r\n  TShape = class Name: string; constructor Create(AName: string);\r\n"
+     u"    function Area: Double; virtual; end;\r\n"
+     u"  TSquare = class(TShape) Side: Double; constructor Create(ASide: Double);\r\n"
+     u"    function Area: Double; override; end;\r\n"
+     u"constructor TShape.Create(AName: string); begin Name := AName; end;\r\n"
+     u"function TShape.Area: Double; begin Result := 0; end;\r\n"
+     u"constructor TSquare.Create(ASide: Double); begin inherited Create('square'); Side := ASide; end;\r\n"
+     u"function TSquare.Area: Double; begin Result := Side * Side + inherited Area; end;\r\n"
+     u"function Sum(const xs: array of Integer): Integer; var k: Integer;\r\n"
+     u"begin Result := 0; for k := 0 to High(xs) do Result := Result + xs[k]; end;\r\n"
+     u"var shapes: array of TShape; i: Integer; total: Double;\r\n"
+     u"begin SetLength(shapes, 2); shapes[0] := TShape.Create('none'); shapes[1] := TSquare.Create(3);\r\n"
+     u"total := 0; for i := 0 to 1 do total := total + shapes[i].Area;\r\n"
+     u"print total; print shapes[1].Name; print Sum([1, 2, 3]); end.",
+     u"9\nsquare\n6\n"},
+    {"string_read_out_of_range",
+     u"program P; var t: string;\r\nbegin t := 'abc';\r\nprint t[4]; end.",
+     u"error: Range check error @3"},
+    {"variant_arrays_indexed_and_printed",
+     u"program P;\r\nvar a[3];\r\nvar m[1, 2];\r\nvar i, j: Integer;\r\n"
+     u"begin a[1] := 5; print a;\r\n"
+     u"for i := 0 to 1 do for j := 0 to 2 do m[i, j] := i * 10 + j;\r\n"
+     u"print m[1, 2]; print m; end.",
+     u"[,5,,]\n12\n[[0,10],[1,11],[2,12]]\n"},
+    {"variant_array_out_of_range",
+     u"program P;\r\nvar m[1, 2];\r\nbegin\r\nm[2, 0] := 1; end.",
+     u"error: Range check error @4"},
+    {"procedural_types",
+     u"program P;\r\ntype TF = function(x: Integer): Integer;\r\n  TN = procedure(const S: string) of object;\r\n"
+     u"  TCount = Integer;\r\n"
+     u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
+     u"function Sq(x: Integer): Integer; begin Result := x * x; end;\r\n"
+     u"function Apply(g: TF; v: Integer): Integer; begin Result := g(v); end;\r\n"
+     u"var f: TF; i: TCount;\r\n"
+     u"begin for i := 1 to 2 do begin if i = 1 then f := Dbl else f := Sq; print f(5); end;\r\n"
+     u"print Apply(@Sq, 7); print Apply(f, 3); end.",
+     u"10\n25\n49\n9\n"},
+    {"class_casts_are_views",
+     u"program P;\r\ntype\r\n  TA = class function Speak: String; virtual; end;\r\n"
+     u"  TB = class(TA) function Speak: String; override; end;\r\n"
+     u"function TA.Speak: String; begin Result := 'A'; end;\r\n"
+     u"function TB.Speak: String; begin Result := 'B'; end;\r\n"
+     u"var o: TA; x: Integer;\r\n"
+     u"begin o := TB.Create; print TA(o).Speak; print o.Speak; print (o as TA).Speak;\r\n"
+     u"x := Integer('12') + 1; print x; print TA(o).ClassName; end.",
+     u"B\nB\nB\n13\nTB\n"},
+    {"class_cast_to_an_unrelated_class",
+     u"program P;\r\ntype TA = class end;\r\n  TC = class end;\r\nvar o: TA;\r\nbegin o := TA.Create;\r\n"
+     u"o := TC(o); end.",
+     u"error: Invalid class typecast: TA is no TC @6"},
+    {"sets",
+     u"program P;\r\ntype TC = (cRed, cGreen, cBlue);\r\nvar c, d: Variant;\r\n"
+     u"begin c := [cRed, cBlue]; if cBlue in c then print 'blue'; if not (cGreen in c) then print 'no green';\r\n"
+     u"c := c + [cGreen, cRed]; print c; d := c - [cRed]; print d; print c * [cBlue, 7]; end.",
+     u"blue\nno green\n[0,2,1]\n[2,1]\n[2]\n"},
+    {"dynamic_arrays",
+     u"program P;\r\ntype TInts = array of Integer;\r\nvar a: TInts; m: array of Integer; i, j: Integer;\r\n"
+     u"begin SetLength(a, 3); a[0] := 5; a[1] := 6; a[2] := 7;\r\n"
+     u"SetLength(a, 5); print a; print Length(a); print High(a); print Low(a);\r\n"
+     u"SetLength(a, 2); print a;\r\n"
+     u"SetLength(m, 2, 3); for i := 0 to 1 do for j := 0 to 2 do m[i, j] := i * 10 + j;\r\n"
+     u"SetLength(m, 3, 2); print m; print High(m, 2); end.",
+     u"[5,6,7,,]\n5\n4\n0\n[5,6]\n[[0,10,],[1,11,]]\n1\n"},
+    {"dynamic_array_out_of_range",
+     u"program P;\r\nvar a: array of string;\r\nbegin SetLength(a, 2);\r\na[2] := 'x'; end.",
+     u"error: Range check error @4"},
+    {"value_parameters_are_copies",
+     u"program P;\r\nvar g: string; a: array of Integer;\r\n"
+     u"procedure Show(s: string); begin g := 'changed'; print s; end;\r\n"
+     u"procedure Twist(var t: string); begin t := t + '!'; end;\r\n"
+     u"procedure Pass(s: string); begin Twist(s); print s; end;\r\n"
+     u"procedure Poke(b: Variant); begin b[0] := 99; print b[0]; end;\r\n"
+     u"begin g := 'first'; Show(g); Pass(g); print g;\r\n"
+     u"SetLength(a, 1); a[0] := 1; Poke(a); print a[0]; end.",
+     u"first\nchanged!\nchanged\n99\n1\n"},
+    {"static_arrays",
+     u"program P;\r\ntype TGrid = array[1..2, 0..3] of Integer;\r\n"
+     u"var a: array[1..3] of string; g: TGrid; i, j: Integer;\r\n"
+     u"begin a[1] := 'x'; a[3] := 'z'; print a[3] + a[1];\r\n"
+     u"for i := 1 to 2 do for j := 0 to 3 do g[i, j] := i * 10 + j;\r\n"
+     u"print g[2, 3]; print g[1, 0]; end.",
+     u"zx\n23\n10\n"},
+    {"static_array_out_of_range",
+     u"program P;\r\nvar a: array[1..3] of Integer;\r\nbegin\r\na[4] := 1; end.",
+     u"error: Range check error @2"},
+    {"method_values_rebound_at_one_call_site",
+     u"program P; var f: Variant; i: Integer;\r\n"
+     u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
+     u"function Sq(x: Integer): Integer; begin Result := x * x; end;\r\n"
+     u"begin for i := 1 to 4 do begin if i mod 2 = 1 then f := @Dbl else f := @Sq; print f(i + 4); end; end.",
+     u"10\n36\n14\n64\n"},
 };
 
 class ProgramRuns : public ::testing::TestWithParam<TProgramCase> {};

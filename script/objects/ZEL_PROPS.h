@@ -1,0 +1,29 @@
+// Published members of the host object a script object wraps, reached through
+// the platform's run-time type information without any registration.
+//
+// Values cross with script semantics: the script's loose types (a Double where an
+// Integer is published, a text where a character or enumeration is) are
+// converted, and a value that cannot be converted raises EConvertError rather
+// than storing raw bits. Sets travel as script arrays of member ordinals on the
+// way out and are accepted as such an array, as a text ("[fsBold,fsItalic]" or
+// "fsBold") or as the integer mask on the way in.
+#pragma once
+
+#include "script/objects/ZEL_OBJECTS.h"
+
+class TZelScripter;
+
+// Whether Obj's host instance has a published property of that name
+// (case-insensitive).
+bool HasPublishedMember(const TZELScriptObject* Obj, const String& Name);
+
+// Reads published property Name of Obj's instance into Result; an owned
+// component of that name when the instance is a component without such a
+// property. Raises "Property "%s" not found in class %s" when neither exists.
+void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& Name, Variant& Result);
+
+// Writes published property Name. Raises "Property "%s" not found in class %s"
+// when there is none, "Cannot write read-only property %s" when it has no write
+// side, a script error for an enumeration text naming no value, and
+// EConvertError for a value of the wrong kind.
+void PutPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& Name, const Variant& Value);
