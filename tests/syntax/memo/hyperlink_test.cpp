@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "platform/win/ShellAPI.h"
 #include "syntax/memo/vqExtHighlight.h"
 #include "tests/syntax/memo/MemoFixture.h"
@@ -45,9 +47,10 @@ class HyperlinkTest : public MemoTest {
     MemoTest::SetUp();
     Focus(Memo);
     // The opener records its arguments as "count|arg|..." in Out.
-    const std::string dir = ::testing::TempDir();
-    Script = dir + "/hyperlink-opener.sh";
-    Out = dir + "/hyperlink-opener.out";
+    // Named by the process: the test cases run in parallel as programs of their own.
+    const std::string dir = ::testing::TempDir() + "/hyperlink-opener-" + std::to_string(getpid());
+    Script = dir + ".sh";
+    Out = dir + ".out";
     std::ofstream(Script) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << Out << "'\n";
     ASSERT_EQ(std::system(("chmod +x '" + Script + "'").c_str()), 0);
     std::remove(Out.c_str());
@@ -58,6 +61,7 @@ class HyperlinkTest : public MemoTest {
   void TearDown() override {
     SetShellOpener(u"");
     std::remove(Out.c_str());
+    std::remove(Script.c_str());
     MemoTest::TearDown();
   }
   // What the opener was given; "" when it did not run.
