@@ -341,8 +341,17 @@ TEST_F(HyperlinkTest, EditorAndStylesAreForgottenWhenFreedAndTheRulesStream) {
   EXPECT_EQ(H->GetEditor(), nullptr);
   Rescan();
 
+  // Dropped on a designed form it starts with the four rules; made at run time, with none.
+  {
+    TComponent designed(nullptr);
+    designed.SetDesigning(true);
+    auto* dropped = new THyperlinkHighlighter(&designed);
+    EXPECT_EQ(dropped->GetRules()->Count(), 4);
+    EXPECT_EQ(dropped->GetRules()->Items(0)->GetName(), u"http & ftp");
+  }
   // The rules go through a form stream and come back as they were.
   THyperlinkHighlighter* copy = new THyperlinkHighlighter(nullptr);
+  EXPECT_EQ(copy->GetRules()->Count(), 0);
   TMemoryStream s;
   s.WriteComponent(H);
   s.SetPosition(0);
