@@ -5,6 +5,7 @@
 #include "syntax/analysis/vqSyntAnal.h"
 #include "syntax/analysis/vqSysUtils.h"
 #include "syntax/memo/vqExports.h"
+#include "syntax/memo/vqExtHighlight.h"
 #include "syntax/memo/vqGutter.h"
 #include "syntax/memo/vqKeyMap.h"
 #include "syntax/memo/vqSyntHint.h"
@@ -24,5 +25,6 @@ void InitSyntaxUnits() {
       {"vqSyntHint", &vqSyntHint_Initialize, nullptr},
       {"vqSyntMemo", &vqSyntMemo_Initialize, nullptr},
       {"vqExports", &vqExports_Initialize, nullptr},
+      {"vqExtHighlight", &vqExtHighlight_Initialize, nullptr},
   });
 }

@@ -23,6 +23,16 @@ ZEL_IMPLEMENT_CLASS(TSubAnalyzerRule, u"vqSyntAnal")
 
 void (*DefaultModifiersProc)(TvqRegExpr* Expr) = nullptr;
 
+void SetRuleExpression(TvqRegExpr* Expr, const String& Value) {
+  Expr->SetExpression(Value);
+  if (Value.empty()) return;
+  try {
+    Expr->CompileAnsi(Value);
+  } catch (const Exception&) {
+    if (Application) Application->HandleException(nullptr);
+  }
+}
+
 void SetDefaultModifiers(TvqRegExpr* Expr) {
   if (DefaultModifiersProc) {
     DefaultModifiersProc(Expr);
@@ -35,17 +45,6 @@ namespace {
 // A rule's code page follows its lexer's character set.
 void SetLexerCodePage(TvqRegExpr* Expr, TSyntAnalyzer* Lexer) {
   if (Lexer) Expr->SetCodePage(CharsetToCodePage(Lexer->GetCharset()));
-}
-
-// Hands a new expression to Expr; a compile error goes to the application's handler.
-void SetRuleExpression(TvqRegExpr* Expr, const String& Value) {
-  Expr->SetExpression(Value);
-  if (Value.empty()) return;
-  try {
-    Expr->CompileAnsi(Value);
-  } catch (const Exception&) {
-    if (Application) Application->HandleException(nullptr);
-  }
 }
 
 Integer SafeMatch(TvqRegExpr* Expr, const String& Text, Integer Pos) {

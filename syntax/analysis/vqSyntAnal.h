@@ -610,6 +610,9 @@ Integer BorderLineWidth(TBorderLineType LineType);
 // Gives an expression the lexers' modifiers (i g m x on, s r off), or calls
 // DefaultModifiersProc when the application assigned it.
 void SetDefaultModifiers(TvqRegExpr* Expr);
+// Hands a rule's new expression to Expr and compiles it; a compile error goes to
+// the application's exception handler (the rule then never matches).
+void SetRuleExpression(TvqRegExpr* Expr, const String& Value);
 extern void (*DefaultModifiersProc)(TvqRegExpr* Expr);
 
 // ---- Loadable components ----------------------------------------------------------
