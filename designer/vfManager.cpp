@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include "designer/palette/vf_RegComps.h"
 #include "platform/classes/Lists.h"
+#include "platform/gui/ImgList.h"
 
 ZEL_IMPLEMENT_CLASS(TDesignerManager, u"vfManager")
 
 TDesignerManager* DesignerManager = nullptr;
 
-TDesignerManager::~TDesignerManager() = default;
+TDesignerManager::~TDesignerManager() { delete FDragImages; }
 
 // The design windows of the platform listen through the platform's own list; each
 // design notice reaches them after the manager's listeners.
@@ -159,6 +161,40 @@ void TDesignerManager::CreatePaletteComponent() {
   if (!FPaletteClass || !FActiveDesigner) return;
   FActiveDesigner->CreateComponent(FPaletteClass, nullptr, 0, 0, 0, 0);
   ResetPaletteClass();
+}
+
+TImageList* TDesignerManager::GetPaletteDragImage(Boolean WithText) {
+  if (!FPaletteClass) return nullptr;
+  if (!FDragImages) FDragImages = new TImageList(nullptr);
+  else if (FDragImageClass == FPaletteClass && FDragImageWithText == WithText) return FDragImages;
+  FDragImageClass = FPaletteClass;
+  FDragImageWithText = WithText;
+  TBitmap B;
+  String Caption;
+  if (TComponentClassInfo* E = PackageManager ? PackageManager->FindClassInfo(FPaletteClass) : nullptr) {
+    B.Assign(E->Bitmap());
+    Caption = E->Caption();
+  } else {
+    LoadBitmapResource(&B, u"NOICON_DSN");
+    Caption = String(FPaletteClass->Name);
+  }
+  const Integer W = B.Width(), H = B.Height();
+  if (W <= 0 || H <= 0) return FDragImages;
+  const TColor Transparent = B.Canvas()->Pixels(0, H - 1);
+  if (WithText) {
+    TCanvas* C = B.Canvas();
+    const TSize Ext = C->TextExtent(Caption);
+    B.SetSize(W + Ext.cx + 2, H);
+    C->Brush()->SetColor(Transparent);
+    C->Brush()->SetStyle(bsSolid);
+    C->FillRect(TRect(W, 0, B.Width(), H));
+    C->Brush()->SetStyle(bsClear);
+    C->TextOut(W + 2, (H - Ext.cy) / 2, Caption);
+  }
+  FDragImages->SetSize(B.Width(), B.Height());
+  FDragImages->Clear();
+  FDragImages->AddMasked(&B, Transparent);
+  return FDragImages;
 }
 
 TComponent* TDesignerManager::FindGlobalDesignComponent(const String& Name) {

@@ -60,6 +60,10 @@ class TDesignerManager : public TObject {
   void SetKeepPaletteClass(Boolean B);
   void ResetPaletteClass();
   void CreatePaletteComponent();
+  // The picture dragged from a palette button (with the class's caption beside it
+  // when WithText); one list, rebuilt only when the class or WithText changes.
+  // nullptr when no class is chosen.
+  TImageList* GetPaletteDragImage(Boolean WithText);
   TComponent* FindGlobalDesignComponent(const String& Name);
 
  private:
@@ -69,6 +73,9 @@ class TDesignerManager : public TObject {
   std::vector<IInterface*> FListeners;
   TComponentClass FPaletteClass = nullptr;
   Boolean FKeepPaletteClass = false;
+  TImageList* FDragImages = nullptr;
+  TComponentClass FDragImageClass = nullptr;
+  Boolean FDragImageWithText = false;
 };
 
 // The global manager; created by the unit's start-up, freed at its end.

@@ -620,7 +620,9 @@ Boolean TqCustomFormDesigner::IsComponentHidden(TComponent* C) {
   if (auto* Ctl = dynamic_cast<TControl*>(C))
     return !Ctl->Visible() && Ctl->ControlStyle().Contains(csNoDesignVisible);
   const Boolean ShowNonVisual = FAllowComponents || Is<TDataModule>(FRoot);
-  return !(ShowNonVisual && C != this);
+  // Classes registered without an icon (menu items, actions) are never shown.
+  const Boolean NoIcon = C && PackageManager && PackageManager->IsNoIconClass(C->ClassType());
+  return !(ShowNonVisual && C != this && !NoIcon);
 }
 
 // ---------------------------------------------------------------------------

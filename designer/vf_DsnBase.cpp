@@ -218,6 +218,28 @@ Boolean TBaseDesigner::ProcessDesignMessage(TControl* Control, TMessage& Message
       MouseDown(Button, Shift, P.X, P.Y);
     return true;
   }
+  if (Msg == CM_DRAG) return DragMessage(Message);
+  return false;
+}
+
+// Only plain drags of a control are design input; dock drags, cancels and target
+// searches keep their normal handling.
+Boolean TBaseDesigner::DragMessage(TMessage& Message) {
+  auto* Rec = reinterpret_cast<TDragRec*>(Message.LParam);
+  if (!Rec || !Rec->Target) return false;
+  auto* Obj = dynamic_cast<TDragControlObject*>(Rec->Source);
+  if (!Obj) return false;
+  TControl* Ctl = Obj->Control;
+  const TPoint P = ScreenToControl(Rec->Target, Rec->Pos);
+  const Byte Step = static_cast<Byte>(Message.WParam & 0xFF);
+  if (Step <= dmDragMove) {
+    Message.Result = DragOver(Rec->Target, Ctl, P.X, P.Y, static_cast<TDragState>(Step)) ? 1 : 0;
+    return true;
+  }
+  if (Step == dmDragDrop) {
+    DragDrop(Rec->Target, Ctl, P.X, P.Y);
+    return true;
+  }
   return false;
 }
 

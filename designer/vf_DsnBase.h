@@ -73,6 +73,8 @@ class TBaseDesigner : public TComponent {
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void HintTimerTick(TObject* Sender);
+  // CM_DRAG: a drag over or a drop of a control's drag becomes DragOver/DragDrop.
+  Boolean DragMessage(TMessage& Message);
 
   Boolean FActive = false;
   Boolean FStreamedActive = false;

@@ -1,5 +1,6 @@
 #include "designer/vfuServObj.h"
 
+#include "designer/palette/vf_RegComps.h"
 #include "designer/vf_Designer.h"
 #include "designer/vfUtils.h"
 #include "platform/gui/Forms.h"
@@ -253,7 +254,15 @@ TComponentIcon::TComponentIcon(TqCustomFormDesigner* Designer, Boolean ShowCapti
   Constraints()->SetMinHeight(IconSize);
   Constraints()->SetMaxHeight(IconSize);
   SetDesigning(true, false);
-  LoadBitmapQuietly(FBitmap, u"NOICON_DSN");
+  // The palette's picture of the class, else the designer's own "no icon".
+  TComponentClassInfo* Info = nullptr;
+  try {
+    if (PackageManager && Component) Info = PackageManager->FindClassInfo(Component->ClassType());
+    if (Info && !Info->Bitmap()->Empty()) FBitmap->Assign(Info->Bitmap());
+  } catch (...) {
+    Info = nullptr;
+  }
+  if (FBitmap->Empty()) LoadBitmapQuietly(FBitmap, u"NOICON_DSN");
   UpdatePosition();
   if (AParent) {
     SetParent(AParent);
@@ -292,8 +301,7 @@ void TComponentIcon::UpdatePosition() {
 void TComponentIcon::Paint() {
   TCanvas* C = Canvas();
   TRect R = ClientRect();
-  if (!FBitmap->GetEmpty()) C->Draw((R.Width() - FBitmap->GetWidth()) / 2, (R.Height() - FBitmap->GetHeight()) / 2, FBitmap);
-  DrawEdge(C->GetHandle(), &R, FFlat ? BDR_RAISEDINNER : EDGE_RAISED, BF_RECT);
+  DrawPaletteBitmap(C, R, FBitmap, FFlat ? 2 : 1);
 }
 
 void TComponentIcon::WndProc(TMessage& Message) {

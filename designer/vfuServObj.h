@@ -94,6 +94,8 @@ class TComponentIcon : public TCustomControl {
   TComponentIcon(TqCustomFormDesigner* Designer, Boolean ShowCaption, TWinControl* AParent, TComponent* Component);
   ~TComponentIcon() override;
   TComponent* Component() const { return FComponent; }
+  // The palette picture of the component's class (else the designer's "no icon").
+  TBitmap* Bitmap() const { return FBitmap; }
   TComponentCaption* Caption() const { return FCaption; }
   Boolean GetFlat() const { return FFlat; }
   void SetFlat(Boolean Value);

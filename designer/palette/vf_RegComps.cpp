@@ -6,6 +6,8 @@
 #include "designer/vfIOUtils.h"
 #include "designer/vfManager.h"
 #include "designer/vfUtils.h"
+#include "designer/vf_Designer.h"
+#include "designer/vfsDmModule.h"
 #include "designer/vf_methProp.h"
 #include "designer/editors/vf_StdEditors.h"
 #include "designer/editors/vfsUnicode.h"
@@ -156,13 +158,14 @@ Boolean TPackageMng::IsNoIconClass(TClass Class) const {
                      [&](TClass C) { return TObject::ClassInheritsFrom(Class, C); });
 }
 
-ICustomModule* TPackageMng::GetCustomModule(TComponent* Root) {
+ICustomModule* TPackageMng::GetCustomModule(TComponent* Root, IDesigner* Designer) {
   if (!Root) return nullptr;
   for (auto It = FCustomModules.rbegin(); It != FCustomModules.rend(); ++It) {
     TCustomModuleInfo& Info = **It;
     if (!Root->InheritsFrom(Info.ComponentBaseClass)) continue;
     if (!Info.Module) {
-      TCustomModuleArgs Args{Root, DesignerManager ? DesignerManager->ActiveDesigner() : nullptr};
+      if (!Designer && DesignerManager) Designer = DesignerManager->ActiveDesigner();
+      TCustomModuleArgs Args{Root, Designer};
       TObject* Obj = CreateInstance(Info.CustomModuleClass, &Args);
       Info.Module.reset(static_cast<TCustomModule*>(Obj));
     }
@@ -264,12 +267,16 @@ void DoRegisterCustomModule(Integer Group, TComponentClass BaseClass, TClass Mod
   Info->CustomModuleClass = ModuleClass;
   PackageManager->CustomModules().push_back(std::move(Info));
 }
+ICustomModule* LookupCustomModule(TComponent* Root, IDesigner* Designer) {
+  return PackageManager ? PackageManager->GetCustomModule(Root, Designer) : nullptr;
+}
 }  // namespace
 
 void RegisterStdEditors() {
   // The platform's editors by property type are registered by its own start-up
   // (every type of the standard list); the designer's own come on top of them.
   RegisterNoIcon({TMenuItem::StaticClass(), TBasicAction::StaticClass(), TAction::StaticClass()});
+  RegisterCustomModule(TqDMCustomModule::DesignClass(), TqDMCustomModule::StaticClass());
   RegisterScriptMethodEditor();
   RegisterExtPropertyEditors();
   RegisterUnicodePropertyEditors();
@@ -284,6 +291,8 @@ void vf_RegComps_Initialize() {
   RegisterNonActiveXProc = &DoRegisterNonActiveX;
   RegisterFieldsProc = &DoRegisterFields;
   RegisterCustomModuleProc = &DoRegisterCustomModule;
+  // Designers of roots that are not forms take their module from here.
+  CustomModuleLookup = &LookupCustomModule;
   // Design notifications stay with the platform's own list: the designer manager
   // passes every broadcast of its own on to that list, and the platform's designers
   // broadcast there directly, so a listener kept there hears both.
@@ -297,6 +306,7 @@ void vf_RegComps_Finalize() {
     RegisterNonActiveXProc = nullptr;
     RegisterFieldsProc = nullptr;
     RegisterCustomModuleProc = nullptr;
+    if (CustomModuleLookup == &LookupCustomModule) CustomModuleLookup = nullptr;
   }
   delete PackageManager;
   PackageManager = nullptr;

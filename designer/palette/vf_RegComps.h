@@ -89,8 +89,9 @@ class TPackageMng : public TObject {
   void AddComponents(const String& Page, const std::vector<TComponentClass>& Classes);
   Boolean IsNoIconClass(TClass Class) const;
   // The module of the newest registration whose base class Root descends from,
-  // made once per registration and shared by later roots; nullptr when none.
-  ICustomModule* GetCustomModule(TComponent* Root);
+  // made once per registration and shared by later roots; nullptr when none. The
+  // module is made for Designer (nullptr: the designer manager's active one).
+  ICustomModule* GetCustomModule(TComponent* Root, IDesigner* Designer = nullptr);
   // Asks for a frame through the frame dialog; nullptr on Cancel or no choice.
   TComponent* InsertFrame(TComponent* Owner);
   // Shows the palette's customisation dialog; true when confirmed with OK.

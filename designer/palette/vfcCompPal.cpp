@@ -4,6 +4,7 @@
 
 #include "designer/vfUtils.h"
 #include "platform/classes/Streams.h"
+#include "platform/gui/ImgList.h"
 
 ZEL_IMPLEMENT_CLASS(TPalettePanel, u"vfcCompPal")
 ZEL_IMPLEMENT_CLASS(TPaletteTab, u"vfcCompPal")
@@ -75,6 +76,11 @@ void TPalettePanel::DrawButton(const TRect& Rect, Integer Index) {
 void TPalettePanel::GetButtonHint(Integer Index, String& Hint) {
   Hint = Index >= 0 && Index < static_cast<Integer>(FEntries.size()) ? FEntries[static_cast<size_t>(Index)]->Caption()
                                                                       : String();
+}
+
+TDragImageList* TPalettePanel::GetDragImages() {
+  if (FDragImageType == cdiNone || !DesignerManager) return nullptr;
+  return DesignerManager->GetPaletteDragImage(FDragImageType == cdiIconAndCaption);
 }
 
 void TPalettePanel::DblClick() {

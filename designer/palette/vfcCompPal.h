@@ -33,6 +33,9 @@ class TPalettePanel : public TCustomBtnPanel, public virtual IPaletteNotify {
   void ClassChanged() override;
   void PaletteChanged() override;
 
+  // The designer manager's palette drag image; none for cdiNone.
+  TDragImageList* GetDragImages() override;
+
  protected:
   void DblClick() override;
 

@@ -578,6 +578,19 @@ void TControl::Dispatch(TMessage& Message) {
       if (Message.LParam == reinterpret_cast<LPARAM>(this) && OnMouseLeave) OnMouseLeave(this);
       if (FParent) FParent->Perform(CM_MOUSELEAVE, Message.WParam, Message.LParam);
       break;
+    case CM_DRAG:
+      if (auto* R = reinterpret_cast<TDragRec*>(Message.LParam)) {
+        const TPoint P = ScreenToClient(R->Pos);
+        const Byte Step = static_cast<Byte>(Message.WParam & 0xFF);
+        if (Step == dmDragDrop) {
+          DragDrop(R->Source, P.X, P.Y);
+        } else if (Step <= dmDragMove) {
+          Boolean Accept = false;
+          DragOver(R->Source, P.X, P.Y, static_cast<TDragState>(Step), Accept);
+          Message.Result = Accept ? 1 : 0;
+        }
+      }
+      break;
     case CM_HITTEST: Message.Result = 1; break;  // HTCLIENT: the whole rectangle
     case CM_DESIGNHITTEST: Message.Result = 0; break;
     case CM_ENABLEDCHANGED:
@@ -1167,6 +1180,18 @@ TDragImageList* MoveDragImages(TDragObject* Obj, TControl* Over, const TPoint& P
 }
 }  // namespace
 
+namespace {
+// One step of a plain drag, sent to the target as CM_DRAG; the answer of a drag
+// over is whether the target accepts.
+Boolean SendDragMessage(TControl* Target, TDragMessage Step, TDragObject* Obj, const TPoint& Pos) {
+  TDragRec Rec;
+  Rec.Pos = Pos;
+  Rec.Source = Obj;
+  Rec.Target = Target;
+  return Target->Perform(CM_DRAG, Step, reinterpret_cast<LPARAM>(&Rec)) != 0;
+}
+}  // namespace
+
 void DragTo(const TPoint& Pos) {
   auto& S = Drag();
   if (!S.Control) return;
@@ -1210,16 +1235,11 @@ void DragTo(const TPoint& Pos) {
   TControl* T = FindDragTarget(Pos, false);
   // Targets paint while the drag moves over them: the images are off meanwhile.
   S.Object->HideDragImage();
-  if (T != S.Target && S.Target) {
-    TPoint P = S.Target->ScreenToClient(Pos);
-    Boolean A = false;
-    S.Target->DragOver(S.Object, P.X, P.Y, dsDragLeave, A);
-  }
+  if (T != S.Target && S.Target) SendDragMessage(S.Target, dmDragLeave, S.Object, Pos);
   Boolean Accept = false;
   if (T) {
-    TPoint P = T->ScreenToClient(Pos);
-    S.Object->DragTargetPos = P;
-    T->DragOver(S.Object, P.X, P.Y, T == S.Target ? dsDragMove : dsDragEnter, Accept);
+    S.Object->DragTargetPos = T->ScreenToClient(Pos);
+    Accept = SendDragMessage(T, T == S.Target ? dmDragMove : dmDragEnter, S.Object, Pos);
   }
   S.Target = T;
   S.Object->DragTarget = Accept ? T : nullptr;
@@ -1281,7 +1301,7 @@ void FinishDrag(Boolean Drop, const TPoint& Pos) {
     X = P.X;
     Y = P.Y;
     Obj->Dropped = true;
-    Target->DragDrop(Obj, X, Y);
+    SendDragMessage(Target, dmDragDrop, Obj, Pos);
   }
   Obj->Finished(Accepted ? Target : nullptr, X, Y, Accepted);
   Source->DoEndDrag(Accepted ? Target : nullptr, X, Y);

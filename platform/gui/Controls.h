@@ -1093,6 +1093,16 @@ class TDockTree : public TObject {
   Boolean FUpdating = false;
 };
 
+// What a CM_DRAG message points to (LParam); its WParam's low byte is the
+// TDragMessage. The steps of a plain drag reach their target as this message
+// through its window procedure, so a designed control's designer sees them first.
+struct TDragRec {
+  TPoint Pos;                      // the mouse, screen coordinates
+  TDragObject* Source = nullptr;   // the drag object
+  TControl* Target = nullptr;      // the control under the mouse
+  Boolean Docking = false;
+};
+
 // The control of the drag in progress (nullptr when none) and its object.
 TControl* DragControl();
 TDragObject* DragObject();

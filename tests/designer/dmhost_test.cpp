@@ -3,6 +3,7 @@
 // and the scroll range the icons give.
 #include <gtest/gtest.h>
 
+#include "designer/palette/vf_RegComps.h"
 #include "designer/vf_Designer.h"
 #include "designer/vfsDmModule.h"
 #include "designer/vfuDMContainer.h"
@@ -99,6 +100,19 @@ TEST_F(DataModuleHost, PlacingATimerIsAcceptedAndAButtonRefused) {
   EXPECT_EQ(Module->ComponentCount(), Count);
   ASSERT_FALSE(HeadlessMessageBoxes().empty());
   EXPECT_EQ(HeadlessMessageBoxes().back().Text, u"Can not add control to Data Module.");
+}
+
+TEST_F(DataModuleHost, TheModuleComesFromThePaletteManagerAndIsKeptThere) {
+  ASSERT_NE(Designer->Module(), nullptr);
+  EXPECT_NE(dynamic_cast<TqDMCustomModule*>(Designer->Module()), nullptr);
+  // The palette manager made it and keeps it: the same module for the next look-up
+  // and again after the designer let go of it.
+  EXPECT_EQ(PackageManager->GetCustomModule(Module), Designer->Module());
+  ICustomModule* First = Designer->Module();
+  Close();
+  EXPECT_EQ(Designer->Module(), nullptr);
+  Open();
+  EXPECT_EQ(Designer->Module(), First);
 }
 
 TEST_F(DataModuleHost, PlaceSizeAndScrollOffsetSurviveReactivation) {

@@ -391,3 +391,87 @@ TEST_F(PaletteTest, PressAndMoveStartsADragAndADoubleClickPlacesTheClass) {
   EXPECT_EQ(Edits[0]->Parent(), Form);
   EXPECT_EQ(DesignerManager->PaletteClass(), nullptr);
 }
+
+TEST_F(PaletteTest, AButtonDraggedOntoTheFormPlacesItsClassWhereItIsDropped) {
+  Add<TPanel>(u"Box", 200, 150, 160, 120);
+  Designer->Modified();  // the design with the panel is the state undo returns to
+  ProcessPendingMessages();
+  struct Drop {
+    const char16_t* Class;
+    Integer X, Y;           // the drop point, form client coordinates
+    const char16_t* Parent;  // where the new control lands
+    Integer Left, Top;      // its place in that parent
+  };
+  const Drop Cases[] = {
+      {u"TButton", 37, 61, u"Form1", 37, 61},
+      {u"TCheckBox", 230, 170, u"Box", 30, 20},
+  };
+  for (const Drop& D : Cases) {
+    SCOPED_TRACE(StringToUtf8(D.Class));
+    const Integer Index = IndexOf(D.Class);
+    ASSERT_GE(Index, 0);
+    const Integer CountBefore = Form->ComponentCount();
+    TRect R = Panel()->GetButtonRect(Index);
+    TPoint From = Panel()->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    InjectMouseMove(From.X, From.Y);
+    InjectMouseDown(From.X, From.Y);
+    InjectMouseMove(From.X + 4, From.Y);  // more than 3 pixels: the drag starts
+    ASSERT_TRUE(Panel()->Dragging());
+    // The picture dragged is the class's palette bitmap with its caption beside it.
+    TImageList* Image = DesignerManager->GetPaletteDragImage(true);
+    ASSERT_NE(Image, nullptr);
+    EXPECT_EQ(Image->Count(), 1);
+    EXPECT_GT(Image->GetWidth(), 24 + 2);
+    EXPECT_EQ(Panel()->GetDragImages(), Image);
+    const TPoint Over = Screen(D.X, D.Y);
+    InjectMouseMove(Over.X - 10, Over.Y - 10);
+    InjectMouseMove(Over.X, Over.Y);
+    InjectMouseUp(Over.X, Over.Y);
+    AdvanceClock(600);
+    ProcessPendingMessages();
+    EXPECT_FALSE(Panel()->Dragging());
+    ASSERT_EQ(Form->ComponentCount(), CountBefore + 1);
+    auto* C = dynamic_cast<TControl*>(Form->Components(Form->ComponentCount() - 1));
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->ClassName(), D.Class);
+    ASSERT_NE(C->Parent(), nullptr);
+    EXPECT_EQ(C->Parent()->Name(), D.Parent);
+    EXPECT_EQ(C->Left(), D.Left);
+    EXPECT_EQ(C->Top(), D.Top);
+    EXPECT_EQ(Selected(), std::vector<std::string>{StringToUtf8(C->Name())});
+    EXPECT_EQ(DesignerManager->PaletteClass(), nullptr);
+    EXPECT_TRUE(Designer->CanUndo());
+    // Undo takes the placed control away again.
+    const String Name = C->Name();
+    Designer->Undo();
+    ProcessPendingMessages();
+    EXPECT_EQ(Form->FindComponent(Name), nullptr);
+    EXPECT_EQ(Form->ComponentCount(), CountBefore);
+    ASSERT_NE(Form->FindComponent(u"Box"), nullptr);
+  }
+}
+
+TEST_F(PaletteTest, ADragReleasedOutsideTheFormPlacesNothingAndAnIconlessDragHasNoImage) {
+  const Integer Before = Form->ComponentCount();
+  const Integer Index = IndexOf(u"TLabel");
+  TRect R = Panel()->GetButtonRect(Index);
+  TPoint From = Panel()->ClientToScreen({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+  InjectMouseMove(From.X, From.Y);
+  InjectMouseDown(From.X, From.Y);
+  InjectMouseMove(From.X + 5, From.Y + 5);
+  ASSERT_TRUE(Panel()->Dragging());
+  InjectMouseMove(From.X + 40, From.Y + 5);  // still over the palette
+  InjectMouseUp(From.X + 40, From.Y + 5);
+  AdvanceClock(600);
+  EXPECT_EQ(Form->ComponentCount(), Before);
+  EXPECT_EQ(DesignerManager->PaletteClass(), TLabel::StaticClass());  // still chosen
+
+  Panel()->SetDragImageType(cdiNone);
+  EXPECT_EQ(Panel()->GetDragImages(), nullptr);
+  Panel()->SetDragImageType(cdiIcon);
+  TDragImageList* Icon = Panel()->GetDragImages();
+  ASSERT_NE(Icon, nullptr);
+  EXPECT_LE(Icon->GetWidth(), 24);
+  DesignerManager->SetPaletteClass(nullptr);
+  EXPECT_EQ(DesignerManager->GetPaletteDragImage(true), nullptr);
+}
