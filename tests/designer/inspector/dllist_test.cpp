@@ -24,7 +24,7 @@ Integer LiveItems = 0;
 COLORREF RGBOf(TColor C) { return static_cast<COLORREF>(ColorToRGB(C)); }
 
 // A row named Name with the value Value; children are made on expansion from
-// the spec the root keeps for its path.
+// the description the root keeps for its path.
 class TTestItem : public TPropertyItem {
  public:
   TTestItem(const String& AName, const String& AValue, Boolean AHasValue = true)
