@@ -442,24 +442,18 @@ void TqCustomFormDesigner::Notification(TComponent* AComponent, TOperation Opera
 // ---------------------------------------------------------------------------
 // Options
 
-void TqCustomFormDesigner::SetGridStepX(Integer Value) {
-  if (Value == FGridStepX) return;
+void TqCustomFormDesigner::SetGridStep(Integer& Step, Integer Value) {
+  if (Value == Step) return;
   // A step of 0 or less divides by zero when snapping and never ends the grid.
   if (Value <= 0) throw Exception(u"Grid step must be greater than 0");
-  FGridStepX = Value;
+  Step = Value;
   delete FGridBitmap;
   FGridBitmap = nullptr;
   if (TCustomForm* F = GetCustomForm(); F && F == FDesignWindow) F->Invalidate();
 }
 
-void TqCustomFormDesigner::SetGridStepY(Integer Value) {
-  if (Value == FGridStepY) return;
-  if (Value <= 0) throw Exception(u"Grid step must be greater than 0");
-  FGridStepY = Value;
-  delete FGridBitmap;
-  FGridBitmap = nullptr;
-  if (TCustomForm* F = GetCustomForm(); F && F == FDesignWindow) F->Invalidate();
-}
+void TqCustomFormDesigner::SetGridStepX(Integer Value) { SetGridStep(FGridStepX, Value); }
+void TqCustomFormDesigner::SetGridStepY(Integer Value) { SetGridStep(FGridStepY, Value); }
 
 void TqCustomFormDesigner::SetAllowComponents(Boolean V) {
   if (V == FAllowComponents) return;

@@ -406,6 +406,8 @@ class TqCustomFormDesigner : public TBaseDesigner,
   void InplaceEditorChange(TObject* Sender);
 
  private:
+  // Sets one of the grid steps (refusing 0 and less) and drops the grid picture.
+  void SetGridStep(Integer& Step, Integer Value);
   void MoveSelectionBy(Integer DX, Integer DY);
   void SizeSelectionBy(Integer DW, Integer DH);
   Boolean KeyboardMayChange(TControl* Item);
