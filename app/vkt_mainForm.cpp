@@ -11,6 +11,7 @@
 #include "platform/win/Gdi.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WinUser.h"
+#include "script/scripter/ZelPascal.h"
 #include "syntax/analysis/vqFolding.h"
 
 ZEL_IMPLEMENT_CLASS(TVelloran_MainForm, u"vkt_mainForm")
@@ -117,6 +118,7 @@ const TNotePiece kNotes[] = {
     {u"", u" and press Enter. Then press "},
     {IT, u"Run Form"},
     {u"", u": the script runs, the copy of the form appears, and it frees itself when you close it.\r\n\r\n"},
+    {u"", u"A Ctrl+click on a link such as https://example.org/velloran/demo opens it.\r\n\r\n"},
     {FT, u"Velloran demo notes. Right-click the palette to customise it."},
 };
 
@@ -127,7 +129,7 @@ String NamePart(const String& Line) {
 
 }  // namespace
 
-TVelloran_MainForm::TVelloran_MainForm(TComponent* AOwner) : TForm(AOwner), FScripter(CreateEngineRunScripter()) {}
+TVelloran_MainForm::TVelloran_MainForm(TComponent* AOwner) : TForm(AOwner) {}
 
 // The design form belongs to the application: it leaves the window (which would
 // free it with Panel1) before the window's controls go.
@@ -178,7 +180,10 @@ void TVelloran_MainForm::RegisterMembers() {
       .Field(u"SyntAnalyzer1", &M::SyntAnalyzer1)
       .Field(u"SyntStyles1", &M::SyntStyles1)
       .Field(u"PopupMenu1", &M::PopupMenu1)
-      .Field(u"Customize1", &M::Customize1);
+      .Field(u"Customize1", &M::Customize1)
+      .Field(u"HyperlinkHighlighter1", &M::HyperlinkHighlighter1)
+      .Field(u"ZelScripter1", &M::ZelScripter1)
+      .Field(u"ZelPascal1", &M::ZelPascal1);
 }
 
 void TVelloran_MainForm::AfterConstruction() {
@@ -189,6 +194,9 @@ void TVelloran_MainForm::AfterConstruction() {
   CodeEditor->SetSyntaxAnalyzer(SyntAnalyzer1);
   CodeEditor->GetLines()->SetTextStr(DefaultScriptText);
   PaletteTab1->SetPopupMenu(PopupMenu1);
+  // The highlighter's four rules for links are its defaults, not form data.
+  if (HyperlinkHighlighter1->GetRules()->Count() == 0) HyperlinkHighlighter1->AddDefaultRules();
+  FScripter = CreateComponentRunScripter(*ZelScripter1);
   BindDesignerCallbacks();
   FillDemoNotes();
   DrawRunGlyph();

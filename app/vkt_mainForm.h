@@ -25,7 +25,11 @@
 #include "platform/gui/Menus.h"
 #include "platform/gui/StdCtrls.h"
 #include "syntax/analysis/vqSyntAnal.h"
+#include "syntax/memo/vqExtHighlight.h"
 #include "syntax/memo/vqSyntMemo.h"
+
+class TZelScripter;
+class TZelPascal;
 
 class TVelloran_MainForm : public TForm {
   ZEL_DECLARE_CLASS(TVelloran_MainForm, TForm)
@@ -65,6 +69,9 @@ class TVelloran_MainForm : public TForm {
   TSyntStyles* SyntStyles1 = nullptr;
   TPopupMenu* PopupMenu1 = nullptr;
   TMenuItem* Customize1 = nullptr;
+  THyperlinkHighlighter* HyperlinkHighlighter1 = nullptr;
+  TZelScripter* ZelScripter1 = nullptr;
+  TZelPascal* ZelPascal1 = nullptr;
 
   // ---- Handlers.
   void FormShow(TObject* Sender);
@@ -79,8 +86,8 @@ class TVelloran_MainForm : public TForm {
   void qFormDesigner1ShowMethod(TObject* Sender, const String& MethodName);
   void DesignerEvents1ItemDeleted(TObject* Sender, TObject* AItem);
 
-  // ---- The scripter of "Run Form".
-  IRunFormScripter* ZelScripter1() const { return FScripter.get(); }
+  // ---- The scripter of "Run Form": ZelScripter1 unless a test hands it another.
+  IRunFormScripter* RunScripter() const { return FScripter.get(); }
   void SetScripter(std::unique_ptr<IRunFormScripter> S) { FScripter = std::move(S); }
 
   // The texts of the two modules of "Run Form" (exposed for tests and the benchmark).

@@ -1,44 +1,51 @@
-// The engine's scripter behind the main window's "Run Form" (kept apart from the
+// The main window's scripter component behind "Run Form" (kept apart from the
 // window's unit: the engine's and the controls' enumerations share names).
 #include <memory>
+#include <vector>
 
 #include "app/vkt_runScripter.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 namespace {
 
-// The engine's scripter behind "Run Form". A fresh scripter serves each run, so
-// no definition of an earlier run's "Self" (a copy that may be gone) survives.
-class TEngineRunScripter : public IRunFormScripter {
+// "Run Form" on the window's ZelScripter1, which the window owns. Clearing the
+// script also unbinds the host objects of the last run: a copy may be gone by
+// the next run, and nothing of the scripter may point at it meanwhile.
+class TComponentRunScripter : public IRunFormScripter {
  public:
-  TEngineRunScripter() { ClearScript(); }
+  explicit TComponentRunScripter(TZelScripter& S) : FScripter(S) {}
   void ClearScript() override {
-    FScripter = std::make_unique<TZelScripter>();
-    FScripter->StackSize = 16000;
+    FScripter.ClearScript();
+    for (TZELObjectDefinition* D : FBound) D->Instance = nullptr;
+    FBound.clear();
   }
   void BindHostObject(const String& Name, TObject* Instance, Integer OwnerIndex) override {
     TZELClassDefinition* Owner = nullptr;
     if (OwnerIndex >= 0)
-      Owner = dynamic_cast<TZELClassDefinition*>(FScripter->Definitions().GetRecordByIndex(OwnerIndex));
-    FScripter->Definitions().AddObject(Name, Instance, Owner, FScripter.get());
+      Owner = dynamic_cast<TZELClassDefinition*>(FScripter.Definitions().GetRecordByIndex(OwnerIndex));
+    // A name bound before is bound anew to Instance, not added twice.
+    FBound.push_back(FScripter.Definitions().AddObject(Name, Instance, Owner, &FScripter));
   }
   void CreateModule(const String& Name, const String& LanguageName) override {
-    FScripter->CreateModule(Name, LanguageName);
+    FScripter.CreateModule(Name, LanguageName);
   }
   void AppendSource(const String& ModuleName, const String& Text) override {
-    FScripter->AppendSource(ModuleName, Text);
+    FScripter.AppendSource(ModuleName, Text);
   }
-  bool CompileScript(bool CheckOnly) override { return FScripter->CompileScript(CheckOnly); }
+  bool CompileScript(bool CheckOnly) override { return FScripter.CompileScript(CheckOnly); }
   void RunScript(Integer RunMode, const String& ModuleName, Integer LineNumber) override {
-    FScripter->RunScript(RunMode, ModuleName, LineNumber);
+    FScripter.RunScript(RunMode, ModuleName, LineNumber);
   }
-  String LastErrorText() override { return FScripter->LastErrorText(); }
-  Integer LastErrorLine() override { return FScripter->LastErrorLine(); }
+  String LastErrorText() override { return FScripter.LastErrorText(); }
+  Integer LastErrorLine() override { return FScripter.LastErrorLine(); }
 
  private:
-  std::unique_ptr<TZelScripter> FScripter;
+  TZelScripter& FScripter;
+  std::vector<TZELObjectDefinition*> FBound;
 };
 
 }  // namespace
 
-std::unique_ptr<IRunFormScripter> CreateEngineRunScripter() { return std::make_unique<TEngineRunScripter>(); }
+std::unique_ptr<IRunFormScripter> CreateComponentRunScripter(TZelScripter& Scripter) {
+  return std::make_unique<TComponentRunScripter>(Scripter);
+}

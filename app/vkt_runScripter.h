@@ -5,8 +5,10 @@
 
 #include "platform/rtl/SysUtils.h"
 
+class TZelScripter;
+
 // What "Run Form" asks of the scripter component, in its calling order. The
-// window holds one (ZelScripter1); tests may hand it another.
+// window runs it on its ZelScripter1; tests may hand it another.
 class IRunFormScripter {
  public:
   virtual ~IRunFormScripter() = default;
@@ -21,8 +23,8 @@ class IRunFormScripter {
   virtual Integer LastErrorLine() = 0;
 };
 
-// The engine's scripter behind IRunFormScripter, with the window's settings
-// (stack reserve 16000, no events of its own: a failed compile shows the
-// engine's "ZELScript" box).
-std::unique_ptr<IRunFormScripter> CreateEngineRunScripter();
+// IRunFormScripter over a scripter component the caller owns and keeps alive
+// (the window's ZelScripter1, with the settings of its form data and no events
+// of its own: a failed compile shows the engine's "ZELScript" box).
+std::unique_ptr<IRunFormScripter> CreateComponentRunScripter(TZelScripter& Scripter);
 

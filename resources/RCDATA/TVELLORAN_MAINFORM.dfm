@@ -282,4 +282,25 @@ object Velloran_MainForm: TVelloran_MainForm
       OnClick = Customize1Click
     end
   end
+  object HyperlinkHighlighter1: THyperlinkHighlighter
+    Editor = SyntaxMemo1
+    Left = 200
+    Top = 120
+  end
+  object ZelScripter1: TZelScripter
+    OverrideHandlerMode = Replace
+    StackSize = 16000
+    Optimization = True
+    OnRunningUpdateActive = False
+    Left = 232
+    Top = 120
+  end
+  object ZelPascal1: TZelPascal
+    FileExt = 'pp'
+    LanguageName = 'zelPascal'
+    CompilerDirectives.Strings = (
+      'WIN32')
+    Left = 264
+    Top = 120
+  end
 end

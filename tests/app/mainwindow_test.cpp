@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,8 +19,10 @@
 #include "app/vkt_mainForm.h"
 #include "designer/palette/vfsPaletteDlg.h"
 #include "platform/backend/headless/Headless.h"
+#include "platform/win/ShellAPI.h"
 #include "platform/win/Messages.h"
 #include "platform/win/WinUser.h"
+#include "script/scripter/ZelPascal.h"
 
 namespace {
 
@@ -151,6 +159,8 @@ TEST_F(MainWindow, StartsWithEveryComponentItsSettingsAndTheDesignFormDockedAndA
       {u"SyntaxMemo1", u"TSyntaxMemo"}, {u"qFormDesigner1", u"TqFormDesigner"},
       {u"DesignerEvents1", u"TDesignerEvents"}, {u"SyntAnalyzer1", u"TSyntAnalyzer"},
       {u"SyntStyles1", u"TSyntStyles"}, {u"PopupMenu1", u"TPopupMenu"}, {u"Customize1", u"TMenuItem"},
+      {u"HyperlinkHighlighter1", u"THyperlinkHighlighter"}, {u"ZelScripter1", u"TZelScripter"},
+      {u"ZelPascal1", u"TZelPascal"},
   };
   for (const TRowCase& C : Table) {
     TComponent* Found = W->FindComponent(C.Name);
@@ -209,6 +219,22 @@ TEST_F(MainWindow, StartsWithEveryComponentItsSettingsAndTheDesignFormDockedAndA
     EXPECT_NE(UR->FindStyle(UR->Items(I)->GetStyle()), nullptr);
   }
   EXPECT_EQ(Styles, (std::set<String>{u"Header", u"Header (italic)", u"In text", u"Footer"}));
+  // Links in the notes: the highlighter on the notes memo with its four rules.
+  EXPECT_EQ(W->HyperlinkHighlighter1->GetEditor(), W->SyntaxMemo1);
+  EXPECT_EQ(W->HyperlinkHighlighter1->GetRules()->Count(), 4);
+
+  // The scripter and its Pascal language, and "Run Form" runs on that scripter.
+  ASSERT_NE(W->ZelScripter1, nullptr);
+  EXPECT_EQ(W->ZelScripter1->GetOverrideHandlerMode(), ZelOHM::Replace);
+  EXPECT_EQ(W->ZelScripter1->GetStackSize(), 16000);
+  EXPECT_TRUE(W->ZelScripter1->GetOptimization());
+  EXPECT_FALSE(W->ZelScripter1->GetOnRunningUpdateActive());
+  EXPECT_FALSE(W->ZelScripter1->FOnShowError);
+  ASSERT_NE(W->ZelPascal1, nullptr);
+  EXPECT_EQ(W->ZelPascal1->GetFileExt(), u"pp");
+  EXPECT_EQ(W->ZelPascal1->GetLanguageName(), u"zelPascal");
+  EXPECT_EQ(W->ZelPascal1->GetCompilerDirectives()->GetTextStr(), u"WIN32\r\n");
+  EXPECT_EQ(FindLanguage(*W->ZelScripter1, u"zelPascal"), W->ZelPascal1);
 
   // The design form: docked into Panel1, client-aligned, designed.
   ASSERT_NE(DesignForm, nullptr);
@@ -465,6 +491,77 @@ TEST_F(MainWindow, RunFormRunsTheDefaultScriptAndAClickSetsTheCaption) {
   Copy->Close();
   ProcessPendingMessages();
   EXPECT_EQ(W->ComponentCount(), Owned);
+  // The window's own scripter holds the two modules of the run.
+  EXPECT_EQ(W->ZelScripter1->Modules().Count(), 2);
+
+  // Run Form again after the first copy freed itself: the new copy gets the
+  // handler, on the same scripter.
+  Texts.clear();
+  W->SpeedButton1->Click();
+  ProcessPendingMessages();
+  ASSERT_EQ(Texts, (std::vector<String>{u"Start script execution"}));
+  Copy = nullptr;
+  for (Integer I = 0; I < W->ComponentCount(); ++I)
+    if (auto* F = dynamic_cast<TDesignForm*>(W->Components(I)); F && F != DesignForm) Copy = F;
+  ASSERT_NE(Copy, nullptr);
+  ClickAt(Copy->Button1, 10, 10);
+  EXPECT_EQ(Copy->Button1->Caption(), u"Clicked");
+  Copy->Close();
+  ProcessPendingMessages();
+  EXPECT_EQ(W->ComponentCount(), Owned);
+  EXPECT_EQ(W->ZelScripter1->Modules().Count(), 2);
+}
+
+// A link in the demo notes is found by the highlighter and a Ctrl+click on it
+// hands it to the desktop's opener (a recording script here).
+TEST_F(MainWindow, ALinkInTheNotesIsFoundAndOpensWithCtrlClick) {
+  const std::string Base = ::testing::TempDir() + "/notes-opener-" + std::to_string(getpid());
+  const std::string Script = Base + ".sh", Out = Base + ".out";
+  std::ofstream(Script) << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << Out << "'\n";
+  ASSERT_EQ(std::system(("chmod +x '" + Script + "'").c_str()), 0);
+  std::remove(Out.c_str());
+  SetShellOpener(Utf8ToString(Script));
+  struct TRestore {
+    std::string S, O;
+    ~TRestore() {
+      SetShellOpener(u"");
+      std::remove(S.c_str());
+      std::remove(O.c_str());
+    }
+  } Restore{Script, Out};
+
+  // Open the notes page as the user does.
+  const TRect Tab = W->PageControl1->TabRect(1);
+  ClickAt(W->PageControl1, (Tab.Left + Tab.Right) / 2, (Tab.Top + Tab.Bottom) / 2);
+  ASSERT_EQ(W->PageControl1->GetActivePage(), W->TabSheet4);
+  Settle();
+
+  TSyntaxMemo* M = W->SyntaxMemo1;
+  const String Link = u"https://example.org/velloran/demo";
+  const Integer Pos = static_cast<Integer>(M->GetText().find(Link));
+  ASSERT_GE(Pos, 0);
+  THltRange* R = W->HyperlinkHighlighter1->RangeAtPos(Pos + 3);
+  ASSERT_NE(R, nullptr) << "the link is found";
+  EXPECT_EQ(R->StartPos, Pos);
+  EXPECT_EQ(R->EndPos, Pos + static_cast<Integer>(Link.size()));
+
+  // A plain click opens nothing; a Ctrl+click opens the link.
+  const TPoint Caret = M->StrPosToCaretPos(Pos + 3);
+  const TPoint C = M->CaretToClient(Caret);
+  const TPoint S = M->ClientToScreen(Point(C.X + 3, C.Y + M->RowHeightAt(Caret) / 2));
+  AdvanceClock(1000);
+  InjectMouseMove(S.X, S.Y);
+  InjectClick(S.X, S.Y);
+  ProcessPendingMessages();
+  EXPECT_FALSE(std::ifstream(Out).good()) << "a plain click opens nothing";
+  AdvanceClock(1000);
+  InjectKeyDown(VK_CONTROL);
+  InjectClick(S.X, S.Y);
+  InjectKeyUp(VK_CONTROL);
+  ProcessPendingMessages();
+  std::stringstream Opened;
+  Opened << std::ifstream(Out).rdbuf();
+  EXPECT_EQ(Opened.str(), "1|" + StringToUtf8(Link) + "|");
 }
 
 }  // namespace
