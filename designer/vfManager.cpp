@@ -187,7 +187,7 @@ TImageList* TDesignerManager::GetPaletteDragImage(Boolean WithText) {
     B.SetSize(W + Ext.cx + 2, H);
     C->Brush()->SetColor(Transparent);
     C->Brush()->SetStyle(bsSolid);
-    C->FillRect(TRect(W, 0, B.Width(), H));
+    C->FillRect(TRect{W, 0, B.Width(), H});
     C->Brush()->SetStyle(bsClear);
     C->TextOut(W + 2, (H - Ext.cy) / 2, Caption);
   }

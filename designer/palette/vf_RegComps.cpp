@@ -234,7 +234,7 @@ void DrawPaletteBitmap(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap, Inte
   const Integer L = Rect.Left + (Rect.Right - Rect.Left - W) / 2;
   const Integer T = Rect.Top + (Rect.Bottom - Rect.Top - H) / 2;
   TColor Transparent = Bitmap->Canvas()->Pixels(0, H - 1);
-  Canvas->BrushCopy(TRect(L, T, L + W, T + H), Bitmap, TRect(0, 0, W, H), Transparent);
+  Canvas->BrushCopy(TRect{L, T, L + W, T + H}, Bitmap, TRect{0, 0, W, H}, Transparent);
 }
 
 // ---------------------------------------------------------------------------

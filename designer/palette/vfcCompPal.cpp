@@ -59,7 +59,7 @@ void TPalettePanel::DrawButton(const TRect& Rect, Integer Index) {
   } else if (!B->Empty()) {
     const Integer W = B->Width(), H = B->Height();
     const Integer T = Rect.Top + (Rect.Bottom - Rect.Top - H) / 2;
-    C->BrushCopy(TRect(Rect.Left + 2, T, Rect.Left + 2 + W, T + H), B, TRect(0, 0, W, H),
+    C->BrushCopy(TRect{Rect.Left + 2, T, Rect.Left + 2 + W, T + H}, B, TRect{0, 0, W, H},
                  B->Canvas()->Pixels(0, H - 1));
     String Hint;
     GetButtonHint(Index, Hint);

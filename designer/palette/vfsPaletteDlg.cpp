@@ -201,18 +201,18 @@ void TCustomizePaletteDlg::LVDrawItem(TWinControl*, Integer Index, TRect Rect, T
   C->FillRect(Rect);
   if (Index < 0 || Index >= LV->GetItems()->Count()) return;
   auto* R = static_cast<TIntRec*>(LV->GetItems()->Objects(Index));
-  DrawPaletteBitmap(C, TRect(Rect.Left, Rect.Top, Rect.Left + 30, Rect.Bottom), R->Entry->Bitmap(), 2);
+  DrawPaletteBitmap(C, TRect{Rect.Left, Rect.Top, Rect.Left + 30, Rect.Bottom}, R->Entry->Bitmap(), 2);
   C->Brush()->SetStyle(bsClear);
   THeaderSections* Sections = HC->GetSections();
   const Integer NameRight = Sections->Items(0)->Right();
-  DrawColumnText(C, TRect(Rect.Left + 30, Rect.Top, NameRight, Rect.Bottom), String(R->Entry->ComponentClass()->Name));
+  DrawColumnText(C, TRect{Rect.Left + 30, Rect.Top, NameRight, Rect.Bottom}, String(R->Entry->ComponentClass()->Name));
   THeaderSection* Pkg = Sections->Items(1);
   // Entries have no package here, so the package column stays empty.
-  DrawColumnText(C, TRect(Pkg->Left(), Rect.Top, Pkg->Right(), Rect.Bottom), String());
+  DrawColumnText(C, TRect{Pkg->Left(), Rect.Top, Pkg->Right(), Rect.Bottom}, String());
   if (Sections->Count() == 3) {
     THeaderSection* P = Sections->Items(2);
     const String Text = R->Hidden ? Format(u"[%s]", {TranslateDsnText(u"Hidden")}) : R->Page;
-    DrawColumnText(C, TRect(P->Left(), Rect.Top, P->Right(), Rect.Bottom), Text);
+    DrawColumnText(C, TRect{P->Left(), Rect.Top, P->Right(), Rect.Bottom}, Text);
   }
 }
 
@@ -312,20 +312,20 @@ void TCustomizePaletteDlg::DefaultPagesClick(TObject*) {
 
 void TCustomizePaletteDlg::LBMouseDown(TObject*, TMouseButton Button, TShiftState, Integer X, Integer Y) {
   if (Button != mbLeft) return;
-  const Integer I = LB->ItemAtPos(TPoint(X, Y), true);
+  const Integer I = LB->ItemAtPos(TPoint{X, Y}, true);
   if (I >= 0 && I < LB->GetItems()->Count() - 1) LB->BeginDrag(true);
 }
 
 void TCustomizePaletteDlg::LBDragOver(TObject*, TObject* Source, Integer X, Integer Y, TDragState, Boolean& Accept) {
   Source = DragSource(Source);
-  const Integer I = LB->ItemAtPos(TPoint(X, Y), true);
+  const Integer I = LB->ItemAtPos(TPoint{X, Y}, true);
   Accept = (Source == LB || (Source == LV && LV->GetItemIndex() >= 0)) && I >= 0 && I != LB->GetItemIndex() &&
            I < LB->GetItems()->Count() - 1;
 }
 
 void TCustomizePaletteDlg::LBDragDrop(TObject*, TObject* Source, Integer X, Integer Y) {
   Source = DragSource(Source);
-  const Integer I = LB->ItemAtPos(TPoint(X, Y), true);
+  const Integer I = LB->ItemAtPos(TPoint{X, Y}, true);
   if (I < 0 || I >= LB->GetItems()->Count() - 1) return;
   if (Source == LB) {
     const Integer From = LB->GetItemIndex();
@@ -345,13 +345,13 @@ void TCustomizePaletteDlg::LBDragDrop(TObject*, TObject* Source, Integer X, Inte
 
 void TCustomizePaletteDlg::LVDragOver(TObject*, TObject* Source, Integer X, Integer Y, TDragState, Boolean& Accept) {
   Source = DragSource(Source);
-  const Integer I = LV->ItemAtPos(TPoint(X, Y), true);
+  const Integer I = LV->ItemAtPos(TPoint{X, Y}, true);
   Accept = Source == LV && I >= 0 && I != LV->GetItemIndex();
 }
 
 void TCustomizePaletteDlg::LVDragDrop(TObject*, TObject* Source, Integer X, Integer Y) {
   Source = DragSource(Source);
-  const Integer Target = LV->ItemAtPos(TPoint(X, Y), true);
+  const Integer Target = LV->ItemAtPos(TPoint{X, Y}, true);
   const Integer From = LV->GetItemIndex();
   if (Source != LV || Target < 0 || From < 0 || Target == From) return;
   TStrings* Items = LV->GetItems();

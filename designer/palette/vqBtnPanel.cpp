@@ -164,7 +164,7 @@ Integer TCustomBtnPanel::PerLine() const {
 }
 
 TRect TCustomBtnPanel::GetButtonRect(Integer Index) {
-  if (FButtonCount <= 0 || Index < 0 || Index >= FButtonCount) return TRect(0, 0, 0, 0);
+  if (FButtonCount <= 0 || Index < 0 || Index >= FButtonCount) return TRect{0, 0, 0, 0};
   const Integer Per = std::max<Integer>(PerLine(), 1);
   const Integer Q = Index / Per, R = Index % Per;
   const Integer Col = FOrientation == roHorizontal ? R : Q;
@@ -175,7 +175,7 @@ TRect TCustomBtnPanel::GetButtonRect(Integer Index) {
   const Integer W = FOrientation == roList
                         ? ClientWidth() - FMargins->GetLeft() - FMargins->GetRight() - 2 * Bevel
                         : FButtonWidth;
-  return TRect(L, T, L + W, T + FButtonHeight);
+  return TRect{L, T, L + W, T + FButtonHeight};
 }
 
 Integer TCustomBtnPanel::ButtonAt(const TPoint& P) {
@@ -276,17 +276,17 @@ void TCustomBtnPanel::GetButtonHint(Integer Index, String& Hint) {
 }
 
 void TCustomBtnPanel::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  FPressPoint = TPoint(X, Y);
+  FPressPoint = TPoint{X, Y};
   TCustomPanel::MouseDown(Button, Shift, X, Y);
   if (Button == mbLeft && !Shift.Contains(ssDouble)) {
-    const Integer I = ButtonAt(TPoint(X, Y));
+    const Integer I = ButtonAt(TPoint{X, Y});
     if (I >= 0) ButtonClick(I, Shift);
   }
 }
 
 void TCustomBtnPanel::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomPanel::MouseMove(Shift, X, Y);
-  SetHotButton(ButtonAt(TPoint(X, Y)));
+  SetHotButton(ButtonAt(TPoint{X, Y}));
   if (Shift.Contains(ssLeft) && !Dragging()) {
     const Integer DX = X - FPressPoint.X, DY = Y - FPressPoint.Y;
     if (DX * DX + DY * DY > 9) {

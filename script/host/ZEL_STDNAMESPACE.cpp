@@ -10,7 +10,7 @@ namespace {
 TZelScripter* ScripterOf(TZELMethodBody& B) { return dynamic_cast<TZelScripter*>(B.Scripter); }
 
 const Variant& Arg(TZELMethodBody& B, Integer I = 0) {
-  static const Variant empty;
+  static const Variant empty{};
   TZELParameter& p = B.Param(I);
   return p.Value ? *Dereference(p.Value) : empty;
 }
