@@ -208,6 +208,9 @@ void TPaletteTab::PaletteChanged() {
     }
   }
   TabsChanged();
+  // The tab strip may have appeared or gone: the arrow button and the scroller
+  // sit in the area below it.
+  PlaceParts();
   auto It = std::find(FTabs.begin(), FTabs.end(), Current);
   if (It != FTabs.end())
     SetTabIndex(static_cast<Integer>(It - FTabs.begin()));

@@ -155,6 +155,60 @@ TEST_F(PaletteTest, TabsFollowThePagesAndThePanelShowsTheFirst) {
   EXPECT_EQ(Panel()->ButtonCount(), 10);
 }
 
+TEST_F(PaletteTest, NoTabOrButtonLiesUnderTheArrowButtonOrTheScroller) {
+  auto CheckLayout = [&](const char* What) {
+    const TRect A = Tab->ArrowButton()->BoundsRect();
+    const TRect S = Tab->Scroller()->BoundsRect();
+    TRect X;
+    EXPECT_FALSE(IntersectRect(&X, &A, &S)) << What;
+    for (Integer i = 0; i < static_cast<Integer>(Tab->Tabs().size()); ++i) {
+      const TRect T = Tab->TabRect(i);
+      EXPECT_FALSE(IntersectRect(&X, &T, &A)) << What << " tab " << i;
+      EXPECT_FALSE(IntersectRect(&X, &T, &S)) << What << " tab " << i;
+    }
+    // Arrow button and scroller stand wholly inside the body below the tabs.
+    const TRect D = Tab->DisplayRect();
+    EXPECT_GE(A.Top, Tab->TabRect(0).Bottom) << What;
+    EXPECT_TRUE(A.Left >= D.Left && A.Top >= D.Top && A.Right <= D.Right && A.Bottom <= D.Bottom) << What;
+    EXPECT_TRUE(S.Left >= A.Right && S.Top >= D.Top && S.Bottom <= D.Bottom && S.Right <= D.Right) << What;
+    EXPECT_LE(Panel()->GetButtonRect(0).Bottom, Tab->Scroller()->ClientHeight()) << What;
+  };
+  // As the palette comes up, before anything resizes it.
+  CheckLayout("created");
+  // The main window's palette (buttons 28 x 28, 57 pixels high), then one so
+  // narrow that the scroller shows its arrows.
+  Panel()->SetButtonWidth(28);
+  Panel()->SetButtonHeight(28);
+  Tab->SetBounds(0, 0, 915, 57);
+  ProcessPendingMessages();
+  CheckLayout("main window");
+  Tab->SetBounds(0, 0, 250, 57);
+  ProcessPendingMessages();
+  ASSERT_GT(Tab->Scroller()->MaxPosition(), 0);
+  CheckLayout("narrow");
+  // Pages coming and going rebuild the tabs without moving them under the arrow.
+  Tab->PaletteChanged();
+  CheckLayout("rebuilt");
+  // By pixel: the first tab shows its caption, not the arrow button's face.
+  Tab->Repaint();
+  ProcessPendingMessages();
+  const TRect T = Tab->TabRect(0);
+  HDC DC = GetDC(Tab->Handle());
+  const COLORREF Face = static_cast<COLORREF>(ColorToRGB(Tab->GetColor()));
+  Integer Ink = 0, InkLeft = 0;
+  for (Integer y = T.Top + 3; y < T.Bottom - 2; ++y)
+    for (Integer x = T.Left + 3; x < T.Right - 3; ++x)
+      if (GetPixel(DC, x, y) != Face) {
+        ++Ink;
+        if (x < (T.Left + T.Right) / 2) ++InkLeft;
+      }
+  ReleaseDC(Tab->Handle(), DC);
+  EXPECT_GT(Ink, 30);
+  // "Standard" has as much ink on its left half as a centred caption should.
+  EXPECT_GT(InkLeft * 3, Ink);
+  EXPECT_TRUE(SaveWindowToPng(Host->Handle(), u"palette_narrow.png"));
+}
+
 TEST_F(PaletteTest, HiddenPagesLoseTheirTabAndCaseMattersOnlyForTabs) {
   SelectTab(u"Win31");
   std::vector<TComponentClassInfo*> Win31;
