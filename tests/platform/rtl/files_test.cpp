@@ -1,5 +1,6 @@
 // Path helpers (both delimiters) and the file-system routines in a scratch folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,8 +55,10 @@ namespace {
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    Root = GetTempDir() + u"zel_files_" + IntToStr(Int64(::testing::UnitTest::GetInstance()->random_seed())) +
-           u"_" + IntToStr(Int64(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFF)) + u"/";
+    // The tests of this file run in processes of their own, side by side: the
+    // folder is the process's own.
+    Root = GetTempDir() + u"zel_files_" + IntToStr(Int64(::getpid())) + u"_" +
+           IntToStr(Int64(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFF)) + u"/";
     ASSERT_TRUE(ForceDirectories(Root));
   }
   void TearDown() override {
