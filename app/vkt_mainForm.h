@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "designer/inspector/vfcPropCtrl.h"
+#include "designer/objinsp/vfcPropCtrl.h"
 #include "designer/palette/vfcCompPal.h"
 #include "app/vkt_runScripter.h"
 #include "designer/vf_Designer.h"

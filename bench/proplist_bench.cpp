@@ -4,7 +4,7 @@
 // list of the same 3000 items (the list box's own type-ahead).
 #include <benchmark/benchmark.h>
 
-#include "designer/inspector/vqDlList.h"
+#include "designer/objinsp/vqDlList.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/gui/Forms.h"
 #include "platform/rtl/SysUtils.h"

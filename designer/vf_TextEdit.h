@@ -9,7 +9,7 @@
 // with X = -1 means "started from the keyboard, no point".
 #pragma once
 
-#include "designer/inspector/vqExtEdit.h"
+#include "designer/objinsp/vqExtEdit.h"
 #include "platform/gui/Controls.h"
 
 class TDsnInplaceEditor;

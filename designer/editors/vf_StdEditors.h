@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "designer/inspector/vfcPropEdit.h"
+#include "designer/objinsp/vfcPropEdit.h"
 #include "platform/designtime/ControlEditors.h"
 #include "platform/gui/ImgList.h"
 

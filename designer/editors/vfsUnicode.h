@@ -5,7 +5,7 @@
 // apart.
 #pragma once
 
-#include "designer/inspector/vfcPropEdit.h"
+#include "designer/objinsp/vfcPropEdit.h"
 
 namespace vfsUnicode {
 

@@ -2,7 +2,7 @@
 // three layouts (rows, columns, a list) and automatic sizing.
 #pragma once
 
-#include "designer/inspector/vqHintHelper.h"
+#include "designer/objinsp/vqHintHelper.h"
 #include "platform/gui/ExtCtrls.h"
 
 class TCustomBtnPanel;

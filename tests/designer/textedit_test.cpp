@@ -6,7 +6,7 @@
 
 #include "designer/vf_TextEdit.h"
 #include "designer/vf_TextEditStd.h"
-#include "designer/inspector/vqExtEdit.h"
+#include "designer/objinsp/vqExtEdit.h"
 #include "platform/gui/ComCtrls.h"
 
 class TTestNoEditButton : public TButton {

@@ -1,4 +1,4 @@
-#include "designer/inspector/vfcPropEdit.h"
+#include "designer/objinsp/vfcPropEdit.h"
 
 #include "platform/win/Windows.h"
 

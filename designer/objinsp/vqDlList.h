@@ -25,7 +25,7 @@
 #include <set>
 #include <vector>
 
-#include "designer/inspector/vqExtEdit.h"
+#include "designer/objinsp/vqExtEdit.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/ExtCtrls.h"
 #include "platform/gui/Forms.h"

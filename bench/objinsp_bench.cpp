@@ -6,7 +6,7 @@
 // has to make.
 #include <benchmark/benchmark.h>
 
-#include "designer/inspector/vfcPropCtrl.h"
+#include "designer/objinsp/vfcPropCtrl.h"
 #include "designer/vf_Designer.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/designtime/DesignEditors.h"

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "designer/inspector/vqExtEdit.h"
+#include "designer/objinsp/vqExtEdit.h"
 #include "platform/designtime/DesignEditors.h"
 
 // A property editor that also offers its value as wide text: the value editor

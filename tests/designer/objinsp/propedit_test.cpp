@@ -7,7 +7,7 @@
 #include "designer/DesignTestParts.h"
 #include "designer/editors/vf_StdEditors.h"
 #include "designer/editors/vfsUnicode.h"
-#include "designer/inspector/vfcPropEdit.h"
+#include "designer/objinsp/vfcPropEdit.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "tests/platform/gui/ControlGallery.h"

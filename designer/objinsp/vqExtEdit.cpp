@@ -1,4 +1,4 @@
-#include "designer/inspector/vqExtEdit.h"
+#include "designer/objinsp/vqExtEdit.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "designer/inspector/vqDlList.h"
+#include "designer/objinsp/vqDlList.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include <map>
 
 #include "designer/editors/vf_StdEditors.h"
-#include "designer/inspector/vfcPropCtrl.h"
+#include "designer/objinsp/vfcPropCtrl.h"
 #include "designer/vf_methProp.h"
 #include "platform/designtime/PropertyCategories.h"
 #include "platform/gui/Menus.h"

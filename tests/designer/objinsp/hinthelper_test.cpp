@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "designer/inspector/vqHintHelper.h"
+#include "designer/objinsp/vqHintHelper.h"
 #include "platform/win/Windows.h"
 #include "tests/platform/gui/ControlGallery.h"
 

@@ -1,4 +1,4 @@
-#include "designer/inspector/vqHintHelper.h"
+#include "designer/objinsp/vqHintHelper.h"
 
 #include "platform/rtl/TypInfo.h"
 #include "platform/win/Windows.h"

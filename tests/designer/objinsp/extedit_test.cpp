@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/inspector/vqExtEdit.h"
+#include "designer/objinsp/vqExtEdit.h"
 #include "platform/gui/StdCtrls.h"
 #include "platform/win/Windows.h"
 #include "tests/platform/gui/ControlGallery.h"

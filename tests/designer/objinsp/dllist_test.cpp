@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "designer/inspector/vqDlList.h"
+#include "designer/objinsp/vqDlList.h"
 #include "platform/gui/StdActns.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Clipboard.h"

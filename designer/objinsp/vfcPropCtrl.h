@@ -15,9 +15,9 @@
 
 #include <vector>
 
-#include "designer/inspector/vfcPropEdit.h"
-#include "designer/inspector/vqDlList.h"
-#include "designer/inspector/vqHintHelper.h"
+#include "designer/objinsp/vfcPropEdit.h"
+#include "designer/objinsp/vqDlList.h"
+#include "designer/objinsp/vqHintHelper.h"
 #include "platform/designtime/PropertyCategories.h"
 
 class TqFormDesigner;

@@ -1,4 +1,4 @@
-#include "designer/inspector/vfcPropCtrl.h"
+#include "designer/objinsp/vfcPropCtrl.h"
 
 #include "designer/vfManager.h"
 #include "designer/vf_Designer.h"
