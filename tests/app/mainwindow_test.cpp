@@ -512,6 +512,46 @@ TEST_F(MainWindow, RunFormRunsTheDefaultScriptAndAClickSetsTheCaption) {
   EXPECT_EQ(W->ZelScripter1->Modules().Count(), 2);
 }
 
+// The start message comes before the copy shows; a copy left open while Run
+// Form runs again keeps living but loses its script handler, and the new copy
+// has it.
+TEST_F(MainWindow, AnEarlierCopyLeftOpenLosesItsHandlerAtTheNextRun) {
+  std::vector<String> Shown;
+  SetModalAnswerHook([&](const TModalRequest& R) {
+    auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)));
+    if (!F || F == W) return 0;
+    for (Integer I = 0; I < W->ComponentCount(); ++I)
+      if (auto* C = dynamic_cast<TDesignForm*>(W->Components(I)); C && C != DesignForm && C->Visible())
+        Shown.push_back(u"copy " + C->Button1->Caption());
+    for (Integer I = 0; I < F->ComponentCount(); ++I)
+      if (auto* L = dynamic_cast<TLabel*>(F->Components(I))) Shown.push_back(L->Caption());
+    F->SetModalResult(mrOk);
+    return 0;
+  });
+  auto RunAndFindCopy = [&](TDesignForm* Except) -> TDesignForm* {
+    W->SpeedButton1->Click();
+    ProcessPendingMessages();
+    for (Integer I = 0; I < W->ComponentCount(); ++I)
+      if (auto* F = dynamic_cast<TDesignForm*>(W->Components(I)); F && F != DesignForm && F != Except) return F;
+    return nullptr;
+  };
+  TDesignForm* First = RunAndFindCopy(nullptr);
+  ASSERT_NE(First, nullptr);
+  EXPECT_EQ(Shown, std::vector<String>{u"Start script execution"}) << "no copy is visible during the message";
+  TDesignForm* Second = RunAndFindCopy(First);
+  ASSERT_NE(Second, nullptr);
+  EXPECT_TRUE(First->Visible());
+  ClickAt(First->Button1, 10, 10);
+  EXPECT_EQ(First->Button1->Caption(), u"Button1") << "the first copy's handler went with the first run";
+  ClickAt(Second->Button1, 10, 10);
+  EXPECT_EQ(Second->Button1->Caption(), u"Clicked");
+  const Integer Owned = W->ComponentCount();
+  First->Close();
+  Second->Close();
+  ProcessPendingMessages();
+  EXPECT_EQ(W->ComponentCount(), Owned - 2);
+}
+
 // A link in the demo notes is found by the highlighter and a Ctrl+click on it
 // hands it to the desktop's opener (a recording script here).
 TEST_F(MainWindow, ALinkInTheNotesIsFoundAndOpensWithCtrlClick) {
