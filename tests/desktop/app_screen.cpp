@@ -1,10 +1,12 @@
 // Helper of the program's desktop test: questions about a region of a screenshot
 // (a PNG written by xwd_check), answered with the program's own text drawing.
-//   app_screen text SHOT.png X Y W H TEXT
-//       whether TEXT, drawn in the controls' default font, stands in dark ink
-//       somewhere in the region; prints the best match's score (0..1) and place
+//   app_screen text SHOT.png X Y W H TEXT [HEIGHT]
+//       whether TEXT, drawn in the controls' default font (of that Font.Height
+//       when given), stands in dark ink somewhere in the region; prints the best
+//       match's score (0..1) and place
 //   app_screen colours SHOT.png X Y W H RRGGBB:MIN...
-//       whether the region holds at least MIN pixels of each colour; prints counts
+//       whether the region holds at least MIN pixels of each colour (or close
+//       to it: the edges of smoothed text blend into the background); prints counts
 // Exit codes: 0 yes, 1 no, 2 bad use or unreadable input.
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +48,10 @@ TInk InkOf(TCanvas* C, const TRegion& R) {
 }
 
 // TEXT as the controls draw it: their default font, black on white, cut to its ink.
-TInk TextInk(const String& Text) {
+TInk TextInk(const String& Text, Integer Height) {
   TBitmap B;
   TFont F;
+  if (Height) F.SetHeight(Height);
   B.Canvas()->Font()->Assign(&F);
   const Integer W = B.Canvas()->TextWidth(Text) + 4, H = B.Canvas()->TextHeight(Text) + 4;
   B.SetWidth(W);
@@ -92,8 +95,8 @@ bool ParseRegion(char** A, const TBitmap& Bmp, TRegion& R) {
 
 // The best overlap (shared ink over all ink, of the two) of TEXT's ink with the
 // region's dark pixels at any place; 0.8 and above counts as the text standing there.
-int FindText(TBitmap& Bmp, const TRegion& R, const String& Text) {
-  const TInk T = TextInk(Text);
+int FindText(TBitmap& Bmp, const TRegion& R, const String& Text, Integer Height) {
+  const TInk T = TextInk(Text, Height);
   if (T.W == 0 || T.W > R.W || T.H > R.H) {
     std::fprintf(stderr, "app_screen: the text does not fit the region\n");
     return 2;
@@ -114,7 +117,16 @@ int FindText(TBitmap& Bmp, const TRegion& R, const String& Text) {
       if (Score > Best) Best = Score, BX = R.X + OX, BY = R.Y + OY;
     }
   std::printf("text \"%s\": best %.2f at %d,%d\n", StringToUtf8(Text).c_str(), Best, BX, BY);
-  return Best >= 0.8 ? 0 : 1;
+  if (Best >= 0.8) return 0;
+  // Not there: the text's ink beside the best place's, for whoever reads the log.
+  for (Integer Y = 0; Y < T.H; ++Y) {
+    std::string Line;
+    for (Integer X = 0; X < T.W; ++X) Line += T.At(X, Y) ? '#' : '.';
+    Line += "   ";
+    for (Integer X = 0; X < T.W; ++X) Line += S.At(BX - R.X + X, BY - R.Y + Y) ? '#' : '.';
+    std::printf("  %s\n", Line.c_str());
+  }
+  return 1;
 }
 
 int CountColours(TBitmap& Bmp, const TRegion& R, char** Wants, int N) {
@@ -126,10 +138,13 @@ int CountColours(TBitmap& Bmp, const TRegion& R, char** Wants, int N) {
       std::fprintf(stderr, "app_screen: a colour is RRGGBB:MIN\n");
       return 2;
     }
-    const COLORREF Want = RGB((Hex >> 16) & 255, (Hex >> 8) & 255, Hex & 255);
+    const int WR = (Hex >> 16) & 255, WG = (Hex >> 8) & 255, WB = Hex & 255;
     long Count = 0;
     for (Integer Y = R.Y; Y < R.Y + R.H; ++Y)
-      for (Integer X = R.X; X < R.X + R.W; ++X) Count += static_cast<COLORREF>(Bmp.Canvas()->GetPixel(X, Y)) == Want;
+      for (Integer X = R.X; X < R.X + R.W; ++X) {
+        const LongInt C = ColorToRGB(Bmp.Canvas()->GetPixel(X, Y));
+        Count += std::abs((C & 0xFF) - WR) + std::abs(((C >> 8) & 0xFF) - WG) + std::abs(((C >> 16) & 0xFF) - WB) <= 80;
+      }
     std::printf("colour %06X: %ld pixels (at least %ld wanted)\n", Hex, Count, Min);
     if (Count < Min) Rc = 1;
   }
@@ -139,17 +154,18 @@ int CountColours(TBitmap& Bmp, const TRegion& R, char** Wants, int N) {
 }  // namespace
 
 int main(int Argc, char** Argv) {
-  const bool Text = Argc == 8 && std::strcmp(Argv[1], "text") == 0;
+  const bool Text = (Argc == 8 || Argc == 9) && std::strcmp(Argv[1], "text") == 0;
   const bool Colours = Argc >= 8 && std::strcmp(Argv[1], "colours") == 0;
   if (!Text && !Colours) {
-    std::fprintf(stderr, "usage: app_screen text SHOT.png X Y W H TEXT | colours SHOT.png X Y W H RRGGBB:MIN...\n");
+    std::fprintf(stderr, "usage: app_screen text SHOT.png X Y W H TEXT [HEIGHT] | colours SHOT.png X Y W H RRGGBB:MIN...\n");
     return 2;
   }
   InitPlatformUnits();
   TBitmap Bmp;
   TRegion R;
   if (!LoadShot(Argv[2], Bmp) || !ParseRegion(Argv + 3, Bmp, R)) return 2;
-  const int Rc = Text ? FindText(Bmp, R, Utf8ToString(Argv[7])) : CountColours(Bmp, R, Argv + 7, Argc - 7);
+  const int Rc = Text ? FindText(Bmp, R, Utf8ToString(Argv[7]), Argc == 9 ? std::atoi(Argv[8]) : 0)
+                      : CountColours(Bmp, R, Argv + 7, Argc - 7);
   FinalizeUnits();
   return Rc;
 }
