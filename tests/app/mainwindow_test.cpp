@@ -15,8 +15,7 @@
 #include <map>
 #include <set>
 
-#include "app/vkt_dsnForm.h"
-#include "app/vkt_mainForm.h"
+#include "app/MainWindowFixture.h"
 #include "designer/palette/vfsPaletteDlg.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/ShellAPI.h"
@@ -64,36 +63,8 @@ struct TClickCounter : TObject {
   void Clicked(TObject*) { ++Clicks; }
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public TMainWindowFixture {
  protected:
-  void SetUp() override {
-    ClearHeadlessMessageBoxes();
-    Application->CreateForm(Velloran_MainForm);
-    W = Velloran_MainForm;
-    W->Show();
-    ProcessPendingMessages();
-    Settle();
-  }
-  void TearDown() override {
-    SetModalAnswerHook(nullptr);
-    InjectMouseMove(0, 0);
-    delete W;
-    delete DesignForm;
-    DesignForm = nullptr;
-    ProcessPendingMessages();
-  }
-  void Settle() {
-    if (TClientSyntAnalyzer* A = W->CodeEditor->ClientAnalyzer()) A->CompleteAnalysis();
-    for (int I = 0; I < 10; ++I) AdvanceClock(50);
-    ProcessPendingMessages();
-  }
-  static void ClickAt(TControl* C, Integer X, Integer Y) {
-    AdvanceClock(1000);
-    const TPoint P = C->ClientToScreen(Point(X, Y));
-    InjectMouseMove(P.X, P.Y);
-    InjectClick(P.X, P.Y);
-    ProcessPendingMessages();
-  }
   void ClickButton1() { ClickAt(DesignForm->Button1, 20, 12); }
   TPropertyNode* Row(TInspectorList* L, const String& Name) {
     for (Integer I = 0; I < L->Root()->Count(); ++I)
@@ -140,7 +111,6 @@ class MainWindow : public ::testing::Test {
       return 0;
     });
   }
-  TVelloran_MainForm* W = nullptr;
 };
 
 TEST_F(MainWindow, StartsWithEveryComponentItsSettingsAndTheDesignFormDockedAndActive) {
@@ -488,7 +458,7 @@ TEST_F(MainWindow, RunFormRunsTheDefaultScriptAndAClickSetsTheCaption) {
   ClickAt(Copy->Button1, 10, 10);
   EXPECT_EQ(Copy->Button1->Caption(), u"Clicked");
   EXPECT_EQ(DesignForm->Button1->Caption(), u"Button1") << "the design form is untouched";
-  Copy->Close();
+  InjectClose(HandleId(Copy->Handle()));  // the user closes the copy's window
   ProcessPendingMessages();
   EXPECT_EQ(W->ComponentCount(), Owned);
   // The window's own scripter holds the two modules of the run.

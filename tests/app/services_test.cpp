@@ -5,8 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/vkt_dsnForm.h"
-#include "app/vkt_mainForm.h"
+#include "app/MainWindowFixture.h"
 #include "designer/vfIOUtils.h"
 #include "designer/vfManager.h"
 #include "platform/backend/headless/Headless.h"
@@ -28,36 +27,8 @@ struct TDeletedRecorder : TObject {
   }
 };
 
-class Services : public ::testing::Test {
+class Services : public TMainWindowFixture {
  protected:
-  void SetUp() override {
-    ClearHeadlessMessageBoxes();
-    Application->CreateForm(Velloran_MainForm);
-    W = Velloran_MainForm;
-    W->Show();
-    ProcessPendingMessages();
-    Settle();
-  }
-  void TearDown() override {
-    SetModalAnswerHook(nullptr);
-    InjectMouseMove(0, 0);
-    delete W;
-    delete DesignForm;
-    DesignForm = nullptr;
-    ProcessPendingMessages();
-  }
-  void Settle() {
-    if (TClientSyntAnalyzer* A = W->CodeEditor->ClientAnalyzer()) A->CompleteAnalysis();
-    for (int I = 0; I < 10; ++I) AdvanceClock(50);
-    ProcessPendingMessages();
-  }
-  static void ClickAt(TControl* C, Integer X, Integer Y) {
-    AdvanceClock(1000);
-    const TPoint P = C->ClientToScreen(Point(X, Y));
-    InjectMouseMove(P.X, P.Y);
-    InjectClick(P.X, P.Y);
-    ProcessPendingMessages();
-  }
   static void Run(const std::vector<TServiceCase>& Table) {
     for (const TServiceCase& C : Table) {
       SCOPED_TRACE(C.Service);
@@ -71,7 +42,6 @@ class Services : public ::testing::Test {
     for (Int64 I = 0; I < S.GetSize(); ++I) R.push_back(P[I]);
     return R;
   }
-  TVelloran_MainForm* W = nullptr;
 };
 
 TEST_F(Services, TheDesignerOffersWhatTheWindowUses) {
