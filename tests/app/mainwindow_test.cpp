@@ -264,6 +264,34 @@ TEST_F(MainWindow, TypingANewNameForOnClickInsertsTheStubAfterTheFirstComment) {
   EXPECT_TRUE(Events().empty());
 }
 
+// A double click on an event's value: a bound event shows its procedure in the
+// code editor; an empty one gets a procedure named after the component and event.
+TEST_F(MainWindow, DoubleClickingAnEventShowsItsProcedureOrMakesOne) {
+  ClickButton1();
+  OpenPage(1);
+  auto DoubleClickValue = [&](const String& Event) {
+    TInspectorList* L = W->InspectorList2;
+    for (Integer I = 0; I < L->GetItemCount(); ++I)
+      if (L->Root()->VisibleItems(I)->Caption == Event) {
+        const TRect R = L->ItemRect(I);
+        ClickAt(L, L->ItemIndent(I) + 4, (R.Top + R.Bottom) / 2);
+      }
+    TControl* E = L->PropEditor();
+    AdvanceClock(1000);
+    const TPoint P = E->ClientToScreen(Point(E->Width() / 2, E->Height() / 2));
+    InjectMouseMove(P.X, P.Y);
+    InjectDoubleClick(P.X, P.Y);
+    ProcessPendingMessages();
+  };
+  DoubleClickValue(u"OnClick");
+  EXPECT_EQ(W->CodeEditor->SelText().substr(0, 22), u"procedure Button1Click");
+  EXPECT_TRUE(W->CodeEditor->Focused()) << "the press of the double click leaves the focus in the code editor";
+
+  DoubleClickValue(u"OnDblClick");
+  EXPECT_NE(Code().find(u"// Button1.OnDblClick\r\nprocedure Button1DblClick(Sender: TObject);"), String::npos);
+  EXPECT_EQ(Events(), (std::vector<String>{u"Button1.OnClick=Button1Click", u"Button1.OnDblClick=Button1DblClick"}));
+}
+
 TEST_F(MainWindow, AProcedureTypedAMomentAgoGetsNoSecondStub) {
   W->CodeEditor->GetLines()->SetTextStr(String(DefaultScriptText) + u"\r\nprocedure Fresh(Sender: TObject);\r\nbegin\r\nend;");
   // No settling: the analysis has not caught up with the new text.
