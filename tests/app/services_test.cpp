@@ -198,7 +198,8 @@ TEST_F(Services, TheDesignerOffersWhatTheWindowUses) {
            EXPECT_EQ(E.Message, u"Unsupported resource format");
          }
        }},
-      {"TDesignerEvents: a character typed on the surface and a deleted item reach its events",
+      {"TDesignerEvents: a character typed on the surface and a deleted item reach its events; the "
+       "designer's list keeps the deleted component's line",
        [&] {
          auto SavedKey = W->DesignerEvents1->OnKeyPress;
          auto SavedDeleted = W->DesignerEvents1->OnItemDeleted;
@@ -214,6 +215,8 @@ TEST_F(Services, TheDesignerOffersWhatTheWindowUses) {
          W->DesignerEvents1->OnKeyPress = SavedKey;
          W->DesignerEvents1->OnItemDeleted = SavedDeleted;
          EXPECT_EQ(Got, (std::vector<String>{u"z", u"Button1"}));
+         // The designer itself keeps a deleted component's lines (the window drops them).
+         EXPECT_EQ(D->ScriptEvents()->GetTextStr(), u"Button1.OnClick=Button1Click\r\n");
        }},
   };
   Run(Table);
