@@ -9,7 +9,7 @@
 # copy frees it; closing the main window ends the program with code 0.
 # Texts on screen are found by drawing them with the platform's own font code
 # (app_screen), never by comparing whole pictures. Screenshots of each step are
-# kept as artefacts. Exit 77 (skipped) when Xvfb, xwd, xdotool or xwininfo is missing.
+# kept as artefacts. Exit 77 (skipped) when Xvfb, xwd, xdotool, xwininfo or xprop is missing.
 # Usage: app_desktop.sh PROGRAM XWD_CHECK ARTEFACT_DIR APP_SCREEN
 set -u
 PROGRAM=$1 CHECK=$2 OUT=$3 SCREEN=$4
@@ -17,7 +17,7 @@ TITLE="Velloran Form Designer, Syntax Editor and Script Engine"
 work=$(mktemp -d)
 source "$(dirname "$0")/xsession.sh"
 trap 'zel_stop_session; rm -rf "$work"' EXIT
-zel_need Xvfb xwd xdotool xwininfo
+zel_need Xvfb xwd xdotool xwininfo xprop
 
 fail() { echo "FAIL: $*"; [ -s "$work/program.log" ] && cat "$work/program.log"; exit 1; }
 
@@ -40,6 +40,17 @@ origin() {
 }
 # text X Y W H TEXT (relative to $ox,$oy): the text stands in that region of the last shot.
 text() { "$SCREEN" text "$last" $(($ox + $1)) $(($oy + $2)) "$3" "$4" "${@:5}"; }
+# see NAME X Y W H TEXT [HEIGHT]: shoots NAME until the text stands there (a
+# loaded machine may repaint late), a bounded number of times.
+see() {
+  local name=$1 try
+  shift
+  for try in 1 2 3 4 5; do
+    shot "$name"
+    text "$@" && return 0
+  done
+  return 1
+}
 colours() {
   local x=$1 y=$2 w=$3 h=$4
   shift 4
@@ -75,11 +86,10 @@ text 0 100 250 600 "Cancel" 9 >/dev/null && fail "the Properties inspector shows
 # Button1 of the design form: 16,16 in the design form, which fills Panel1 below
 # the "Form" header of the right page control.
 timeout 10 xdotool mousemove --window "$win" 298 150 click 1
-shot app_desktop_selected
+see app_desktop_selected 0 100 250 600 "Cancel" 9 || fail "the Properties inspector does not show Button1"
 text 60 20 920 65 "Standard" || fail "no palette on screen"
 text 0 70 250 40 "Properties" || fail "no Properties inspector on screen"
 text 0 70 250 40 "Events" || fail "no Events inspector on screen"
-text 0 100 250 600 "Cancel" 9 || fail "the Properties inspector does not show Button1"
 # The code editor below the design form, left of "Assigned Events": keywords,
 # comments, strings and symbols each in their colour.
 colours 245 400 540 330 000080:300 008000:300 0000FF:100 800000:20 || fail "the script is not highlighted"
@@ -90,19 +100,17 @@ text 780 395 200 60 "Button1.OnClick=Button1Click" || fail "no Assigned Events l
 timeout 10 xdotool mousemove --window "$win" 28 28 click 1
 box=$(top_window zeldesigner) || fail "Run Form showed no message"
 read -r ox oy bw bh < <(origin "$box")
-shot app_desktop_message
-text 0 0 "$bw" "$bh" "Start script execution" || fail "the message is not the script's"
+see app_desktop_message 0 0 "$bw" "$bh" "Start script execution" || fail "the message is not the script's"
 timeout 10 xdotool windowfocus "$box" 2>/dev/null
 timeout 10 xdotool key Return
 
 copy=$(top_window DesignForm) || fail "the running copy did not appear"
 read -r ox oy _ _ < <(origin "$copy")
-shot app_desktop_copy
 # Button1 at 16,16 (75 x 25) in the copy's client area.
-text 10 30 100 45 "Button1" || fail "the copy shows no Button1"
+see app_desktop_copy 10 30 100 45 "Button1" || fail "the copy shows no Button1"
+text 10 30 100 45 "Clicked" >/dev/null && fail "the copy's button reads Clicked before the click"
 timeout 10 xdotool mousemove --window "$copy" 57 51 click 1
-shot app_desktop_clicked
-text 10 30 100 45 "Clicked" || fail "the copy's button does not read Clicked"
+see app_desktop_clicked 10 30 100 45 "Clicked" || fail "the copy's button does not read Clicked"
 text 10 30 100 45 "Button1" >/dev/null && fail "the copy's button still reads Button1"
 
 # Closing the copy frees it (its window goes); the main window stays.
