@@ -441,7 +441,10 @@ String TVelloran_MainForm::EventsModuleText() const {
 }
 
 void TVelloran_MainForm::RunDesignedForm() {
-  auto* F = new TDesignForm(this);
+  // The copy joins the window's components once it is read: an earlier copy
+  // still open holds the stream's name, and the second one leaves the name empty
+  // (the script knows each as "Self").
+  auto* F = new TDesignForm(nullptr);
   try {
     F->EndCreation();
     {
@@ -457,6 +460,8 @@ void TVelloran_MainForm::RunDesignedForm() {
       F->OnClose = Bind(this, &TVelloran_MainForm::CloseTestForm);
       Stream.SetPosition(0);
       ReadComponentStream(&Stream, F, nullptr);
+      if (FindComponent(F->Name())) F->SetName(String());
+      InsertComponent(F);
       // The stream holds the design form's visibility; the copy shows only
       // after its script has compiled and run.
       F->SetVisible(false);

@@ -1,11 +1,14 @@
 // The program's main window: start-up to the main window shown (headless), and
-// "Run Form" of the default form from the click to the copy shown. The run uses
-// a scripter that accepts the two modules without compiling them, so the figure
-// is the shell's own share (form copy through the stream, module texts, show).
+// "Run Form" of the default form from the click to the copy shown: once with a
+// scripter that accepts the two modules without compiling them (the shell's own
+// share: form copy through the stream, module texts, show), once on the window's
+// own scripter, which compiles and runs the default script (its start message
+// answered at once through the modal hook).
 #include <benchmark/benchmark.h>
 
 #include "app/vkt_dsnForm.h"
 #include "app/vkt_mainForm.h"
+#include "platform/backend/headless/Headless.h"
 #include "platform/rtl/Units.h"
 
 void InitAppUnits();
@@ -70,6 +73,36 @@ void BM_RunFormToCopyShown(benchmark::State& State) {
   CloseMain();
 }
 BENCHMARK(BM_RunFormToCopyShown)->Unit(benchmark::kMillisecond);
+
+void BM_RunFormOnTheEngine(benchmark::State& State) {
+  Start();
+  Application->CreateForm(Velloran_MainForm);
+  Velloran_MainForm->Show();
+  ProcessPendingMessages();
+  SetModalAnswerHook([](const TModalRequest& R) {
+    auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)));
+    if (F && F != Velloran_MainForm) F->SetModalResult(mrOk);
+    return 0;
+  });
+  auto Copy = [] {
+    for (Integer I = 0; I < Velloran_MainForm->ComponentCount(); ++I)
+      if (auto* F = dynamic_cast<TDesignForm*>(Velloran_MainForm->Components(I)); F && F != DesignForm) return F;
+    return static_cast<TDesignForm*>(nullptr);
+  };
+  for (auto _ : State) {
+    Velloran_MainForm->SpeedButton1->Click();
+    ProcessPendingMessages();
+    State.PauseTiming();
+    TDesignForm* F = Copy();
+    if (!F || !F->Visible()) State.SkipWithError("no copy shown");
+    delete F;
+    ProcessPendingMessages();
+    State.ResumeTiming();
+  }
+  SetModalAnswerHook(nullptr);
+  CloseMain();
+}
+BENCHMARK(BM_RunFormOnTheEngine)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

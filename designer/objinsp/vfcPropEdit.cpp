@@ -250,7 +250,9 @@ void TCustomPropertyEdit::DoExit() {
 
 void TCustomPropertyEdit::DblClick() {
   if (!FReadOnlyMode) EditProperty();
-  if (IsLiveObject(this)) TCustomEditEx::DblClick();
+  if (!IsLiveObject(this)) return;
+  FFocusGiven = FHandle && GetFocus() != FHandle;
+  TCustomEditEx::DblClick();
 }
 
 void TCustomPropertyEdit::ButtonClick() {
@@ -297,6 +299,11 @@ void TCustomPropertyEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TCustomPropertyEdit::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (FFocusGiven && Shift.Contains(ssDouble)) {
+    FFocusGiven = false;
+    return;
+  }
+  FFocusGiven = false;
   if (FStatusWidth > 0 && X < FStatusWidth && !FReadOnlyMode) {
     if (IPropertyStatus* S = Status()) {
       const IPropertyPtr Keep = FProp;

@@ -119,4 +119,7 @@ class TCustomPropertyEdit : public TCustomEditEx {
   Boolean FUpdating = false;
   Boolean FReadOnlyMode = false;
   Boolean FWantTab = false;
+  // The double click's edit gave the focus to another control (a method shown in
+  // a code editor): the press that follows does not take it back.
+  Boolean FFocusGiven = false;
 };

@@ -15,8 +15,7 @@
 #include <map>
 #include <set>
 
-#include "app/vkt_dsnForm.h"
-#include "app/vkt_mainForm.h"
+#include "app/MainWindowFixture.h"
 #include "designer/palette/vfsPaletteDlg.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/win/ShellAPI.h"
@@ -64,36 +63,8 @@ struct TClickCounter : TObject {
   void Clicked(TObject*) { ++Clicks; }
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public TMainWindowFixture {
  protected:
-  void SetUp() override {
-    ClearHeadlessMessageBoxes();
-    Application->CreateForm(Velloran_MainForm);
-    W = Velloran_MainForm;
-    W->Show();
-    ProcessPendingMessages();
-    Settle();
-  }
-  void TearDown() override {
-    SetModalAnswerHook(nullptr);
-    InjectMouseMove(0, 0);
-    delete W;
-    delete DesignForm;
-    DesignForm = nullptr;
-    ProcessPendingMessages();
-  }
-  void Settle() {
-    if (TClientSyntAnalyzer* A = W->CodeEditor->ClientAnalyzer()) A->CompleteAnalysis();
-    for (int I = 0; I < 10; ++I) AdvanceClock(50);
-    ProcessPendingMessages();
-  }
-  static void ClickAt(TControl* C, Integer X, Integer Y) {
-    AdvanceClock(1000);
-    const TPoint P = C->ClientToScreen(Point(X, Y));
-    InjectMouseMove(P.X, P.Y);
-    InjectClick(P.X, P.Y);
-    ProcessPendingMessages();
-  }
   void ClickButton1() { ClickAt(DesignForm->Button1, 20, 12); }
   TPropertyNode* Row(TInspectorList* L, const String& Name) {
     for (Integer I = 0; I < L->Root()->Count(); ++I)
@@ -140,7 +111,6 @@ class MainWindow : public ::testing::Test {
       return 0;
     });
   }
-  TVelloran_MainForm* W = nullptr;
 };
 
 TEST_F(MainWindow, StartsWithEveryComponentItsSettingsAndTheDesignFormDockedAndActive) {
@@ -292,6 +262,34 @@ TEST_F(MainWindow, TypingANewNameForOnClickInsertsTheStubAfterTheFirstComment) {
   TypeEvent(u"OnClick", u"");
   EXPECT_EQ(Code(), Before);
   EXPECT_TRUE(Events().empty());
+}
+
+// A double click on an event's value: a bound event shows its procedure in the
+// code editor; an empty one gets a procedure named after the component and event.
+TEST_F(MainWindow, DoubleClickingAnEventShowsItsProcedureOrMakesOne) {
+  ClickButton1();
+  OpenPage(1);
+  auto DoubleClickValue = [&](const String& Event) {
+    TInspectorList* L = W->InspectorList2;
+    for (Integer I = 0; I < L->GetItemCount(); ++I)
+      if (L->Root()->VisibleItems(I)->Caption == Event) {
+        const TRect R = L->ItemRect(I);
+        ClickAt(L, L->ItemIndent(I) + 4, (R.Top + R.Bottom) / 2);
+      }
+    TControl* E = L->PropEditor();
+    AdvanceClock(1000);
+    const TPoint P = E->ClientToScreen(Point(E->Width() / 2, E->Height() / 2));
+    InjectMouseMove(P.X, P.Y);
+    InjectDoubleClick(P.X, P.Y);
+    ProcessPendingMessages();
+  };
+  DoubleClickValue(u"OnClick");
+  EXPECT_EQ(W->CodeEditor->SelText().substr(0, 22), u"procedure Button1Click");
+  EXPECT_TRUE(W->CodeEditor->Focused()) << "the press of the double click leaves the focus in the code editor";
+
+  DoubleClickValue(u"OnDblClick");
+  EXPECT_NE(Code().find(u"// Button1.OnDblClick\r\nprocedure Button1DblClick(Sender: TObject);"), String::npos);
+  EXPECT_EQ(Events(), (std::vector<String>{u"Button1.OnClick=Button1Click", u"Button1.OnDblClick=Button1DblClick"}));
 }
 
 TEST_F(MainWindow, AProcedureTypedAMomentAgoGetsNoSecondStub) {
@@ -488,7 +486,7 @@ TEST_F(MainWindow, RunFormRunsTheDefaultScriptAndAClickSetsTheCaption) {
   ClickAt(Copy->Button1, 10, 10);
   EXPECT_EQ(Copy->Button1->Caption(), u"Clicked");
   EXPECT_EQ(DesignForm->Button1->Caption(), u"Button1") << "the design form is untouched";
-  Copy->Close();
+  InjectClose(HandleId(Copy->Handle()));  // the user closes the copy's window
   ProcessPendingMessages();
   EXPECT_EQ(W->ComponentCount(), Owned);
   // The window's own scripter holds the two modules of the run.
@@ -510,6 +508,46 @@ TEST_F(MainWindow, RunFormRunsTheDefaultScriptAndAClickSetsTheCaption) {
   ProcessPendingMessages();
   EXPECT_EQ(W->ComponentCount(), Owned);
   EXPECT_EQ(W->ZelScripter1->Modules().Count(), 2);
+}
+
+// The start message comes before the copy shows; a copy left open while Run
+// Form runs again keeps living but loses its script handler, and the new copy
+// has it.
+TEST_F(MainWindow, AnEarlierCopyLeftOpenLosesItsHandlerAtTheNextRun) {
+  std::vector<String> Shown;
+  SetModalAnswerHook([&](const TModalRequest& R) {
+    auto* F = dynamic_cast<TCustomForm*>(TWinControl::FromHandle(HandleFromId<HWND>(R.Window)));
+    if (!F || F == W) return 0;
+    for (Integer I = 0; I < W->ComponentCount(); ++I)
+      if (auto* C = dynamic_cast<TDesignForm*>(W->Components(I)); C && C != DesignForm && C->Visible())
+        Shown.push_back(u"copy " + C->Button1->Caption());
+    for (Integer I = 0; I < F->ComponentCount(); ++I)
+      if (auto* L = dynamic_cast<TLabel*>(F->Components(I))) Shown.push_back(L->Caption());
+    F->SetModalResult(mrOk);
+    return 0;
+  });
+  auto RunAndFindCopy = [&](TDesignForm* Except) -> TDesignForm* {
+    W->SpeedButton1->Click();
+    ProcessPendingMessages();
+    for (Integer I = 0; I < W->ComponentCount(); ++I)
+      if (auto* F = dynamic_cast<TDesignForm*>(W->Components(I)); F && F != DesignForm && F != Except) return F;
+    return nullptr;
+  };
+  TDesignForm* First = RunAndFindCopy(nullptr);
+  ASSERT_NE(First, nullptr);
+  EXPECT_EQ(Shown, std::vector<String>{u"Start script execution"}) << "no copy is visible during the message";
+  TDesignForm* Second = RunAndFindCopy(First);
+  ASSERT_NE(Second, nullptr);
+  EXPECT_TRUE(First->Visible());
+  ClickAt(First->Button1, 10, 10);
+  EXPECT_EQ(First->Button1->Caption(), u"Button1") << "the first copy's handler went with the first run";
+  ClickAt(Second->Button1, 10, 10);
+  EXPECT_EQ(Second->Button1->Caption(), u"Clicked");
+  const Integer Owned = W->ComponentCount();
+  First->Close();
+  Second->Close();
+  ProcessPendingMessages();
+  EXPECT_EQ(W->ComponentCount(), Owned - 2);
 }
 
 // A link in the demo notes is found by the highlighter and a Ctrl+click on it
