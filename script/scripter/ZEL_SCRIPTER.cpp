@@ -540,6 +540,12 @@ void TZelScripter::ShowError() {
 
 void TZelScripter::RunTerminated() {}
 
+// Compiler temporaries carry a "$" in their names and are not announced.
+void TZelScripter::ChangedVariable(Integer Id) {
+  if (!FOnChangedVariable || SymbolTable()->NameText(Id).find(u'$') != String::npos) return;
+  FOnChangedVariable(this, Id);
+}
+
 String TZelScripter::ModuleName(Integer Index) {
   TZELModule* m = FModules.Items(Index);
   return m ? m->Name : String();
