@@ -7,7 +7,22 @@
 #include <memory>
 
 #include "script/scripter/ZelPascal.h"
+#include "tests/script/ScriptMachine.h"
 #include "tests/script/scripter/ScripterFixture.h"
+
+// Records the names of the variables the scripter announces as changed.
+class TChangeLog : public TObject {
+  ZEL_DECLARE_CLASS(TChangeLog, TObject)
+
+ public:
+  TZelScripter* Scripter = nullptr;
+  String Names;
+  void Changed(TObject* Sender, Integer Id) {
+    EXPECT_EQ(Sender, Scripter);
+    Names += Scripter->SymbolTable()->NameText(Id) + u" ";
+  }
+};
+ZEL_IMPLEMENT_CLASS(TChangeLog, u"exops_test")
 
 namespace {
 
@@ -53,9 +68,84 @@ const TOperatorCase Cases[] = {
     {"shifts",
      u"begin print 1 shl 4; print -16 shr 2; print 256 shr '4'; end.",
      u"16\n-4\n16\n"},
+    {"operator_methods_of_the_left_object",
+     u"type TV = class X: Integer;\r\n"
+     u"  function op_Addition(a, b: TV): TV; function op_Equality(a, b: TV): Boolean;\r\n"
+     u"  function op_LessThan(a, b: TV): Boolean; function op_Negation(a: TV): TV; end;\r\n"
+     u"function TV.op_Addition(a, b: TV): TV; begin Result := TV.Create; Result.X := a.X + b.X; end;\r\n"
+     u"function TV.op_Equality(a, b: TV): Boolean; begin Result := a.X mod 10 = b.X mod 10; end;\r\n"
+     u"function TV.op_LessThan(a, b: TV): Boolean; begin Result := a.X > b.X; end;\r\n"
+     u"function TV.op_Negation(a: TV): TV; begin Result := TV.Create; Result.X := 100 - a.X; end;\r\n"
+     u"function Show(V: Variant): String; begin if isObject(V) then Result := 'X' + V.X else Result := V; end;\r\n"
+     u"var a, b: Variant; i: Integer; begin a := TV.Create; a.X := 1; b := TV.Create; b.X := 11;\r\n"
+     u"  for i := 1 to 2 do begin print Show(a + b); print a = b; print a < b; print Show(-a); "
+     u"a := 2; b := 3; end; end.",
+     u"X12\nTrue\nFalse\nX99\n5\nFalse\nTrue\n-2\n"},
+    {"objects_without_operator_methods",
+     u"type TP = class end; var a, b: Variant; begin a := TP.Create; b := TP.Create; print a = b; "
+     u"print a <> b; print '' + (a - b); end.",
+     u"True\nFalse\nNaN\n"},
+    {"dates_add_numbers",
+     u"type Date = class Time: Double; end; var d, e, r: Variant;\r\n"
+     u"begin d := Date.Create; d.Time := 5000; e := d + 1000; print e.Time; print d.Time; "
+     u"print isObject(e); e := d + d; print e; r := 7 + d; print r.Time; r := d - 1000; print r.Time; "
+     u"print d - d; end.",
+     u"6000\n5000\nTrue\n10000\n5007\n4000\n0\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pascal, ScriptOperators, ::testing::ValuesIn(Cases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The strict comparisons have no Pascal spelling; other languages emit them.
+TEST(ScriptOperatorHandlers, StrictEqualityNeedsOneVariantType) {
+  struct {
+    Variant A, B;
+    bool Equal;
+  } cases[] = {{Variant(1), Variant(String(u"1")), false}, {Variant(1), Variant(1), true},
+               {Variant(1), Variant(1.0), false},          {Variant(), Variant(), true},
+               {Variant(true), Variant(true), true}};
+  for (const auto& c : cases) {
+    TScriptMachine m;
+    const Integer r1 = m.Var(u"r1"), r2 = m.Var(u"r2");
+    const Integer a = m.Var(u"a", c.A), b = m.Var(u"b", c.B);
+    m.E(OP_ID_EX, a, b, r1);
+    m.E(OP_NID_EX, a, b, r2);
+    m.E(OP_PRINT, r1);
+    m.E(OP_PRINT, r2);
+    m.E(OP_HALT);
+    m.Code.Run(rmRun);
+    EXPECT_EQ(StringToUtf8(m.Scripter.Output()), c.Equal ? "True,False" : "False,True")
+        << StringToUtf8(VarToStr(c.A)) << " === " << StringToUtf8(VarToStr(c.B));
+  }
+}
+
+TEST(AddressOperators, PointersReadAndWriteTheirTarget) {
+  TScripterFixture f;
+  EXPECT_EQ(StringToUtf8(f.Run(u"type TR = class F: Integer; end;\r\n"
+                               u"var x, y: Integer; p: Variant; o: TR;\r\n"
+                               u"begin x := 1; y := 2; p := @x; p^ := 5; print x; x := 7; print p^;\r\n"
+                               u"  p := @y; p^ := 9; print x; print y;\r\n"
+                               u"  o := TR.Create; p := @o.F; p^ := 3; print o.F; end.")),
+            "5\n7\n7\n9\n3\n");
+}
+
+TEST(ChangedVariable, AnnouncesScriptVariablesNotTemporaries) {
+  TScripterFixture f;
+  TChangeLog log;
+  log.Scripter = &f.S;
+  f.S.FOnChangedVariable = Bind(&log, &TChangeLog::Changed);
+  EXPECT_EQ(StringToUtf8(f.Run(u"var a, b: Integer; s: String;\r\n"
+                               u"begin a := 2; b := a * 3 + 1; s := 'x' + 'y'; a := -a; print b; end.")),
+            "7\n");
+  // The declarations' initial values first, then the statements.
+  EXPECT_EQ(StringToUtf8(log.Names), "a b s a b s a ");
+  // With script operators too; and nothing is announced once unassigned.
+  TScriptOperators g;
+  log.Scripter = &g.S;
+  log.Names.clear();
+  g.S.FOnChangedVariable = Bind(&log, &TChangeLog::Changed);
+  EXPECT_EQ(StringToUtf8(g.Run(u"var v: Variant; begin v := 1 + '2'; v := v < 3; end.")), "");
+  EXPECT_EQ(StringToUtf8(log.Names), "v v ");
+}
 
 }  // namespace
