@@ -1,5 +1,7 @@
 #include "script/scripter/ZEL_SCRIPTER.h"
 
+#include "script/host/ZEL_STDNAMESPACE.h"
+
 #include "script/host/ZEL_ARRAYS.h"
 #include "script/host/ZEL_EVENTS.h"
 #include "script/scripter/ZelScripter.h"
@@ -1071,6 +1073,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
+  if (!m && CallRootMethod(*this, C, o, Names()->Strings(nameId), ArgCount, ResultId)) return true;
   if (!m && ArgCount == 0 && SameText(Names()->Strings(nameId), u"ClassName")) {
     // The class of the object as the script sees it: a script class reports
     // its own name, also when it descends from a host class.

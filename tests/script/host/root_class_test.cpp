@@ -1,0 +1,49 @@
+// The standard namespace's root class methods, TGUID, the array class's
+// methods and Format, used from scripts.
+#include <gtest/gtest.h>
+
+#include "tests/script/scripter/ScripterFixture.h"
+
+namespace {
+
+struct TStdCase {
+  const char* Name;
+  const char16_t* Program;
+  const char16_t* Expected;
+};
+
+class StandardNamespace : public ::testing::TestWithParam<TStdCase> {};
+
+TEST_P(StandardNamespace, RunsFromScripts) {
+  TScripterFixture f;
+  EXPECT_EQ(StringToUtf8(f.Run(GetParam().Program)), StringToUtf8(GetParam().Expected));
+}
+
+const TStdCase Cases[] = {
+    {"root_class_methods",
+     u"type TA = class end; TB = class(TA) end;\r\n"
+     u"var a: TA; b: TB; begin a := TA.Create; b := TB.Create; print a.ClassName; print b.ClassName;\r\n"
+     u"print b.InheritsFrom(TA); print a.InheritsFrom(TB); print b.ClassParent.ClassName; print TB.ClassName;\r\n"
+     u"print b.ClassType.ClassName; a.Free; b.Destroy; end.",
+     u"TA\nTB\nTrue\nFalse\nTA\nTB\nTB\n"},
+    {"class_type_and_instance_size",
+     u"type TA = class X, Y: Integer; end; TB = class(TA) Z: String; end;\r\n"
+     u"var a: TA; b: TB; begin a := TA.Create; b := TB.Create; print b.ClassType.ClassName; print b.ClassType.InheritsFrom(TA); "
+     u"print a.InstanceSize < b.InstanceSize; print b.InheritsFrom(b.ClassType); "
+     u"print b.ClassParent.InheritsFrom(TB); end.",
+     u"TB\nTrue\nTrue\nTrue\nFalse\n"},
+    {"format",
+     u"var i: Integer; begin i := 42; print Format('%d-%s', [i, 'x']); print Format('%5.2f|', [3.14159]); "
+     u"print Format('%x %u %%', [255, 7]); print Format('%-4s|%3d', ['ab', 5]); "
+     u"print Format('no args', []); end.",
+     u"42-x\n 3.14|\nFF 7 %\nab  |  5\nno args\n"},
+    {"format_errors_are_catchable",
+     u"begin try print Format('%d', ['x']); except print 'bad'; end; "
+     u"try print Format('%d %d', [1]); except print 'short'; end; end.",
+     u"bad\nshort\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, StandardNamespace, ::testing::ValuesIn(Cases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
