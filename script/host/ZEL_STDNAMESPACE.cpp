@@ -36,6 +36,17 @@ bool ClassNamed(TZELMethodBody& B, const Variant& V, const Char* Name) {
   return o && o->ClassRec && SameText(o->ClassRec->Name, Name);
 }
 
+// ZelArray(n1, n2, ...): a new array of that many elements in each dimension.
+void StdZelArray(TZELMethodBody& B) {
+  std::vector<Integer> bounds;
+  for (Integer i = 0; i < B.ParamCount; ++i) bounds.push_back(std::max<Integer>(0, VarToInt(Arg(B, i))) - 1);
+  Return(B, NewArrayValue(*ScripterOf(B), new TZELArray(bounds, 1)));
+}
+void StdHasProperty(TZELMethodBody& B) {
+  TZelScripter* s = ScripterOf(B);
+  Return(B, Variant(s && s->GetMemberId(VarToStr(Arg(B))) > 0));
+}
+
 void StdDump(TZELMethodBody& B) {
   if (B.Scripter) B.Scripter->DumpAll();
 }
@@ -258,7 +269,8 @@ void RegisterStandardNamespace() {
     const Char* Name;
     TZELStdRoutine F;
     Integer Params;
-  } routines[] = {{u"Dump", &StdDump, 0},
+  } routines[] = {{u"ZelArray", &StdZelArray, -1},
+                  {u"Dump", &StdDump, 0},
                   {u"IOResult", &StdIOResult, 0},
                   {u"ScriptObjectListCount", &StdScriptObjectListCount, 0},
                   {u"Destroy", &StdDestroy, 1},
@@ -269,6 +281,10 @@ void RegisterStandardNamespace() {
                   {u"Assigned", &StdAssigned, 1},
                   {u"Keep", &StdDoNotDestroy, 1},
                   {u"CreateArray", &StdCreateArray, 1},
+                  // Length and SetLength serve strings and arrays alike.
+                  {u"Length", nullptr, 0},
+                  {u"SetLength", nullptr, 0},
+                  {u"HasProperty", &StdHasProperty, 1},
                   {u"PropExists", &StdPropExists, 2},
                   {u"toInteger", &StdToInteger, 1},
                   {u"toString", &StdToString, 1},
@@ -283,11 +299,15 @@ void RegisterStandardNamespace() {
                   {u"isVBArray", &StdIsVBArray, 1},
                   {u"Prev", &StdPred, 1},
                   {u"Pred", &StdPred, 1},
-                  {u"Succ", &StdSucc, 1}};
-  for (const auto& r : routines) RegisterStdRoutine(r.Name, r.F, r.Params, -1);
-  // SetLength, Length, High and Low serve strings and arrays alike.
-  RegisterArrayRoutines();
-  RegisterStdRoutine(u"Format", &StdFormat, 2, -1);
+                  {u"Succ", &StdSucc, 1},
+                  {u"Low", nullptr, 0},
+                  {u"High", nullptr, 0}};
+  for (const auto& r : routines) {
+    if (r.F)
+      RegisterStdRoutine(r.Name, r.F, r.Params, -1);
+    else
+      RegisterArrayRoutine(r.Name);
+  }
   Constant(u"null", Variant());
   Constant(u"MaxInt", Variant(Integer(2147483647)));
   Constant(u"DEFAULT_CHARSET", Variant(Byte(1)));
@@ -302,5 +322,6 @@ void RegisterStandardNamespace() {
   for (Integer i = 0; i < 14; ++i) Constant(vars[i], Variant(Byte(i)));
   const Char* wide[] = {u"varShortInt", u"varByte", u"varWord", u"varLongWord", u"varInt64"};
   for (Integer i = 0; i < 5; ++i) Constant(wide[i], Variant(Byte(16 + i)));
+  RegisterStdRoutine(u"Format", &StdFormat, 2, -1);
   StandardDefinitionCount = GlobalDefinitions->Count();
 }

@@ -37,6 +37,11 @@ const TStdCase Cases[] = {
      u"print Format('%x %u %%', [255, 7]); print Format('%-4s|%3d', ['ab', 5]); "
      u"print Format('no args', []); end.",
      u"42-x\n 3.14|\nFF 7 %\nab  |  5\nno args\n"},
+    {"zel_array_and_has_property",
+     u"var a, b: Variant; g: Integer; begin a := ZelArray(3, 2); print isZelArray(a); "
+     u"print High(a); print Low(a); a[2, 1] := 'x'; print a[2, 1]; b := ZelArray(); print isZelArray(b); "
+     u"print HasProperty('g'); print HasProperty('nothing'); end.",
+     u"True\n2\n0\nx\nTrue\nTrue\nFalse\n"},
     {"format_errors_are_catchable",
      u"begin try print Format('%d', ['x']); except print 'bad'; end; "
      u"try print Format('%d %d', [1]); except print 'short'; end; end.",
