@@ -1,5 +1,7 @@
 #include "script/host/ZEL_STDNAMESPACE.h"
 
+#include <malloc.h>
+
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Windows.h"
 #include "script/core/BASE_CODE.h"
@@ -60,7 +62,10 @@ void StdDestroy(TZELMethodBody& B) {
   if (TZELParameter& p = B.Param(0); p.Value) Dereference(p.Value)->Clear();
 }
 void StdGetTickCount(TZELMethodBody& B) { Return(B, Variant(Integer(GetTickCount()))); }
-void StdGetTotalAllocated(TZELMethodBody& B) { Return(B, Variant(0.0)); }
+void StdGetTotalAllocated(TZELMethodBody& B) {
+  const struct mallinfo2 m = mallinfo2();
+  Return(B, Variant(Double(m.uordblks + m.hblkhd)));
+}
 void StdSleep(TZELMethodBody& B) { Sleep(DWORD(std::max<Integer>(0, VarToInt(Arg(B))))); }
 void StdDoNotDestroy(TZELMethodBody& B) { NeedObject(B, Arg(B))->Collectable = 0; }
 void StdAssigned(TZELMethodBody& B) { Return(B, Variant(LiveObject(B, Arg(B)) != nullptr)); }
@@ -201,6 +206,20 @@ String PushedTypeName(TZelScripter& S, TZELCode& C, const String& Fallback) {
   return Fallback;
 }
 
+// The indexes an open array of Integer holds: a script array, a variant array
+// or a single number.
+std::vector<Integer> IndexList(const Variant& V) {
+  std::vector<Integer> out;
+  if (TZELArray* a = ValueToArray(V)) {
+    for (Integer i = 0; i < a->Count; ++i) out.push_back(VarToInt(*Dereference(&a->At(i))));
+  } else if (VarIsArray(V)) {
+    for (Integer i = VarArrayLowBound(V, 1); i <= VarArrayHighBound(V, 1); ++i) out.push_back(VarToInt(VarArrayGet(V, {i})));
+  } else {
+    out.push_back(VarToInt(V));
+  }
+  return out;
+}
+
 bool IsRootMethodName(const String& Name) {
   for (const Char* n : RootMethodNames)
     if (SameText(Name, n)) return true;
@@ -324,4 +343,33 @@ void RegisterStandardNamespace() {
   for (Integer i = 0; i < 5; ++i) Constant(wide[i], Variant(Byte(16 + i)));
   RegisterStdRoutine(u"Format", &StdFormat, 2, -1);
   StandardDefinitionCount = GlobalDefinitions->Count();
+}
+
+bool CallArrayMethod(TZelScripter& S, TZELCode& C, TZELArray& A, const String& Name, Integer ArgCount,
+                     Integer ResultId) {
+  static const struct {
+    const Char* Name;
+    Integer Args;
+  } methods[] = {{u"Get", 1}, {u"Put", 2}, {u"ClearIndexes", 0}, {u"AddIndex", 1}, {u"_Get", 0}, {u"_Put", 1}};
+  Integer which = -1;
+  for (Integer i = 0; i < 6; ++i)
+    if (SameText(Name, methods[i].Name) && ArgCount == methods[i].Args) which = i;
+  if (which < 0) return false;
+  Variant a1, a2, r;
+  if (ArgCount == 2) C.PopValue(a2);
+  if (ArgCount >= 1) C.PopValue(a1);
+  switch (which) {
+    case 0: A.Get(IndexList(a1), r); break;
+    case 1: A.Put(IndexList(a1), a2); break;
+    case 2: A.ClearIndexes(); break;
+    case 3: r = Variant(A.AddIndex(VarToInt(a1))); break;
+    case 4: A.GetCurrent(r); break;
+    default: A.PutCurrent(a1); break;
+  }
+  if (ResultId != 0) {
+    S.SymbolTable()->SetKind(ResultId, KindVAR);
+    *S.SymbolTable()->OwnSlot(ResultId) = r;
+  }
+  ++C.N;
+  return true;
 }

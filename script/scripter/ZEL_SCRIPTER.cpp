@@ -1074,6 +1074,9 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     return true;
   }
   if (!m && CallRootMethod(*this, C, o, Names()->Strings(nameId), ArgCount, ResultId)) return true;
+  if (auto* arr = dynamic_cast<TZELArray*>(o->Instance);
+      !m && arr && CallArrayMethod(*this, C, *arr, Names()->Strings(nameId), ArgCount, ResultId))
+    return true;
   if (!m && ArgCount == 0 && SameText(Names()->Strings(nameId), u"ClassName")) {
     // The class of the object as the script sees it: a script class reports
     // its own name, also when it descends from a host class.

@@ -37,11 +37,20 @@ const TStdCase Cases[] = {
      u"print Format('%x %u %%', [255, 7]); print Format('%-4s|%3d', ['ab', 5]); "
      u"print Format('no args', []); end.",
      u"42-x\n 3.14|\nFF 7 %\nab  |  5\nno args\n"},
+    {"total_allocated_grows_with_allocations",
+     u"var a, b: Variant; begin a := GetTotalAllocated(); b := ZelArray(100000); print GetTotalAllocated() - a > 1000000; "
+     u"end.",
+     u"True\n"},
     {"zel_array_and_has_property",
      u"var a, b: Variant; g: Integer; begin a := ZelArray(3, 2); print isZelArray(a); "
      u"print High(a); print Low(a); a[2, 1] := 'x'; print a[2, 1]; b := ZelArray(); print isZelArray(b); "
      u"print HasProperty('g'); print HasProperty('nothing'); end.",
      u"True\n2\n0\nx\nTrue\nTrue\nFalse\n"},
+    {"array_class_methods",
+     u"var a: Variant; begin a := ZelArray(3, 2); a.Put([2, 1], 'x'); print a.Get([2, 1]); print a[2, 1];\r\n"
+     u"a.ClearIndexes; print a.AddIndex(1); print a.AddIndex(0); a._Put(7); print a[1, 0]; print a._Get;\r\n"
+     u"try a.Get([3, 0]); except print 'range'; end; end.",
+     u"x\nx\n0\n1\n7\n7\nrange\n"},
     {"format_errors_are_catchable",
      u"begin try print Format('%d', ['x']); except print 'bad'; end; "
      u"try print Format('%d %d', [1]); except print 'short'; end; end.",
