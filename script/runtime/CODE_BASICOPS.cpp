@@ -73,6 +73,10 @@ void HandleAssign(TZELCode& C) {
     C.Scripter()->CopyValue(*src, copied);
     src = &copied;
   }
+  if (VarIsStr(*src) && I.Arg1 > 0 && S.Cnt(I.Arg1) > 0 && S.TypeOf(I.Arg1) == typeSTRING) {
+    copied = CutToShortString(S, I.Arg1, *src);
+    src = &copied;
+  }
   const Variant& v = *src;
   if (Variant* r = Target(S, I.Arg1)) {
     if (r != &v) *r = v;

@@ -13,4 +13,8 @@
 // instruction's Res, unless it is a compiler temporary (a name with a "$").
 void NotifyChangedVariable(TZELCode& C);
 
+// A text assigned to a short string variable (declared string[N]) keeps its
+// first N characters.
+Variant CutToShortString(TZELSymbolTable& T, Integer Id, const Variant& V);
+
 void RegisterExOperatorHandlers();

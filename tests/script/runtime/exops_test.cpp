@@ -129,6 +129,14 @@ TEST(AddressOperators, PointersReadAndWriteTheirTarget) {
             "5\n7\n7\n9\n3\n");
 }
 
+TEST(Assignment, ShortStringsKeepTheirDeclaredLength) {
+  TScripterFixture f;
+  EXPECT_EQ(StringToUtf8(f.Run(u"const N = 2; var s: string[3]; t: string[4]; u: String; w: string[N + 3];\r\n"
+                               u"begin s := 'abcdef'; t := s + 'xyz'; u := 'abcdef'; w := u; print s; print t; print u; "
+                               u"print w; s := 'ab'; print s; end.")),
+            "abc\nabcx\nabcdef\nabcde\nab\n");
+}
+
 TEST(ChangedVariable, AnnouncesScriptVariablesNotTemporaries) {
   TScripterFixture f;
   TChangeLog log;
