@@ -85,7 +85,7 @@ bool DateTimeOf(TZELCode& C, const Variant& V, Double& Time) {
 
 // The Date result of date arithmetic: the Date object Res holds gets the time
 // value, else a new object of the operand's class does.
-void StoreDate(TZELCode& C, const Variant& DateOperand, Double Time) {
+void StoreDate(TZELCode& C, const Variant& DateOperand, Double Time, TZelOpcode GenericOp) {
   TZelScripter* s = ScripterOfCode(C);
   const Integer timeName = s->Names()->Add(u"Time");
   Variant current;
@@ -95,13 +95,14 @@ void StoreDate(TZELCode& C, const Variant& DateOperand, Double Time) {
   if (DateTimeOf(C, cur, unused)) {
     s->PutMember(cur, timeName, Variant(Time));
     NotifyChangedVariable(C);
+    OfferToRewriter(C, GenericOp, true);
     ++C.N;
     return;
   }
   TZELScriptObject* o = s->NewInstance(ValueToObject(DateOperand)->ClassRec);
   const Variant made = o->ToValue();
   s->PutMember(made, timeName, Variant(Time));
-  Finish(C, made, OP_PLUS, true);
+  Finish(C, made, GenericOp, true);
 }
 
 enum TNumOp { noAdd, noSub, noMul, noDiv, noMod };
@@ -140,7 +141,7 @@ void PlusEx(TZELCode& C) {
   if (da || db) {
     const Variant d = ToNumber(S, da ? o.B : o.A);
     const Variant dateOperand = da ? o.A : o.B;
-    return StoreDate(C, dateOperand, (da ? ta : tb) + VarToDouble(d));
+    return StoreDate(C, dateOperand, (da ? ta : tb) + VarToDouble(d), OP_PLUS);
   }
   if (CallOperatorMethod(C, u"op_Addition", o.A, o.B, false)) return;
   Finish(C, Arith(C, noAdd, o.A, o.B), OP_PLUS, true);
@@ -151,7 +152,7 @@ void MinusEx(TZELCode& C) {
   Double ta = 0, tb = 0;
   const bool da = DateTimeOf(C, o.A, ta), db = DateTimeOf(C, o.B, tb);
   if (da && db) return Finish(C, Variant(ta - tb), OP_MINUS, true);
-  if (da) return StoreDate(C, o.A, ta - VarToDouble(ToNumber(*C.Scripter(), o.B)));
+  if (da) return StoreDate(C, o.A, ta - VarToDouble(ToNumber(*C.Scripter(), o.B)), OP_MINUS);
   // A number less a date is a plain number.
   if (db) return Finish(C, Arith(C, noSub, o.A, Variant(tb)), OP_MINUS, true);
   if (CallOperatorMethod(C, u"op_Subtraction", o.A, o.B, false)) return;
