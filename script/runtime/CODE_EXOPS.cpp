@@ -262,8 +262,11 @@ void HandleGetTerminal(TZELCode& C) {
     target = FieldSlot(C, I.Arg1);
     if (!target) RaiseScriptFailure(errOperatorNotApplicable);
   } else {
-    target = Dereference(T.ValueSlot(I.Arg1));
-    if (target == &Undefined) RaiseScriptFailure(errOperatorNotApplicable);
+    // Only a pointer (a reference) has something to dereference; nil and plain
+    // values have not.
+    Variant* slot = T.ValueSlot(I.Arg1);
+    if (!IsReference(*slot)) RaiseScriptFailure(errOperatorNotApplicable);
+    target = Dereference(slot);
   }
   Variant r;
   MakeReference(target, r);

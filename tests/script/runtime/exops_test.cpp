@@ -127,6 +127,14 @@ TEST(AddressOperators, PointersReadAndWriteTheirTarget) {
                                u"  p := @y; p^ := 9; print x; print y;\r\n"
                                u"  o := TR.Create; p := @o.F; p^ := 3; print o.F; end.")),
             "5\n7\n7\n9\n3\n");
+  // Dereferencing what is not a pointer (a method's result, nil) is refused.
+  TScripterFixture g;
+  EXPECT_EQ(StringToUtf8(g.Run(u"type TM = class procedure M; end; procedure TM.M; begin end;\r\n"
+                               u"var o: TM; begin o := TM.Create; print o.M^; end.")),
+            "error: Operator not applicable to this operand type @2");
+  TScripterFixture h;
+  EXPECT_EQ(StringToUtf8(h.Run(u"var p: Variant; begin p := nil; print p^; end.")),
+            "error: Operator not applicable to this operand type @1");
 }
 
 TEST(Assignment, ShortStringsKeepTheirDeclaredLength) {
