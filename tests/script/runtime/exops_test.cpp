@@ -119,6 +119,23 @@ TEST(ScriptOperatorHandlers, StrictEqualityNeedsOneVariantType) {
   }
 }
 
+// :=(RES): a source that holds a reference makes the destination an alias of
+// its target; any other source is copied.
+TEST(AddressOperators, ResultAssignmentAliasesReferences) {
+  TScriptMachine m;
+  const Integer x = m.Var(u"x", Variant(1)), p = m.Var(u"p"), r = m.Var(u"r"), c = m.Var(u"c");
+  MakeReference(m.Symbols.OwnSlot(x), *m.Symbols.OwnSlot(p));
+  m.E(OP_ASSIGN_RES, r, p, r);
+  m.E(OP_ASSIGN, r, m.Const(Variant(5)), r);
+  m.E(OP_ASSIGN_RES, c, x, c);
+  m.E(OP_ASSIGN, c, m.Const(Variant(6)), c);
+  m.E(OP_PRINT, x);
+  m.E(OP_PRINT, c);
+  m.E(OP_HALT);
+  m.Code.Run(rmRun);
+  EXPECT_EQ(StringToUtf8(m.Scripter.Output()), "5,6");
+}
+
 TEST(AddressOperators, PointersReadAndWriteTheirTarget) {
   TScripterFixture f;
   EXPECT_EQ(StringToUtf8(f.Run(u"type TR = class F: Integer; end;\r\n"
