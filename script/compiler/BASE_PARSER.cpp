@@ -374,7 +374,9 @@ Integer TZELParser::Gen(TZelOpcode Op, Integer Arg1, Integer Arg2, Integer Res) 
   if (Op == OP_GO || IsArithmeticOp(Op) || IsComparison(Op)) Code->TrimTrailingNops();
   if (Op == OP_ASSIGN && Code->Card > 0) {
     TZelInstruction& last = Code->Item(Code->Card);
-    if (last.Res == Arg2 && Arg2 != 0 && (IsArithmeticOp(last.Op) || last.Op == OP_ASSIGN_ADDRESS)) {
+    // A short string (declared string[N]) is cut by the assignment itself.
+    const bool shortString = Arg1 > 0 && GetType(Arg1) == typeSTRING && GetCount(Arg1) > 0;
+    if (last.Res == Arg2 && Arg2 != 0 && !shortString && (IsArithmeticOp(last.Op) || last.Op == OP_ASSIGN_ADDRESS)) {
       last.Res = Arg1;
       return Code->Card;
     }

@@ -5,6 +5,7 @@
 // of one name by their argument counts, and checks assignments. The first error
 // is recorded at the instruction's position and ends the link.
 #include "script/scripter/ZEL_SCRIPTER.h"
+#include "script/host/ZEL_STDNAMESPACE.h"
 
 namespace {
 
@@ -267,7 +268,8 @@ void TLinker::BindMemberRef(Integer I) {
   if (FS.FindMember(k, FT.NameId(ins.Res))) return;
   // What every class has from the root class, and names made by the compiler.
   if (SameText(name, u"Create") || SameText(name, u"Free") || SameText(name, u"Destroy") || SameText(name, u"New") ||
-      SameText(name, u"ClassName") || SameText(name, k->Name) || name.find(u"$$") != String::npos)
+      SameText(name, u"ClassName") || IsRootMethodName(name) || SameText(name, k->Name) ||
+      name.find(u"$$") != String::npos)
     return;
   if (FDeclareOn) {
     FS.DumpAll();

@@ -252,7 +252,9 @@ void TZELCode::Peephole(Integer Start, Integer End) {
         I.Res = 0;
       }
     }
-    if (J.Op == OP_ASSIGN && I.Res != 0 && J.Arg2 == I.Res && FoldsIntoAssignment(I.Op)) {
+    // A short string (declared string[N]) is cut by the assignment itself.
+    const bool shortString = J.Res > 0 && FSymbols->TypeOf(J.Res) == typeSTRING && FSymbols->Cnt(J.Res) > 0;
+    if (J.Op == OP_ASSIGN && I.Res != 0 && J.Arg2 == I.Res && !shortString && FoldsIntoAssignment(I.Op)) {
       count(I, -1);
       count(J, -1);
       I.Res = J.Res;

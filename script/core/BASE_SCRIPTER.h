@@ -35,6 +35,8 @@ class TZELBaseScripter : public TComponent {
   bool IsError() const { return PendingError.VType != varEmpty; }
   // Called when a failure ends a run (the scripter's run flag).
   virtual void RunTerminated() {}
+  // A handler wrote symbol Id (the changed-variable announcement).
+  virtual void ChangedVariable(Integer Id) { (void)Id; }
   // The diagnostic dump of all tables (writes files only when switched on).
   virtual void DumpAll() {}
 

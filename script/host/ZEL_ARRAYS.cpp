@@ -536,9 +536,13 @@ void BoundRoutine(TZELMethodBody& B, bool High) {
 
 }  // namespace
 
+void RegisterArrayRoutine(const String& Name) {
+  if (SameText(Name, u"SetLength")) RegisterStdRoutine(u"SetLength", &SetLengthRoutine, -1, -1);
+  if (SameText(Name, u"Length")) RegisterStdRoutine(u"Length", &LengthRoutine, 1, -1);
+  if (SameText(Name, u"High")) RegisterStdRoutine(u"High", [](TZELMethodBody& B) { BoundRoutine(B, true); }, -1, -1);
+  if (SameText(Name, u"Low")) RegisterStdRoutine(u"Low", [](TZELMethodBody& B) { BoundRoutine(B, false); }, -1, -1);
+}
+
 void RegisterArrayRoutines() {
-  RegisterStdRoutine(u"SetLength", &SetLengthRoutine, -1, -1);
-  RegisterStdRoutine(u"Length", &LengthRoutine, 1, -1);
-  RegisterStdRoutine(u"High", [](TZELMethodBody& B) { BoundRoutine(B, true); }, -1, -1);
-  RegisterStdRoutine(u"Low", [](TZELMethodBody& B) { BoundRoutine(B, false); }, -1, -1);
+  for (const Char* name : {u"SetLength", u"Length", u"High", u"Low"}) RegisterArrayRoutine(name);
 }

@@ -113,3 +113,5 @@ void CopyArrayValue(const Variant& Source, Variant& Dest);
 // (one length per dimension; a string is cut or padded with spaces), Length,
 // High and Low. A variable that holds no array yet is given a new one.
 void RegisterArrayRoutines();
+// One of them by name, where a registration order places it.
+void RegisterArrayRoutine(const String& Name);

@@ -1,6 +1,10 @@
 #include "script/host/ZEL_STDNAMESPACE.h"
 
+#include <malloc.h>
+
+#include "platform/rtl/SysUtils.h"
 #include "platform/win/Windows.h"
+#include "script/core/BASE_CODE.h"
 #include "script/host/ZEL_ARRAYS.h"
 #include "script/host/ZEL_REGISTER.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
@@ -34,6 +38,17 @@ bool ClassNamed(TZELMethodBody& B, const Variant& V, const Char* Name) {
   return o && o->ClassRec && SameText(o->ClassRec->Name, Name);
 }
 
+// ZelArray(n1, n2, ...): a new array of that many elements in each dimension.
+void StdZelArray(TZELMethodBody& B) {
+  std::vector<Integer> bounds;
+  for (Integer i = 0; i < B.ParamCount; ++i) bounds.push_back(std::max<Integer>(0, VarToInt(Arg(B, i))) - 1);
+  Return(B, NewArrayValue(*ScripterOf(B), new TZELArray(bounds, 1)));
+}
+void StdHasProperty(TZELMethodBody& B) {
+  TZelScripter* s = ScripterOf(B);
+  Return(B, Variant(s && s->GetMemberId(VarToStr(Arg(B))) > 0));
+}
+
 void StdDump(TZELMethodBody& B) {
   if (B.Scripter) B.Scripter->DumpAll();
 }
@@ -47,7 +62,10 @@ void StdDestroy(TZELMethodBody& B) {
   if (TZELParameter& p = B.Param(0); p.Value) Dereference(p.Value)->Clear();
 }
 void StdGetTickCount(TZELMethodBody& B) { Return(B, Variant(Integer(GetTickCount()))); }
-void StdGetTotalAllocated(TZELMethodBody& B) { Return(B, Variant(0.0)); }
+void StdGetTotalAllocated(TZELMethodBody& B) {
+  const struct mallinfo2 m = mallinfo2();
+  Return(B, Variant(Double(m.uordblks + m.hblkhd)));
+}
 void StdSleep(TZELMethodBody& B) { Sleep(DWORD(std::max<Integer>(0, VarToInt(Arg(B))))); }
 void StdDoNotDestroy(TZELMethodBody& B) { NeedObject(B, Arg(B))->Collectable = 0; }
 void StdAssigned(TZELMethodBody& B) { Return(B, Variant(LiveObject(B, Arg(B)) != nullptr)); }
@@ -120,9 +138,146 @@ void StdSucc(TZELMethodBody& B) {
   VarAdd(r, Arg(B), Variant(Byte(1)));
   Return(B, r);
 }
+// Format(Fmt, Args): the platform's formatting over the elements of Args (a
+// script array, a variant array or a single value).
+void AppendFormatArgument(const Variant& E, std::vector<Variant>& Keep, std::vector<TVarRec>& Out) {
+  const Variant& v = *Dereference(&E);
+  switch (v.VType) {
+    case varByte: case varShortInt: case varSmallint: case varWord: case varInteger:
+      Out.emplace_back(int(VarToInt(v)));
+      return;
+    case varLongWord: case varInt64: Out.emplace_back(static_cast<long long>(VarToInt64(v))); return;
+    case varSingle: case varDouble: case varDate: Out.emplace_back(VarToDouble(v)); return;
+    case varBoolean: Out.emplace_back(v.VBoolean != 0); return;
+    default: break;
+  }
+  if (VarIsStr(v) || IsUndefined(v)) {
+    Out.emplace_back(VarToStr(v));
+    return;
+  }
+  Keep.push_back(v);
+  Out.emplace_back(static_cast<const Variant&>(Keep.back()));
+}
+
+void StdFormat(TZELMethodBody& B) {
+  const Variant& args = Arg(B, 1);
+  std::vector<Variant> keep;
+  std::vector<TVarRec> recs;
+  if (TZELArray* a = ValueToArray(args)) {
+    keep.reserve(size_t(a->Count));
+    for (Integer i = 0; i < a->Count; ++i) AppendFormatArgument(a->At(i), keep, recs);
+  } else if (VarIsArray(args)) {
+    keep.reserve(size_t(VarArrayHighBound(args, 1) - VarArrayLowBound(args, 1) + 1));
+    for (Integer i = VarArrayLowBound(args, 1); i <= VarArrayHighBound(args, 1); ++i)
+      AppendFormatArgument(VarArrayGet(args, {i}), keep, recs);
+  } else if (!IsUndefined(args)) {
+    keep.reserve(1);
+    AppendFormatArgument(args, keep, recs);
+  }
+  Return(B, Variant(Format(VarToStr(Arg(B)), recs)));
+}
+
 void Constant(const Char* Name, const Variant& V) { RegisterVariantConstant(Name, V, -1); }
 
+// The class records from C up to the root.
+template <class F>
+bool EachAncestor(TZelScripter& S, const TZELClassRec* C, F Visit) {
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = S.AncestorOf(C))
+    if (Visit(C)) return true;
+  return false;
+}
+
 }  // namespace
+
+namespace {
+const Char* const RootMethodNames[] = {u"ClassType", u"ClassParent", u"InheritsFrom", u"InstanceSize", u"ClassInfo"};
+}
+
+// The name of the type symbol pushed as the first argument of the current call,
+// Fallback when the argument is not a type.
+String PushedTypeName(TZelScripter& S, TZELCode& C, const String& Fallback) {
+  const Integer callee = C.Current().Arg1;
+  TZELSymbolTable& T = *S.SymbolTable();
+  for (Integer p = C.N - 1; p >= 1 && p >= C.N - 8 && C.Item(p).Op != OP_SEPARATOR; --p) {
+    const TZelInstruction& I = C.Item(p);
+    if (I.Op == OP_PUSH && I.Res == callee && I.Arg2 == 1)
+      return I.Arg1 > 0 && T.Kind(I.Arg1) == KindTYPE ? T.NameText(I.Arg1) : Fallback;
+  }
+  return Fallback;
+}
+
+// The indexes an open array of Integer holds: a script array, a variant array
+// or a single number.
+std::vector<Integer> IndexList(const Variant& V) {
+  std::vector<Integer> out;
+  if (TZELArray* a = ValueToArray(V)) {
+    for (Integer i = 0; i < a->Count; ++i) out.push_back(VarToInt(*Dereference(&a->At(i))));
+  } else if (VarIsArray(V)) {
+    for (Integer i = VarArrayLowBound(V, 1); i <= VarArrayHighBound(V, 1); ++i) out.push_back(VarToInt(VarArrayGet(V, {i})));
+  } else {
+    out.push_back(VarToInt(V));
+  }
+  return out;
+}
+
+bool IsRootMethodName(const String& Name) {
+  for (const Char* n : RootMethodNames)
+    if (SameText(Name, n)) return true;
+  return false;
+}
+
+bool CallRootMethod(TZelScripter& S, TZELCode& C, TZELScriptObject* O, const String& Name, Integer ArgCount,
+                    Integer ResultId) {
+  enum { rmClassType, rmClassParent, rmInheritsFrom, rmInstanceSize, rmClassInfo, rmNone } which = rmNone;
+  for (Integer i = 0; i < 5; ++i)
+    if (SameText(Name, RootMethodNames[i])) which = decltype(which)(i);
+  if (which == rmNone || ArgCount != (which == rmInheritsFrom ? 1 : 0)) return false;
+  TZELClassRec* rec = O->ClassRec;
+  TObject* instance = O->Instance && IsLiveObject(O->Instance) ? O->Instance : nullptr;
+  Variant r;
+  switch (which) {
+    case rmClassType:
+      if (!rec) return false;
+      r = O->IsClassObject ? O->ToValue() : S.ClassObjectValue(rec);
+      break;
+    case rmClassParent:
+      if (!rec) return false;
+      if (TZELClassRec* up = S.AncestorOf(rec)) r = S.ClassObjectValue(up);
+      break;
+    case rmInheritsFrom: {
+      Variant a;
+      C.PopValue(a);
+      TZELScriptObject* k = ValueToObject(a);
+      String target = k && S.ScriptObjects().IsAlive(k) && k->ClassRec ? k->ClassRec->Name : VarToStr(a);
+      // A class named directly (InheritsFrom(TBase)) is pushed as its type
+      // symbol, which holds no value.
+      if (!k) target = PushedTypeName(S, C, target);
+      bool yes = EachAncestor(S, rec, [&](const TZELClassRec* X) { return SameText(X->Name, target); });
+      for (TClass h = instance ? instance->ClassType() : nullptr; h && !yes; h = h->Parent)
+        yes = SameText(String(h->Name), target);
+      r = Variant(yes);
+      break;
+    }
+    case rmInstanceSize: {
+      // A root instance holds a class reference; each field a Variant.
+      Integer fields = 0;
+      EachAncestor(S, rec, [&](const TZELClassRec* X) {
+        for (const TZELMemberRec& m : X->Members)
+          if (m.Id > 0 && S.SymbolTable()->Kind(m.Id) == KindVAR) ++fields;
+        return false;
+      });
+      r = Variant(Integer(4 + 16 * fields));
+      break;
+    }
+    default:
+      r = Variant(rec ? S.ClassObjectValue(rec) : Variant());
+      break;
+  }
+  S.SymbolTable()->SetKind(ResultId, KindVAR);
+  *S.SymbolTable()->OwnSlot(ResultId) = r;
+  ++C.N;
+  return true;
+}
 
 void RegisterStandardNamespace() {
   for (auto [name, target] : {std::pair{u"Longint", u"Integer"}, {u"LongWord", u"Cardinal"}, {u"DWord", u"LongWord"},
@@ -133,7 +288,8 @@ void RegisterStandardNamespace() {
     const Char* Name;
     TZELStdRoutine F;
     Integer Params;
-  } routines[] = {{u"Dump", &StdDump, 0},
+  } routines[] = {{u"ZelArray", &StdZelArray, -1},
+                  {u"Dump", &StdDump, 0},
                   {u"IOResult", &StdIOResult, 0},
                   {u"ScriptObjectListCount", &StdScriptObjectListCount, 0},
                   {u"Destroy", &StdDestroy, 1},
@@ -144,6 +300,10 @@ void RegisterStandardNamespace() {
                   {u"Assigned", &StdAssigned, 1},
                   {u"Keep", &StdDoNotDestroy, 1},
                   {u"CreateArray", &StdCreateArray, 1},
+                  // Length and SetLength serve strings and arrays alike.
+                  {u"Length", nullptr, 0},
+                  {u"SetLength", nullptr, 0},
+                  {u"HasProperty", &StdHasProperty, 1},
                   {u"PropExists", &StdPropExists, 2},
                   {u"toInteger", &StdToInteger, 1},
                   {u"toString", &StdToString, 1},
@@ -158,10 +318,15 @@ void RegisterStandardNamespace() {
                   {u"isVBArray", &StdIsVBArray, 1},
                   {u"Prev", &StdPred, 1},
                   {u"Pred", &StdPred, 1},
-                  {u"Succ", &StdSucc, 1}};
-  for (const auto& r : routines) RegisterStdRoutine(r.Name, r.F, r.Params, -1);
-  // SetLength, Length, High and Low serve strings and arrays alike.
-  RegisterArrayRoutines();
+                  {u"Succ", &StdSucc, 1},
+                  {u"Low", nullptr, 0},
+                  {u"High", nullptr, 0}};
+  for (const auto& r : routines) {
+    if (r.F)
+      RegisterStdRoutine(r.Name, r.F, r.Params, -1);
+    else
+      RegisterArrayRoutine(r.Name);
+  }
   Constant(u"null", Variant());
   Constant(u"MaxInt", Variant(Integer(2147483647)));
   Constant(u"DEFAULT_CHARSET", Variant(Byte(1)));
@@ -176,5 +341,35 @@ void RegisterStandardNamespace() {
   for (Integer i = 0; i < 14; ++i) Constant(vars[i], Variant(Byte(i)));
   const Char* wide[] = {u"varShortInt", u"varByte", u"varWord", u"varLongWord", u"varInt64"};
   for (Integer i = 0; i < 5; ++i) Constant(wide[i], Variant(Byte(16 + i)));
+  RegisterStdRoutine(u"Format", &StdFormat, 2, -1);
   StandardDefinitionCount = GlobalDefinitions->Count();
+}
+
+bool CallArrayMethod(TZelScripter& S, TZELCode& C, TZELArray& A, const String& Name, Integer ArgCount,
+                     Integer ResultId) {
+  static const struct {
+    const Char* Name;
+    Integer Args;
+  } methods[] = {{u"Get", 1}, {u"Put", 2}, {u"ClearIndexes", 0}, {u"AddIndex", 1}, {u"_Get", 0}, {u"_Put", 1}};
+  Integer which = -1;
+  for (Integer i = 0; i < 6; ++i)
+    if (SameText(Name, methods[i].Name) && ArgCount == methods[i].Args) which = i;
+  if (which < 0) return false;
+  Variant a1, a2, r;
+  if (ArgCount == 2) C.PopValue(a2);
+  if (ArgCount >= 1) C.PopValue(a1);
+  switch (which) {
+    case 0: A.Get(IndexList(a1), r); break;
+    case 1: A.Put(IndexList(a1), a2); break;
+    case 2: A.ClearIndexes(); break;
+    case 3: r = Variant(A.AddIndex(VarToInt(a1))); break;
+    case 4: A.GetCurrent(r); break;
+    default: A.PutCurrent(a1); break;
+  }
+  if (ResultId != 0) {
+    S.SymbolTable()->SetKind(ResultId, KindVAR);
+    *S.SymbolTable()->OwnSlot(ResultId) = r;
+  }
+  ++C.N;
+  return true;
 }

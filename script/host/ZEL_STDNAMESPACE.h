@@ -5,7 +5,23 @@
 // (StandardDefinitionCount counts them).
 #pragma once
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Units.h"
 
+class TZELCode;
+class TZelScripter;
+class TZELScriptObject;
+class TZELArray;
+
 void RegisterStandardNamespace();
+// The root class's methods every object answers (ClassType, ClassParent,
+// InheritsFrom, InstanceSize, ClassInfo) when its class declares none of that
+// name; false when Name is none of them or the arguments do not fit.
+bool IsRootMethodName(const String& Name);
+bool CallRootMethod(TZelScripter& S, TZELCode& C, TZELScriptObject* O, const String& Name, Integer ArgCount,
+                    Integer ResultId);
 inline constexpr TUnitInfo StandardNamespaceUnit = {"ZEL_STDNAMESPACE", &RegisterStandardNamespace, nullptr};
+// The array class's methods on a script array (Get, Put, ClearIndexes, AddIndex,
+// _Get, _Put); false when Name is none of them.
+bool CallArrayMethod(TZelScripter& S, TZELCode& C, TZELArray& A, const String& Name, Integer ArgCount,
+                     Integer ResultId);

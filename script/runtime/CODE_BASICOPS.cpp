@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "script/host/ZEL_ARRAYS.h"
+#include "script/runtime/CODE_EXOPS.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void Binary(TZELCode& C, F Op) {
     Op(r2, a, b);
     S.PutValue(I.Res, r2);
   }
+  NotifyChangedVariable(C);
   ++C.N;
 }
 
@@ -54,6 +56,7 @@ void Unary(TZELCode& C, F Op) {
   Variant r;
   Op(r, a);
   S.PutValue(I.Res, r);
+  NotifyChangedVariable(C);
   ++C.N;
 }
 
@@ -70,6 +73,10 @@ void HandleAssign(TZELCode& C) {
     C.Scripter()->CopyValue(*src, copied);
     src = &copied;
   }
+  if (VarIsStr(*src) && I.Arg1 > 0 && S.Cnt(I.Arg1) > 0 && S.TypeOf(I.Arg1) == typeSTRING) {
+    copied = CutToShortString(S, I.Arg1, *src);
+    src = &copied;
+  }
   const Variant& v = *src;
   if (Variant* r = Target(S, I.Arg1)) {
     if (r != &v) *r = v;
@@ -77,6 +84,7 @@ void HandleAssign(TZELCode& C) {
     Variant copy = v;
     S.PutValue(I.Arg1, copy);
   }
+  NotifyChangedVariable(C);
   ++C.N;
 }
 

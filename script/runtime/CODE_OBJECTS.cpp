@@ -452,6 +452,9 @@ void HandleAssignAddress(TZELCode& C) {
       RaiseScriptFailure(errFunctionNotFound, {T.NameText(a)});
     }
   }
+  // A pointer variable that already refers somewhere is pointed elsewhere, not
+  // written through.
+  if (IsReference(v) && T.Kind(I.Res) != KindREF) T.ClearValue(I.Res);
   T.PutValue(I.Res, v);
   ++C.N;
 }

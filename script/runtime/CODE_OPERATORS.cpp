@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "script/host/ZEL_ARRAYS.h"
+#include "script/runtime/CODE_EXOPS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 namespace {
@@ -17,6 +18,7 @@ const Variant& Operand(TZELCode& C, Integer Id, Variant& Tmp) {
 
 void Store(TZELCode& C, const Variant& V) {
   C.Symbols()->PutValue(C.Current().Res, V);
+  NotifyChangedVariable(C);
   ++C.N;
 }
 

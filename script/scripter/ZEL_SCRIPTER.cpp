@@ -1,5 +1,7 @@
 #include "script/scripter/ZEL_SCRIPTER.h"
 
+#include "script/host/ZEL_STDNAMESPACE.h"
+
 #include "script/host/ZEL_ARRAYS.h"
 #include "script/host/ZEL_EVENTS.h"
 #include "script/scripter/ZelScripter.h"
@@ -540,6 +542,12 @@ void TZelScripter::ShowError() {
 
 void TZelScripter::RunTerminated() {}
 
+// Compiler temporaries carry a "$" in their names and are not announced.
+void TZelScripter::ChangedVariable(Integer Id) {
+  if (!FOnChangedVariable || SymbolTable()->NameText(Id).find(u'$') != String::npos) return;
+  FOnChangedVariable(this, Id);
+}
+
 String TZelScripter::ModuleName(Integer Index) {
   TZELModule* m = FModules.Items(Index);
   return m ? m->Name : String();
@@ -1065,6 +1073,10 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
+  if (!m && CallRootMethod(*this, C, o, Names()->Strings(nameId), ArgCount, ResultId)) return true;
+  if (auto* arr = dynamic_cast<TZELArray*>(o->Instance);
+      !m && arr && CallArrayMethod(*this, C, *arr, Names()->Strings(nameId), ArgCount, ResultId))
+    return true;
   if (!m && ArgCount == 0 && SameText(Names()->Strings(nameId), u"ClassName")) {
     // The class of the object as the script sees it: a script class reports
     // its own name, also when it descends from a host class.

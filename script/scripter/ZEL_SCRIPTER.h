@@ -238,6 +238,7 @@ class TZelScripter : public TZELBaseScripter {
   void SetError(const String& Message, Integer CodePos) override;
   void ClearError() override;
   void RunTerminated() override;
+  void ChangedVariable(Integer Id) override;
   void DoPrint(const String& Text) override;
   String ValueToText(const Variant& V) override;
   void GetMember(const Variant& Obj, Integer NameId, Variant& Result) override;

@@ -1,0 +1,20 @@
+#pragma once
+
+// The script-semantics forms of the operators ("+(ex)", "<(ex)", ...), which the
+// parser emits when a language switches its JavaScript operators on: operands
+// go through the script conversions, texts concatenate, dates add numbers, NaN
+// propagates and a pair of script objects is first offered to an operator
+// method of the left object ("op_Addition", ...). Also the dereference (GET
+// TERMINAL), the result assignment :=(RES) and the changed-variable
+// announcement every value-writing handler makes.
+#include "script/core/BASE_CODE.h"
+
+// Tells the scripter's OnChangedVariable about the write of the current
+// instruction's Res, unless it is a compiler temporary (a name with a "$").
+void NotifyChangedVariable(TZELCode& C);
+
+// A text assigned to a short string variable (declared string[N]) keeps its
+// first N characters.
+Variant CutToShortString(TZELSymbolTable& T, Integer Id, const Variant& V);
+
+void RegisterExOperatorHandlers();

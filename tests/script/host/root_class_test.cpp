@@ -1,0 +1,63 @@
+// The standard namespace's root class methods, TGUID, the array class's
+// methods and Format, used from scripts.
+#include <gtest/gtest.h>
+
+#include "tests/script/scripter/ScripterFixture.h"
+
+namespace {
+
+struct TStdCase {
+  const char* Name;
+  const char16_t* Program;
+  const char16_t* Expected;
+};
+
+class StandardNamespace : public ::testing::TestWithParam<TStdCase> {};
+
+TEST_P(StandardNamespace, RunsFromScripts) {
+  TScripterFixture f;
+  EXPECT_EQ(StringToUtf8(f.Run(GetParam().Program)), StringToUtf8(GetParam().Expected));
+}
+
+const TStdCase Cases[] = {
+    {"root_class_methods",
+     u"type TA = class end; TB = class(TA) end;\r\n"
+     u"var a: TA; b: TB; begin a := TA.Create; b := TB.Create; print a.ClassName; print b.ClassName;\r\n"
+     u"print b.InheritsFrom(TA); print a.InheritsFrom(TB); print b.ClassParent.ClassName; print TB.ClassName;\r\n"
+     u"print b.ClassType.ClassName; a.Free; b.Destroy; end.",
+     u"TA\nTB\nTrue\nFalse\nTA\nTB\nTB\n"},
+    {"class_type_and_instance_size",
+     u"type TA = class X, Y: Integer; end; TB = class(TA) Z: String; end;\r\n"
+     u"var a: TA; b: TB; begin a := TA.Create; b := TB.Create; print b.ClassType.ClassName; print b.ClassType.InheritsFrom(TA); "
+     u"print a.InstanceSize < b.InstanceSize; print b.InheritsFrom(b.ClassType); "
+     u"print b.ClassParent.InheritsFrom(TB); end.",
+     u"TB\nTrue\nTrue\nTrue\nFalse\n"},
+    {"format",
+     u"var i: Integer; begin i := 42; print Format('%d-%s', [i, 'x']); print Format('%5.2f|', [3.14159]); "
+     u"print Format('%x %u %%', [255, 7]); print Format('%-4s|%3d', ['ab', 5]); "
+     u"print Format('no args', []); end.",
+     u"42-x\n 3.14|\nFF 7 %\nab  |  5\nno args\n"},
+    {"total_allocated_grows_with_allocations",
+     u"var a, b: Variant; begin a := GetTotalAllocated(); b := ZelArray(100000); print GetTotalAllocated() - a > 1000000; "
+     u"end.",
+     u"True\n"},
+    {"zel_array_and_has_property",
+     u"var a, b: Variant; g: Integer; begin a := ZelArray(3, 2); print isZelArray(a); "
+     u"print High(a); print Low(a); a[2, 1] := 'x'; print a[2, 1]; b := ZelArray(); print isZelArray(b); "
+     u"print HasProperty('g'); print HasProperty('nothing'); end.",
+     u"True\n2\n0\nx\nTrue\nTrue\nFalse\n"},
+    {"array_class_methods",
+     u"var a: Variant; begin a := ZelArray(3, 2); a.Put([2, 1], 'x'); print a.Get([2, 1]); print a[2, 1];\r\n"
+     u"a.ClearIndexes; print a.AddIndex(1); print a.AddIndex(0); a._Put(7); print a[1, 0]; print a._Get;\r\n"
+     u"try a.Get([3, 0]); except print 'range'; end; end.",
+     u"x\nx\n0\n1\n7\n7\nrange\n"},
+    {"format_errors_are_catchable",
+     u"begin try print Format('%d', ['x']); except print 'bad'; end; "
+     u"try print Format('%d %d', [1]); except print 'short'; end; end.",
+     u"bad\nshort\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Scripts, StandardNamespace, ::testing::ValuesIn(Cases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
