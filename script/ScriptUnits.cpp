@@ -3,6 +3,7 @@
 #include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_STDNAMESPACE.h"
 #include "script/imports/IMP_Controls.h"
+#include "script/imports/IMP_Forms.h"
 #include "script/imports/IMP_Pascal.h"
 #include "script/imports/IMP_StdCtrls.h"
 #include "script/imports/IMP_dialogs.h"
@@ -20,6 +21,7 @@ void InitScriptUnits() {
       ImportTypesUnit,
       ImportStdCtrlsUnit,
       ImportControlsUnit,
+      ImportFormsUnit,
       ImportDialogsUnit,
   });
 }

@@ -66,7 +66,7 @@ void RegisterImportTypes() {
        {std::pair{u"TPoint", u"Variant"}, {u"TRect", u"Variant"}, {u"TCursor", u"SmallInt"}, {u"TColor", u"Integer"},
         {u"TModalResult", u"Integer"}, {u"TTabOrder", u"SmallInt"}, {u"TImeName", u"String"}, {u"UINT", u"Cardinal"},
         {u"TMessage", u"Variant"}, {u"TMsg", u"Variant"}, {u"TWMKey", u"Variant"}, {u"TKeyboardState", u"Variant"},
-        {u"IOleForm", u"IInterface"}})
+        {u"IOleForm", u"IInterface"}, {u"THelpContext", u"Integer"}})
     AddTypeAlias(name, target);
 }
 
