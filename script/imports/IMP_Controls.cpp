@@ -21,15 +21,16 @@ void GeneratedProperty(TClass Class, const String& Prop, const String& Type, std
   const String cls = String(Class->Name);
   const String getter = cls + u"_Get" + Prop, putter = cls + u"_Put" + Prop;
   const String index = Indexed ? String(u"Index: Integer") : String();
+  const bool writable = Put != nullptr;
   RegisterMethod(Class, u"function " + getter + (Indexed ? u"(" + index + u")" : String()) + u":" + Type + u";",
                  std::move(Get), true);
-  if (Put)
+  if (writable)
     RegisterMethod(Class,
                    u"procedure " + putter + u"(" + (Indexed ? index + u";" : String()) + u"const Value: " + Type +
                        u");",
                    std::move(Put), true);
   RegisterProperty(Class, u"property " + Prop + (Indexed ? u"[" + index + u"]" : String()) + u":" + Type +
-                              u" read " + getter + (Put ? u" write " + putter : String()) + u";");
+                              u" read " + getter + (writable ? u" write " + putter : String()) + u";");
 }
 
 TMessage MessageOf(const Variant& V) {

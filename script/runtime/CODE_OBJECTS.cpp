@@ -346,6 +346,9 @@ void HandlePutProperty(TZELCode& C) {
       // A host property: its write method takes the index arguments and the
       // value, as pushed.
       TZELMethodDefinition* w = prop->WriteMethod;
+      // A read-only property given no more indexes than its own is written itself.
+      if (!w && prop->ReadMethod && prop->ReadMethod->ParamCount >= 0 && argc - 1 <= prop->ReadMethod->ParamCount)
+        RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
       if (argc > 1 && prop->ReadMethod && (!w || (w->ParamCount >= 0 && argc > w->ParamCount))) {
         // More indexes than the property takes: they index the property's
         // value (Items[1] := 'x' writes the list's element); a value that is

@@ -1146,6 +1146,20 @@ TZELDefinition* TZelScripter::DefinitionAt(Integer Index) {
   return GlobalDefinitions && Index < GlobalDefinitions->Count() ? GlobalDefinitions->Records(Index) : nullptr;
 }
 
+Integer TZelScripter::DefinitionKind(Integer Index) {
+  TZELDefinition* d = DefinitionAt(Index);
+  if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  switch (d->Kind) {
+    case dkClass: case dkRTTIType: return KindTYPE;
+    case dkMethod: return KindSUB;
+    case dkProperty: return KindPROP;
+    case dkConstant: return KindHCONST;
+    case dkObject: case dkVirtualObject: return KindHOBJECT;
+    case dkInterfaceVar: return KindHINTF;
+    default: return KindHVAR;
+  }
+}
+
 Variant* TZelScripter::DefinitionValueSlot(Integer Index) {
   TZELDefinition* d = DefinitionAt(Index);
   if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
