@@ -55,6 +55,29 @@ S SetOfMask(Integer Mask) {
 // and LParam.
 TMessage MessageOf(const Variant& V);
 
+// A method taking a window message, called with the message a script gives.
+template <class T, auto Method>
+auto MessageMethod(Variant& Message) {
+  TMessage m = MessageOf(Message);
+  return (SelfAs<T>()->*Method)(m);
+}
+
+// The RTTI type of that name, when the platform declares one.
+void RegisterTypeNamed(const String& Name);
+// "destructor Destroy; override;".
+void RegisterDestroy(TClass Class);
+// A method whose C++ side reaches its object through CurrentSelf.
+template <class F>
+void RegisterWrapped(TClass Class, const String& Header, F* Fn) {
+  RegisterMethod(Class, Header, HostRoutine(Fn), true);
+}
+// A class of the namespace, without members yet.
+template <class T>
+TClass RegisterClassIn(Integer Ns) {
+  RegisterClassType(T::StaticClass(), Ns);
+  return T::StaticClass();
+}
+
 // A member with no meaning on this system; the error names it.
 [[noreturn]] void RaiseNotHere(const String& Name, const String& Why);
 

@@ -22,13 +22,14 @@ void GeneratedProperty(TClass Class, const String& Prop, const String& Type, std
   const String getter = cls + u"_Get" + Prop, putter = cls + u"_Put" + Prop;
   const String index = Indexed ? String(u"Index: Integer") : String();
   const bool writable = Put != nullptr;
-  RegisterMethod(Class, u"function " + getter + (Indexed ? u"(" + index + u")" : String()) + u":" + Type + u";",
+  RegisterMethod(Class,
+                 u"function " + getter + (Indexed ? u"(" + index + u")" : String()) + u":" + Type + u";",
                  std::move(Get), true);
   if (writable)
-    RegisterMethod(Class,
-                   u"procedure " + putter + u"(" + (Indexed ? index + u";" : String()) + u"const Value: " + Type +
-                       u");",
-                   std::move(Put), true);
+    RegisterMethod(
+        Class,
+        u"procedure " + putter + u"(" + (Indexed ? index + u";" : String()) + u"const Value: " + Type + u");",
+        std::move(Put), true);
   RegisterProperty(Class, u"property " + Prop + (Indexed ? u"[" + index + u"]" : String()) + u":" + Type +
                               u" read " + getter + (writable ? u" write " + putter : String()) + u";");
 }
@@ -54,7 +55,17 @@ void RaiseNotHere(const String& Name, const String& Why) {
   RaiseScriptFailure(Name + u" is not available on this system: " + Why);
 }
 
-TObject* ObjectAt(void* P) { return P && IsObjectInstance(P) ? static_cast<TObject*>(P) : nullptr; }
+void RegisterTypeNamed(const String& Name) {
+  if (PTypeInfo t = TypeInfoOf(Name)) RegisterRTTIType(t);
+}
+
+void RegisterDestroy(TClass Class) {
+  RegisterMethod(Class, u"destructor Destroy; override;", nullptr);
+}
+
+TObject* ObjectAt(void* P) {
+  return P && IsObjectInstance(P) ? static_cast<TObject*>(P) : nullptr;
+}
 
 }  // namespace zel_import
 
@@ -63,47 +74,25 @@ void RegisterImportTypes() {
   // of their coordinates ([X, Y], [Left, Top, Right, Bottom]).
   for (const char16_t* h : {u"HWND", u"HDC", u"HIMC", u"HKL", u"HCURSOR", u"HMONITOR", u"HICON", u"HMENU"})
     AddTypeAlias(h, u"Pointer");
-  for (auto [name, target] :
-       {std::pair{u"TPoint", u"Variant"}, {u"TRect", u"Variant"}, {u"TCursor", u"SmallInt"}, {u"TColor", u"Integer"},
-        {u"TModalResult", u"Integer"}, {u"TTabOrder", u"SmallInt"}, {u"TImeName", u"String"}, {u"UINT", u"Cardinal"},
-        {u"TMessage", u"Variant"}, {u"TMsg", u"Variant"}, {u"TWMKey", u"Variant"}, {u"TKeyboardState", u"Variant"},
-        {u"IOleForm", u"IInterface"}, {u"THelpContext", u"Integer"}})
+  for (auto [name, target] : {std::pair{u"TPoint", u"Variant"},
+                              {u"TRect", u"Variant"},
+                              {u"TCursor", u"SmallInt"},
+                              {u"TColor", u"Integer"},
+                              {u"TModalResult", u"Integer"},
+                              {u"TTabOrder", u"SmallInt"},
+                              {u"TImeName", u"String"},
+                              {u"UINT", u"Cardinal"},
+                              {u"TMessage", u"Variant"},
+                              {u"TMsg", u"Variant"},
+                              {u"TWMKey", u"Variant"},
+                              {u"TKeyboardState", u"Variant"},
+                              {u"IOleForm", u"IInterface"},
+                              {u"THelpContext", u"Integer"}})
     AddTypeAlias(name, target);
 }
 
 namespace {
 
-void Type(const char16_t* Name) {
-  if (PTypeInfo t = TypeInfoOf(String(Name))) RegisterRTTIType(t);
-}
-
-void Destroy(TClass C) { RegisterMethod(C, u"destructor Destroy; override;", nullptr); }
-
-// A method whose C++ side reaches its object through CurrentSelf.
-template <class F>
-void Wrapped(TClass C, const char16_t* Header, F* Fn) {
-  RegisterMethod(C, Header, HostRoutine(Fn), true);
-}
-
-template <class T>
-TClass Class(Integer Ns) {
-  RegisterClassType(T::StaticClass(), Ns);
-  return T::StaticClass();
-}
-
-// The untyped message of DefaultHandler and Broadcast.
-void ControlDefaultHandler(Variant& Message) {
-  TMessage m = MessageOf(Message);
-  SelfAs<TControl>()->DefaultHandler(m);
-}
-void WinControlBroadcast(Variant& Message) {
-  TMessage m = MessageOf(Message);
-  SelfAs<TWinControl>()->Broadcast(m);
-}
-void WinControlMouseWheelHandler(Variant& Message) {
-  TMessage m = MessageOf(Message);
-  SelfAs<TWinControl>()->MouseWheelHandler(m);
-}
 // The text buffer routines take a script string in place of the buffer.
 Integer ControlGetTextBuf(String& Buffer, Integer BufSize) {
   std::vector<Char> buf(size_t(std::max<Integer>(BufSize, 1)), Char(0));
@@ -111,7 +100,9 @@ Integer ControlGetTextBuf(String& Buffer, Integer BufSize) {
   Buffer.assign(buf.data(), size_t(std::max<Integer>(n, 0)));
   return n;
 }
-void ControlSetTextBuf(const String& Buffer) { SelfAs<TControl>()->SetTextBuf(Buffer.c_str()); }
+void ControlSetTextBuf(const String& Buffer) {
+  SelfAs<TControl>()->SetTextBuf(Buffer.c_str());
+}
 Integer ControlPerform(Cardinal Msg, Integer WParam, Integer LParam) {
   return Integer(SelfAs<TControl>()->Perform(Msg, WPARAM(std::uint32_t(WParam)), LPARAM(LParam)));
 }
@@ -124,7 +115,9 @@ void ControlPutWindowProc(TObject*) {
   RaiseNotHere(u"TControl_PutWindowProc", u"window procedures are not script values");
 }
 
-TObject* WinControlCreateParented(HWND ParentWindow) { return TWinControl::CreateParented(ParentWindow); }
+TObject* WinControlCreateParented(HWND ParentWindow) {
+  return TWinControl::CreateParented(ParentWindow);
+}
 TObject* WinControlCreateParentedControl(HWND ParentWindow) {
   TObject* self = CurrentSelf();
   return TWinControl::CreateParentedControl(ParentWindow,
@@ -136,7 +129,9 @@ void WinControlGetTabOrderList(TList* List) {
   SelfAs<TWinControl>()->GetTabOrderList(controls);
   for (TWinControl* c : controls) List->Add(c);
 }
-void WinControlPaintTo(HDC DC, Integer X, Integer Y) { SelfAs<TWinControl>()->PaintTo(DC, X, Y); }
+void WinControlPaintTo(HDC DC, Integer X, Integer Y) {
+  SelfAs<TWinControl>()->PaintTo(DC, X, Y);
+}
 
 Boolean HintIsHintMsg(Variant& Msg) {
   const TMessage m = MessageOf(Msg);
@@ -151,17 +146,33 @@ TRect HintCalcHintRect(Integer MaxWidth, const String& AHint, void* AData) {
 }
 
 // Routines.
-TObject* ImpFindControl(HWND Handle) { return FindControl(Handle); }
-TObject* ImpFindVCLWindow(const TPoint& Pos) { return FindVCLWindow(Pos); }
-TObject* ImpFindDragTarget(const TPoint& Pos, Boolean AllowDisabled) { return FindDragTarget(Pos, AllowDisabled); }
-TObject* ImpGetCaptureControl() { return GetCaptureControl(); }
-void ImpSetCaptureControl(TControl* Control) { SetCaptureControl(Control); }
-String ImpCursorToString(TCursor Cursor) { return CursorToString(Cursor); }
-TCursor ImpStringToCursor(const String& S) { return StringToCursor(S); }
+TObject* ImpFindControl(HWND Handle) {
+  return FindControl(Handle);
+}
+TObject* ImpFindVCLWindow(const TPoint& Pos) {
+  return FindVCLWindow(Pos);
+}
+TObject* ImpFindDragTarget(const TPoint& Pos, Boolean AllowDisabled) {
+  return FindDragTarget(Pos, AllowDisabled);
+}
+TObject* ImpGetCaptureControl() {
+  return GetCaptureControl();
+}
+void ImpSetCaptureControl(TControl* Control) {
+  SetCaptureControl(Control);
+}
+String ImpCursorToString(TCursor Cursor) {
+  return CursorToString(Cursor);
+}
+TCursor ImpStringToCursor(const String& S) {
+  return StringToCursor(S);
+}
 void ImpGetCursorValues(TObject*) {
   RaiseNotHere(u"GetCursorValues", u"it calls back a host method; call CursorToString for each cursor value");
 }
-Boolean ImpCursorToIdent(Integer Cursor, String& Ident) { return CursorToIdent(Cursor, Ident); }
+Boolean ImpCursorToIdent(Integer Cursor, String& Ident) {
+  return CursorToIdent(Cursor, Ident);
+}
 Boolean ImpIdentToCursor(const String& Ident, Integer& Cursor) {
   LongInt c = Cursor;
   const Boolean ok = IdentToCursor(Ident, c);
@@ -171,14 +182,30 @@ Boolean ImpIdentToCursor(const String& Ident, Integer& Cursor) {
 Integer ImpInitWndProc(HWND, Integer, Integer, Integer) {
   RaiseNotHere(u"InitWndProc", u"window procedures are called by the window manager, not by scripts");
 }
-void ImpChangeBiDiModeAlignment(TAlignment& Alignment) { ChangeBiDiModeAlignment(Alignment); }
-Integer ImpSendAppMessage(Cardinal Msg, Integer WParam, Integer LParam) { return SendAppMessage(Msg, WParam, LParam); }
-void ImpMoveWindowOrg(HDC DC, Integer DX, Integer DY) { MoveWindowOrg(DC, DX, DY); }
-void ImpSetImeMode(HWND Wnd, TImeMode Mode) { SetImeMode(Wnd, Mode); }
-void ImpSetImeName(const String& Name) { SetImeName(Name); }
-Boolean ImpWin32NLSEnableIME(HWND Wnd, Boolean Enable) { return Win32NLSEnableIME(Wnd, Enable); }
-HIMC ImpImm32GetContext(HWND Wnd) { return Imm32GetContext(Wnd); }
-Boolean ImpImm32ReleaseContext(HWND Wnd, HIMC Imc) { return Imm32ReleaseContext(Wnd, Imc); }
+void ImpChangeBiDiModeAlignment(TAlignment& Alignment) {
+  ChangeBiDiModeAlignment(Alignment);
+}
+Integer ImpSendAppMessage(Cardinal Msg, Integer WParam, Integer LParam) {
+  return SendAppMessage(Msg, WParam, LParam);
+}
+void ImpMoveWindowOrg(HDC DC, Integer DX, Integer DY) {
+  MoveWindowOrg(DC, DX, DY);
+}
+void ImpSetImeMode(HWND Wnd, TImeMode Mode) {
+  SetImeMode(Wnd, Mode);
+}
+void ImpSetImeName(const String& Name) {
+  SetImeName(Name);
+}
+Boolean ImpWin32NLSEnableIME(HWND Wnd, Boolean Enable) {
+  return Win32NLSEnableIME(Wnd, Enable);
+}
+HIMC ImpImm32GetContext(HWND Wnd) {
+  return Imm32GetContext(Wnd);
+}
+Boolean ImpImm32ReleaseContext(HWND Wnd, HIMC Imc) {
+  return Imm32ReleaseContext(Wnd, Imc);
+}
 Boolean ImpImm32GetConversionStatus(HIMC Imc, Cardinal& Conversion, Cardinal& Sentence) {
   DWORD c = Conversion, s = Sentence;
   const Boolean ok = Imm32GetConversionStatus(Imc, c, s);
@@ -189,7 +216,9 @@ Boolean ImpImm32GetConversionStatus(HIMC Imc, Cardinal& Conversion, Cardinal& Se
 Boolean ImpImm32SetConversionStatus(HIMC Imc, Cardinal Conversion, Cardinal Sentence) {
   return Imm32SetConversionStatus(Imc, Conversion, Sentence);
 }
-Boolean ImpImm32SetOpenStatus(HIMC Imc, Boolean Open) { return Imm32SetOpenStatus(Imc, Open); }
+Boolean ImpImm32SetOpenStatus(HIMC Imc, Boolean Open) {
+  return Imm32SetOpenStatus(Imc, Open);
+}
 Boolean ImpImm32SetCompositionWindow(HIMC, TObject*) {
   RaiseNotHere(u"Imm32SetCompositionWindow", u"it reads a raw COMPOSITIONFORM buffer");
 }
@@ -199,20 +228,22 @@ Boolean ImpImm32SetCompositionFont(HIMC, TObject*) {
 Integer ImpImm32GetCompositionString(HIMC, Cardinal, void*, Cardinal) {
   RaiseNotHere(u"Imm32GetCompositionString", u"it writes into a raw buffer");
 }
-Boolean ImpImm32IsIME(HKL Kl) { return Imm32IsIME(Kl); }
+Boolean ImpImm32IsIME(HKL Kl) {
+  return Imm32IsIME(Kl);
+}
 Boolean ImpImm32NotifyIME(HIMC Imc, Cardinal Action, Cardinal Index, Cardinal Value) {
   return Imm32NotifyIME(Imc, Action, Index, Value);
 }
 
 void DeclareMissingTypes() {
   if (!TypeInfoOf(u"TControlState"))
-    DeclareSetType<TControlState>(
-        u"TControlState",
-        DeclareEnumType<TControlStateItem>(u"TControlStateItem",
-                                           {u"csLButtonDown", u"csClicked", u"csPalette", u"csReadingState",
-                                            u"csAlignmentNeeded", u"csFocusing", u"csCreating", u"csPaintCopy",
-                                            u"csCustomPaint", u"csDestroyingHandle", u"csDocking"},
-                                           u"Controls"));
+    DeclareSetType<TControlState>(u"TControlState",
+                                  DeclareEnumType<TControlStateItem>(
+                                      u"TControlStateItem",
+                                      {u"csLButtonDown", u"csClicked", u"csPalette", u"csReadingState",
+                                       u"csAlignmentNeeded", u"csFocusing", u"csCreating", u"csPaintCopy",
+                                       u"csCustomPaint", u"csDestroyingHandle", u"csDocking"},
+                                      u"Controls"));
   if (!TypeInfoOf(u"TControlStyle"))
     DeclareSetType<TControlStyle>(
         u"TControlStyle",
@@ -233,21 +264,29 @@ void RegisterControlsImport() {
   RegisterIntConstant(u"CM_BASE", Integer(CM_BASE), ns);
   RegisterIntConstant(u"CN_BASE", Integer(CN_BASE), ns);
   RegisterIntConstant(u"MrNone", mrNone, ns);
-  for (auto [name, value] : {std::pair{u"mrOk", mrOk}, {u"mrCancel", mrCancel}, {u"mrAbort", mrAbort},
-                             {u"mrRetry", mrRetry}, {u"mrIgnore", mrIgnore}, {u"mrYes", mrYes}, {u"mrNo", mrNo},
-                             {u"mrAll", mrAll}, {u"mrNoToAll", mrNoToAll}, {u"mrYesToAll", mrYesToAll}})
+  for (auto [name, value] : {std::pair{u"mrOk", mrOk},
+                             {u"mrCancel", mrCancel},
+                             {u"mrAbort", mrAbort},
+                             {u"mrRetry", mrRetry},
+                             {u"mrIgnore", mrIgnore},
+                             {u"mrYes", mrYes},
+                             {u"mrNo", mrNo},
+                             {u"mrAll", mrAll},
+                             {u"mrNoToAll", mrNoToAll},
+                             {u"mrYesToAll", mrYesToAll}})
     RegisterIntConstant(name, value, -1);
 
-  Type(u"TDragMessage");
-  Type(u"TAlign");
+  RegisterTypeNamed(u"TDragMessage");
+  RegisterTypeNamed(u"TAlign");
 
   // ---- TDragObject
-  TClass c = Class<TDragObject>(ns);
+  TClass c = RegisterClassIn<TDragObject>(ns);
   RegisterMethod(c, u"procedure Assign(Source: TDragObject); virtual;", HostMethod(&TDragObject::Assign));
   RegisterMethod(c, u"function GetName: string; virtual;", HostMethod(&TDragObject::GetName));
   RegisterMethod(c, u"procedure HideDragImage; virtual;", HostMethod(&TDragObject::HideDragImage));
-  Wrapped(c, u"function Instance: THandle; virtual;",
-          +[]() -> Cardinal { return Cardinal(SelfAs<TDragObject>()->Instance()); });
+  RegisterWrapped(
+      c, u"function Instance: THandle; virtual;",
+      +[]() -> Cardinal { return Cardinal(SelfAs<TDragObject>()->Instance()); });
   RegisterMethod(c, u"procedure ShowDragImage; virtual;", HostMethod(&TDragObject::ShowDragImage));
   RegisterMethod(c, u"constructor Create;", HostRoutine(+[]() -> TObject* { return new TDragObject(); }));
   GeneratedProperty(c, u"Cancelling", u"Boolean", ZEL_GET(TDragObject, Boolean, S->Cancelling),
@@ -258,7 +297,8 @@ void RegisterControlsImport() {
                     ZEL_PUT(TDragObject, const TPoint&, S->DragPos = Value));
   GeneratedProperty(c, u"DragTargetPos", u"TPoint", ZEL_GET(TDragObject, TPoint, S->DragTargetPos),
                     ZEL_PUT(TDragObject, const TPoint&, S->DragTargetPos = Value));
-  GeneratedProperty(c, u"DragTarget", u"Pointer", ZEL_GET(TDragObject, void*, static_cast<TObject*>(S->DragTarget)),
+  GeneratedProperty(c, u"DragTarget", u"Pointer",
+                    ZEL_GET(TDragObject, void*, static_cast<TObject*>(S->DragTarget)),
                     ZEL_PUT(TDragObject, void*, {
                       TControl* t = dynamic_cast<TControl*>(ObjectAt(Value));
                       if (Value && !t) RaiseScriptFailure(u"DragTarget must be a control or nil");
@@ -268,24 +308,28 @@ void RegisterControlsImport() {
   GeneratedProperty(c, u"MouseDeltaY", u"Double", ZEL_GET(TDragObject, Double, S->MouseDeltaY()), nullptr);
 
   // ---- TBaseDragControlObject, TDragControlObject, TDragDockObject
-  c = Class<TBaseDragControlObject>(ns);
-  RegisterMethod(c, u"constructor Create(AControl: TControl); virtual;",
-                 HostRoutine(+[](TControl* AControl) -> TObject* { return new TBaseDragControlObject(AControl); }));
-  RegisterMethod(c, u"procedure Assign(Source: TDragObject); override;", HostMethod(&TBaseDragControlObject::Assign));
+  c = RegisterClassIn<TBaseDragControlObject>(ns);
+  RegisterMethod(
+      c, u"constructor Create(AControl: TControl); virtual;",
+      HostRoutine(+[](TControl* AControl) -> TObject* { return new TBaseDragControlObject(AControl); }));
+  RegisterMethod(c, u"procedure Assign(Source: TDragObject); override;",
+                 HostMethod(&TBaseDragControlObject::Assign));
   GeneratedProperty(c, u"Control", u"TControl", ZEL_GET(TBaseDragControlObject, TControl*, S->Control),
                     ZEL_PUT(TBaseDragControlObject, TControl*, S->Control = Value));
 
-  c = Class<TDragControlObject>(ns);
+  c = RegisterClassIn<TDragControlObject>(ns);
   RegisterMethod(c, u"procedure HideDragImage; override;", HostMethod(&TDragControlObject::HideDragImage));
   RegisterMethod(c, u"procedure ShowDragImage; override;", HostMethod(&TDragControlObject::ShowDragImage));
-  RegisterMethod(c, u"constructor Create(AControl: TControl); virtual;",
-                 HostRoutine(+[](TControl* AControl) -> TObject* { return new TDragControlObject(AControl); }));
+  RegisterMethod(
+      c, u"constructor Create(AControl: TControl); virtual;",
+      HostRoutine(+[](TControl* AControl) -> TObject* { return new TDragControlObject(AControl); }));
 
-  c = Class<TDragDockObject>(ns);
+  c = RegisterClassIn<TDragDockObject>(ns);
   RegisterMethod(c, u"constructor Create(AControl: TControl); override;",
                  HostRoutine(+[](TControl* AControl) -> TObject* { return new TDragDockObject(AControl); }));
-  Destroy(c);
-  RegisterMethod(c, u"procedure Assign(Source: TDragObject); override;", HostMethod(&TDragDockObject::Assign));
+  RegisterDestroy(c);
+  RegisterMethod(c, u"procedure Assign(Source: TDragObject); override;",
+                 HostMethod(&TDragDockObject::Assign));
   GeneratedProperty(c, u"Brush", u"TBrush", ZEL_GET(TDragDockObject, TBrush*, S->Brush()),
                     ZEL_PUT(TDragDockObject, TBrush*, S->SetBrush(Value)));
   GeneratedProperty(c, u"DockRect", u"TRect", ZEL_GET(TDragDockObject, TRect, S->DockRect),
@@ -295,44 +339,49 @@ void RegisterControlsImport() {
                     nullptr);
   GeneratedProperty(c, u"Floating", u"Boolean", ZEL_GET(TDragDockObject, Boolean, S->Floating),
                     ZEL_PUT(TDragDockObject, Boolean, S->Floating = Value));
-  GeneratedProperty(c, u"FrameWidth", u"Integer", ZEL_GET(TDragDockObject, Integer, S->FrameWidth()), nullptr);
+  GeneratedProperty(c, u"FrameWidth", u"Integer", ZEL_GET(TDragDockObject, Integer, S->FrameWidth()),
+                    nullptr);
 
   // ---- TControlCanvas, TControlActionLink, TSizeConstraints
-  c = Class<TControlCanvas>(ns);
-  Destroy(c);
+  c = RegisterClassIn<TControlCanvas>(ns);
+  RegisterDestroy(c);
   RegisterMethod(c, u"procedure FreeHandle;", HostMethod(&TControlCanvas::FreeHandle));
   RegisterMethod(c, u"procedure UpdateTextFlags;", HostMethod(&TControlCanvas::UpdateTextFlags));
   GeneratedProperty(c, u"Control", u"TControl", ZEL_GET(TControlCanvas, TControl*, S->Control()),
                     ZEL_PUT(TControlCanvas, TControl*, S->SetControl(Value)));
 
-  Class<TControlActionLink>(ns);
+  RegisterClassIn<TControlActionLink>(ns);
 
-  c = Class<TSizeConstraints>(ns);
+  c = RegisterClassIn<TSizeConstraints>(ns);
   RegisterMethod(c, u"constructor Create(Control: TControl); virtual;",
                  HostRoutine(+[](TControl* Control) -> TObject* { return new TSizeConstraints(Control); }));
 
-  Type(u"TMouseButton");
-  Type(u"TDragMode");
-  Type(u"TDragState");
-  Type(u"TDragKind");
-  Type(u"TAnchorKind");
-  Type(u"TDockOrientation");
+  RegisterTypeNamed(u"TMouseButton");
+  RegisterTypeNamed(u"TDragMode");
+  RegisterTypeNamed(u"TDragState");
+  RegisterTypeNamed(u"TDragKind");
+  RegisterTypeNamed(u"TAnchorKind");
+  RegisterTypeNamed(u"TDockOrientation");
   // Types of the members below that the headers name.
-  Type(u"TAlignment");
-  Type(u"TBiDiMode");
-  Type(u"TControlState");
-  Type(u"TControlStyle");
+  RegisterTypeNamed(u"TAlignment");
+  RegisterTypeNamed(u"TBiDiMode");
+  RegisterTypeNamed(u"TControlState");
+  RegisterTypeNamed(u"TControlStyle");
 
   // ---- TControl
-  c = Class<TControl>(ns);
+  c = RegisterClassIn<TControl>(ns);
   RegisterCreate<TControl>(c);
-  Destroy(c);
+  RegisterDestroy(c);
   RegisterMethod(c, u"procedure BringToFront;", HostMethod(&TControl::BringToFront));
-  RegisterMethod(c, u"function ClientToScreen(const Point: TPoint): TPoint;", HostMethod(&TControl::ClientToScreen));
-  RegisterMethod(c, u"procedure Dock(NewDockSite: TWinControl; ARect: TRect); dynamic;", HostMethod(&TControl::Dock));
-  Wrapped(c, u"procedure DefaultHandler(var Message); override;", &ControlDefaultHandler);
+  RegisterMethod(c, u"function ClientToScreen(const Point: TPoint): TPoint;",
+                 HostMethod(&TControl::ClientToScreen));
+  RegisterMethod(c, u"procedure Dock(NewDockSite: TWinControl; ARect: TRect); dynamic;",
+                 HostMethod(&TControl::Dock));
+  RegisterWrapped(c, u"procedure DefaultHandler(var Message); override;",
+                  &MessageMethod<TControl, &TControl::DefaultHandler>);
   RegisterMethod(c, u"function Dragging: Boolean;", HostMethod(&TControl::Dragging));
-  RegisterMethod(c, u"procedure DragDrop(Source: TObject; X, Y: Integer); dynamic;", HostMethod(&TControl::DragDrop));
+  RegisterMethod(c, u"procedure DragDrop(Source: TObject; X, Y: Integer); dynamic;",
+                 HostMethod(&TControl::DragDrop));
   RegisterMethod(c, u"function DrawTextBiDiModeFlags(Flags: Longint): Longint;",
                  HostMethod(&TControl::DrawTextBiDiModeFlags));
   RegisterMethod(c, u"function DrawTextBiDiModeFlagsReadingOnly: Longint;",
@@ -342,8 +391,9 @@ void RegisterControlsImport() {
   RegisterMethod(c, u"procedure EndDrag(Drop: Boolean);", HostMethod(&TControl::EndDrag));
   RegisterMethod(c, u"function GetControlsAlignment: TAlignment; dynamic;",
                  HostMethod(&TControl::GetControlsAlignment));
-  RegisterMethod(c, u"function GetParentComponent: TComponent; override;", HostMethod(&TControl::GetParentComponent));
-  Wrapped(c, u"function GetTextBuf(Buffer: PChar; BufSize: Integer): Integer;", &ControlGetTextBuf);
+  RegisterMethod(c, u"function GetParentComponent: TComponent; override;",
+                 HostMethod(&TControl::GetParentComponent));
+  RegisterWrapped(c, u"function GetTextBuf(Buffer: PChar; BufSize: Integer): Integer;", &ControlGetTextBuf);
   RegisterMethod(c, u"function GetTextLen: Integer;", HostMethod(&TControl::GetTextLen));
   RegisterMethod(c, u"function HasParent: Boolean; override;", HostMethod(&TControl::HasParent));
   RegisterMethod(c, u"procedure Hide;", HostMethod(&TControl::Hide));
@@ -351,24 +401,28 @@ void RegisterControlsImport() {
   RegisterMethod(c, u"procedure Invalidate; virtual;", HostMethod(&TControl::Invalidate));
   RegisterMethod(c, u"function IsRightToLeft: Boolean;", HostMethod(&TControl::IsRightToLeft));
   RegisterMethod(c, u"function ManualFloat(ScreenPos: TRect): Boolean;", HostMethod(&TControl::ManualFloat));
-  Wrapped(c, u"function Perform(Msg: Cardinal; WParam, LParam: Longint): Longint;", &ControlPerform);
+  RegisterWrapped(c, u"function Perform(Msg: Cardinal; WParam, LParam: Longint): Longint;", &ControlPerform);
   RegisterMethod(c, u"procedure Refresh;", HostMethod(&TControl::Refresh));
   RegisterMethod(c, u"procedure Repaint; virtual;", HostMethod(&TControl::Repaint));
-  RegisterMethod(c,
-                 u"function ReplaceDockedControl(Control: TControl; NewDockSite: TWinControl;      DropControl: "
-                 u"TControl; ControlSide: TAlign): Boolean;",
-                 HostMethod(&TControl::ReplaceDockedControl));
-  RegisterMethod(c, u"function ScreenToClient(const Point: TPoint): TPoint;", HostMethod(&TControl::ScreenToClient));
+  RegisterMethod(
+      c,
+      u"function ReplaceDockedControl(Control: TControl; NewDockSite: TWinControl;      DropControl: "
+      u"TControl; ControlSide: TAlign): Boolean;",
+      HostMethod(&TControl::ReplaceDockedControl));
+  RegisterMethod(c, u"function ScreenToClient(const Point: TPoint): TPoint;",
+                 HostMethod(&TControl::ScreenToClient));
   RegisterMethod(c, u"procedure SendToBack;", HostMethod(&TControl::SendToBack));
   RegisterMethod(c, u"procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer); virtual;",
                  HostMethod(&TControl::SetBounds));
-  Wrapped(c, u"procedure SetTextBuf(Buffer: PChar);", &ControlSetTextBuf);
+  RegisterWrapped(c, u"procedure SetTextBuf(Buffer: PChar);", &ControlSetTextBuf);
   RegisterMethod(c, u"procedure Show;", HostMethod(&TControl::Show));
   RegisterMethod(c, u"procedure Update; virtual;", HostMethod(&TControl::Update));
   RegisterMethod(c, u"function UseRightToLeftAlignment: Boolean; dynamic;",
                  HostMethod(&TControl::UseRightToLeftAlignment));
-  RegisterMethod(c, u"function UseRightToLeftReading: Boolean;", HostMethod(&TControl::UseRightToLeftReading));
-  RegisterMethod(c, u"function UseRightToLeftScrollBar: Boolean;", HostMethod(&TControl::UseRightToLeftScrollBar));
+  RegisterMethod(c, u"function UseRightToLeftReading: Boolean;",
+                 HostMethod(&TControl::UseRightToLeftReading));
+  RegisterMethod(c, u"function UseRightToLeftScrollBar: Boolean;",
+                 HostMethod(&TControl::UseRightToLeftScrollBar));
   GeneratedProperty(c, u"Action", u"TBasicAction", ZEL_GET(TControl, TBasicAction*, S->GetAction()),
                     ZEL_PUT(TControl, TBasicAction*, S->SetAction(Value)));
   GeneratedProperty(c, u"Align", u"TAlign", ZEL_GET(TControl, TAlign, S->Align()),
@@ -383,11 +437,14 @@ void RegisterControlsImport() {
   GeneratedProperty(c, u"ClientRect", u"TRect", ZEL_GET(TControl, TRect, S->ClientRect()), nullptr);
   GeneratedProperty(c, u"ClientWidth", u"Integer", ZEL_GET(TControl, Integer, S->ClientWidth()),
                     ZEL_PUT(TControl, Integer, S->SetClientWidth(Value)));
-  GeneratedProperty(c, u"Constraints", u"TSizeConstraints", ZEL_GET(TControl, TSizeConstraints*, S->Constraints()),
+  GeneratedProperty(c, u"Constraints", u"TSizeConstraints",
+                    ZEL_GET(TControl, TSizeConstraints*, S->Constraints()),
                     ZEL_PUT(TControl, TSizeConstraints*, S->SetConstraints(Value)));
-  GeneratedProperty(c, u"ControlState", u"TControlState", ZEL_GET(TControl, Integer, SetMask(S->ControlState())),
+  GeneratedProperty(c, u"ControlState", u"TControlState",
+                    ZEL_GET(TControl, Integer, SetMask(S->ControlState())),
                     ZEL_PUT(TControl, Integer, S->SetControlState(SetOfMask<TControlState>(Value))));
-  GeneratedProperty(c, u"ControlStyle", u"TControlStyle", ZEL_GET(TControl, Integer, SetMask(S->ControlStyle())),
+  GeneratedProperty(c, u"ControlStyle", u"TControlStyle",
+                    ZEL_GET(TControl, Integer, SetMask(S->ControlStyle())),
                     ZEL_PUT(TControl, Integer, S->SetControlStyle(SetOfMask<TControlStyle>(Value))));
   GeneratedProperty(c, u"DockOrientation", u"TDockOrientation",
                     ZEL_GET(TControl, TDockOrientation, S->DockOrientation()),
@@ -416,39 +473,45 @@ void RegisterControlsImport() {
   GeneratedProperty(c, u"WindowProc", u"TWndMethod", HostRoutine(&ControlGetWindowProc),
                     HostRoutine(&ControlPutWindowProc));
 
-  Class<TWinControlActionLink>(ns);
+  RegisterClassIn<TWinControlActionLink>(ns);
 
-  Type(u"TImeMode");
-  Type(u"TBevelCut");
-  Type(u"TBevelEdge");
-  Type(u"TBevelKind");
+  RegisterTypeNamed(u"TImeMode");
+  RegisterTypeNamed(u"TBevelCut");
+  RegisterTypeNamed(u"TBevelEdge");
+  RegisterTypeNamed(u"TBevelKind");
 
   // ---- TWinControl
-  c = Class<TWinControl>(ns);
+  c = RegisterClassIn<TWinControl>(ns);
   RegisterCreate<TWinControl>(c);
-  RegisterMethod(c, u"constructor CreateParented(ParentWindow: HWnd);", HostRoutine(&WinControlCreateParented));
-  Wrapped(c, u"function CreateParentedControl(ParentWindow: HWnd): TWinControl;", &WinControlCreateParentedControl);
-  Destroy(c);
-  Wrapped(c, u"procedure Broadcast(var Message);", &WinControlBroadcast);
+  RegisterMethod(c, u"constructor CreateParented(ParentWindow: HWnd);",
+                 HostRoutine(&WinControlCreateParented));
+  RegisterWrapped(c, u"function CreateParentedControl(ParentWindow: HWnd): TWinControl;",
+                  &WinControlCreateParentedControl);
+  RegisterDestroy(c);
+  RegisterWrapped(c, u"procedure Broadcast(var Message);",
+                  &MessageMethod<TWinControl, &TWinControl::Broadcast>);
   RegisterMethod(c, u"function CanFocus: Boolean; dynamic;", HostMethod(&TWinControl::CanFocus));
   RegisterMethod(c, u"function ContainsControl(Control: TControl): Boolean;",
                  HostMethod(&TWinControl::ContainsControl));
-  Wrapped(c, u"procedure DefaultHandler(var Message); override;", &ControlDefaultHandler);
+  RegisterWrapped(c, u"procedure DefaultHandler(var Message); override;",
+                  &MessageMethod<TControl, &TControl::DefaultHandler>);
   RegisterMethod(c, u"procedure DisableAlign;", HostMethod(&TWinControl::DisableAlign));
   RegisterMethod(c, u"procedure DockDrop(Source: TDragDockObject; X, Y: Integer); dynamic;",
                  HostMethod(&TWinControl::DockDrop));
   RegisterMethod(c, u"procedure EnableAlign;", HostMethod(&TWinControl::EnableAlign));
   RegisterMethod(c, u"function FindChildControl(const ControlName: string): TControl;",
                  HostMethod(&TWinControl::FindChildControl));
-  RegisterMethod(c, u"procedure FlipChildren(AllLevels: Boolean); dynamic;", HostMethod(&TWinControl::FlipChildren));
+  RegisterMethod(c, u"procedure FlipChildren(AllLevels: Boolean); dynamic;",
+                 HostMethod(&TWinControl::FlipChildren));
   RegisterMethod(c, u"function Focused: Boolean; dynamic;", HostMethod(&TWinControl::Focused));
-  Wrapped(c, u"procedure GetTabOrderList(List: TList); dynamic;", &WinControlGetTabOrderList);
+  RegisterWrapped(c, u"procedure GetTabOrderList(List: TList); dynamic;", &WinControlGetTabOrderList);
   RegisterMethod(c, u"function HandleAllocated: Boolean;", HostMethod(&TWinControl::HandleAllocated));
   RegisterMethod(c, u"procedure HandleNeeded;", HostMethod(&TWinControl::HandleNeeded));
   RegisterMethod(c, u"procedure InsertControl(AControl: TControl);", HostMethod(&TWinControl::InsertControl));
   RegisterMethod(c, u"procedure Invalidate; override;", HostMethod(&TWinControl::Invalidate));
-  Wrapped(c, u"procedure MouseWheelHandler(var Message: TMessage); dynamic;", &WinControlMouseWheelHandler);
-  Wrapped(c, u"procedure PaintTo(DC: HDC; X, Y: Integer);", &WinControlPaintTo);
+  RegisterWrapped(c, u"procedure MouseWheelHandler(var Message: TMessage); dynamic;",
+                  &MessageMethod<TControl, &TControl::MouseWheelHandler>);
+  RegisterWrapped(c, u"procedure PaintTo(DC: HDC; X, Y: Integer);", &WinControlPaintTo);
   RegisterMethod(c, u"procedure RemoveControl(AControl: TControl);", HostMethod(&TWinControl::RemoveControl));
   RegisterMethod(c, u"procedure Realign;", HostMethod(&TWinControl::Realign));
   RegisterMethod(c, u"procedure Repaint; override;", HostMethod(&TWinControl::Repaint));
@@ -459,7 +522,8 @@ void RegisterControlsImport() {
   RegisterMethod(c, u"procedure SetFocus; virtual;", HostMethod(&TWinControl::SetFocus));
   RegisterMethod(c, u"procedure Update; override;", HostMethod(&TWinControl::Update));
   RegisterMethod(c, u"procedure UpdateControlState;", HostMethod(&TWinControl::UpdateControlState));
-  GeneratedProperty(c, u"DockClientCount", u"Integer", ZEL_GET(TWinControl, Integer, S->DockClientCount()), nullptr);
+  GeneratedProperty(c, u"DockClientCount", u"Integer", ZEL_GET(TWinControl, Integer, S->DockClientCount()),
+                    nullptr);
   GeneratedProperty(c, u"DockClients", u"TControl", ZEL_GET_AT(TWinControl, TControl*, S->DockClients(Index)),
                     nullptr, true);
   GeneratedProperty(c, u"DoubleBuffered", u"Boolean", ZEL_GET(TWinControl, Boolean, S->DoubleBuffered()),
@@ -467,9 +531,10 @@ void RegisterControlsImport() {
   GeneratedProperty(c, u"VisibleDockClientCount", u"Integer",
                     ZEL_GET(TWinControl, Integer, S->VisibleDockClientCount()), nullptr);
   GeneratedProperty(c, u"Brush", u"TBrush", ZEL_GET(TWinControl, TBrush*, S->Brush()), nullptr);
-  GeneratedProperty(c, u"Controls", u"TControl", ZEL_GET_AT(TWinControl, TControl*, S->Controls(Index)), nullptr,
-                    true);
-  GeneratedProperty(c, u"ControlCount", u"Integer", ZEL_GET(TWinControl, Integer, S->ControlCount()), nullptr);
+  GeneratedProperty(c, u"Controls", u"TControl", ZEL_GET_AT(TWinControl, TControl*, S->Controls(Index)),
+                    nullptr, true);
+  GeneratedProperty(c, u"ControlCount", u"Integer", ZEL_GET(TWinControl, Integer, S->ControlCount()),
+                    nullptr);
   GeneratedProperty(c, u"Handle", u"HWnd", ZEL_GET(TWinControl, HWND, S->Handle()), nullptr);
   GeneratedProperty(c, u"ParentWindow", u"HWnd", ZEL_GET(TWinControl, HWND, S->ParentWindow()),
                     ZEL_PUT(TWinControl, HWND, S->SetParentWindow(Value)));
@@ -480,27 +545,30 @@ void RegisterControlsImport() {
                     ZEL_PUT(TWinControl, Boolean, S->SetTabStop(Value)));
 
   // ---- TGraphicControl, TCustomControl, THintWindow
-  c = Class<TGraphicControl>(ns);
+  c = RegisterClassIn<TGraphicControl>(ns);
   RegisterCreate<TGraphicControl>(c);
-  Destroy(c);
-  c = Class<TCustomControl>(ns);
+  RegisterDestroy(c);
+  c = RegisterClassIn<TCustomControl>(ns);
   RegisterCreate<TCustomControl>(c);
-  Destroy(c);
+  RegisterDestroy(c);
 
-  c = Class<THintWindow>(ns);
+  c = RegisterClassIn<THintWindow>(ns);
   RegisterCreate<THintWindow>(c);
   RegisterMethod(c, u"procedure ActivateHint(Rect: TRect; const AHint: string); virtual;",
                  HostMethod(&THintWindow::ActivateHint));
   RegisterMethod(c, u"procedure ActivateHintData(Rect: TRect; const AHint: string; AData: Pointer); virtual;",
                  HostMethod(&THintWindow::ActivateHintData));
-  Wrapped(c, u"function CalcHintRect(MaxWidth: Integer; const AHint: string;      AData: Pointer): TRect; virtual;",
-          &HintCalcHintRect);
-  Wrapped(c, u"function IsHintMsg(var Msg: TMsg): Boolean; virtual;", &HintIsHintMsg);
+  RegisterWrapped(
+      c,
+      u"function CalcHintRect(MaxWidth: Integer; const AHint: string;      AData: Pointer): TRect; virtual;",
+      &HintCalcHintRect);
+  RegisterWrapped(c, u"function IsHintMsg(var Msg: TMsg): Boolean; virtual;", &HintIsHintMsg);
   RegisterMethod(c, u"procedure ReleaseHandle;", HostMethod(&THintWindow::ReleaseHandle));
 
   // ---- TDragImageList, TImageList
-  c = Class<TDragImageList>(ns);
-  RegisterMethod(c, u"function BeginDrag(Window: HWND; X, Y: Integer): Boolean;", HostMethod(&TDragImageList::BeginDrag));
+  c = RegisterClassIn<TDragImageList>(ns);
+  RegisterMethod(c, u"function BeginDrag(Window: HWND; X, Y: Integer): Boolean;",
+                 HostMethod(&TDragImageList::BeginDrag));
   RegisterMethod(c, u"function DragLock(Window: HWND; XPos, YPos: Integer): Boolean;",
                  HostMethod(&TDragImageList::DragLock));
   RegisterMethod(c, u"function DragMove(X, Y: Integer): Boolean;", HostMethod(&TDragImageList::DragMove));
@@ -515,10 +583,10 @@ void RegisterControlsImport() {
                     ZEL_PUT(TDragImageList, Integer, S->SetDragCursor(Value)));
   GeneratedProperty(c, u"Dragging", u"Boolean", ZEL_GET(TDragImageList, Boolean, S->Dragging()), nullptr);
 
-  Class<TImageList>(ns);
+  RegisterClassIn<TImageList>(ns);
 
   // ---- TDockZone, TDockTree
-  c = Class<TDockZone>(ns);
+  c = RegisterClassIn<TDockZone>(ns);
   RegisterMethod(c, u"constructor Create(Tree: TDockTree);",
                  HostRoutine(+[](TDockTree* Tree) -> TObject* { return new TDockZone(Tree); }));
   RegisterMethod(c, u"procedure ResetChildren;", HostMethod(&TDockZone::ResetChildren));
@@ -531,19 +599,19 @@ void RegisterControlsImport() {
   GeneratedProperty(c, u"Top", u"Integer", ZEL_GET(TDockZone, Integer, S->Top()), nullptr);
   GeneratedProperty(c, u"Width", u"Integer", ZEL_GET(TDockZone, Integer, S->Width()), nullptr);
 
-  c = Class<TDockTree>(ns);
+  c = RegisterClassIn<TDockTree>(ns);
   RegisterMethod(c, u"constructor Create(DockSite: TWinControl); virtual;",
                  HostRoutine(+[](TWinControl* DockSite) -> TObject* {
                    if (!DockSite) RaiseScriptFailure(u"A dock tree needs its dock site");
                    return new TDockTree(DockSite);
                  }));
-  Destroy(c);
+  RegisterDestroy(c);
   RegisterMethod(c, u"procedure PaintSite(DC: HDC); virtual;", HostMethod(&TDockTree::PaintSite));
 
   // ---- TMouse
-  c = Class<TMouse>(ns);
+  c = RegisterClassIn<TMouse>(ns);
   RegisterMethod(c, u"constructor Create;", HostRoutine(+[]() -> TObject* { return new TMouse(); }));
-  Destroy(c);
+  RegisterDestroy(c);
   RegisterMethod(c, u"procedure SettingChanged(Setting: Integer);", HostMethod(&TMouse::SettingChanged));
   GeneratedProperty(c, u"Capture", u"HWND", ZEL_GET(TMouse, HWND, S->Capture()),
                     ZEL_PUT(TMouse, HWND, S->SetCapture(Value)));
@@ -556,12 +624,14 @@ void RegisterControlsImport() {
   GeneratedProperty(c, u"MousePresent", u"Boolean", ZEL_GET(TMouse, Boolean, S->MousePresent()), nullptr);
   GeneratedProperty(c, u"RegWheelMessage", u"UINT", ZEL_GET(TMouse, Cardinal, S->RegWheelMessage()), nullptr);
   GeneratedProperty(c, u"WheelPresent", u"Boolean", ZEL_GET(TMouse, Boolean, S->WheelPresent()), nullptr);
-  GeneratedProperty(c, u"WheelScrollLines", u"Integer", ZEL_GET(TMouse, Integer, S->WheelScrollLines()), nullptr);
+  GeneratedProperty(c, u"WheelScrollLines", u"Integer", ZEL_GET(TMouse, Integer, S->WheelScrollLines()),
+                    nullptr);
 
   // ---- routines
   RegisterRoutine(u"function IsDragObject(Sender: TObject): Boolean;", HostRoutine(&IsDragObject), ns);
   RegisterRoutine(u"function FindControl(Handle: HWnd): TWinControl;", HostRoutine(&ImpFindControl), ns);
-  RegisterRoutine(u"function FindVCLWindow(const Pos: TPoint): TWinControl;", HostRoutine(&ImpFindVCLWindow), ns);
+  RegisterRoutine(u"function FindVCLWindow(const Pos: TPoint): TWinControl;", HostRoutine(&ImpFindVCLWindow),
+                  ns);
   RegisterRoutine(u"function FindDragTarget(const Pos: TPoint; AllowDisabled: Boolean): TControl;",
                   HostRoutine(&ImpFindDragTarget), ns);
   RegisterRoutine(u"function GetCaptureControl: TControl;", HostRoutine(&ImpGetCaptureControl), ns);
@@ -576,8 +646,9 @@ void RegisterControlsImport() {
                   HostRoutine(&ImpIdentToCursor), ns);
   RegisterRoutine(u"function GetShortHint(const Hint: string): string;", HostRoutine(&GetShortHint), ns);
   RegisterRoutine(u"function GetLongHint(const Hint: string): string;", HostRoutine(&GetLongHint), ns);
-  RegisterRoutine(u"function InitWndProc(HWindow: HWnd; Message, WParam: Longint;  LParam: Longint): Longint; stdcall;",
-                  HostRoutine(&ImpInitWndProc), ns);
+  RegisterRoutine(
+      u"function InitWndProc(HWindow: HWnd; Message, WParam: Longint;  LParam: Longint): Longint; stdcall;",
+      HostRoutine(&ImpInitWndProc), ns);
   RegisterIntConstant(u"CTL3D_ALL", Integer(CTL3D_ALL), ns);
   RegisterRoutine(u"procedure ChangeBiDiModeAlignment(var Alignment: TAlignment);",
                   HostRoutine(&ImpChangeBiDiModeAlignment), ns);
@@ -602,7 +673,8 @@ void RegisterControlsImport() {
   RegisterRoutine(u"function Imm32SetCompositionFont(hImc: HIMC; lpLogfont: PLOGFONTA): Boolean;",
                   HostRoutine(&ImpImm32SetCompositionFont), ns);
   RegisterRoutine(
-      u"function Imm32GetCompositionString(hImc: HIMC; dWord1: DWORD; lpBuf: pointer; dwBufLen: DWORD): Longint;",
+      u"function Imm32GetCompositionString(hImc: HIMC; dWord1: DWORD; lpBuf: pointer; dwBufLen: DWORD): "
+      u"Longint;",
       HostRoutine(&ImpImm32GetCompositionString), ns);
   RegisterRoutine(u"function Imm32IsIME(hKl: HKL): Boolean;", HostRoutine(&ImpImm32IsIME), ns);
   RegisterRoutine(u"function Imm32NotifyIME(hImc: HIMC; dwAction, dwIndex, dwValue: DWORD): Boolean;",

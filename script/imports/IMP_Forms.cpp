@@ -12,23 +12,6 @@ using namespace zel_import;
 
 namespace {
 
-void Type(const char16_t* Name) {
-  if (PTypeInfo t = TypeInfoOf(String(Name))) RegisterRTTIType(t);
-}
-
-void Destroy(TClass C) { RegisterMethod(C, u"destructor Destroy; override;", nullptr); }
-
-template <class F>
-void Wrapped(TClass C, const char16_t* Header, F* Fn) {
-  RegisterMethod(C, Header, HostRoutine(Fn), true);
-}
-
-template <class T>
-TClass Class(Integer Ns) {
-  RegisterClassType(T::StaticClass(), Ns);
-  return T::StaticClass();
-}
-
 // Enumerations of the unit that no platform member uses; their value names are
 // still constants scripts may use.
 void DeclareMissingTypes() {
@@ -67,24 +50,16 @@ class TCreateFormInvoker : public TZELInvoker {
   }
 };
 
-void FormDefaultHandler(Variant& Message) {
-  TMessage m = MessageOf(Message);
-  SelfAs<TCustomForm>()->DefaultHandler(m);
-}
-void FormMouseWheelHandler(Variant& Message) {
-  TMessage m = MessageOf(Message);
-  SelfAs<TCustomForm>()->MouseWheelHandler(m);
-}
-Boolean FormIsShortCut(Variant& Message) {
-  TMessage m = MessageOf(Message);
-  return SelfAs<TCustomForm>()->IsShortCut(m);
-}
 Boolean FormWantChildKey(TControl* Child, Variant& Message) {
   TMessage m = MessageOf(Message);
   return SelfAs<TCustomForm>()->WantChildKey(Child, m);
 }
-TObject* FormCreateNew(TComponent* AOwner, Integer Dummy) { return new TForm(AOwner, Dummy); }
-TObject* FormGetOleFormObject() { return InterfaceToObject(SelfAs<TCustomForm>()->OleFormObject()); }
+TObject* FormCreateNew(TComponent* AOwner, Integer Dummy) {
+  return new TForm(AOwner, Dummy);
+}
+TObject* FormGetOleFormObject() {
+  return InterfaceToObject(SelfAs<TCustomForm>()->OleFormObject());
+}
 void FormPutOleFormObject(TObject* Value) {
   auto* i = dynamic_cast<IInterface*>(Value);
   if (Value && !i) RaiseScriptFailure(u"OleFormObject must be an interface object or nil");
@@ -106,15 +81,23 @@ void AppUnhookMainWindow(TObject*) {
 Integer AppMessageBox(const String& Text, const String& Caption, Integer Flags) {
   return SelfAs<TApplication>()->MessageBox(Text, Caption, Flags);
 }
-Boolean AppHelpCommand(Integer Command, Integer Data) { return SelfAs<TApplication>()->HelpCommand(Command, Data); }
+Boolean AppHelpCommand(Integer Command, Integer Data) {
+  return SelfAs<TApplication>()->HelpCommand(Command, Data);
+}
 
 // Routines.
-TObject* ImpGetParentForm(TControl* Control) { return GetParentForm(Control); }
-TObject* ImpValidParentForm(TControl* Control) { return ValidParentForm(Control); }
+TObject* ImpGetParentForm(TControl* Control) {
+  return GetParentForm(Control);
+}
+TObject* ImpValidParentForm(TControl* Control) {
+  return ValidParentForm(Control);
+}
 void* ImpMakeObjectInstance(TObject*) {
   RaiseNotHere(u"MakeObjectInstance", u"window procedures are called by the window manager, not by scripts");
 }
-Boolean ImpIsAccel(Word VK, const String& Str) { return IsAccel(VK, Str); }
+Boolean ImpIsAccel(Word VK, const String& Str) {
+  return IsAccel(VK, Str);
+}
 void ImpSetAutoSubClass(Boolean) {
   RaiseNotHere(u"SetAutoSubClass", u"every control draws its own 3-D look; there is no 3-D control library");
 }
@@ -127,14 +110,20 @@ void ImpDoneCtl3D() {
 void ImpInitCtl3D() {
   RaiseNotHere(u"InitCtl3D", u"every control draws its own 3-D look; there is no 3-D control library");
 }
-Integer ImpKeysToShiftState(Word Keys) { return SetMask(KeysToShiftState(Keys)); }
-Integer ImpKeyDataToShiftState(Integer KeyData) { return SetMask(KeyDataToShiftState(KeyData)); }
+Integer ImpKeysToShiftState(Word Keys) {
+  return SetMask(KeysToShiftState(Keys));
+}
+Integer ImpKeyDataToShiftState(Integer KeyData) {
+  return SetMask(KeyDataToShiftState(KeyData));
+}
 Integer ImpKeyboardStateToShiftState(const Variant& KeyboardState) {
   TKeyboardState keys{};
   if (!VarIsArray(KeyboardState)) RaiseScriptFailure(u"A keyboard state is an array of 256 key states");
   const Integer lo = VarArrayLowBound(KeyboardState, 1), hi = VarArrayHighBound(KeyboardState, 1);
-  if (hi - lo + 1 != Integer(keys.size())) RaiseScriptFailure(u"A keyboard state is an array of 256 key states");
-  for (Integer k = 0; k < Integer(keys.size()); ++k) keys[size_t(k)] = Byte(VarToInt(VarArrayGet(KeyboardState, {lo + k})));
+  if (hi - lo + 1 != Integer(keys.size()))
+    RaiseScriptFailure(u"A keyboard state is an array of 256 key states");
+  for (Integer k = 0; k < Integer(keys.size()); ++k)
+    keys[size_t(k)] = Byte(VarToInt(VarArrayGet(KeyboardState, {lo + k})));
   return SetMask(KeyboardStateToShiftState(keys));
 }
 
@@ -144,58 +133,66 @@ void RegisterFormsImport() {
   DeclareMissingTypes();
   const Integer ns = RegisterNamespace(u"Forms", -1);
 
-  Type(u"TScrollBarKind");
-  Type(u"TScrollBarStyle");
+  RegisterTypeNamed(u"TScrollBarKind");
+  RegisterTypeNamed(u"TScrollBarStyle");
 
   // ---- TControlScrollBar
-  TClass c = Class<TControlScrollBar>(ns);
-  RegisterMethod(c, u"procedure Assign(Source: TPersistent); override;", HostMethod(&TControlScrollBar::Assign));
+  TClass c = RegisterClassIn<TControlScrollBar>(ns);
+  RegisterMethod(c, u"procedure Assign(Source: TPersistent); override;",
+                 HostMethod(&TControlScrollBar::Assign));
   RegisterMethod(c, u"procedure ChangeBiDiPosition;", HostMethod(&TControlScrollBar::ChangeBiDiPosition));
-  RegisterMethod(c, u"function IsScrollBarVisible: Boolean;", HostMethod(&TControlScrollBar::IsScrollBarVisible));
-  RegisterMethod(c, u"constructor Create;", HostRoutine(+[]() -> TObject* {
-                   RaiseScriptFailure(u"A scroll bar belongs to its control: use HorzScrollBar or VertScrollBar");
-                 }));
-  GeneratedProperty(c, u"Kind", u"TScrollBarKind", ZEL_GET(TControlScrollBar, TScrollBarKind, S->Kind()), nullptr);
-  GeneratedProperty(c, u"ScrollPos", u"Integer", ZEL_GET(TControlScrollBar, Integer, S->ScrollPos()), nullptr);
+  RegisterMethod(c, u"function IsScrollBarVisible: Boolean;",
+                 HostMethod(&TControlScrollBar::IsScrollBarVisible));
+  RegisterMethod(
+      c, u"constructor Create;", HostRoutine(+[]() -> TObject* {
+        RaiseScriptFailure(u"A scroll bar belongs to its control: use HorzScrollBar or VertScrollBar");
+      }));
+  GeneratedProperty(c, u"Kind", u"TScrollBarKind", ZEL_GET(TControlScrollBar, TScrollBarKind, S->Kind()),
+                    nullptr);
+  GeneratedProperty(c, u"ScrollPos", u"Integer", ZEL_GET(TControlScrollBar, Integer, S->ScrollPos()),
+                    nullptr);
 
-  Type(u"TWindowState");
+  RegisterTypeNamed(u"TWindowState");
 
   // ---- TScrollingWinControl, TScrollBox, frames
-  c = Class<TScrollingWinControl>(ns);
+  c = RegisterClassIn<TScrollingWinControl>(ns);
   RegisterCreate<TScrollingWinControl>(c);
-  Destroy(c);
+  RegisterDestroy(c);
   RegisterMethod(c, u"procedure DisableAutoRange;", HostMethod(&TScrollingWinControl::DisableAutoRange));
   RegisterMethod(c, u"procedure EnableAutoRange;", HostMethod(&TScrollingWinControl::EnableAutoRange));
-  RegisterMethod(c, u"procedure ScrollInView(AControl: TControl);", HostMethod(&TScrollingWinControl::ScrollInView));
+  RegisterMethod(c, u"procedure ScrollInView(AControl: TControl);",
+                 HostMethod(&TScrollingWinControl::ScrollInView));
 
-  c = Class<TScrollBox>(ns);
+  c = RegisterClassIn<TScrollBox>(ns);
   RegisterCreate<TScrollBox>(c);
-  c = Class<TCustomFrame>(ns);
+  c = RegisterClassIn<TCustomFrame>(ns);
   RegisterCreate<TCustomFrame>(c);
-  c = Class<TFrame>(ns);
+  c = RegisterClassIn<TFrame>(ns);
   RegisterCreate<TFrame>(c);
 
-  Type(u"TFormBorderStyle");
-  Type(u"TFormStyle");
-  Type(u"TBorderIcon");
-  Type(u"TPosition");
-  Type(u"TDefaultMonitor");
-  Type(u"TPrintScale");
-  Type(u"TShowAction");
-  Type(u"TTileMode");
-  Type(u"TCloseAction");
-  Type(u"TFormState");
+  RegisterTypeNamed(u"TFormBorderStyle");
+  RegisterTypeNamed(u"TFormStyle");
+  RegisterTypeNamed(u"TBorderIcon");
+  RegisterTypeNamed(u"TPosition");
+  RegisterTypeNamed(u"TDefaultMonitor");
+  RegisterTypeNamed(u"TPrintScale");
+  RegisterTypeNamed(u"TShowAction");
+  RegisterTypeNamed(u"TTileMode");
+  RegisterTypeNamed(u"TCloseAction");
+  RegisterTypeNamed(u"TFormState");
 
   // ---- TCustomForm
-  c = Class<TCustomForm>(ns);
+  c = RegisterClassIn<TCustomForm>(ns);
   RegisterCreate<TCustomForm>(c);
-  RegisterMethod(c, u"constructor CreateNew(AOwner: TComponent; Dummy: Integer);", HostRoutine(&FormCreateNew));
-  Destroy(c);
+  RegisterMethod(c, u"constructor CreateNew(AOwner: TComponent; Dummy: Integer);",
+                 HostRoutine(&FormCreateNew));
+  RegisterDestroy(c);
   RegisterMethod(c, u"procedure AfterConstruction; override;", HostMethod(&TCustomForm::AfterConstruction));
   RegisterMethod(c, u"procedure BeforeDestruction; override;", HostMethod(&TCustomForm::BeforeDestruction));
   RegisterMethod(c, u"procedure Close;", HostMethod(&TCustomForm::Close));
   RegisterMethod(c, u"function CloseQuery: Boolean; virtual;", HostMethod(&TCustomForm::CloseQuery));
-  Wrapped(c, u"procedure DefaultHandler(var Message); override;", &FormDefaultHandler);
+  RegisterWrapped(c, u"procedure DefaultHandler(var Message); override;",
+                  &MessageMethod<TControl, &TControl::DefaultHandler>);
   RegisterMethod(c, u"procedure DefocusControl(Control: TWinControl; Removing: Boolean);",
                  HostMethod(&TCustomForm::DefocusControl));
   RegisterMethod(c, u"procedure Dock(NewDockSite: TWinControl; ARect: TRect); override;",
@@ -203,8 +200,10 @@ void RegisterFormsImport() {
   RegisterMethod(c, u"procedure FocusControl(Control: TWinControl);", HostMethod(&TCustomForm::FocusControl));
   RegisterMethod(c, u"function GetFormImage: TBitmap;", HostMethod(&TCustomForm::GetFormImage));
   RegisterMethod(c, u"procedure Hide;", HostMethod(&TCustomForm::Hide));
-  Wrapped(c, u"function IsShortCut(var Message: TWMKey): Boolean; dynamic;", &FormIsShortCut);
-  Wrapped(c, u"procedure MouseWheelHandler(var Message: TMessage); override;", &FormMouseWheelHandler);
+  RegisterWrapped(c, u"function IsShortCut(var Message: TWMKey): Boolean; dynamic;",
+                  &MessageMethod<TCustomForm, &TCustomForm::IsShortCut>);
+  RegisterWrapped(c, u"procedure MouseWheelHandler(var Message: TMessage); override;",
+                  &MessageMethod<TControl, &TControl::MouseWheelHandler>);
   RegisterMethod(c, u"procedure Print;", HostMethod(&TCustomForm::Print));
   RegisterMethod(c, u"procedure Release;", HostMethod(&TCustomForm::Release));
   RegisterMethod(c, u"procedure SendCancelMode(Sender: TControl);", HostMethod(&TCustomForm::SendCancelMode));
@@ -213,19 +212,23 @@ void RegisterFormsImport() {
                  HostMethod(&TCustomForm::SetFocusedControl));
   RegisterMethod(c, u"procedure Show;", HostMethod(&TCustomForm::Show));
   RegisterMethod(c, u"function ShowModal: Integer; virtual;", HostMethod(&TCustomForm::ShowModal));
-  Wrapped(c, u"function WantChildKey(Child: TControl; var Message: TMessage): Boolean; virtual;", &FormWantChildKey);
+  RegisterWrapped(c, u"function WantChildKey(Child: TControl; var Message: TMessage): Boolean; virtual;",
+                  &FormWantChildKey);
   GeneratedProperty(c, u"Active", u"Boolean", ZEL_GET(TCustomForm, Boolean, S->Active()), nullptr);
-  GeneratedProperty(c, u"ActiveControl", u"TWinControl", ZEL_GET(TCustomForm, TWinControl*, S->ActiveControl()),
+  GeneratedProperty(c, u"ActiveControl", u"TWinControl",
+                    ZEL_GET(TCustomForm, TWinControl*, S->ActiveControl()),
                     ZEL_PUT(TCustomForm, TWinControl*, S->SetActiveControl(Value)));
   GeneratedProperty(c, u"ActiveOleControl", u"TWinControl",
                     ZEL_GET(TCustomForm, TWinControl*, S->ActiveOleControl()),
                     ZEL_PUT(TCustomForm, TWinControl*, S->SetActiveOleControl(Value)));
-  GeneratedProperty(c, u"BorderStyle", u"TFormBorderStyle", ZEL_GET(TCustomForm, TFormBorderStyle, S->BorderStyle()),
+  GeneratedProperty(c, u"BorderStyle", u"TFormBorderStyle",
+                    ZEL_GET(TCustomForm, TFormBorderStyle, S->BorderStyle()),
                     ZEL_PUT(TCustomForm, TFormBorderStyle, S->SetBorderStyle(Value)));
   GeneratedProperty(c, u"Canvas", u"TCanvas", ZEL_GET(TCustomForm, TCanvas*, S->Canvas()), nullptr);
   GeneratedProperty(c, u"DropTarget", u"Boolean", ZEL_GET(TCustomForm, Boolean, S->DropTarget()),
                     ZEL_PUT(TCustomForm, Boolean, S->SetDropTarget(Value)));
-  GeneratedProperty(c, u"FormState", u"TFormState", ZEL_GET(TCustomForm, Integer, SetMask(S->FormState())), nullptr);
+  GeneratedProperty(c, u"FormState", u"TFormState", ZEL_GET(TCustomForm, Integer, SetMask(S->FormState())),
+                    nullptr);
   GeneratedProperty(c, u"HelpFile", u"String", ZEL_GET(TCustomForm, String, S->HelpFile()),
                     ZEL_PUT(TCustomForm, const String&, S->SetHelpFile(Value)));
   GeneratedProperty(c, u"KeyPreview", u"Boolean", ZEL_GET(TCustomForm, Boolean, S->KeyPreview()),
@@ -240,14 +243,15 @@ void RegisterFormsImport() {
   GeneratedProperty(c, u"WindowState", u"TWindowState", ZEL_GET(TCustomForm, TWindowState, S->WindowState()),
                     ZEL_PUT(TCustomForm, TWindowState, S->SetWindowState(Value)));
 
-  Type(u"TActiveFormBorderStyle");
+  RegisterTypeNamed(u"TActiveFormBorderStyle");
 
-  c = Class<TCustomActiveForm>(ns);
+  c = RegisterClassIn<TCustomActiveForm>(ns);
   RegisterCreate<TCustomActiveForm>(c);
-  Wrapped(c, u"function WantChildKey(Child: TControl; var Message: TMessage): Boolean; override;", &FormWantChildKey);
+  RegisterWrapped(c, u"function WantChildKey(Child: TControl; var Message: TMessage): Boolean; override;",
+                  &FormWantChildKey);
 
   // ---- TForm, TCustomDockForm, TDataModule
-  c = Class<TForm>(ns);
+  c = RegisterClassIn<TForm>(ns);
   RegisterMethod(c, u"procedure ArrangeIcons;", HostMethod(&TForm::ArrangeIcons));
   RegisterMethod(c, u"procedure Cascade;", HostMethod(&TForm::Cascade));
   RegisterMethod(c, u"procedure Next;", HostMethod(&TForm::Next));
@@ -255,12 +259,12 @@ void RegisterFormsImport() {
   RegisterMethod(c, u"procedure Tile;", HostMethod(&TForm::Tile));
   RegisterCreate<TForm>(c);
 
-  c = Class<TCustomDockForm>(ns);
+  c = RegisterClassIn<TCustomDockForm>(ns);
   RegisterCreate<TCustomDockForm>(c);
 
-  c = Class<TDataModule>(ns);
+  c = RegisterClassIn<TDataModule>(ns);
   RegisterCreate<TDataModule>(c);
-  Destroy(c);
+  RegisterDestroy(c);
   RegisterMethod(c, u"procedure AfterConstruction; override;", HostMethod(&TDataModule::AfterConstruction));
   RegisterMethod(c, u"procedure BeforeDestruction; override;", HostMethod(&TDataModule::BeforeDestruction));
   GeneratedProperty(c, u"DesignOffset", u"TPoint", ZEL_GET(TDataModule, TPoint, S->DesignOffset),
@@ -269,7 +273,7 @@ void RegisterFormsImport() {
                     ZEL_PUT(TDataModule, const TPoint&, S->DesignSize = Value));
 
   // ---- TMonitor
-  c = Class<TMonitor>(ns);
+  c = RegisterClassIn<TMonitor>(ns);
   RegisterMethod(c, u"constructor Create;", HostRoutine(+[]() -> TObject* { return new TMonitor(); }));
   GeneratedProperty(c, u"Handle", u"HMONITOR", ZEL_GET(TMonitor, HMONITOR, S->Handle()), nullptr);
   GeneratedProperty(c, u"MonitorNum", u"Integer", ZEL_GET(TMonitor, Integer, S->MonitorNum()), nullptr);
@@ -279,30 +283,33 @@ void RegisterFormsImport() {
   GeneratedProperty(c, u"Width", u"Integer", ZEL_GET(TMonitor, Integer, S->Width()), nullptr);
 
   // ---- TScreen
-  c = Class<TScreen>(ns);
+  c = RegisterClassIn<TScreen>(ns);
   RegisterCreate<TScreen>(c);
-  Destroy(c);
+  RegisterDestroy(c);
   RegisterMethod(c, u"procedure DisableAlign;", HostMethod(&TScreen::DisableAlign));
   RegisterMethod(c, u"procedure EnableAlign;", HostMethod(&TScreen::EnableAlign));
   RegisterMethod(c, u"procedure Realign;", HostMethod(&TScreen::Realign));
   RegisterMethod(c, u"procedure ResetFonts;", HostMethod(&TScreen::ResetFonts));
   GeneratedProperty(c, u"ActiveControl", u"TWinControl", ZEL_GET(TScreen, TWinControl*, S->ActiveControl()),
                     nullptr);
-  GeneratedProperty(c, u"ActiveCustomForm", u"TCustomForm", ZEL_GET(TScreen, TCustomForm*, S->ActiveCustomForm()),
-                    nullptr);
+  GeneratedProperty(c, u"ActiveCustomForm", u"TCustomForm",
+                    ZEL_GET(TScreen, TCustomForm*, S->ActiveCustomForm()), nullptr);
   GeneratedProperty(c, u"ActiveForm", u"TForm", ZEL_GET(TScreen, TCustomForm*, S->ActiveForm()), nullptr);
-  GeneratedProperty(c, u"CustomFormCount", u"Integer", ZEL_GET(TScreen, Integer, S->CustomFormCount()), nullptr);
-  GeneratedProperty(c, u"CustomForms", u"TCustomForm", ZEL_GET_AT(TScreen, TCustomForm*, S->CustomForms(Index)),
-                    nullptr, true);
+  GeneratedProperty(c, u"CustomFormCount", u"Integer", ZEL_GET(TScreen, Integer, S->CustomFormCount()),
+                    nullptr);
+  GeneratedProperty(c, u"CustomForms", u"TCustomForm",
+                    ZEL_GET_AT(TScreen, TCustomForm*, S->CustomForms(Index)), nullptr, true);
   GeneratedProperty(c, u"Cursor", u"TCursor", ZEL_GET(TScreen, Integer, S->Cursor()),
                     ZEL_PUT(TScreen, Integer, S->SetCursor(TCursor(Value))));
   GeneratedProperty(c, u"Cursors", u"HCURSOR", ZEL_GET_AT(TScreen, HCURSOR, S->Cursors(TCursor(Index))),
                     ZEL_PUT_AT(TScreen, HCURSOR, S->SetCursors(TCursor(Index), Value)), true);
-  GeneratedProperty(c, u"DataModules", u"TDataModule", ZEL_GET_AT(TScreen, TDataModule*, S->DataModules(Index)),
-                    nullptr, true);
-  GeneratedProperty(c, u"DataModuleCount", u"Integer", ZEL_GET(TScreen, Integer, S->DataModuleCount()), nullptr);
+  GeneratedProperty(c, u"DataModules", u"TDataModule",
+                    ZEL_GET_AT(TScreen, TDataModule*, S->DataModules(Index)), nullptr, true);
+  GeneratedProperty(c, u"DataModuleCount", u"Integer", ZEL_GET(TScreen, Integer, S->DataModuleCount()),
+                    nullptr);
   GeneratedProperty(c, u"MonitorCount", u"Integer", ZEL_GET(TScreen, Integer, S->MonitorCount()), nullptr);
-  GeneratedProperty(c, u"Monitors", u"TMonitor", ZEL_GET_AT(TScreen, TMonitor*, S->Monitors(Index)), nullptr, true);
+  GeneratedProperty(c, u"Monitors", u"TMonitor", ZEL_GET_AT(TScreen, TMonitor*, S->Monitors(Index)), nullptr,
+                    true);
   GeneratedProperty(c, u"DesktopHeight", u"Integer", ZEL_GET(TScreen, Integer, S->DesktopHeight()), nullptr);
   GeneratedProperty(c, u"DesktopLeft", u"Integer", ZEL_GET(TScreen, Integer, S->DesktopLeft()), nullptr);
   GeneratedProperty(c, u"DesktopTop", u"Integer", ZEL_GET(TScreen, Integer, S->DesktopTop()), nullptr);
@@ -323,32 +330,38 @@ void RegisterFormsImport() {
   GeneratedProperty(c, u"PixelsPerInch", u"Integer", ZEL_GET(TScreen, Integer, S->PixelsPerInch()), nullptr);
   GeneratedProperty(c, u"Width", u"Integer", ZEL_GET(TScreen, Integer, S->Width()), nullptr);
 
-  Type(u"TTimerMode");
+  RegisterTypeNamed(u"TTimerMode");
 
   // ---- TApplication
-  c = Class<TApplication>(ns);
+  c = RegisterClassIn<TApplication>(ns);
   RegisterCreate<TApplication>(c);
-  Destroy(c);
+  RegisterDestroy(c);
   RegisterMethod(c, u"procedure ActivateHint(CursorPos: TPoint);", HostMethod(&TApplication::ActivateHint));
   RegisterMethod(c, u"procedure BringToFront;", HostMethod(&TApplication::BringToFront));
-  RegisterMethod(c, u"procedure ControlDestroyed(Control: TControl);", HostMethod(&TApplication::ControlDestroyed));
+  RegisterMethod(c, u"procedure ControlDestroyed(Control: TControl);",
+                 HostMethod(&TApplication::ControlDestroyed));
   RegisterMethod(c, u"procedure CancelHint;", HostMethod(&TApplication::CancelHint));
   RegisterMethod(c, u"procedure CreateForm(InstanceClass: TComponentClass; var Reference);",
                  std::make_shared<TCreateFormInvoker>());
   RegisterMethod(c, u"procedure CreateHandle;", HostMethod(&TApplication::CreateHandle));
   RegisterMethod(c, u"function ExecuteAction(Action: TBasicAction): Boolean; reintroduce;",
                  HostMethod(&TApplication::ExecuteAction));
-  RegisterMethod(c, u"procedure HandleException(Sender: TObject);", HostMethod(&TApplication::HandleException));
+  RegisterMethod(c, u"procedure HandleException(Sender: TObject);",
+                 HostMethod(&TApplication::HandleException));
   RegisterMethod(c, u"procedure HandleMessage;", HostMethod(&TApplication::HandleMessage));
-  Wrapped(c, u"function HelpCommand(Command: Integer; Data: Longint): Boolean;", &AppHelpCommand);
-  RegisterMethod(c, u"function HelpContext(Context: THelpContext): Boolean;", HostMethod(&TApplication::HelpContext));
-  RegisterMethod(c, u"function HelpJump(const JumpID: string): Boolean;", HostMethod(&TApplication::HelpJump));
+  RegisterWrapped(c, u"function HelpCommand(Command: Integer; Data: Longint): Boolean;", &AppHelpCommand);
+  RegisterMethod(c, u"function HelpContext(Context: THelpContext): Boolean;",
+                 HostMethod(&TApplication::HelpContext));
+  RegisterMethod(c, u"function HelpJump(const JumpID: string): Boolean;",
+                 HostMethod(&TApplication::HelpJump));
   RegisterMethod(c, u"procedure HideHint;", HostMethod(&TApplication::HideHint));
-  Wrapped(c, u"procedure HintMouseMessage(Control: TControl; var Message: TMessage);", &AppHintMouseMessage);
-  Wrapped(c, u"procedure HookMainWindow(Hook: TWindowHook);", &AppHookMainWindow);
+  RegisterWrapped(c, u"procedure HintMouseMessage(Control: TControl; var Message: TMessage);",
+                  &AppHintMouseMessage);
+  RegisterWrapped(c, u"procedure HookMainWindow(Hook: TWindowHook);", &AppHookMainWindow);
   RegisterMethod(c, u"procedure Initialize;", HostMethod(&TApplication::Initialize));
   RegisterMethod(c, u"function IsRightToLeft: Boolean;", HostMethod(&TApplication::IsRightToLeft));
-  Wrapped(c, u"function MessageBox(const Text, Caption: PChar; Flags: Longint): Integer;", &AppMessageBox);
+  RegisterWrapped(c, u"function MessageBox(const Text, Caption: PChar; Flags: Longint): Integer;",
+                  &AppMessageBox);
   RegisterMethod(c, u"procedure Minimize;", HostMethod(&TApplication::Minimize));
   RegisterMethod(c, u"procedure NormalizeAllTopMosts;", HostMethod(&TApplication::NormalizeAllTopMosts));
   RegisterMethod(c, u"procedure NormalizeTopMosts;", HostMethod(&TApplication::NormalizeTopMosts));
@@ -358,16 +371,20 @@ void RegisterFormsImport() {
   RegisterMethod(c, u"procedure Run;", HostMethod(&TApplication::Run));
   RegisterMethod(c, u"procedure ShowException(E: Exception);", HostMethod(&TApplication::ShowException));
   RegisterMethod(c, u"procedure Terminate;", HostMethod(&TApplication::Terminate));
-  Wrapped(c, u"procedure UnhookMainWindow(Hook: TWindowHook);", &AppUnhookMainWindow);
+  RegisterWrapped(c, u"procedure UnhookMainWindow(Hook: TWindowHook);", &AppUnhookMainWindow);
   RegisterMethod(c, u"function UpdateAction(Action: TBasicAction): Boolean; reintroduce;",
                  HostMethod(&TApplication::UpdateAction));
-  RegisterMethod(c, u"function UseRightToLeftAlignment: Boolean;", HostMethod(&TApplication::UseRightToLeftAlignment));
-  RegisterMethod(c, u"function UseRightToLeftReading: Boolean;", HostMethod(&TApplication::UseRightToLeftReading));
-  RegisterMethod(c, u"function UseRightToLeftScrollBar: Boolean;", HostMethod(&TApplication::UseRightToLeftScrollBar));
+  RegisterMethod(c, u"function UseRightToLeftAlignment: Boolean;",
+                 HostMethod(&TApplication::UseRightToLeftAlignment));
+  RegisterMethod(c, u"function UseRightToLeftReading: Boolean;",
+                 HostMethod(&TApplication::UseRightToLeftReading));
+  RegisterMethod(c, u"function UseRightToLeftScrollBar: Boolean;",
+                 HostMethod(&TApplication::UseRightToLeftScrollBar));
   GeneratedProperty(c, u"Active", u"Boolean", ZEL_GET(TApplication, Boolean, S->Active()), nullptr);
   GeneratedProperty(c, u"AllowTesting", u"Boolean", ZEL_GET(TApplication, Boolean, S->AllowTesting),
                     ZEL_PUT(TApplication, Boolean, S->AllowTesting = Value));
-  GeneratedProperty(c, u"CurrentHelpFile", u"String", ZEL_GET(TApplication, String, S->CurrentHelpFile()), nullptr);
+  GeneratedProperty(c, u"CurrentHelpFile", u"String", ZEL_GET(TApplication, String, S->CurrentHelpFile()),
+                    nullptr);
   GeneratedProperty(c, u"DialogHandle", u"HWnd", ZEL_GET(TApplication, HWND, S->DialogHandle()),
                     ZEL_PUT(TApplication, HWND, S->SetDialogHandle(Value)));
   GeneratedProperty(c, u"ExeName", u"String", ZEL_GET(TApplication, String, S->ExeName()), nullptr);
@@ -403,20 +420,26 @@ void RegisterFormsImport() {
   GeneratedProperty(c, u"Terminated", u"Boolean", ZEL_GET(TApplication, Boolean, S->Terminated()), nullptr);
   GeneratedProperty(c, u"Title", u"String", ZEL_GET(TApplication, String, S->Title()),
                     ZEL_PUT(TApplication, const String&, S->SetTitle(Value)));
-  GeneratedProperty(c, u"UpdateFormatSettings", u"Boolean", ZEL_GET(TApplication, Boolean, S->UpdateFormatSettings),
+  GeneratedProperty(c, u"UpdateFormatSettings", u"Boolean",
+                    ZEL_GET(TApplication, Boolean, S->UpdateFormatSettings),
                     ZEL_PUT(TApplication, Boolean, S->UpdateFormatSettings = Value));
-  GeneratedProperty(c, u"UpdateMetricSettings", u"Boolean", ZEL_GET(TApplication, Boolean, S->UpdateMetricSettings),
+  GeneratedProperty(c, u"UpdateMetricSettings", u"Boolean",
+                    ZEL_GET(TApplication, Boolean, S->UpdateMetricSettings),
                     ZEL_PUT(TApplication, Boolean, S->UpdateMetricSettings = Value));
 
   // ---- routines
-  Type(u"TShiftState");
-  RegisterRoutine(u"function GetParentForm(Control: TControl): TCustomForm;", HostRoutine(&ImpGetParentForm), ns);
-  RegisterRoutine(u"function ValidParentForm(Control: TControl): TCustomForm;", HostRoutine(&ImpValidParentForm), ns);
-  RegisterRoutine(u"function DisableTaskWindows(ActiveWindow: HWnd): Pointer;", HostRoutine(&DisableTaskWindows), ns);
-  RegisterRoutine(u"procedure EnableTaskWindows(WindowList: Pointer);", HostRoutine(&EnableTaskWindows), ns);
-  RegisterRoutine(u"function MakeObjectInstance(Method: TWndMethod): Pointer;", HostRoutine(&ImpMakeObjectInstance),
+  RegisterTypeNamed(u"TShiftState");
+  RegisterRoutine(u"function GetParentForm(Control: TControl): TCustomForm;", HostRoutine(&ImpGetParentForm),
                   ns);
-  RegisterRoutine(u"procedure FreeObjectInstance(ObjectInstance: Pointer);", HostRoutine(&FreeObjectInstance), ns);
+  RegisterRoutine(u"function ValidParentForm(Control: TControl): TCustomForm;",
+                  HostRoutine(&ImpValidParentForm), ns);
+  RegisterRoutine(u"function DisableTaskWindows(ActiveWindow: HWnd): Pointer;",
+                  HostRoutine(&DisableTaskWindows), ns);
+  RegisterRoutine(u"procedure EnableTaskWindows(WindowList: Pointer);", HostRoutine(&EnableTaskWindows), ns);
+  RegisterRoutine(u"function MakeObjectInstance(Method: TWndMethod): Pointer;",
+                  HostRoutine(&ImpMakeObjectInstance), ns);
+  RegisterRoutine(u"procedure FreeObjectInstance(ObjectInstance: Pointer);", HostRoutine(&FreeObjectInstance),
+                  ns);
   RegisterRoutine(u"function IsAccel(VK: Word; const Str: string): Boolean;", HostRoutine(&ImpIsAccel), ns);
   RegisterRoutine(u"function  Subclass3DWnd(Wnd: HWnd): Boolean;", HostRoutine(&Subclass3DWnd), ns);
   RegisterRoutine(u"procedure Subclass3DDlg(Wnd: HWnd; Flags: Word);", HostRoutine(&Subclass3DDlg), ns);
@@ -425,7 +448,8 @@ void RegisterFormsImport() {
   RegisterRoutine(u"procedure DeallocateHWnd(Wnd: HWND);", HostRoutine(&DeallocateHWnd), ns);
   RegisterRoutine(u"procedure DoneCtl3D;", HostRoutine(&ImpDoneCtl3D), ns);
   RegisterRoutine(u"procedure InitCtl3D;", HostRoutine(&ImpInitCtl3D), ns);
-  RegisterRoutine(u"function KeysToShiftState(Keys: Word): TShiftState;", HostRoutine(&ImpKeysToShiftState), ns);
+  RegisterRoutine(u"function KeysToShiftState(Keys: Word): TShiftState;", HostRoutine(&ImpKeysToShiftState),
+                  ns);
   RegisterRoutine(u"function KeyDataToShiftState(KeyData: Longint): TShiftState;",
                   HostRoutine(&ImpKeyDataToShiftState), ns);
   RegisterRoutine(u"function KeyboardStateToShiftState(const KeyboardState: TKeyboardState): TShiftState;",
