@@ -2,6 +2,8 @@
 #include "platform/rtl/Units.h"
 #include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_STDNAMESPACE.h"
+#include "script/imports/IMP_Controls.h"
+#include "script/imports/IMP_Forms.h"
 #include "script/imports/IMP_Pascal.h"
 #include "script/imports/IMP_StdCtrls.h"
 #include "script/imports/IMP_dialogs.h"
@@ -16,7 +18,10 @@ void InitScriptUnits() {
       ScriptNativeUnit,
       ScriptPascalUnit,
       ZelScripterUnit,
+      ImportTypesUnit,
       ImportStdCtrlsUnit,
+      ImportControlsUnit,
+      ImportFormsUnit,
       ImportDialogsUnit,
   });
 }

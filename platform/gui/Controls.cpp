@@ -983,8 +983,19 @@ void TControl::Repaint() {
   Update();
 }
 
+// A windowed control's stacking is its window's: it goes above or below its
+// sibling windows (its place in the tab order stays).
+static bool RestackWindow(TControl* Control, HWND After) {
+  auto* W = dynamic_cast<TWinControl*>(Control);
+  if (!W) return false;
+  if (W->HandleAllocated())
+    SetWindowPos(W->Handle(), After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return true;
+}
+
 void TControl::BringToFront() {
   if (!FParent) return;
+  if (RestackWindow(this, HWND_TOP)) return;
   auto& L = FParent->FControls;
   auto It = std::find(L.begin(), L.end(), this);
   if (It != L.end()) {
@@ -995,6 +1006,7 @@ void TControl::BringToFront() {
 }
 void TControl::SendToBack() {
   if (!FParent) return;
+  if (RestackWindow(this, HWND_BOTTOM)) return;
   auto& L = FParent->FControls;
   auto It = std::find(L.begin(), L.end(), this);
   if (It != L.end()) {

@@ -341,6 +341,10 @@ void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
         if (I.Arg1 == OldId) I.Arg1 = NewId;
         if (I.Res == OldId) I.Res = NewId;
         break;
+      // A printed value.
+      case OP_PRINT: case OP_PRINT_HTML:
+        if (I.Arg1 == OldId) I.Arg1 = NewId;
+        break;
       default: break;
     }
   }

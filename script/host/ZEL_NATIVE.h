@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/rtl/Types.h"
 #include "platform/rtl/Units.h"
 #include "script/host/ZEL_DEFINITIONS.h"
 
@@ -139,6 +140,22 @@ Bare<T> ArgAs(TZELNativeArg& A) {
       out.push_back(ArgAs<typename U::value_type>(e));
     }
     return out;
+  } else if constexpr (std::is_pointer_v<U>) {
+    // Window handles and other host addresses (checked as the argument converted).
+    return static_cast<U>(A.P);
+  } else if constexpr (std::is_same_v<U, TPoint> || std::is_same_v<U, TRect>) {
+    // Points and rectangles: their bytes, or an array of their coordinates.
+    U r{};
+    if (A.Bytes.size() == sizeof(U)) {
+      std::memcpy(&r, A.Bytes.data(), sizeof(U));
+      return r;
+    }
+    const std::vector<Variant> e = VariantElements(A.V);
+    Integer f[4] = {};
+    if (e.size() != sizeof(U) / sizeof(Integer)) RaiseArgMismatch();
+    for (size_t k = 0; k < e.size(); ++k) f[k] = VarToInt(e[k]);
+    std::memcpy(&r, f, sizeof(U));
+    return r;
   } else {
     static_assert(std::is_trivially_copyable_v<U>, "no conversion for this parameter type");
     U r{};
@@ -177,6 +194,15 @@ void StoreArg(TZELNativeArg& A, const T& V) {
       items.push_back(t.V.VType != varEmpty ? t.V : (!t.S.empty() ? Variant(t.S) : Variant(t.I)));
     }
     A.V = VarArrayOf(items.data(), Integer(items.size()));
+  } else if constexpr (std::is_pointer_v<U>) {
+    A.P = const_cast<void*>(static_cast<const void*>(V));
+  } else if constexpr (std::is_same_v<U, TPoint> || std::is_same_v<U, TRect>) {
+    A.Bytes.resize(sizeof(U));
+    std::memcpy(A.Bytes.data(), &V, sizeof(U));
+    std::vector<Variant> e;
+    if constexpr (std::is_same_v<U, TPoint>) e = {Variant(V.X), Variant(V.Y)};
+    else e = {Variant(V.Left), Variant(V.Top), Variant(V.Right), Variant(V.Bottom)};
+    A.V = VarArrayOf(e.data(), Integer(e.size()));
   } else {
     static_assert(std::is_trivially_copyable_v<U>, "no conversion for this result type");
     A.Bytes.resize(sizeof(U));

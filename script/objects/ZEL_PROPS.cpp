@@ -4,6 +4,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TypInfo.h"
+#include "script/host/ZEL_DEFINITIONS.h"
 #include "script/host/ZEL_ARRAYS.h"
 #include "script/objects/ZEL_METHODVALUES.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
@@ -98,6 +99,10 @@ bool IsBooleanType(PTypeInfo T) {
 }  // namespace
 
 bool HasPublishedMember(const TZELScriptObject* Obj, const String& Name) { return PublishedInfo(Obj, Name) != nullptr; }
+
+bool PublishedOverWrapper(const TZELScriptObject* Obj, const TZELPropertyDefinition* Prop) {
+  return Obj && Obj->Instance && Prop && Prop->IndexGroupCount == 0 && HasPublishedMember(Obj, Prop->Name);
+}
 
 void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& Name, Variant& Result) {
   TObject* I = Obj ? Obj->Instance : nullptr;

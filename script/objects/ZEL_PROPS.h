@@ -11,11 +11,17 @@
 
 #include "script/objects/ZEL_OBJECTS.h"
 
+class TZELPropertyDefinition;
+
 class TZelScripter;
 
 // Whether Obj's host instance has a published property of that name
 // (case-insensitive).
 bool HasPublishedMember(const TZELScriptObject* Obj, const String& Name);
+// Whether a write of host property Prop goes to the published property of the
+// same name instead: the instance's class publishes it (the import's wrapper
+// serves the classes that keep it public), and it takes no index.
+bool PublishedOverWrapper(const TZELScriptObject* Obj, const TZELPropertyDefinition* Prop);
 
 // Reads published property Name of Obj's instance into Result; an owned
 // component of that name when the instance is a component without such a

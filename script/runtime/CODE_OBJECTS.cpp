@@ -1,6 +1,7 @@
 #include "script/runtime/CODE_OBJECTS.h"
 
 #include "script/host/ZEL_DEFINITIONS.h"
+#include "script/objects/ZEL_PROPS.h"
 #include "script/runtime/CODE_HOST.h"
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
@@ -342,10 +343,14 @@ void HandlePutProperty(TZELCode& C) {
   const Integer k = T.NameId(ref);
   TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
   if (m && (m->Id < 0 || T.Kind(m->Id) == KindPROP))
-    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostDefinitionOfId(C, m->Id))) {
+    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostDefinitionOfId(C, m->Id));
+        prop && !(argc == 1 && PublishedOverWrapper(o, prop))) {
       // A host property: its write method takes the index arguments and the
       // value, as pushed.
       TZELMethodDefinition* w = prop->WriteMethod;
+      // A read-only property given no more indexes than its own is written itself.
+      if (!w && prop->ReadMethod && prop->ReadMethod->ParamCount >= 0 && argc - 1 <= prop->ReadMethod->ParamCount)
+        RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
       if (argc > 1 && prop->ReadMethod && (!w || (w->ParamCount >= 0 && argc > w->ParamCount))) {
         // More indexes than the property takes: they index the property's
         // value (Items[1] := 'x' writes the list's element); a value that is

@@ -808,7 +808,8 @@ void TZelScripter::PutMember(const Variant& Obj, Integer NameId, const Variant& 
       FCode->RunRoutineOn(m->WriteId, 1, o->ToValue());
       return;
     }
-    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostMemberDefinition(*FCode, m))) {
+    if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostMemberDefinition(*FCode, m));
+        prop && !PublishedOverWrapper(o, prop)) {
       if (!prop->WriteMethod) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {prop->Name});
       Variant arg = *Dereference(&Value), ignored;
       Variant* args[] = {&arg};
@@ -1032,8 +1033,13 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
     return true;
   }
+  // A destructor an import registered without an entry of its own is the root
+  // destructor below.
   if (TZELDefinition* def = m ? HostMemberDefinition(C, m) : nullptr) {
-    if (auto* method = dynamic_cast<TZELMethodDefinition*>(def)) {
+    auto* method = dynamic_cast<TZELMethodDefinition*>(def);
+    if (method && !method->Invoker && !method->Address && SameText(method->Name, u"Destroy")) {
+      m = nullptr;
+    } else if (method) {
       CallHostMethod(C, *method, &obj, ArgCount, ResultId);
       return true;
     }
@@ -1156,6 +1162,20 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
 TZELDefinition* TZelScripter::DefinitionAt(Integer Index) {
   if (Index < 0) return -Index < FDefinitions.Count() ? FDefinitions.Records(-Index) : nullptr;
   return GlobalDefinitions && Index < GlobalDefinitions->Count() ? GlobalDefinitions->Records(Index) : nullptr;
+}
+
+Integer TZelScripter::DefinitionKind(Integer Index) {
+  TZELDefinition* d = DefinitionAt(Index);
+  if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  switch (d->Kind) {
+    case dkClass: case dkRTTIType: return KindTYPE;
+    case dkMethod: return KindSUB;
+    case dkProperty: return KindPROP;
+    case dkConstant: return KindHCONST;
+    case dkObject: case dkVirtualObject: return KindHOBJECT;
+    case dkInterfaceVar: return KindHINTF;
+    default: return KindHVAR;
+  }
 }
 
 Variant* TZelScripter::DefinitionValueSlot(Integer Index) {

@@ -248,6 +248,8 @@ class TZelScripter : public TZELBaseScripter {
   // Host definitions by the index an imported symbol holds: 0 and above in the
   // global list, below 0 (negated) in this scripter's own list.
   TZELDefinition* DefinitionAt(Integer Index);
+  // The symbol kind of a host definition reached through its negative id.
+  Integer DefinitionKind(Integer Index) override;
   Variant* DefinitionValueSlot(Integer Index) override;
   void GetDefinitionValue(Integer Index, Variant& V) override;
   void PutDefinitionValue(Integer Index, const Variant& V) override;
