@@ -26,26 +26,30 @@ inline Variant* Target(TZELSymbolTable& S, Integer Id) {
   return Dereference(S.OwnSlot(Id));
 }
 
+// Op returns whether the result may be offered to the quickening as an
+// instruction of family Quick (0: never); the set forms may not.
 template <class F>
-void Binary(TZELCode& C, F Op) {
+void Binary(TZELCode& C, F Op, TZelOpcode Quick = 0) {
   TZELSymbolTable& S = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant t1, t2;
   const Variant& a = Read(S, I.Arg1, t1);
   const Variant& b = Read(S, I.Arg2, t2);
   if (I.Alt != 0 && (IsObjectValue(a) || IsObjectValue(b))) return C.CallOperatorRoutine2();
+  bool offer;
   if (Variant* r = Target(S, I.Res)) {
-    Op(*r, a, b);
+    offer = Op(*r, a, b);
   } else {
     Variant r2;
-    Op(r2, a, b);
+    offer = Op(r2, a, b);
     S.PutValue(I.Res, r2);
   }
+  if (offer && Quick != 0) C.Quicken(Quick, false);
   ++C.N;
 }
 
 template <class F>
-void Unary(TZELCode& C, F Op) {
+void Unary(TZELCode& C, F Op, TZelOpcode Quick = 0) {
   TZELSymbolTable& S = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant t1;
@@ -54,10 +58,12 @@ void Unary(TZELCode& C, F Op) {
   Variant r;
   Op(r, a);
   S.PutValue(I.Res, r);
+  if (Quick != 0) C.Quicken(Quick, false);
   ++C.N;
 }
 
 void HandleAssign(TZELCode& C) {
+  C.Quicken(OP_ASSIGN_FOP, false);
   TZELSymbolTable& S = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant t;
@@ -82,7 +88,10 @@ void HandleAssign(TZELCode& C) {
 
 template <TVarCompareOp Cmp>
 void HandleCompare(TZELCode& C) {
-  Binary(C, [](Variant& R, const Variant& A, const Variant& B) { R.SetBoolean(VarCompare(A, B, Cmp)); });
+  Binary(C, [](Variant& R, const Variant& A, const Variant& B) {
+    R.SetBoolean(VarCompare(A, B, Cmp));
+    return false;
+  });
 }
 
 // Sets are script arrays of their members (Variant arrays when a host hands
@@ -126,27 +135,31 @@ void SetOperation(Variant& R, const Variant& A, const Variant& B, TSetOp Op) {
 }
 
 // The variant operations accept a destination that is one of the operands.
-template <void (*F)(Variant&, const Variant&, const Variant&), TSetOp SetOp = soNone>
+template <void (*F)(Variant&, const Variant&, const Variant&), TSetOp SetOp = soNone, TZelOpcode Quick = 0>
 void HandleArith(TZELCode& C) {
-  Binary(C, [](Variant& R, const Variant& A, const Variant& B) {
-    if constexpr (SetOp != soNone) {
-      if (IsScriptArrayValue(A) && IsScriptArrayValue(B)) {
-        Variant r;
-        if (SetOp == soUnion) SetUnion(A, B, r);
-        if (SetOp == soDifference) SetDifference(A, B, r);
-        if (SetOp == soIntersection) SetIntersection(A, B, r);
-        R = r;
-        return;
-      }
-      if (VarIsArray(A) && VarIsArray(B) && VarArrayDimCount(A) == 1 && VarArrayDimCount(B) == 1) {
-        Variant r;
-        SetOperation(r, A, B, SetOp);
-        R = r;
-        return;
-      }
-    }
-    F(R, A, B);
-  });
+  Binary(
+      C,
+      [](Variant& R, const Variant& A, const Variant& B) {
+        if constexpr (SetOp != soNone) {
+          if (IsScriptArrayValue(A) && IsScriptArrayValue(B)) {
+            Variant r;
+            if (SetOp == soUnion) SetUnion(A, B, r);
+            if (SetOp == soDifference) SetDifference(A, B, r);
+            if (SetOp == soIntersection) SetIntersection(A, B, r);
+            R = r;
+            return false;
+          }
+          if (VarIsArray(A) && VarIsArray(B) && VarArrayDimCount(A) == 1 && VarArrayDimCount(B) == 1) {
+            Variant r;
+            SetOperation(r, A, B, SetOp);
+            R = r;
+            return false;
+          }
+        }
+        F(R, A, B);
+        return true;
+      },
+      Quick);
 }
 
 // IN SET(E, S, R): whether E is a member of S.
@@ -168,22 +181,22 @@ void RegisterBasicOperatorHandlers() {
   RegisterOpcodeHandler(OP_MINUS, &HandleArith<VarSub, soDifference>);
   RegisterOpcodeHandler(OP_MULT, &HandleArith<VarMul, soIntersection>);
   RegisterOpcodeHandler(OP_IN_SET, &HandleInSet);
-  RegisterOpcodeHandler(OP_DIVIDE, &HandleArith<VarDiv>);
+  RegisterOpcodeHandler(OP_DIVIDE, &HandleArith<VarDiv, soNone, OP_DIVIDE>);
   RegisterOpcodeHandler(OP_DIV, &HandleArith<VarIntDiv>);
   RegisterOpcodeHandler(OP_MOD, &HandleArith<VarMod>);
-  RegisterOpcodeHandler(OP_AND, &HandleArith<VarAnd>);
-  RegisterOpcodeHandler(OP_OR, &HandleArith<VarOr>);
-  RegisterOpcodeHandler(OP_XOR, &HandleArith<VarXor>);
-  RegisterOpcodeHandler(OP_LEFT_SHIFT, &HandleArith<VarShl>);
-  RegisterOpcodeHandler(OP_RIGHT_SHIFT, &HandleArith<VarShr>);
+  RegisterOpcodeHandler(OP_AND, &HandleArith<VarAnd, soNone, OP_AND>);
+  RegisterOpcodeHandler(OP_OR, &HandleArith<VarOr, soNone, OP_OR>);
+  RegisterOpcodeHandler(OP_XOR, &HandleArith<VarXor, soNone, OP_XOR>);
+  RegisterOpcodeHandler(OP_LEFT_SHIFT, &HandleArith<VarShl, soNone, OP_LEFT_SHIFT>);
+  RegisterOpcodeHandler(OP_RIGHT_SHIFT, &HandleArith<VarShr, soNone, OP_RIGHT_SHIFT>);
   RegisterOpcodeHandler(OP_LT, &HandleCompare<vcoLt>);
   RegisterOpcodeHandler(OP_LE, &HandleCompare<vcoLe>);
   RegisterOpcodeHandler(OP_GT, &HandleCompare<vcoGt>);
   RegisterOpcodeHandler(OP_GE, &HandleCompare<vcoGe>);
   RegisterOpcodeHandler(OP_EQ, &HandleCompare<vcoEq>);
   RegisterOpcodeHandler(OP_NE, &HandleCompare<vcoNe>);
-  RegisterOpcodeHandler(OP_NOT, [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNot(R, A); }); });
+  RegisterOpcodeHandler(OP_NOT, [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNot(R, A); }, OP_NOT); });
   RegisterOpcodeHandler(OP_MINUS_UNARY,
-                        [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNeg(R, A); }); });
+                        [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNeg(R, A); }, OP_MINUS_UNARY); });
   RegisterOpcodeHandler(OP_PLUS_UNARY, [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { R = A; }); });
 }

@@ -4,6 +4,7 @@
 #include "script/host/ZEL_DEFINITIONS.h"
 #include "script/runtime/CODE_BASICOPS.h"
 #include "script/runtime/CODE_CALL.h"
+#include "script/runtime/CODE_FAST.h"
 #include "script/runtime/CODE_FLOW.h"
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/runtime/CODE_OBJECTS.h"
@@ -19,6 +20,7 @@ void InitScriptEngineCore() {
   RegisterObjectHandlers();
   RegisterItemHandlers();
   RegisterOperatorHandlers();
+  RegisterFastHandlers();
 }
 
 void DoneScriptEngineCore() {

@@ -1,0 +1,684 @@
+#include "script/runtime/CODE_FAST.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "script/scripter/ZEL_SCRIPTER.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Operand access. K = 1: the cache slot is the value Variant itself; K = 2: it
+// is the symbol's record, whose current value pointer is read now.
+
+template <int K>
+inline Variant* At(Variant* P) {
+  if constexpr (K == 1)
+    return P;
+  else
+    return reinterpret_cast<TZelSymbolRec*>(P)->Addr;
+}
+
+inline Variant* AsCache(TZelSymbolRec& R) { return reinterpret_cast<Variant*>(&R); }
+
+// Back to the generic opcode, which runs now (and may rewrite the instruction
+// again for the values it meets).
+[[gnu::noinline]] void Fallback(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  if (IsFastOpcode(I.OrigOp) || I.OrigOp == OP_SEPARATOR) RaiseUnknownOpcode(C);
+  I.Op = I.OrigOp;
+  I.ResPtr = I.Arg1Ptr = I.Arg2Ptr = nullptr;
+  C.OpcodeHandlers[-I.Op](C);
+}
+
+// The result slot may be overwritten in place: it owns nothing, is no
+// reference (which the generic handlers write through) and is not the shared
+// empty value.
+inline bool Writable(const Variant* R) {
+  return !VarTypeIsManaged(R->VType) && R->VType != varReference && R != &Undefined;
+}
+
+inline void PutInteger(Variant* R, Integer V) {
+  R->VType = varInteger;
+  R->VInt64 = 0;
+  R->VInteger = V;
+}
+inline void PutDouble(Variant* R, Double V) {
+  R->VType = varDouble;
+  R->VDouble = V;
+}
+inline void PutBoolean(Variant* R, bool V) {
+  R->VType = varBoolean;
+  R->VInt64 = 0;
+  R->VBoolean = V ? -1 : 0;
+}
+
+// A double the typed forms compute with: not NaN, not infinite and not one of
+// the engine's stand-ins for them (NaN 1.71e308, Infinity 1.7e308), which the
+// script forms of the operators treat specially.
+inline bool Ordinary(Double D) { return std::fabs(D) < 1.7e308; }
+
+// ---------------------------------------------------------------------------
+// Integer operations: each returns false where the generic handler's result is
+// not the 32-bit one (overflow into Int64, a divisor of 0 or -1).
+
+struct IAdd { static bool F(Integer A, Integer B, Integer& R) { return !__builtin_add_overflow(A, B, &R); } };
+struct ISub { static bool F(Integer A, Integer B, Integer& R) { return !__builtin_sub_overflow(A, B, &R); } };
+struct IMul { static bool F(Integer A, Integer B, Integer& R) { return !__builtin_mul_overflow(A, B, &R); } };
+struct IDiv {
+  static bool F(Integer A, Integer B, Integer& R) {
+    if (B == 0 || B == -1) return false;
+    R = A / B;
+    return true;
+  }
+};
+struct IMod {
+  static bool F(Integer A, Integer B, Integer& R) {
+    if (B == 0 || B == -1) return false;
+    R = A % B;
+    return true;
+  }
+};
+struct IAnd { static bool F(Integer A, Integer B, Integer& R) { R = A & B; return true; } };
+struct IOr { static bool F(Integer A, Integer B, Integer& R) { R = A | B; return true; } };
+struct IXor { static bool F(Integer A, Integer B, Integer& R) { R = A ^ B; return true; } };
+struct IShl {
+  static bool F(Integer A, Integer B, Integer& R) {
+    R = Integer(std::uint32_t(A) << (unsigned(B) & 31u));
+    return true;
+  }
+};
+struct IShr {
+  static bool F(Integer A, Integer B, Integer& R) {
+    R = Integer(std::uint32_t(A) >> (unsigned(B) & 31u));
+    return true;
+  }
+};
+// The unsigned right shift: zeros come in; a result above MaxInt is an Int64
+// for the generic handler.
+struct IUshr {
+  static bool F(Integer A, Integer B, Integer& R) {
+    const std::uint32_t r = std::uint32_t(A) >> (unsigned(B) & 31u);
+    if (r > 0x7FFFFFFFu) return false;
+    R = Integer(r);
+    return true;
+  }
+};
+
+template <int K, class Op>
+void IntBinary(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = At<K>(I.Arg2Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return Fallback(C);
+  Integer v;
+  if (a->VType != varInteger || b->VType != varInteger || !Writable(r) ||
+      !Op::F(a->VInteger, b->VInteger, v))
+    return Fallback(C);
+  PutInteger(r, v);
+  ++C.N;
+}
+
+template <int K>
+void IncHandler(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!r) return Fallback(C);
+  if (r->VType != varInteger || r->VInteger == INT32_MAX) return Fallback(C);
+  ++r->VInteger;
+  ++C.N;
+}
+
+template <TVarCompareOp Cmp, class T>
+inline bool Compare(T A, T B) {
+  return zel_variant_detail::CompareAs(A, B, Cmp);
+}
+
+template <int K, TVarCompareOp Cmp>
+void IntCompare(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = At<K>(I.Arg2Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return Fallback(C);
+  if (a->VType != varInteger || b->VType != varInteger || !Writable(r)) return Fallback(C);
+  PutBoolean(r, Compare<Cmp>(a->VInteger, b->VInteger));
+  ++C.N;
+}
+
+// ---------------------------------------------------------------------------
+// Double operations.
+
+enum TDoubleOp { dAdd, dSub, dMul, dDiv };
+
+template <int K, TDoubleOp Op>
+void DoubleBinary(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = At<K>(I.Arg2Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return Fallback(C);
+  if (a->VType != varDouble || b->VType != varDouble || !Writable(r)) return Fallback(C);
+  const Double x = a->VDouble, y = b->VDouble;
+  if (!Ordinary(x) || !Ordinary(y) || (Op == dDiv && y == 0)) return Fallback(C);
+  const Double v = Op == dAdd ? x + y : Op == dSub ? x - y : Op == dMul ? x * y : x / y;
+  if (!Ordinary(v)) return Fallback(C);
+  PutDouble(r, v);
+  ++C.N;
+}
+
+template <int K, TVarCompareOp Cmp>
+void DoubleCompare(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = At<K>(I.Arg2Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return Fallback(C);
+  if (a->VType != varDouble || b->VType != varDouble || !Writable(r) || !Ordinary(a->VDouble) ||
+      !Ordinary(b->VDouble))
+    return Fallback(C);
+  PutBoolean(r, Compare<Cmp>(a->VDouble, b->VDouble));
+  ++C.N;
+}
+
+// ---------------------------------------------------------------------------
+// Unary operations.
+
+template <int K>
+void NotBitwise(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !r) return Fallback(C);
+  if (a->VType != varInteger || !Writable(r)) return Fallback(C);
+  PutInteger(r, ~a->VInteger);
+  ++C.N;
+}
+
+template <int K>
+void NotLogical(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !r) return Fallback(C);
+  if (a->VType != varBoolean || !Writable(r)) return Fallback(C);
+  PutBoolean(r, a->VBoolean == 0);
+  ++C.N;
+}
+
+template <int K>
+void NegInteger(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !r) return Fallback(C);
+  if (a->VType != varInteger || a->VInteger == INT32_MIN || !Writable(r)) return Fallback(C);
+  PutInteger(r, -a->VInteger);
+  ++C.N;
+}
+
+template <int K>
+void NegDouble(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !r) return Fallback(C);
+  if (a->VType != varDouble || !Ordinary(a->VDouble) || !Writable(r)) return Fallback(C);
+  PutDouble(r, -a->VDouble);
+  ++C.N;
+}
+
+// ---------------------------------------------------------------------------
+// Booleans and strings.
+
+enum TLogicalOp { lAnd, lOr, lXor };
+
+template <int K, TLogicalOp Op>
+void Logical(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = At<K>(I.Arg2Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return Fallback(C);
+  if (a->VType != varBoolean || b->VType != varBoolean || !Writable(r)) return Fallback(C);
+  const bool x = a->VBoolean != 0, y = b->VBoolean != 0;
+  PutBoolean(r, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
+  ++C.N;
+}
+
+template <int K>
+void Concat(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = At<K>(I.Arg2Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return Fallback(C);
+  if (a->VType != varString || b->VType != varString || r->VType == varReference || r == &Undefined)
+    return Fallback(C);
+  // The platform's addition of two strings (in place when the result is the
+  // left operand and owns its text alone).
+  VarAdd(*r, *a, *b);
+  ++C.N;
+}
+
+// ---------------------------------------------------------------------------
+// Generic fast operations: the platform's Variant operations on operands of
+// any simple type; objects, references and arrays go back to the generic
+// handler (operator routines, sets, reference following).
+
+inline bool PlainValue(const Variant* V) {
+  const TVarType t = V->VType;
+  return t != varScriptObject && t != varReference && (t & (varArray | varByRef)) == 0;
+}
+
+template <int K, TVarOp Op>
+void GenericArith(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = At<K>(I.Arg2Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return Fallback(C);
+  if (!PlainValue(a) || !PlainValue(b) || !PlainValue(r) || r == &Undefined) return Fallback(C);
+  if constexpr (Op == opDivide) {
+    // Two Integers give their real quotient, as the generic division does.
+    if (a->VType == varInteger && b->VType == varInteger) {
+      if (b->VInteger == 0) return Fallback(C);
+      r->SetDouble(Double(a->VInteger) / Double(b->VInteger));
+      ++C.N;
+      return;
+    }
+  }
+  VarOp(*r, *a, *b, Op);
+  ++C.N;
+}
+
+template <int K, TVarCompareOp Cmp>
+void GenericCompare(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = At<K>(I.Arg2Ptr);
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return Fallback(C);
+  if (!PlainValue(a) || !PlainValue(b) || !PlainValue(r) || r == &Undefined) return Fallback(C);
+  const bool v = VarCompare(*a, *b, Cmp);
+  r->SetBoolean(v);
+  ++C.N;
+}
+
+// ---------------------------------------------------------------------------
+// Jumps and assignment.
+
+template <int K, bool JumpWhenTrue>
+void BooleanJump(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* c = At<K>(I.Arg2Ptr);
+  if constexpr (K == 2)
+    if (!c) return Fallback(C);
+  if (c->VType != varBoolean) return Fallback(C);
+  C.N = (c->VBoolean != 0) == JumpWhenTrue ? I.Arg1 : C.N + 1;
+}
+
+inline bool AssignableSource(TVarType T) {
+  return T == varInteger || T == varDouble || T == varBoolean || T == varString;
+}
+
+// :=(FOP): a copy of the source value through the Variant's own copy (strings
+// are shared with their count).
+void AssignFast(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* src = At<2>(I.Arg2Ptr);
+  Variant* dst = At<2>(I.ResPtr);
+  if (!src || !dst || !AssignableSource(src->VType) || !PlainValue(dst) || dst->VType == varScriptObject ||
+      dst == &Undefined)
+    return Fallback(C);
+  if (src != dst) *dst = *src;
+  ++C.N;
+}
+
+// ---------------------------------------------------------------------------
+// The rewriter.
+
+struct TFastForms {
+  TZelOpcode Int1, Int2, Dbl1, Dbl2, Bool1, Bool2, Str1, Str2, Gen1, Gen2;
+};
+
+// Fast forms by the generic opcode of the family; 0 where there is none.
+bool FastFormsOf(TZelOpcode Op, TFastForms& F) {
+  switch (Op) {
+    case OP_PLUS:
+      F = {OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2, OP_PLUS_FOP_DOUBLE_1, OP_PLUS_FOP_DOUBLE_2, 0, 0,
+           OP_PLUS_FOP_STRING_1, OP_PLUS_FOP_STRING_2, OP_PLUS_FOP_1, OP_PLUS_FOP_2};
+      return true;
+    case OP_MINUS:
+      F = {OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2, OP_MINUS_FOP_DOUBLE_1, OP_MINUS_FOP_DOUBLE_2, 0, 0, 0, 0,
+           OP_MINUS_FOP_1, OP_MINUS_FOP_2};
+      return true;
+    case OP_MULT:
+      F = {OP_MULT_FOP_INTEGER_1, OP_MULT_FOP_INTEGER_2, OP_MULT_FOP_DOUBLE_1, OP_MULT_FOP_DOUBLE_2, 0, 0, 0, 0,
+           OP_MULT_FOP_1, OP_MULT_FOP_2};
+      return true;
+    case OP_DIVIDE:
+      // Two Integers divide into a real quotient: the generic fast form.
+      F = {OP_DIVIDE_FOP_1, OP_DIVIDE_FOP_2, OP_DIVIDE_FOP_DOUBLE_1, OP_DIVIDE_FOP_DOUBLE_2, 0, 0, 0, 0,
+           OP_DIVIDE_FOP_1, OP_DIVIDE_FOP_2};
+      return true;
+    case OP_DIV: F = {OP_DIVIDE_FOP_INTEGER_1, OP_DIVIDE_FOP_INTEGER_2, 0, 0, 0, 0, 0, 0, 0, 0}; return true;
+    case OP_MOD: F = {OP_MOD_FOP_1, OP_MOD_FOP_2, 0, 0, 0, 0, 0, 0, 0, 0}; return true;
+#define ZEL_CMP_FORMS(G, Name, Gen1, Gen2)                                                                 \
+  case G:                                                                                                 \
+    F = {Name##_FOP_INTEGER_1, Name##_FOP_INTEGER_2, Name##_FOP_DOUBLE_1, Name##_FOP_DOUBLE_2, 0, 0, 0, 0, \
+         Gen1, Gen2};                                                                                     \
+    return true;
+      ZEL_CMP_FORMS(OP_LT, OP_LT, OP_LT_FOP_1, OP_LT_FOP_2)
+      ZEL_CMP_FORMS(OP_LE, OP_LE, OP_LE_FOP_1, OP_LE_FOP_2)
+      ZEL_CMP_FORMS(OP_GT, OP_GT, OP_GT_FOP_1, OP_GT_FOP_2)
+      ZEL_CMP_FORMS(OP_GE, OP_GE, OP_GE_FOP_1, OP_GE_FOP_2)
+      // Values of different types are equal by the engine's own rules (declared
+      // types, sets), which the platform's comparison does not know: = and <>
+      // on mixed types stay generic.
+      ZEL_CMP_FORMS(OP_EQ, OP_EQ, 0, 0)
+      ZEL_CMP_FORMS(OP_NE, OP_NE, 0, 0)
+#undef ZEL_CMP_FORMS
+    case OP_AND:
+      F = {OP_AND_BITWISE_FOP_1, OP_AND_BITWISE_FOP_2, 0, 0, OP_AND_LOGICAL_FOP_1, OP_AND_LOGICAL_FOP_2, 0, 0, 0, 0};
+      return true;
+    case OP_OR:
+      F = {OP_OR_BITWISE_FOP_1, OP_OR_BITWISE_FOP_2, 0, 0, OP_OR_LOGICAL_FOP_1, OP_OR_LOGICAL_FOP_2, 0, 0, 0, 0};
+      return true;
+    case OP_XOR:
+      F = {OP_XOR_BITWISE_FOP_1, OP_XOR_BITWISE_FOP_2, 0, 0, OP_XOR_LOGICAL_FOP_1, OP_XOR_LOGICAL_FOP_2, 0, 0, 0, 0};
+      return true;
+    case OP_LEFT_SHIFT: F = {OP_SHL_FOP_1, OP_SHL_FOP_2, 0, 0, 0, 0, 0, 0, 0, 0}; return true;
+    case OP_RIGHT_SHIFT: F = {OP_SHR_FOP_1, OP_SHR_FOP_2, 0, 0, 0, 0, 0, 0, 0, 0}; return true;
+    case OP_UNSIGNED_RIGHT_SHIFT: F = {OP_USHR_FOP_1, OP_USHR_FOP_2, 0, 0, 0, 0, 0, 0, 0, 0}; return true;
+    case OP_NOT:
+      F = {OP_NOT_BITWISE_FOP_1, OP_NOT_BITWISE_FOP_2, 0, 0, OP_NOT_LOGICAL_FOP_1, OP_NOT_LOGICAL_FOP_2, 0, 0, 0, 0};
+      return true;
+    case OP_MINUS_UNARY:
+      F = {OP_MINUS_UNARY_FOP_INTEGER_1, OP_MINUS_UNARY_FOP_INTEGER_2, OP_MINUS_UNARY_FOP_DOUBLE_1,
+           OP_MINUS_UNARY_FOP_DOUBLE_2, 0, 0, 0, 0, 0, 0};
+      return true;
+    default: return false;
+  }
+}
+
+// The type the fast form of each column writes; a rewrite is made only when
+// the generic handler has just written a value of that type.
+TVarType ResultTypeOf(TZelOpcode Generic, TVarType OperandType) {
+  switch (Generic) {
+    case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE: return varBoolean;
+    case OP_DIVIDE: return varDouble;
+    default: return OperandType;
+  }
+}
+
+class TQuickener {
+ public:
+  TQuickener(TZELCode& C) : C(C), T(*C.Symbols()), I(C.Current()) {}
+
+  void Run(TZelOpcode GenericOp, bool ExFlag) {
+    if (!C.Optimization || C.N < 1 || C.N > C.Card || IsFastOpcode(I.Op)) return;
+    if (C.N > 1) {
+      const TZelOpcode before = C.Item(C.N - 1).Op;
+      if (before == OP_GET_ITEM || before == OP_GET_ITEM_EX) return;
+    }
+    if (I.Arg1 < 0 || I.Arg2 < 0 || I.Res < 0) return;
+    Direct = C.RoutineStack.Count() == 1;
+    switch (GenericOp) {
+      case OP_ASSIGN_FOP: return Assignment();
+      case OP_GO_FALSE: case OP_GO_TRUE: return Jump(GenericOp == OP_GO_TRUE);
+      case OP_NOT: case OP_MINUS_UNARY: return Unary(GenericOp);
+      default: return Binary(GenericOp, ExFlag);
+    }
+  }
+
+ private:
+  TZELCode& C;
+  TZELSymbolTable& T;
+  TZelInstruction& I;
+  bool Direct = false;
+
+  bool IsOperand(Integer Id) const {
+    if (!T.IsOwnId(Id)) return false;
+    const Integer k = T.Rec(Id).Knd;
+    return k == KindVAR || k == KindCONST;
+  }
+  bool IsTarget(Integer Id) const { return T.IsOwnId(Id) && T.Rec(Id).Knd == KindVAR; }
+  // The slot as it stands (no reference following); nullptr when the symbol
+  // has no slot of its own.
+  Variant* Slot(Integer Id) const {
+    Variant* v = T.Rec(Id).Addr;
+    return v && v != &Undefined ? v : nullptr;
+  }
+  // Quickened instructions announce no change: while the host watches
+  // assignments, instructions that write a named variable stay generic.
+  bool Watched(Integer Id) const {
+    auto* s = dynamic_cast<TZelScripter*>(C.Scripter());
+    if (!s || !s->FOnChangedVariable) return false;
+    return T.NameText(Id).find(u'$') == String::npos;
+  }
+  Variant* Cache(Integer Id) const { return Direct ? Slot(Id) : AsCache(T.Rec(Id)); }
+  void Rewrite(TZelOpcode Fast) {
+    I.OrigOp = I.Op;
+    I.Op = Fast;
+  }
+
+  void Assignment() {
+    if (I.Arg1 != I.Res || !IsTarget(I.Res) || !IsOperand(I.Arg2) || Watched(I.Res)) return;
+    Variant* dst = T.Rec(I.Res).Addr;
+    Variant* src = Slot(I.Arg2);
+    if (!src || (dst && dst->VType == varReference)) return;
+    // A string of a declared maximum length is cut on assignment.
+    const Integer type = T.TypeOf(I.Res);
+    if ((type == typeSHORTSTRING || type == typeSTRING) && T.Cnt(I.Res) > 0) return;
+    if (!AssignableSource(src->VType)) return;
+    I.Arg2Ptr = AsCache(T.Rec(I.Arg2));
+    I.ResPtr = AsCache(T.Rec(I.Res));
+    Rewrite(OP_ASSIGN_FOP);
+  }
+
+  void Jump(bool OnTrue) {
+    if (!T.IsOwnId(I.Arg2) || T.Rec(I.Arg2).Knd != KindVAR) return;
+    Variant* c = Slot(I.Arg2);
+    if (!c || c->VType != varBoolean) return;
+    I.Arg2Ptr = Cache(I.Arg2);
+    if (Direct)
+      Rewrite(OnTrue ? OP_GO_TRUE_FOP_1 : OP_GO_FALSE_FOP_1);
+    else
+      Rewrite(OnTrue ? OP_GO_TRUE_FOP_2 : OP_GO_FALSE_FOP_2);
+  }
+
+  void Unary(TZelOpcode GenericOp) {
+    TFastForms f{};
+    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsTarget(I.Res) || Watched(I.Res)) return;
+    Variant* a = Slot(I.Arg1);
+    Variant* r = Slot(I.Res);
+    if (!a || !r || r->VType != a->VType) return;
+    TZelOpcode fast = 0;
+    if (a->VType == varInteger) fast = Direct ? f.Int1 : f.Int2;
+    else if (a->VType == varDouble) fast = Direct ? f.Dbl1 : f.Dbl2;
+    else if (a->VType == varBoolean) fast = Direct ? f.Bool1 : f.Bool2;
+    if (!fast) return;
+    I.Arg1Ptr = Cache(I.Arg1);
+    I.ResPtr = Cache(I.Res);
+    Rewrite(fast);
+  }
+
+  void Binary(TZelOpcode GenericOp, bool ExFlag) {
+    TFastForms f{};
+    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsOperand(I.Arg2) || !IsTarget(I.Res) ||
+        Watched(I.Res))
+      return;
+    Variant* a = Slot(I.Arg1);
+    Variant* b = Slot(I.Arg2);
+    Variant* r = Slot(I.Res);
+    if (!a || !b || !r) return;
+    const TVarType t1 = a->VType, t2 = b->VType;
+    TZelOpcode fast = 0;
+    if (t1 == t2) {
+      if (!IsSimpleType(T.TypeOf(I.Arg1)) || !IsSimpleType(T.TypeOf(I.Arg2))) return;
+      if (r->VType != ResultTypeOf(GenericOp, t1)) return;
+      switch (t1) {
+        case varInteger: fast = Direct ? f.Int1 : f.Int2; break;
+        case varDouble: fast = Direct ? f.Dbl1 : f.Dbl2; break;
+        case varBoolean: fast = Direct ? f.Bool1 : f.Bool2; break;
+        case varString: fast = Direct ? f.Str1 : f.Str2; break;
+        default: break;
+      }
+      // Adding the constant 1 to a variable into itself.
+      if (GenericOp == OP_PLUS && t1 == varInteger && I.Arg1 == I.Res && T.Rec(I.Arg2).Knd == KindCONST &&
+          b->VInteger == 1) {
+        I.ResPtr = Cache(I.Res);
+        I.Arg1Ptr = I.Arg2Ptr = nullptr;
+        return Rewrite(Direct ? OP_INC_FOP_1 : OP_INC_FOP_2);
+      }
+    } else {
+      // Mixed types: only the Pascal forms over plain values.
+      if (ExFlag || !PlainValue(a) || !PlainValue(b) || !PlainValue(r)) return;
+      fast = Direct ? f.Gen1 : f.Gen2;
+    }
+    if (!fast) return;
+    I.Arg1Ptr = Cache(I.Arg1);
+    I.Arg2Ptr = Cache(I.Arg2);
+    I.ResPtr = Cache(I.Res);
+    Rewrite(fast);
+  }
+};
+
+template <TZelOpcode Op1, TZelOpcode Op2, template <int> class H>
+void RegisterPair() {
+  RegisterOpcodeHandler(Op1, &H<1>::Run);
+  RegisterOpcodeHandler(Op2, &H<2>::Run);
+}
+
+#define ZEL_FAST_PAIR(Name, ...)        \
+  template <int K>                      \
+  struct Name {                         \
+    static void Run(TZELCode& C) { __VA_ARGS__(C); } \
+  };
+
+ZEL_FAST_PAIR(HAddI, IntBinary<K, IAdd>)
+ZEL_FAST_PAIR(HSubI, IntBinary<K, ISub>)
+ZEL_FAST_PAIR(HMulI, IntBinary<K, IMul>)
+ZEL_FAST_PAIR(HDivI, IntBinary<K, IDiv>)
+ZEL_FAST_PAIR(HModI, IntBinary<K, IMod>)
+ZEL_FAST_PAIR(HAndI, IntBinary<K, IAnd>)
+ZEL_FAST_PAIR(HOrI, IntBinary<K, IOr>)
+ZEL_FAST_PAIR(HXorI, IntBinary<K, IXor>)
+ZEL_FAST_PAIR(HShl, IntBinary<K, IShl>)
+ZEL_FAST_PAIR(HShr, IntBinary<K, IShr>)
+ZEL_FAST_PAIR(HUshr, IntBinary<K, IUshr>)
+ZEL_FAST_PAIR(HInc, IncHandler<K>)
+ZEL_FAST_PAIR(HLtI, IntCompare<K, vcoLt>)
+ZEL_FAST_PAIR(HLeI, IntCompare<K, vcoLe>)
+ZEL_FAST_PAIR(HGtI, IntCompare<K, vcoGt>)
+ZEL_FAST_PAIR(HGeI, IntCompare<K, vcoGe>)
+ZEL_FAST_PAIR(HEqI, IntCompare<K, vcoEq>)
+ZEL_FAST_PAIR(HNeI, IntCompare<K, vcoNe>)
+ZEL_FAST_PAIR(HAddD, DoubleBinary<K, dAdd>)
+ZEL_FAST_PAIR(HSubD, DoubleBinary<K, dSub>)
+ZEL_FAST_PAIR(HMulD, DoubleBinary<K, dMul>)
+ZEL_FAST_PAIR(HDivD, DoubleBinary<K, dDiv>)
+ZEL_FAST_PAIR(HLtD, DoubleCompare<K, vcoLt>)
+ZEL_FAST_PAIR(HLeD, DoubleCompare<K, vcoLe>)
+ZEL_FAST_PAIR(HGtD, DoubleCompare<K, vcoGt>)
+ZEL_FAST_PAIR(HGeD, DoubleCompare<K, vcoGe>)
+ZEL_FAST_PAIR(HEqD, DoubleCompare<K, vcoEq>)
+ZEL_FAST_PAIR(HNeD, DoubleCompare<K, vcoNe>)
+ZEL_FAST_PAIR(HNotB, NotBitwise<K>)
+ZEL_FAST_PAIR(HNotL, NotLogical<K>)
+ZEL_FAST_PAIR(HNegI, NegInteger<K>)
+ZEL_FAST_PAIR(HNegD, NegDouble<K>)
+ZEL_FAST_PAIR(HAndL, Logical<K, lAnd>)
+ZEL_FAST_PAIR(HOrL, Logical<K, lOr>)
+ZEL_FAST_PAIR(HXorL, Logical<K, lXor>)
+ZEL_FAST_PAIR(HConcat, Concat<K>)
+ZEL_FAST_PAIR(HAdd, GenericArith<K, opAdd>)
+ZEL_FAST_PAIR(HSub, GenericArith<K, opSubtract>)
+ZEL_FAST_PAIR(HMul, GenericArith<K, opMultiply>)
+ZEL_FAST_PAIR(HDiv, GenericArith<K, opDivide>)
+ZEL_FAST_PAIR(HLt, GenericCompare<K, vcoLt>)
+ZEL_FAST_PAIR(HLe, GenericCompare<K, vcoLe>)
+ZEL_FAST_PAIR(HGt, GenericCompare<K, vcoGt>)
+ZEL_FAST_PAIR(HGe, GenericCompare<K, vcoGe>)
+ZEL_FAST_PAIR(HEq, GenericCompare<K, vcoEq>)
+ZEL_FAST_PAIR(HNe, GenericCompare<K, vcoNe>)
+ZEL_FAST_PAIR(HGoFalse, BooleanJump<K, false>)
+ZEL_FAST_PAIR(HGoTrue, BooleanJump<K, true>)
+#undef ZEL_FAST_PAIR
+
+}  // namespace
+
+void TZELCode::Quicken(TZelOpcode GenericOp, bool ExFlag) noexcept {
+  try {
+    TQuickener(*this).Run(GenericOp, ExFlag);
+  } catch (...) {
+    // An instruction the rewriter cannot read stays as it is.
+  }
+}
+
+void RegisterFastHandlers() {
+  RegisterPair<OP_INC_FOP_1, OP_INC_FOP_2, HInc>();
+  RegisterPair<OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2, HAddI>();
+  RegisterPair<OP_PLUS_FOP_DOUBLE_1, OP_PLUS_FOP_DOUBLE_2, HAddD>();
+  RegisterPair<OP_PLUS_FOP_STRING_1, OP_PLUS_FOP_STRING_2, HConcat>();
+  RegisterPair<OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2, HSubI>();
+  RegisterPair<OP_MINUS_FOP_DOUBLE_1, OP_MINUS_FOP_DOUBLE_2, HSubD>();
+  RegisterPair<OP_MULT_FOP_INTEGER_1, OP_MULT_FOP_INTEGER_2, HMulI>();
+  RegisterPair<OP_MULT_FOP_DOUBLE_1, OP_MULT_FOP_DOUBLE_2, HMulD>();
+  RegisterPair<OP_DIVIDE_FOP_INTEGER_1, OP_DIVIDE_FOP_INTEGER_2, HDivI>();
+  RegisterPair<OP_DIVIDE_FOP_DOUBLE_1, OP_DIVIDE_FOP_DOUBLE_2, HDivD>();
+  RegisterPair<OP_MOD_FOP_1, OP_MOD_FOP_2, HModI>();
+  RegisterPair<OP_LT_FOP_INTEGER_1, OP_LT_FOP_INTEGER_2, HLtI>();
+  RegisterPair<OP_LT_FOP_DOUBLE_1, OP_LT_FOP_DOUBLE_2, HLtD>();
+  RegisterPair<OP_LE_FOP_INTEGER_1, OP_LE_FOP_INTEGER_2, HLeI>();
+  RegisterPair<OP_LE_FOP_DOUBLE_1, OP_LE_FOP_DOUBLE_2, HLeD>();
+  RegisterPair<OP_GT_FOP_INTEGER_1, OP_GT_FOP_INTEGER_2, HGtI>();
+  RegisterPair<OP_GT_FOP_DOUBLE_1, OP_GT_FOP_DOUBLE_2, HGtD>();
+  RegisterPair<OP_GE_FOP_INTEGER_1, OP_GE_FOP_INTEGER_2, HGeI>();
+  RegisterPair<OP_GE_FOP_DOUBLE_1, OP_GE_FOP_DOUBLE_2, HGeD>();
+  RegisterPair<OP_EQ_FOP_INTEGER_1, OP_EQ_FOP_INTEGER_2, HEqI>();
+  RegisterPair<OP_EQ_FOP_DOUBLE_1, OP_EQ_FOP_DOUBLE_2, HEqD>();
+  RegisterPair<OP_NE_FOP_INTEGER_1, OP_NE_FOP_INTEGER_2, HNeI>();
+  RegisterPair<OP_NE_FOP_DOUBLE_1, OP_NE_FOP_DOUBLE_2, HNeD>();
+  RegisterPair<OP_AND_BITWISE_FOP_1, OP_AND_BITWISE_FOP_2, HAndI>();
+  RegisterPair<OP_OR_BITWISE_FOP_1, OP_OR_BITWISE_FOP_2, HOrI>();
+  RegisterPair<OP_XOR_BITWISE_FOP_1, OP_XOR_BITWISE_FOP_2, HXorI>();
+  RegisterPair<OP_AND_LOGICAL_FOP_1, OP_AND_LOGICAL_FOP_2, HAndL>();
+  RegisterPair<OP_OR_LOGICAL_FOP_1, OP_OR_LOGICAL_FOP_2, HOrL>();
+  RegisterPair<OP_XOR_LOGICAL_FOP_1, OP_XOR_LOGICAL_FOP_2, HXorL>();
+  RegisterPair<OP_NOT_BITWISE_FOP_1, OP_NOT_BITWISE_FOP_2, HNotB>();
+  RegisterPair<OP_NOT_LOGICAL_FOP_1, OP_NOT_LOGICAL_FOP_2, HNotL>();
+  RegisterPair<OP_MINUS_UNARY_FOP_INTEGER_1, OP_MINUS_UNARY_FOP_INTEGER_2, HNegI>();
+  RegisterPair<OP_MINUS_UNARY_FOP_DOUBLE_1, OP_MINUS_UNARY_FOP_DOUBLE_2, HNegD>();
+  RegisterPair<OP_SHL_FOP_1, OP_SHL_FOP_2, HShl>();
+  RegisterPair<OP_SHR_FOP_1, OP_SHR_FOP_2, HShr>();
+  RegisterPair<OP_USHR_FOP_1, OP_USHR_FOP_2, HUshr>();
+  RegisterPair<OP_GO_FALSE_FOP_1, OP_GO_FALSE_FOP_2, HGoFalse>();
+  RegisterPair<OP_GO_TRUE_FOP_1, OP_GO_TRUE_FOP_2, HGoTrue>();
+  RegisterPair<OP_PLUS_FOP_1, OP_PLUS_FOP_2, HAdd>();
+  RegisterPair<OP_MINUS_FOP_1, OP_MINUS_FOP_2, HSub>();
+  RegisterPair<OP_MULT_FOP_1, OP_MULT_FOP_2, HMul>();
+  RegisterPair<OP_DIVIDE_FOP_1, OP_DIVIDE_FOP_2, HDiv>();
+  RegisterPair<OP_LT_FOP_1, OP_LT_FOP_2, HLt>();
+  RegisterPair<OP_LE_FOP_1, OP_LE_FOP_2, HLe>();
+  RegisterPair<OP_GT_FOP_1, OP_GT_FOP_2, HGt>();
+  RegisterPair<OP_GE_FOP_1, OP_GE_FOP_2, HGe>();
+  RegisterPair<OP_EQ_FOP_1, OP_EQ_FOP_2, HEq>();
+  RegisterPair<OP_NE_FOP_1, OP_NE_FOP_2, HNe>();
+  RegisterOpcodeHandler(OP_ASSIGN_FOP, &AssignFast);
+}
