@@ -31,11 +31,13 @@ inline Variant* AsCache(TZelSymbolRec& R) { return reinterpret_cast<Variant*>(&R
   C.OpcodeHandlers[-I.Op](C);
 }
 
-// The result slot may be overwritten in place: it owns nothing, is no
-// reference (which the generic handlers write through) and is not the shared
-// empty value.
-inline bool Writable(const Variant* R) {
-  return !VarTypeIsManaged(R->VType) && R->VType != varReference && R != &Undefined;
+// The result slot may take a value of type T written in place: it holds one
+// already, or nothing or another plain number (not the shared empty value).
+// Strings go back to the generic handler, which releases them; references,
+// which it writes through; objects, whose symbol may now stand for a member.
+inline bool Writable(const Variant* R, TVarType T) {
+  const TVarType t = R->VType;
+  return t == T || ((t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined);
 }
 
 inline void PutInteger(Variant* R, Integer V) {
@@ -114,10 +116,44 @@ void IntBinary(TZELCode& C) {
   if constexpr (K == 2)
     if (!a || !b || !r) return Fallback(C);
   Integer v;
-  if (a->VType != varInteger || b->VType != varInteger || !Writable(r) ||
+  if (a->VType != varInteger || b->VType != varInteger || !Writable(r, varInteger) ||
       !Op::F(a->VInteger, b->VInteger, v))
     return Fallback(C);
   PutInteger(r, v);
+  ++C.N;
+}
+
+// Two instructions in one dispatch, where nothing can come between them: no
+// line boundary (stops and breakpoints are at SEPARATORs), and no per-instruction
+// hook.
+inline const TZelInstruction* NextFused(TZELCode& C) {
+  return C.OnRunningUpdateActive ? nullptr : &C.Item(C.N + 1);
+}
+
+// The loop's step is usually followed by its jump back: a GO that stays inside
+// the innermost try statement is taken here.
+inline void AdvanceOrLoop(TZELCode& C) {
+  const TZelInstruction* J = NextFused(C);
+  if (J && J->Op == OP_GO) {
+    const Integer t = J->Arg1;
+    if (C.TryStack.Count() == 0 || (C.TryStack.TopStart() <= t && t <= C.TryStack.TopEnd())) {
+      C.N = t;
+      return;
+    }
+  }
+  ++C.N;
+}
+
+// A comparison whose result the next instruction tests jumps at once.
+inline void AdvanceOrBranch(TZELCode& C, Integer Res, bool V) {
+  const TZelInstruction* J = NextFused(C);
+  if (J && J->Arg2 == Res) {
+    switch (J->Op) {
+      case OP_GO_FALSE_FOP_1: case OP_GO_FALSE_FOP_2: C.N = V ? C.N + 2 : J->Arg1; return;
+      case OP_GO_TRUE_FOP_1: case OP_GO_TRUE_FOP_2: C.N = V ? J->Arg1 : C.N + 2; return;
+      default: break;
+    }
+  }
   ++C.N;
 }
 
@@ -129,7 +165,7 @@ void IncHandler(TZELCode& C) {
     if (!r) return Fallback(C);
   if (r->VType != varInteger || r->VInteger == INT32_MAX) return Fallback(C);
   ++r->VInteger;
-  ++C.N;
+  AdvanceOrLoop(C);
 }
 
 template <TVarCompareOp Cmp, class T>
@@ -145,9 +181,10 @@ void IntCompare(TZELCode& C) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!a || !b || !r) return Fallback(C);
-  if (a->VType != varInteger || b->VType != varInteger || !Writable(r)) return Fallback(C);
-  PutBoolean(r, Compare<Cmp>(a->VInteger, b->VInteger));
-  ++C.N;
+  if (a->VType != varInteger || b->VType != varInteger || !Writable(r, varBoolean)) return Fallback(C);
+  const bool v = Compare<Cmp>(a->VInteger, b->VInteger);
+  PutBoolean(r, v);
+  AdvanceOrBranch(C, I.Res, v);
 }
 
 // ---------------------------------------------------------------------------
@@ -163,7 +200,7 @@ void DoubleBinary(TZELCode& C) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!a || !b || !r) return Fallback(C);
-  if (a->VType != varDouble || b->VType != varDouble || !Writable(r)) return Fallback(C);
+  if (a->VType != varDouble || b->VType != varDouble || !Writable(r, varDouble)) return Fallback(C);
   const Double x = a->VDouble, y = b->VDouble;
   if (!Ordinary(x) || !Ordinary(y) || (Op == dDiv && y == 0)) return Fallback(C);
   const Double v = Op == dAdd ? x + y : Op == dSub ? x - y : Op == dMul ? x * y : x / y;
@@ -180,11 +217,12 @@ void DoubleCompare(TZELCode& C) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!a || !b || !r) return Fallback(C);
-  if (a->VType != varDouble || b->VType != varDouble || !Writable(r) || !Ordinary(a->VDouble) ||
+  if (a->VType != varDouble || b->VType != varDouble || !Writable(r, varBoolean) || !Ordinary(a->VDouble) ||
       !Ordinary(b->VDouble))
     return Fallback(C);
-  PutBoolean(r, Compare<Cmp>(a->VDouble, b->VDouble));
-  ++C.N;
+  const bool v = Compare<Cmp>(a->VDouble, b->VDouble);
+  PutBoolean(r, v);
+  AdvanceOrBranch(C, I.Res, v);
 }
 
 // ---------------------------------------------------------------------------
@@ -197,7 +235,7 @@ void NotBitwise(TZELCode& C) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!a || !r) return Fallback(C);
-  if (a->VType != varInteger || !Writable(r)) return Fallback(C);
+  if (a->VType != varInteger || !Writable(r, varInteger)) return Fallback(C);
   PutInteger(r, ~a->VInteger);
   ++C.N;
 }
@@ -209,7 +247,7 @@ void NotLogical(TZELCode& C) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!a || !r) return Fallback(C);
-  if (a->VType != varBoolean || !Writable(r)) return Fallback(C);
+  if (a->VType != varBoolean || !Writable(r, varBoolean)) return Fallback(C);
   PutBoolean(r, a->VBoolean == 0);
   ++C.N;
 }
@@ -221,7 +259,7 @@ void NegInteger(TZELCode& C) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!a || !r) return Fallback(C);
-  if (a->VType != varInteger || a->VInteger == INT32_MIN || !Writable(r)) return Fallback(C);
+  if (a->VType != varInteger || a->VInteger == INT32_MIN || !Writable(r, varInteger)) return Fallback(C);
   PutInteger(r, -a->VInteger);
   ++C.N;
 }
@@ -233,7 +271,7 @@ void NegDouble(TZELCode& C) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!a || !r) return Fallback(C);
-  if (a->VType != varDouble || !Ordinary(a->VDouble) || !Writable(r)) return Fallback(C);
+  if (a->VType != varDouble || !Ordinary(a->VDouble) || !Writable(r, varDouble)) return Fallback(C);
   PutDouble(r, -a->VDouble);
   ++C.N;
 }
@@ -251,7 +289,7 @@ void Logical(TZELCode& C) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!a || !b || !r) return Fallback(C);
-  if (a->VType != varBoolean || b->VType != varBoolean || !Writable(r)) return Fallback(C);
+  if (a->VType != varBoolean || b->VType != varBoolean || !Writable(r, varBoolean)) return Fallback(C);
   const bool x = a->VBoolean != 0, y = b->VBoolean != 0;
   PutBoolean(r, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
   ++C.N;
@@ -265,8 +303,7 @@ void Concat(TZELCode& C) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!a || !b || !r) return Fallback(C);
-  if (a->VType != varString || b->VType != varString || r->VType == varReference || r == &Undefined)
-    return Fallback(C);
+  if (a->VType != varString || b->VType != varString || !Writable(r, varString)) return Fallback(C);
   // The platform's addition of two strings (in place when the result is the
   // left operand and owns its text alone).
   VarAdd(*r, *a, *b);
@@ -281,6 +318,16 @@ void Concat(TZELCode& C) {
 inline bool PlainValue(const Variant* V) {
   const TVarType t = V->VType;
   return t != varScriptObject && t != varReference && (t & (varArray | varByRef)) == 0;
+}
+
+// The plain opcode whose generic handler computes what these forms compute; an
+// instruction that came from a script form ("(ex)") leaves everything but two
+// Integers to its own handler.
+constexpr TZelOpcode PlainOpcodeOf(TVarOp Op) {
+  return Op == opAdd ? OP_PLUS : Op == opSubtract ? OP_MINUS : Op == opMultiply ? OP_MULT : OP_DIVIDE;
+}
+constexpr TZelOpcode PlainOpcodeOf(TVarCompareOp Op) {
+  return Op == vcoLt ? OP_LT : Op == vcoLe ? OP_LE : Op == vcoGt ? OP_GT : Op == vcoGe ? OP_GE : Op == vcoEq ? OP_EQ : OP_NE;
 }
 
 template <int K, TVarOp Op>
@@ -301,6 +348,7 @@ void GenericArith(TZELCode& C) {
       return;
     }
   }
+  if (I.OrigOp != PlainOpcodeOf(Op)) return Fallback(C);
   VarOp(*r, *a, *b, Op);
   ++C.N;
 }
@@ -313,7 +361,9 @@ void GenericCompare(TZELCode& C) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!a || !b || !r) return Fallback(C);
-  if (!PlainValue(a) || !PlainValue(b) || !PlainValue(r) || r == &Undefined) return Fallback(C);
+  if (!PlainValue(a) || !PlainValue(b) || !PlainValue(r) || r == &Undefined ||
+      (I.OrigOp != PlainOpcodeOf(Cmp) && (a->VType != varInteger || b->VType != varInteger)))
+    return Fallback(C);
   const bool v = VarCompare(*a, *b, Cmp);
   r->SetBoolean(v);
   ++C.N;
@@ -437,7 +487,11 @@ class TQuickener {
       if (before == OP_GET_ITEM || before == OP_GET_ITEM_EX) return;
     }
     if (I.Arg1 < 0 || I.Arg2 < 0 || I.Res < 0) return;
-    Direct = C.RoutineStack.Count() == 1;
+    // Direct pointers only to slots that stay put for the whole run: the main
+    // code's, never a routine's locals (fresh slots on every call).
+    const bool main = C.RoutineStack.Count() == 1;
+    Direct = main && !T.IsLocal(I.Arg2) && !T.IsLocal(I.Res) && (GenericOp == OP_GO_FALSE || GenericOp == OP_GO_TRUE ||
+                                                                 !T.IsLocal(I.Arg1));
     switch (GenericOp) {
       case OP_ASSIGN_FOP: return Assignment();
       case OP_GO_FALSE: case OP_GO_TRUE: return Jump(GenericOp == OP_GO_TRUE);
@@ -478,14 +532,14 @@ class TQuickener {
   }
 
   void Assignment() {
-    if (I.Arg1 != I.Res || !IsTarget(I.Res) || !IsOperand(I.Arg2) || Watched(I.Res)) return;
+    if (I.Arg1 != I.Res || !IsTarget(I.Res) || !IsOperand(I.Arg2)) return;
     Variant* dst = T.Rec(I.Res).Addr;
     Variant* src = Slot(I.Arg2);
     if (!src || (dst && dst->VType == varReference)) return;
     // A string of a declared maximum length is cut on assignment.
     const Integer type = T.TypeOf(I.Res);
     if ((type == typeSHORTSTRING || type == typeSTRING) && T.Cnt(I.Res) > 0) return;
-    if (!AssignableSource(src->VType)) return;
+    if (!AssignableSource(src->VType) || Watched(I.Res)) return;
     I.Arg2Ptr = AsCache(T.Rec(I.Arg2));
     I.ResPtr = AsCache(T.Rec(I.Res));
     Rewrite(OP_ASSIGN_FOP);
@@ -504,7 +558,7 @@ class TQuickener {
 
   void Unary(TZelOpcode GenericOp) {
     TFastForms f{};
-    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsTarget(I.Res) || Watched(I.Res)) return;
+    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsTarget(I.Res)) return;
     Variant* a = Slot(I.Arg1);
     Variant* r = Slot(I.Res);
     if (!a || !r || r->VType != a->VType) return;
@@ -512,7 +566,7 @@ class TQuickener {
     if (a->VType == varInteger) fast = Direct ? f.Int1 : f.Int2;
     else if (a->VType == varDouble) fast = Direct ? f.Dbl1 : f.Dbl2;
     else if (a->VType == varBoolean) fast = Direct ? f.Bool1 : f.Bool2;
-    if (!fast) return;
+    if (!fast || Watched(I.Res)) return;
     I.Arg1Ptr = Cache(I.Arg1);
     I.ResPtr = Cache(I.Res);
     Rewrite(fast);
@@ -520,9 +574,7 @@ class TQuickener {
 
   void Binary(TZelOpcode GenericOp, bool ExFlag) {
     TFastForms f{};
-    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsOperand(I.Arg2) || !IsTarget(I.Res) ||
-        Watched(I.Res))
-      return;
+    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsOperand(I.Arg2) || !IsTarget(I.Res)) return;
     Variant* a = Slot(I.Arg1);
     Variant* b = Slot(I.Arg2);
     Variant* r = Slot(I.Res);
@@ -542,6 +594,7 @@ class TQuickener {
       // Adding the constant 1 to a variable into itself.
       if (GenericOp == OP_PLUS && t1 == varInteger && I.Arg1 == I.Res && T.Rec(I.Arg2).Knd == KindCONST &&
           b->VInteger == 1) {
+        if (Watched(I.Res)) return;
         I.ResPtr = Cache(I.Res);
         I.Arg1Ptr = I.Arg2Ptr = nullptr;
         return Rewrite(Direct ? OP_INC_FOP_1 : OP_INC_FOP_2);
@@ -551,7 +604,7 @@ class TQuickener {
       if (ExFlag || !PlainValue(a) || !PlainValue(b) || !PlainValue(r)) return;
       fast = Direct ? f.Gen1 : f.Gen2;
     }
-    if (!fast) return;
+    if (!fast || Watched(I.Res)) return;
     I.Arg1Ptr = Cache(I.Arg1);
     I.Arg2Ptr = Cache(I.Arg2);
     I.ResPtr = Cache(I.Res);
