@@ -107,22 +107,6 @@ struct IUshr {
   }
 };
 
-template <int K, class Op>
-void IntBinary(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* b = At<K>(I.Arg2Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !b || !r) return Fallback(C);
-  Integer v;
-  if (a->VType != varInteger || b->VType != varInteger || !Writable(r, varInteger) ||
-      !Op::F(a->VInteger, b->VInteger, v))
-    return Fallback(C);
-  PutInteger(r, v);
-  ++C.N;
-}
-
 // Two instructions in one dispatch, where nothing can come between them: no
 // line boundary (stops and breakpoints are at SEPARATORs), and no per-instruction
 // hook.
@@ -168,147 +152,139 @@ void IncHandler(TZELCode& C) {
   AdvanceOrLoop(C);
 }
 
+// The frame of the operator forms: the operands through the cache slots (the
+// second is the first again for a unary one), a null check in record mode, and
+// Op::Run, which checks the values, computes, writes and advances N, or
+// returns false, having touched nothing, to hand the instruction back to the
+// generic handler.
+template <int K, int Arity, class Op>
+void Fast(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = Arity == 2 ? At<K>(I.Arg2Ptr) : a;
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return Fallback(C);
+  if (!Op::Run(C, I, *a, *b, r)) Fallback(C);
+}
+
 template <TVarCompareOp Cmp, class T>
 inline bool Compare(T A, T B) {
   return zel_variant_detail::CompareAs(A, B, Cmp);
 }
 
-template <int K, TVarCompareOp Cmp>
-void IntCompare(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* b = At<K>(I.Arg2Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !b || !r) return Fallback(C);
-  if (a->VType != varInteger || b->VType != varInteger || !Writable(r, varBoolean)) return Fallback(C);
-  const bool v = Compare<Cmp>(a->VInteger, b->VInteger);
-  PutBoolean(r, v);
-  AdvanceOrBranch(C, I.Res, v);
-}
+template <class F>
+struct IntArith {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+    Integer v;
+    if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varInteger) || !F::F(A.VInteger, B.VInteger, v))
+      return false;
+    PutInteger(R, v);
+    ++C.N;
+    return true;
+  }
+};
 
-// ---------------------------------------------------------------------------
-// Double operations.
+template <TVarCompareOp Cmp>
+struct IntCompare {
+  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varBoolean)) return false;
+    const bool v = Compare<Cmp>(A.VInteger, B.VInteger);
+    PutBoolean(R, v);
+    AdvanceOrBranch(C, I.Res, v);
+    return true;
+  }
+};
 
 enum TDoubleOp { dAdd, dSub, dMul, dDiv };
 
-template <int K, TDoubleOp Op>
-void DoubleBinary(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* b = At<K>(I.Arg2Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !b || !r) return Fallback(C);
-  if (a->VType != varDouble || b->VType != varDouble || !Writable(r, varDouble)) return Fallback(C);
-  const Double x = a->VDouble, y = b->VDouble;
-  if (!Ordinary(x) || !Ordinary(y) || (Op == dDiv && y == 0)) return Fallback(C);
-  const Double v = Op == dAdd ? x + y : Op == dSub ? x - y : Op == dMul ? x * y : x / y;
-  if (!Ordinary(v)) return Fallback(C);
-  PutDouble(r, v);
-  ++C.N;
-}
+template <TDoubleOp Op>
+struct DoubleArith {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varDouble || B.VType != varDouble || !Writable(R, varDouble)) return false;
+    const Double x = A.VDouble, y = B.VDouble;
+    if (!Ordinary(x) || !Ordinary(y) || (Op == dDiv && y == 0)) return false;
+    const Double v = Op == dAdd ? x + y : Op == dSub ? x - y : Op == dMul ? x * y : x / y;
+    if (!Ordinary(v)) return false;
+    PutDouble(R, v);
+    ++C.N;
+    return true;
+  }
+};
 
-template <int K, TVarCompareOp Cmp>
-void DoubleCompare(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* b = At<K>(I.Arg2Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !b || !r) return Fallback(C);
-  if (a->VType != varDouble || b->VType != varDouble || !Writable(r, varBoolean) || !Ordinary(a->VDouble) ||
-      !Ordinary(b->VDouble))
-    return Fallback(C);
-  const bool v = Compare<Cmp>(a->VDouble, b->VDouble);
-  PutBoolean(r, v);
-  AdvanceOrBranch(C, I.Res, v);
-}
+template <TVarCompareOp Cmp>
+struct DoubleCompare {
+  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varDouble || B.VType != varDouble || !Writable(R, varBoolean) || !Ordinary(A.VDouble) ||
+        !Ordinary(B.VDouble))
+      return false;
+    const bool v = Compare<Cmp>(A.VDouble, B.VDouble);
+    PutBoolean(R, v);
+    AdvanceOrBranch(C, I.Res, v);
+    return true;
+  }
+};
 
-// ---------------------------------------------------------------------------
-// Unary operations.
+struct NotBitwise {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+    if (A.VType != varInteger || !Writable(R, varInteger)) return false;
+    PutInteger(R, ~A.VInteger);
+    ++C.N;
+    return true;
+  }
+};
 
-template <int K>
-void NotBitwise(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !r) return Fallback(C);
-  if (a->VType != varInteger || !Writable(r, varInteger)) return Fallback(C);
-  PutInteger(r, ~a->VInteger);
-  ++C.N;
-}
+struct NotLogical {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+    if (A.VType != varBoolean || !Writable(R, varBoolean)) return false;
+    PutBoolean(R, A.VBoolean == 0);
+    ++C.N;
+    return true;
+  }
+};
 
-template <int K>
-void NotLogical(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !r) return Fallback(C);
-  if (a->VType != varBoolean || !Writable(r, varBoolean)) return Fallback(C);
-  PutBoolean(r, a->VBoolean == 0);
-  ++C.N;
-}
+// -MinInt is an Int64 for the generic handler.
+struct NegInteger {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+    if (A.VType != varInteger || A.VInteger == INT32_MIN || !Writable(R, varInteger)) return false;
+    PutInteger(R, -A.VInteger);
+    ++C.N;
+    return true;
+  }
+};
 
-template <int K>
-void NegInteger(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !r) return Fallback(C);
-  if (a->VType != varInteger || a->VInteger == INT32_MIN || !Writable(r, varInteger)) return Fallback(C);
-  PutInteger(r, -a->VInteger);
-  ++C.N;
-}
-
-template <int K>
-void NegDouble(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !r) return Fallback(C);
-  if (a->VType != varDouble || !Ordinary(a->VDouble) || !Writable(r, varDouble)) return Fallback(C);
-  PutDouble(r, -a->VDouble);
-  ++C.N;
-}
-
-// ---------------------------------------------------------------------------
-// Booleans and strings.
+struct NegDouble {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+    if (A.VType != varDouble || !Ordinary(A.VDouble) || !Writable(R, varDouble)) return false;
+    PutDouble(R, -A.VDouble);
+    ++C.N;
+    return true;
+  }
+};
 
 enum TLogicalOp { lAnd, lOr, lXor };
 
-template <int K, TLogicalOp Op>
-void Logical(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* b = At<K>(I.Arg2Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !b || !r) return Fallback(C);
-  if (a->VType != varBoolean || b->VType != varBoolean || !Writable(r, varBoolean)) return Fallback(C);
-  const bool x = a->VBoolean != 0, y = b->VBoolean != 0;
-  PutBoolean(r, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
-  ++C.N;
-}
+template <TLogicalOp Op>
+struct Logical {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varBoolean || B.VType != varBoolean || !Writable(R, varBoolean)) return false;
+    const bool x = A.VBoolean != 0, y = B.VBoolean != 0;
+    PutBoolean(R, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
+    ++C.N;
+    return true;
+  }
+};
 
-template <int K>
-void Concat(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* b = At<K>(I.Arg2Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !b || !r) return Fallback(C);
-  if (a->VType != varString || b->VType != varString || !Writable(r, varString)) return Fallback(C);
-  // The platform's addition of two strings (in place when the result is the
-  // left operand and owns its text alone).
-  VarAdd(*r, *a, *b);
-  ++C.N;
-}
+// The platform's addition of two strings (in place when the result is the left
+// operand and owns its text alone).
+struct Concat {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varString || B.VType != varString || !Writable(R, varString)) return false;
+    VarAdd(*R, A, B);
+    ++C.N;
+    return true;
+  }
+};
 
 // ---------------------------------------------------------------------------
 // Generic fast operations: the platform's Variant operations on operands of
@@ -318,6 +294,10 @@ void Concat(TZELCode& C) {
 inline bool PlainValue(const Variant* V) {
   const TVarType t = V->VType;
   return t != varScriptObject && t != varReference && (t & (varArray | varByRef)) == 0;
+}
+
+inline bool PlainOperands(const Variant& A, const Variant& B, const Variant* R) {
+  return PlainValue(&A) && PlainValue(&B) && PlainValue(R) && R != &Undefined;
 }
 
 // The plain opcode whose generic handler computes what these forms compute; an
@@ -330,44 +310,35 @@ constexpr TZelOpcode PlainOpcodeOf(TVarCompareOp Op) {
   return Op == vcoLt ? OP_LT : Op == vcoLe ? OP_LE : Op == vcoGt ? OP_GT : Op == vcoGe ? OP_GE : Op == vcoEq ? OP_EQ : OP_NE;
 }
 
-template <int K, TVarOp Op>
-void GenericArith(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* b = At<K>(I.Arg2Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !b || !r) return Fallback(C);
-  if (!PlainValue(a) || !PlainValue(b) || !PlainValue(r) || r == &Undefined) return Fallback(C);
-  if constexpr (Op == opDivide) {
+template <TVarOp Op>
+struct GenericArith {
+  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+    if (!PlainOperands(A, B, R)) return false;
+    const bool integers = A.VType == varInteger && B.VType == varInteger;
     // Two Integers give their real quotient, as the generic division does.
-    if (a->VType == varInteger && b->VType == varInteger) {
-      if (b->VInteger == 0) return Fallback(C);
-      r->SetDouble(Double(a->VInteger) / Double(b->VInteger));
-      ++C.N;
-      return;
+    if (Op == opDivide && integers) {
+      if (B.VInteger == 0) return false;
+      R->SetDouble(Double(A.VInteger) / Double(B.VInteger));
+    } else {
+      if (I.OrigOp != PlainOpcodeOf(Op)) return false;
+      VarOp(*R, A, B, Op);
     }
+    ++C.N;
+    return true;
   }
-  if (I.OrigOp != PlainOpcodeOf(Op)) return Fallback(C);
-  VarOp(*r, *a, *b, Op);
-  ++C.N;
-}
+};
 
-template <int K, TVarCompareOp Cmp>
-void GenericCompare(TZELCode& C) {
-  TZelInstruction& I = C.Current();
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* b = At<K>(I.Arg2Ptr);
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !b || !r) return Fallback(C);
-  if (!PlainValue(a) || !PlainValue(b) || !PlainValue(r) || r == &Undefined ||
-      (I.OrigOp != PlainOpcodeOf(Cmp) && (a->VType != varInteger || b->VType != varInteger)))
-    return Fallback(C);
-  const bool v = VarCompare(*a, *b, Cmp);
-  r->SetBoolean(v);
-  ++C.N;
-}
+template <TVarCompareOp Cmp>
+struct GenericCompare {
+  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+    if (!PlainOperands(A, B, R) ||
+        (I.OrigOp != PlainOpcodeOf(Cmp) && (A.VType != varInteger || B.VType != varInteger)))
+      return false;
+    R->SetBoolean(VarCompare(A, B, Cmp));
+    ++C.N;
+    return true;
+  }
+};
 
 // ---------------------------------------------------------------------------
 // Jumps and assignment.
@@ -612,67 +583,11 @@ class TQuickener {
   }
 };
 
-template <TZelOpcode Op1, TZelOpcode Op2, template <int> class H>
-void RegisterPair() {
-  RegisterOpcodeHandler(Op1, &H<1>::Run);
-  RegisterOpcodeHandler(Op2, &H<2>::Run);
+template <int Arity, class Op>
+void RegisterPair(TZelOpcode Direct, TZelOpcode Record) {
+  RegisterOpcodeHandler(Direct, &Fast<1, Arity, Op>);
+  RegisterOpcodeHandler(Record, &Fast<2, Arity, Op>);
 }
-
-#define ZEL_FAST_PAIR(Name, ...)        \
-  template <int K>                      \
-  struct Name {                         \
-    static void Run(TZELCode& C) { __VA_ARGS__(C); } \
-  };
-
-ZEL_FAST_PAIR(HAddI, IntBinary<K, IAdd>)
-ZEL_FAST_PAIR(HSubI, IntBinary<K, ISub>)
-ZEL_FAST_PAIR(HMulI, IntBinary<K, IMul>)
-ZEL_FAST_PAIR(HDivI, IntBinary<K, IDiv>)
-ZEL_FAST_PAIR(HModI, IntBinary<K, IMod>)
-ZEL_FAST_PAIR(HAndI, IntBinary<K, IAnd>)
-ZEL_FAST_PAIR(HOrI, IntBinary<K, IOr>)
-ZEL_FAST_PAIR(HXorI, IntBinary<K, IXor>)
-ZEL_FAST_PAIR(HShl, IntBinary<K, IShl>)
-ZEL_FAST_PAIR(HShr, IntBinary<K, IShr>)
-ZEL_FAST_PAIR(HUshr, IntBinary<K, IUshr>)
-ZEL_FAST_PAIR(HInc, IncHandler<K>)
-ZEL_FAST_PAIR(HLtI, IntCompare<K, vcoLt>)
-ZEL_FAST_PAIR(HLeI, IntCompare<K, vcoLe>)
-ZEL_FAST_PAIR(HGtI, IntCompare<K, vcoGt>)
-ZEL_FAST_PAIR(HGeI, IntCompare<K, vcoGe>)
-ZEL_FAST_PAIR(HEqI, IntCompare<K, vcoEq>)
-ZEL_FAST_PAIR(HNeI, IntCompare<K, vcoNe>)
-ZEL_FAST_PAIR(HAddD, DoubleBinary<K, dAdd>)
-ZEL_FAST_PAIR(HSubD, DoubleBinary<K, dSub>)
-ZEL_FAST_PAIR(HMulD, DoubleBinary<K, dMul>)
-ZEL_FAST_PAIR(HDivD, DoubleBinary<K, dDiv>)
-ZEL_FAST_PAIR(HLtD, DoubleCompare<K, vcoLt>)
-ZEL_FAST_PAIR(HLeD, DoubleCompare<K, vcoLe>)
-ZEL_FAST_PAIR(HGtD, DoubleCompare<K, vcoGt>)
-ZEL_FAST_PAIR(HGeD, DoubleCompare<K, vcoGe>)
-ZEL_FAST_PAIR(HEqD, DoubleCompare<K, vcoEq>)
-ZEL_FAST_PAIR(HNeD, DoubleCompare<K, vcoNe>)
-ZEL_FAST_PAIR(HNotB, NotBitwise<K>)
-ZEL_FAST_PAIR(HNotL, NotLogical<K>)
-ZEL_FAST_PAIR(HNegI, NegInteger<K>)
-ZEL_FAST_PAIR(HNegD, NegDouble<K>)
-ZEL_FAST_PAIR(HAndL, Logical<K, lAnd>)
-ZEL_FAST_PAIR(HOrL, Logical<K, lOr>)
-ZEL_FAST_PAIR(HXorL, Logical<K, lXor>)
-ZEL_FAST_PAIR(HConcat, Concat<K>)
-ZEL_FAST_PAIR(HAdd, GenericArith<K, opAdd>)
-ZEL_FAST_PAIR(HSub, GenericArith<K, opSubtract>)
-ZEL_FAST_PAIR(HMul, GenericArith<K, opMultiply>)
-ZEL_FAST_PAIR(HDiv, GenericArith<K, opDivide>)
-ZEL_FAST_PAIR(HLt, GenericCompare<K, vcoLt>)
-ZEL_FAST_PAIR(HLe, GenericCompare<K, vcoLe>)
-ZEL_FAST_PAIR(HGt, GenericCompare<K, vcoGt>)
-ZEL_FAST_PAIR(HGe, GenericCompare<K, vcoGe>)
-ZEL_FAST_PAIR(HEq, GenericCompare<K, vcoEq>)
-ZEL_FAST_PAIR(HNe, GenericCompare<K, vcoNe>)
-ZEL_FAST_PAIR(HGoFalse, BooleanJump<K, false>)
-ZEL_FAST_PAIR(HGoTrue, BooleanJump<K, true>)
-#undef ZEL_FAST_PAIR
 
 }  // namespace
 
@@ -685,53 +600,56 @@ void TZELCode::Quicken(TZelOpcode GenericOp, bool ExFlag) noexcept {
 }
 
 void RegisterFastHandlers() {
-  RegisterPair<OP_INC_FOP_1, OP_INC_FOP_2, HInc>();
-  RegisterPair<OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2, HAddI>();
-  RegisterPair<OP_PLUS_FOP_DOUBLE_1, OP_PLUS_FOP_DOUBLE_2, HAddD>();
-  RegisterPair<OP_PLUS_FOP_STRING_1, OP_PLUS_FOP_STRING_2, HConcat>();
-  RegisterPair<OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2, HSubI>();
-  RegisterPair<OP_MINUS_FOP_DOUBLE_1, OP_MINUS_FOP_DOUBLE_2, HSubD>();
-  RegisterPair<OP_MULT_FOP_INTEGER_1, OP_MULT_FOP_INTEGER_2, HMulI>();
-  RegisterPair<OP_MULT_FOP_DOUBLE_1, OP_MULT_FOP_DOUBLE_2, HMulD>();
-  RegisterPair<OP_DIVIDE_FOP_INTEGER_1, OP_DIVIDE_FOP_INTEGER_2, HDivI>();
-  RegisterPair<OP_DIVIDE_FOP_DOUBLE_1, OP_DIVIDE_FOP_DOUBLE_2, HDivD>();
-  RegisterPair<OP_MOD_FOP_1, OP_MOD_FOP_2, HModI>();
-  RegisterPair<OP_LT_FOP_INTEGER_1, OP_LT_FOP_INTEGER_2, HLtI>();
-  RegisterPair<OP_LT_FOP_DOUBLE_1, OP_LT_FOP_DOUBLE_2, HLtD>();
-  RegisterPair<OP_LE_FOP_INTEGER_1, OP_LE_FOP_INTEGER_2, HLeI>();
-  RegisterPair<OP_LE_FOP_DOUBLE_1, OP_LE_FOP_DOUBLE_2, HLeD>();
-  RegisterPair<OP_GT_FOP_INTEGER_1, OP_GT_FOP_INTEGER_2, HGtI>();
-  RegisterPair<OP_GT_FOP_DOUBLE_1, OP_GT_FOP_DOUBLE_2, HGtD>();
-  RegisterPair<OP_GE_FOP_INTEGER_1, OP_GE_FOP_INTEGER_2, HGeI>();
-  RegisterPair<OP_GE_FOP_DOUBLE_1, OP_GE_FOP_DOUBLE_2, HGeD>();
-  RegisterPair<OP_EQ_FOP_INTEGER_1, OP_EQ_FOP_INTEGER_2, HEqI>();
-  RegisterPair<OP_EQ_FOP_DOUBLE_1, OP_EQ_FOP_DOUBLE_2, HEqD>();
-  RegisterPair<OP_NE_FOP_INTEGER_1, OP_NE_FOP_INTEGER_2, HNeI>();
-  RegisterPair<OP_NE_FOP_DOUBLE_1, OP_NE_FOP_DOUBLE_2, HNeD>();
-  RegisterPair<OP_AND_BITWISE_FOP_1, OP_AND_BITWISE_FOP_2, HAndI>();
-  RegisterPair<OP_OR_BITWISE_FOP_1, OP_OR_BITWISE_FOP_2, HOrI>();
-  RegisterPair<OP_XOR_BITWISE_FOP_1, OP_XOR_BITWISE_FOP_2, HXorI>();
-  RegisterPair<OP_AND_LOGICAL_FOP_1, OP_AND_LOGICAL_FOP_2, HAndL>();
-  RegisterPair<OP_OR_LOGICAL_FOP_1, OP_OR_LOGICAL_FOP_2, HOrL>();
-  RegisterPair<OP_XOR_LOGICAL_FOP_1, OP_XOR_LOGICAL_FOP_2, HXorL>();
-  RegisterPair<OP_NOT_BITWISE_FOP_1, OP_NOT_BITWISE_FOP_2, HNotB>();
-  RegisterPair<OP_NOT_LOGICAL_FOP_1, OP_NOT_LOGICAL_FOP_2, HNotL>();
-  RegisterPair<OP_MINUS_UNARY_FOP_INTEGER_1, OP_MINUS_UNARY_FOP_INTEGER_2, HNegI>();
-  RegisterPair<OP_MINUS_UNARY_FOP_DOUBLE_1, OP_MINUS_UNARY_FOP_DOUBLE_2, HNegD>();
-  RegisterPair<OP_SHL_FOP_1, OP_SHL_FOP_2, HShl>();
-  RegisterPair<OP_SHR_FOP_1, OP_SHR_FOP_2, HShr>();
-  RegisterPair<OP_USHR_FOP_1, OP_USHR_FOP_2, HUshr>();
-  RegisterPair<OP_GO_FALSE_FOP_1, OP_GO_FALSE_FOP_2, HGoFalse>();
-  RegisterPair<OP_GO_TRUE_FOP_1, OP_GO_TRUE_FOP_2, HGoTrue>();
-  RegisterPair<OP_PLUS_FOP_1, OP_PLUS_FOP_2, HAdd>();
-  RegisterPair<OP_MINUS_FOP_1, OP_MINUS_FOP_2, HSub>();
-  RegisterPair<OP_MULT_FOP_1, OP_MULT_FOP_2, HMul>();
-  RegisterPair<OP_DIVIDE_FOP_1, OP_DIVIDE_FOP_2, HDiv>();
-  RegisterPair<OP_LT_FOP_1, OP_LT_FOP_2, HLt>();
-  RegisterPair<OP_LE_FOP_1, OP_LE_FOP_2, HLe>();
-  RegisterPair<OP_GT_FOP_1, OP_GT_FOP_2, HGt>();
-  RegisterPair<OP_GE_FOP_1, OP_GE_FOP_2, HGe>();
-  RegisterPair<OP_EQ_FOP_1, OP_EQ_FOP_2, HEq>();
-  RegisterPair<OP_NE_FOP_1, OP_NE_FOP_2, HNe>();
+  RegisterOpcodeHandler(OP_INC_FOP_1, &IncHandler<1>);
+  RegisterOpcodeHandler(OP_INC_FOP_2, &IncHandler<2>);
+  RegisterPair<2, IntArith<IAdd>>(OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2);
+  RegisterPair<2, DoubleArith<dAdd>>(OP_PLUS_FOP_DOUBLE_1, OP_PLUS_FOP_DOUBLE_2);
+  RegisterPair<2, Concat>(OP_PLUS_FOP_STRING_1, OP_PLUS_FOP_STRING_2);
+  RegisterPair<2, IntArith<ISub>>(OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2);
+  RegisterPair<2, DoubleArith<dSub>>(OP_MINUS_FOP_DOUBLE_1, OP_MINUS_FOP_DOUBLE_2);
+  RegisterPair<2, IntArith<IMul>>(OP_MULT_FOP_INTEGER_1, OP_MULT_FOP_INTEGER_2);
+  RegisterPair<2, DoubleArith<dMul>>(OP_MULT_FOP_DOUBLE_1, OP_MULT_FOP_DOUBLE_2);
+  RegisterPair<2, IntArith<IDiv>>(OP_DIVIDE_FOP_INTEGER_1, OP_DIVIDE_FOP_INTEGER_2);
+  RegisterPair<2, DoubleArith<dDiv>>(OP_DIVIDE_FOP_DOUBLE_1, OP_DIVIDE_FOP_DOUBLE_2);
+  RegisterPair<2, IntArith<IMod>>(OP_MOD_FOP_1, OP_MOD_FOP_2);
+  RegisterPair<2, IntCompare<vcoLt>>(OP_LT_FOP_INTEGER_1, OP_LT_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoLt>>(OP_LT_FOP_DOUBLE_1, OP_LT_FOP_DOUBLE_2);
+  RegisterPair<2, IntCompare<vcoLe>>(OP_LE_FOP_INTEGER_1, OP_LE_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoLe>>(OP_LE_FOP_DOUBLE_1, OP_LE_FOP_DOUBLE_2);
+  RegisterPair<2, IntCompare<vcoGt>>(OP_GT_FOP_INTEGER_1, OP_GT_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoGt>>(OP_GT_FOP_DOUBLE_1, OP_GT_FOP_DOUBLE_2);
+  RegisterPair<2, IntCompare<vcoGe>>(OP_GE_FOP_INTEGER_1, OP_GE_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoGe>>(OP_GE_FOP_DOUBLE_1, OP_GE_FOP_DOUBLE_2);
+  RegisterPair<2, IntCompare<vcoEq>>(OP_EQ_FOP_INTEGER_1, OP_EQ_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoEq>>(OP_EQ_FOP_DOUBLE_1, OP_EQ_FOP_DOUBLE_2);
+  RegisterPair<2, IntCompare<vcoNe>>(OP_NE_FOP_INTEGER_1, OP_NE_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoNe>>(OP_NE_FOP_DOUBLE_1, OP_NE_FOP_DOUBLE_2);
+  RegisterPair<2, IntArith<IAnd>>(OP_AND_BITWISE_FOP_1, OP_AND_BITWISE_FOP_2);
+  RegisterPair<2, IntArith<IOr>>(OP_OR_BITWISE_FOP_1, OP_OR_BITWISE_FOP_2);
+  RegisterPair<2, IntArith<IXor>>(OP_XOR_BITWISE_FOP_1, OP_XOR_BITWISE_FOP_2);
+  RegisterPair<2, Logical<lAnd>>(OP_AND_LOGICAL_FOP_1, OP_AND_LOGICAL_FOP_2);
+  RegisterPair<2, Logical<lOr>>(OP_OR_LOGICAL_FOP_1, OP_OR_LOGICAL_FOP_2);
+  RegisterPair<2, Logical<lXor>>(OP_XOR_LOGICAL_FOP_1, OP_XOR_LOGICAL_FOP_2);
+  RegisterPair<1, NotBitwise>(OP_NOT_BITWISE_FOP_1, OP_NOT_BITWISE_FOP_2);
+  RegisterPair<1, NotLogical>(OP_NOT_LOGICAL_FOP_1, OP_NOT_LOGICAL_FOP_2);
+  RegisterPair<1, NegInteger>(OP_MINUS_UNARY_FOP_INTEGER_1, OP_MINUS_UNARY_FOP_INTEGER_2);
+  RegisterPair<1, NegDouble>(OP_MINUS_UNARY_FOP_DOUBLE_1, OP_MINUS_UNARY_FOP_DOUBLE_2);
+  RegisterPair<2, IntArith<IShl>>(OP_SHL_FOP_1, OP_SHL_FOP_2);
+  RegisterPair<2, IntArith<IShr>>(OP_SHR_FOP_1, OP_SHR_FOP_2);
+  RegisterPair<2, IntArith<IUshr>>(OP_USHR_FOP_1, OP_USHR_FOP_2);
+  RegisterOpcodeHandler(OP_GO_FALSE_FOP_1, &BooleanJump<1, false>);
+  RegisterOpcodeHandler(OP_GO_FALSE_FOP_2, &BooleanJump<2, false>);
+  RegisterOpcodeHandler(OP_GO_TRUE_FOP_1, &BooleanJump<1, true>);
+  RegisterOpcodeHandler(OP_GO_TRUE_FOP_2, &BooleanJump<2, true>);
+  RegisterPair<2, GenericArith<opAdd>>(OP_PLUS_FOP_1, OP_PLUS_FOP_2);
+  RegisterPair<2, GenericArith<opSubtract>>(OP_MINUS_FOP_1, OP_MINUS_FOP_2);
+  RegisterPair<2, GenericArith<opMultiply>>(OP_MULT_FOP_1, OP_MULT_FOP_2);
+  RegisterPair<2, GenericArith<opDivide>>(OP_DIVIDE_FOP_1, OP_DIVIDE_FOP_2);
+  RegisterPair<2, GenericCompare<vcoLt>>(OP_LT_FOP_1, OP_LT_FOP_2);
+  RegisterPair<2, GenericCompare<vcoLe>>(OP_LE_FOP_1, OP_LE_FOP_2);
+  RegisterPair<2, GenericCompare<vcoGt>>(OP_GT_FOP_1, OP_GT_FOP_2);
+  RegisterPair<2, GenericCompare<vcoGe>>(OP_GE_FOP_1, OP_GE_FOP_2);
+  RegisterPair<2, GenericCompare<vcoEq>>(OP_EQ_FOP_1, OP_EQ_FOP_2);
+  RegisterPair<2, GenericCompare<vcoNe>>(OP_NE_FOP_1, OP_NE_FOP_2);
   RegisterOpcodeHandler(OP_ASSIGN_FOP, &AssignFast);
 }

@@ -138,27 +138,48 @@ const TQuickCase Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Quickening, SameBothWays, ::testing::ValuesIn(Cases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(Quickening, LoopsInTheMainBlockRunOnDirectFastForms) {
+struct TRewriteCase {
+  const char* Name;
+  const char16_t* Program;
+  const char16_t* Expected;
+  std::vector<const char16_t*> Opcodes;  // present in the code after the run
+};
+
+class Rewrites : public ::testing::TestWithParam<TRewriteCase> {};
+
+TEST_P(Rewrites, LandOnTheFastForms) {
+  const TRewriteCase& c = GetParam();
   TScripterFixture f;
   f.S.SetOptimization(true);
-  EXPECT_EQ(f.Run(u"var s, i: Integer; r: Double; begin s := 0; for i := 1 to 10 do begin s := s + i mod 7; "
-                  u"r := s / i; end; print s; end."),
-            u"27\n");
-  for (const char16_t* op : {u"INC(FOP 1)", u"<=(FOP INTEGER 1)", u"GO_FALSE(FOP 1)", u"MOD(FOP 1)",
-                             u"+(FOP INTEGER 1)", u"/(FOP 1)", u":=(FOP)"})
+  EXPECT_EQ(f.Run(c.Program), c.Expected);
+  for (const char16_t* op : c.Opcodes)
     EXPECT_TRUE(HasOpcode(f.S, op)) << StringToUtf8(op) << "\n" << StringToUtf8(Opcodes(f.S));
 }
 
-TEST(Quickening, RoutinesUseRecordFormsThatSurviveRecursion) {
-  TScripterFixture f;
-  f.S.SetOptimization(true);
-  EXPECT_EQ(f.Run(u"function D(a, b: Integer): Integer; begin if a > 100 then Result := D(a div 2, b) "
-                  u"else Result := a div b; end;\r\n"
-                  u"var k, t: Integer; begin t := 0; for k := 1 to 5 do t := t + D(1000 * k, 3); print t; end."),
-            u"117\n");
-  for (const char16_t* op : {u"/(FOP INTEGER 2)", u">(FOP INTEGER 2)", u"GO_FALSE(FOP 2)"})
-    EXPECT_TRUE(HasOpcode(f.S, op)) << StringToUtf8(op) << "\n" << StringToUtf8(Opcodes(f.S));
-}
+const TRewriteCase RewriteCases[] = {
+    {"main_block_loops_use_direct_forms",
+     u"var s, i: Integer; r: Double; begin s := 0; for i := 1 to 10 do begin s := s + i mod 7; "
+     u"r := s / i; end; print s; end.",
+     u"27\n",
+     {u"INC(FOP 1)", u"<=(FOP INTEGER 1)", u"GO_FALSE(FOP 1)", u"MOD(FOP 1)", u"+(FOP INTEGER 1)", u"/(FOP 1)",
+      u":=(FOP)"}},
+    {"routines_use_record_forms_that_survive_recursion",
+     u"function D(a, b: Integer): Integer; begin if a > 100 then Result := D(a div 2, b) "
+     u"else Result := a div b; end;\r\n"
+     u"var k, t: Integer; begin t := 0; for k := 1 to 5 do t := t + D(1000 * k, 3); print t; end.",
+     u"117\n",
+     {u"/(FOP INTEGER 2)", u">(FOP INTEGER 2)", u"GO_FALSE(FOP 2)"}},
+    // The Integer form goes back to the generic handler when the values turn
+    // into strings, which rewrites it again for them.
+    {"a_type_change_rewrites_again",
+     u"var v, w: Variant; i: Integer; begin for i := 1 to 4 do begin if i < 3 then v := i else v := 'ab'; "
+     u"w := v + v; end; print w; end.",
+     u"abab\n",
+     {u"+(FOP STRING 1)"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Quickening, Rewrites, ::testing::ValuesIn(RewriteCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The result of an element read may stand for the element itself: the
 // instruction that follows is left generic.
