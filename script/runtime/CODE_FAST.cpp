@@ -114,18 +114,29 @@ inline const TZelInstruction* NextFused(TZELCode& C) {
   return C.OnRunningUpdateActive ? nullptr : &C.Item(C.N + 1);
 }
 
-// The loop's step is usually followed by its jump back: a GO that stays inside
-// the innermost try statement is taken here.
+// The last statement of a loop's body (its step, most often) is followed by the
+// jump back: a GO that stays inside the innermost try statement is taken here.
 inline void AdvanceOrLoop(TZELCode& C) {
   const TZelInstruction* J = NextFused(C);
   if (J && J->Op == OP_GO) {
     const Integer t = J->Arg1;
     if (C.TryStack.Count() == 0 || (C.TryStack.TopStart() <= t && t <= C.TryStack.TopEnd())) {
       C.N = t;
+      // A loop's condition at the target runs in the same dispatch too (a
+      // typed comparison, which goes no further than its own jump).
+      const TZelOpcode op = C.Item(t).Op;
+      if (op <= OP_LT_FOP_INTEGER_1 && op >= OP_NE_FOP_DOUBLE_2) C.OpcodeHandlers[-op](C);
       return;
     }
   }
   ++C.N;
+}
+
+// Where a jump to K goes on: past K when K is a line mark that a plain run
+// without breakpoints passes over (as the run loop does).
+inline Integer PastLineMark(const TZELCode& C, Integer K) {
+  if (K <= C.Card && C.Item(K).Op == OP_SEPARATOR && C.RunMode == rmRun && C.Breakpoints.Count() == 0) return K + 1;
+  return K;
 }
 
 // A comparison whose result the next instruction tests jumps at once.
@@ -133,8 +144,8 @@ inline void AdvanceOrBranch(TZELCode& C, Integer Res, bool V) {
   const TZelInstruction* J = NextFused(C);
   if (J && J->Arg2 == Res) {
     switch (J->Op) {
-      case OP_GO_FALSE_FOP_1: case OP_GO_FALSE_FOP_2: C.N = V ? C.N + 2 : J->Arg1; return;
-      case OP_GO_TRUE_FOP_1: case OP_GO_TRUE_FOP_2: C.N = V ? J->Arg1 : C.N + 2; return;
+      case OP_GO_FALSE_FOP_1: case OP_GO_FALSE_FOP_2: C.N = PastLineMark(C, V ? C.N + 2 : J->Arg1); return;
+      case OP_GO_TRUE_FOP_1: case OP_GO_TRUE_FOP_2: C.N = PastLineMark(C, V ? J->Arg1 : C.N + 2); return;
       default: break;
     }
   }
@@ -180,7 +191,7 @@ struct IntArith {
     if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varInteger) || !F::F(A.VInteger, B.VInteger, v))
       return false;
     PutInteger(R, v);
-    ++C.N;
+    AdvanceOrLoop(C);
     return true;
   }
 };
@@ -207,7 +218,7 @@ struct DoubleArith {
     const Double v = Op == dAdd ? x + y : Op == dSub ? x - y : Op == dMul ? x * y : x / y;
     if (!Ordinary(v)) return false;
     PutDouble(R, v);
-    ++C.N;
+    AdvanceOrLoop(C);
     return true;
   }
 };
@@ -270,7 +281,7 @@ struct Logical {
     if (A.VType != varBoolean || B.VType != varBoolean || !Writable(R, varBoolean)) return false;
     const bool x = A.VBoolean != 0, y = B.VBoolean != 0;
     PutBoolean(R, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
-    ++C.N;
+    AdvanceOrLoop(C);
     return true;
   }
 };
@@ -281,7 +292,7 @@ struct Concat {
   static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
     if (A.VType != varString || B.VType != varString || !Writable(R, varString)) return false;
     VarAdd(*R, A, B);
-    ++C.N;
+    AdvanceOrLoop(C);
     return true;
   }
 };
@@ -323,7 +334,7 @@ struct GenericArith {
       if (I.OrigOp != PlainOpcodeOf(Op)) return false;
       VarOp(*R, A, B, Op);
     }
-    ++C.N;
+    AdvanceOrLoop(C);
     return true;
   }
 };
@@ -367,7 +378,7 @@ void AssignFast(TZELCode& C) {
       dst == &Undefined)
     return Fallback(C);
   if (src != dst) *dst = *src;
-  ++C.N;
+  AdvanceOrLoop(C);
 }
 
 // ---------------------------------------------------------------------------
