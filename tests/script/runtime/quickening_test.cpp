@@ -197,6 +197,40 @@ TEST(Quickening, NothingRightAfterAnElementRead) {
   }
 }
 
+// A quickened loop (the shape of a for statement: the jump back lands on the
+// condition) still stops where a breakpoint or stepping asks: the fast
+// operations run the next ones in the same dispatch, but pass over a line mark
+// only in a plain run without breakpoints.
+TEST(Quickening, QuickenedLoopsStillStopAtTheirLines) {
+  for (bool breakpoint : {true, false}) {
+    TScriptMachine M;
+    M.Code.Optimization = true;
+    const Integer i = M.Var(u"i", Variant(0)), n = M.Const(Variant(3)), one = M.Const(Variant(1));
+    const Integer t = M.Var(u"t$"), top = M.Label(), done = M.Label();
+    M.Line(1);
+    M.Place(top);
+    const Integer test = M.E(OP_LT, i, n, t);
+    M.E(OP_GO_FALSE, done, t);
+    const Integer body = M.Line(2);
+    M.E(OP_PRINT, i);
+    M.E(OP_PLUS, i, one, i);
+    M.E(OP_GO, top);
+    M.Place(done);
+    M.Finish();
+    if (breakpoint) M.Code.Breakpoints.Add(body);
+    const Integer mode = breakpoint ? rmRun : rmTraceInto;
+    Integer stops = 0;
+    M.Start(mode);
+    while (!M.Code.Terminated && stops < 10) {
+      if (M.Code.N == body) ++stops;
+      M.Resume(mode);
+    }
+    EXPECT_EQ(M.Scripter.Output(), u"0,1,2") << breakpoint;
+    EXPECT_EQ(stops, 3) << breakpoint;
+    EXPECT_EQ(M.Code.Item(test).Op, OP_LT_FOP_INTEGER_1) << breakpoint;
+  }
+}
+
 TEST(Quickening, OptimOffRewritesNothing) {
   TScripterFixture f;
   f.S.SetOptimization(true);
