@@ -197,26 +197,32 @@ TEST(Quickening, NothingRightAfterAnElementRead) {
   }
 }
 
-// A quickened loop (the shape of a for statement: the jump back lands on the
-// condition) still stops where a breakpoint or stepping asks: the fast
+// The shape of a for statement: the jump back lands on the condition. Gives
+// the indexes of the comparison and of the body's line mark.
+void EmitCountingLoop(TScriptMachine& M, Integer& Test, Integer& Body) {
+  const Integer i = M.Var(u"i", Variant(0)), n = M.Const(Variant(3)), one = M.Const(Variant(1));
+  const Integer t = M.Var(u"t$"), top = M.Label(), done = M.Label();
+  M.Line(1);
+  M.Place(top);
+  Test = M.E(OP_LT, i, n, t);
+  M.E(OP_GO_FALSE, done, t);
+  Body = M.Line(2);
+  M.E(OP_PRINT, i);
+  M.E(OP_PLUS, i, one, i);
+  M.E(OP_GO, top);
+  M.Place(done);
+  M.Finish();
+}
+
+// A quickened loop still stops where a breakpoint or stepping asks: the fast
 // operations run the next ones in the same dispatch, but pass over a line mark
 // only in a plain run without breakpoints.
 TEST(Quickening, QuickenedLoopsStillStopAtTheirLines) {
   for (bool breakpoint : {true, false}) {
     TScriptMachine M;
     M.Code.Optimization = true;
-    const Integer i = M.Var(u"i", Variant(0)), n = M.Const(Variant(3)), one = M.Const(Variant(1));
-    const Integer t = M.Var(u"t$"), top = M.Label(), done = M.Label();
-    M.Line(1);
-    M.Place(top);
-    const Integer test = M.E(OP_LT, i, n, t);
-    M.E(OP_GO_FALSE, done, t);
-    const Integer body = M.Line(2);
-    M.E(OP_PRINT, i);
-    M.E(OP_PLUS, i, one, i);
-    M.E(OP_GO, top);
-    M.Place(done);
-    M.Finish();
+    Integer test = 0, body = 0;
+    EmitCountingLoop(M, test, body);
     if (breakpoint) M.Code.Breakpoints.Add(body);
     const Integer mode = breakpoint ? rmRun : rmTraceInto;
     Integer stops = 0;
@@ -229,6 +235,24 @@ TEST(Quickening, QuickenedLoopsStillStopAtTheirLines) {
     EXPECT_EQ(stops, 3) << breakpoint;
     EXPECT_EQ(M.Code.Item(test).Op, OP_LT_FOP_INTEGER_1) << breakpoint;
   }
+}
+
+// The per-instruction hook sees every instruction with optimisation on as
+// with it off: nothing runs in the same dispatch while it is active.
+TEST(Quickening, TheInstructionHookSeesEveryInstruction) {
+  Integer counts[2] = {0, 0};
+  for (bool optimize : {false, true}) {
+    TScriptMachine M;
+    M.Code.Optimization = optimize;
+    Integer test = 0, body = 0;
+    EmitCountingLoop(M, test, body);
+    M.Code.OnRunningUpdate = [&] { ++counts[optimize]; };
+    M.Code.OnRunningUpdateActive = true;
+    M.Start();
+    EXPECT_EQ(M.Scripter.Output(), u"0,1,2");
+    EXPECT_EQ(IsFastOpcode(M.Code.Item(test).Op), optimize);
+  }
+  EXPECT_EQ(counts[1], counts[0]);
 }
 
 TEST(Quickening, OptimOffRewritesNothing) {
