@@ -220,7 +220,7 @@ class TZELCode : public TObject {
   // assignment, GO_FALSE or GO_TRUE for the jumps, the plain operator otherwise;
   // ExFlag for the script forms), to be rewritten into a fast operation. Never
   // raises; an instruction it cannot rewrite stays as it is.
-  void Quicken(TZelOpcode GenericOp, bool ExFlag) noexcept;
+  void Quicken(TZelOpcode GenericOp, bool ExFlag);
   // Turns every quickened instruction back into its generic opcode.
   void UndoQuickening();
   // Makes symbol Id a REF holding V's script object (V is wrapped first when it

@@ -557,6 +557,11 @@ class TQuickener {
   void Binary(TZelOpcode GenericOp, bool ExFlag) {
     TFastForms f{};
     if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsOperand(I.Arg2) || !IsTarget(I.Res)) return;
+    // The script forms of the shifts differ from the plain ones in which side
+    // keeps its sign: only the plain shifts have fast forms.
+    const bool shift =
+        GenericOp == OP_LEFT_SHIFT || GenericOp == OP_RIGHT_SHIFT || GenericOp == OP_UNSIGNED_RIGHT_SHIFT;
+    if (shift && I.Op != GenericOp) return;
     Variant* a = Slot(I.Arg1);
     Variant* b = Slot(I.Arg2);
     Variant* r = Slot(I.Res);
@@ -602,7 +607,7 @@ void RegisterPair(TZelOpcode Direct, TZelOpcode Record) {
 
 }  // namespace
 
-void TZELCode::Quicken(TZelOpcode GenericOp, bool ExFlag) noexcept {
+void TZELCode::Quicken(TZelOpcode GenericOp, bool ExFlag) {
   try {
     TQuickener(*this).Run(GenericOp, ExFlag);
   } catch (...) {
