@@ -114,10 +114,22 @@ inline const TZelInstruction* NextFused(TZELCode& C) {
   return C.OnRunningUpdateActive ? nullptr : &C.Item(C.N + 1);
 }
 
+// Where a jump to K goes on: past K when K is a line mark that a plain run
+// without breakpoints passes over (as the run loop does).
+inline Integer PastLineMark(const TZELCode& C, Integer K) {
+  if (K <= C.Card && C.Item(K).Op == OP_SEPARATOR && C.RunMode == rmRun && C.Breakpoints.Count() == 0) return K + 1;
+  return K;
+}
+
+// Advances past the instruction, and past the next line's mark in a plain run.
 // The last statement of a loop's body (its step, most often) is followed by the
 // jump back: a GO that stays inside the innermost try statement is taken here.
 inline void AdvanceOrLoop(TZELCode& C) {
   const TZelInstruction* J = NextFused(C);
+  if (J && J->Op == OP_SEPARATOR) {
+    C.N = PastLineMark(C, C.N + 1);
+    return;
+  }
   if (J && J->Op == OP_GO) {
     const Integer t = J->Arg1;
     if (C.TryStack.Count() == 0 || (C.TryStack.TopStart() <= t && t <= C.TryStack.TopEnd())) {
@@ -130,13 +142,6 @@ inline void AdvanceOrLoop(TZELCode& C) {
     }
   }
   ++C.N;
-}
-
-// Where a jump to K goes on: past K when K is a line mark that a plain run
-// without breakpoints passes over (as the run loop does).
-inline Integer PastLineMark(const TZELCode& C, Integer K) {
-  if (K <= C.Card && C.Item(K).Op == OP_SEPARATOR && C.RunMode == rmRun && C.Breakpoints.Count() == 0) return K + 1;
-  return K;
 }
 
 // A comparison whose result the next instruction tests jumps at once.
