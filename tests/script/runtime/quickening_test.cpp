@@ -197,17 +197,20 @@ TEST(Quickening, NothingRightAfterAnElementRead) {
   }
 }
 
-// The shape of a for statement: the jump back lands on the condition. Gives
-// the indexes of the comparison and of the body's line mark.
-void EmitCountingLoop(TScriptMachine& M, Integer& Test, Integer& Body) {
+// The shape of a for statement: the jump back lands on the condition; the
+// body has two lines, the first ending in a fast operation. Gives the indexes
+// of the comparison and of the body's two line marks.
+void EmitCountingLoop(TScriptMachine& M, Integer& Test, Integer& Body, Integer& Step) {
   const Integer i = M.Var(u"i", Variant(0)), n = M.Const(Variant(3)), one = M.Const(Variant(1));
-  const Integer t = M.Var(u"t$"), top = M.Label(), done = M.Label();
+  const Integer t = M.Var(u"t$"), sq = M.Var(u"sq", Variant(0)), top = M.Label(), done = M.Label();
   M.Line(1);
   M.Place(top);
   Test = M.E(OP_LT, i, n, t);
   M.E(OP_GO_FALSE, done, t);
   Body = M.Line(2);
   M.E(OP_PRINT, i);
+  M.E(OP_MULT, i, i, sq);
+  Step = M.Line(3);
   M.E(OP_PLUS, i, one, i);
   M.E(OP_GO, top);
   M.Place(done);
@@ -221,18 +224,21 @@ TEST(Quickening, QuickenedLoopsStillStopAtTheirLines) {
   for (bool breakpoint : {true, false}) {
     TScriptMachine M;
     M.Code.Optimization = true;
-    Integer test = 0, body = 0;
-    EmitCountingLoop(M, test, body);
-    if (breakpoint) M.Code.Breakpoints.Add(body);
+    Integer test = 0, body = 0, step = 0;
+    EmitCountingLoop(M, test, body, step);
+    if (breakpoint) {
+      M.Code.Breakpoints.Add(body);
+      M.Code.Breakpoints.Add(step);
+    }
     const Integer mode = breakpoint ? rmRun : rmTraceInto;
     Integer stops = 0;
     M.Start(mode);
-    while (!M.Code.Terminated && stops < 10) {
-      if (M.Code.N == body) ++stops;
+    while (!M.Code.Terminated && stops < 20) {
+      if (M.Code.N == body || M.Code.N == step) ++stops;
       M.Resume(mode);
     }
     EXPECT_EQ(M.Scripter.Output(), u"0,1,2") << breakpoint;
-    EXPECT_EQ(stops, 3) << breakpoint;
+    EXPECT_EQ(stops, 6) << breakpoint;
     EXPECT_EQ(M.Code.Item(test).Op, OP_LT_FOP_INTEGER_1) << breakpoint;
   }
 }
@@ -244,8 +250,8 @@ TEST(Quickening, TheInstructionHookSeesEveryInstruction) {
   for (bool optimize : {false, true}) {
     TScriptMachine M;
     M.Code.Optimization = optimize;
-    Integer test = 0, body = 0;
-    EmitCountingLoop(M, test, body);
+    Integer test = 0, body = 0, step = 0;
+    EmitCountingLoop(M, test, body, step);
     M.Code.OnRunningUpdate = [&] { ++counts[optimize]; };
     M.Code.OnRunningUpdateActive = true;
     M.Start();
