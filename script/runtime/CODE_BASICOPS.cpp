@@ -26,8 +26,8 @@ inline Variant* Target(TZELSymbolTable& S, Integer Id) {
   return Dereference(S.OwnSlot(Id));
 }
 
-// Op returns whether the result may be offered to the quickening as an
-// instruction of family Quick (0: never); the set forms may not.
+// Quick: the family the instruction is offered to the quickening as, once its
+// result is stored (0: not offered). A set result is never rewritten.
 template <class F>
 void Binary(TZELCode& C, F Op, TZelOpcode Quick = 0) {
   TZELSymbolTable& S = *C.Symbols();
@@ -36,15 +36,14 @@ void Binary(TZELCode& C, F Op, TZelOpcode Quick = 0) {
   const Variant& a = Read(S, I.Arg1, t1);
   const Variant& b = Read(S, I.Arg2, t2);
   if (I.Alt != 0 && (IsObjectValue(a) || IsObjectValue(b))) return C.CallOperatorRoutine2();
-  bool offer;
   if (Variant* r = Target(S, I.Res)) {
-    offer = Op(*r, a, b);
+    Op(*r, a, b);
   } else {
     Variant r2;
-    offer = Op(r2, a, b);
+    Op(r2, a, b);
     S.PutValue(I.Res, r2);
   }
-  if (offer && Quick != 0) C.Quicken(Quick, false);
+  if (Quick != 0) C.Quicken(Quick, false);
   ++C.N;
 }
 
@@ -88,10 +87,7 @@ void HandleAssign(TZELCode& C) {
 
 template <TVarCompareOp Cmp>
 void HandleCompare(TZELCode& C) {
-  Binary(C, [](Variant& R, const Variant& A, const Variant& B) {
-    R.SetBoolean(VarCompare(A, B, Cmp));
-    return false;
-  });
+  Binary(C, [](Variant& R, const Variant& A, const Variant& B) { R.SetBoolean(VarCompare(A, B, Cmp)); });
 }
 
 // Sets are script arrays of their members (Variant arrays when a host hands
@@ -137,29 +133,25 @@ void SetOperation(Variant& R, const Variant& A, const Variant& B, TSetOp Op) {
 // The variant operations accept a destination that is one of the operands.
 template <void (*F)(Variant&, const Variant&, const Variant&), TSetOp SetOp = soNone, TZelOpcode Quick = 0>
 void HandleArith(TZELCode& C) {
-  Binary(
-      C,
-      [](Variant& R, const Variant& A, const Variant& B) {
-        if constexpr (SetOp != soNone) {
-          if (IsScriptArrayValue(A) && IsScriptArrayValue(B)) {
-            Variant r;
-            if (SetOp == soUnion) SetUnion(A, B, r);
-            if (SetOp == soDifference) SetDifference(A, B, r);
-            if (SetOp == soIntersection) SetIntersection(A, B, r);
-            R = r;
-            return false;
-          }
-          if (VarIsArray(A) && VarIsArray(B) && VarArrayDimCount(A) == 1 && VarArrayDimCount(B) == 1) {
-            Variant r;
-            SetOperation(r, A, B, SetOp);
-            R = r;
-            return false;
-          }
-        }
-        F(R, A, B);
-        return true;
-      },
-      Quick);
+  Binary(C, [](Variant& R, const Variant& A, const Variant& B) {
+    if constexpr (SetOp != soNone) {
+      if (IsScriptArrayValue(A) && IsScriptArrayValue(B)) {
+        Variant r;
+        if (SetOp == soUnion) SetUnion(A, B, r);
+        if (SetOp == soDifference) SetDifference(A, B, r);
+        if (SetOp == soIntersection) SetIntersection(A, B, r);
+        R = r;
+        return;
+      }
+      if (VarIsArray(A) && VarIsArray(B) && VarArrayDimCount(A) == 1 && VarArrayDimCount(B) == 1) {
+        Variant r;
+        SetOperation(r, A, B, SetOp);
+        R = r;
+        return;
+      }
+    }
+    F(R, A, B);
+  }, Quick);
 }
 
 // IN SET(E, S, R): whether E is a member of S.
