@@ -130,6 +130,12 @@ const TQuickCase Cases[] = {
      u"var a, b, k: Integer; begin a := 0; b := 100; for k := 1 to 3 do begin Bump(a, k); Bump(b, 1); end;\r\n"
      u"print a; print b; end.",
      u"9\n106\n"},
+    // The result is an object's field (inside with): the member is written,
+    // not the slot that holds the object.
+    {"result_in_an_object_field",
+     u"type TP = class X: Integer; end; var o: TP; i: Integer; begin o := TP.Create;\r\n"
+     u"for i := 1 to 3 do with o do begin X := i + 1; print X; end; print o is TP; end.",
+     u"2\n3\n4\nTrue\n"},
     {"string_concatenation_loop",
      u"var s: String; i: Integer; begin s := ''; for i := 1 to 1000 do s := s + 'ab'; print Length(s); end.",
      u"2000\n"},
