@@ -361,8 +361,23 @@ void TZELCode::BindObjectSymbol(Integer Id, const Variant& V, Integer Flags) {
   if (Integer cls = FScripter->RttiClassIdOf(obj)) FSymbols->SetType(Id, cls);
 }
 
+bool TZELCode::DefaultOptimization = true;
+
 void TZELCode::SaveOriginalOps() {
-  for (Integer i = 1; i <= Card; ++i) FItems[size_t(i)].OrigOp = FItems[size_t(i)].Op;
+  for (Integer i = 1; i <= Card; ++i)
+    if (!IsFastOpcode(FItems[size_t(i)].Op)) FItems[size_t(i)].OrigOp = FItems[size_t(i)].Op;
+}
+
+void TZELCode::UndoQuickening() {
+  for (Integer i = 1; i <= Card; ++i) {
+    TZelInstruction& I = FItems[size_t(i)];
+    if (I.Op == OP_CALL_FOP) {
+      I.Op = OP_CALL;
+    } else if (IsFastOpcode(I.Op) && !IsFastOpcode(I.OrigOp)) {
+      I.Op = I.OrigOp;
+      I.ResPtr = I.Arg1Ptr = I.Arg2Ptr = nullptr;
+    }
+  }
 }
 
 void TZELCode::PopValue(Variant& V) { V = *Dereference(PopAddress()); }
@@ -428,8 +443,9 @@ void TZELCode::Reset() {
 }
 
 void TZELCode::ResetForRerun() {
-  for (Integer i = 1; i <= Card; ++i)
-    if (FItems[size_t(i)].Op == OP_CALL_FOP) FItems[size_t(i)].Op = OP_CALL;
+  // The cached pointers lead to value slots that the next run may place
+  // elsewhere: every rewrite is undone.
+  UndoQuickening();
   UnwindCallsTo(1, 0);
   PendingExits.clear();
   PendingJumps.clear();

@@ -35,6 +35,10 @@ struct TZelInstruction {
   Byte StopPoint = 0;
 };
 
+// Whether Op is one of the fast opcodes that quickening writes (INC(FOP 1) to
+// <>(FOP 2)); OrigOp keeps the generic opcode of such an instruction.
+constexpr bool IsFastOpcode(TZelOpcode Op) { return Op <= OP_INC_FOP_1 && Op >= OP_NE_FOP_2; }
+
 class TZELCode;
 using TZelOpcodeHandler = void (*)(TZELCode&);
 
@@ -145,8 +149,11 @@ class TZELCode : public TObject {
   TZELIds InitEntries{true}, FinalEntries{true};
 
   // ---- Switches.
+  // The Optimization a new code object starts with (a test run of the whole
+  // suite without quickening clears it).
+  static bool DefaultOptimization;
   bool CallInfoOn = true;
-  bool Optimization = true;
+  bool Optimization = DefaultOptimization;
   bool Terminated = false;
   bool DeclareOn = true;
   bool UpcaseOn = false;
@@ -206,7 +213,16 @@ class TZELCode : public TObject {
   Integer FindCreateObject(Integer Id) const;
   void TrimTrailingNops();
   void ReplaceOperandId(Integer OldId, Integer NewId);
+  // OrigOp := Op for every instruction that is not quickened.
   void SaveOriginalOps();
+  // Quickening (script/runtime/CODE_FAST.cpp): offers the instruction at N,
+  // whose generic handler belongs to the family of GenericOp (:=(FOP) for the
+  // assignment, GO_FALSE or GO_TRUE for the jumps, the plain operator otherwise;
+  // ExFlag for the script forms), to be rewritten into a fast operation. Never
+  // raises; an instruction it cannot rewrite stays as it is.
+  void Quicken(TZelOpcode GenericOp, bool ExFlag);
+  // Turns every quickened instruction back into its generic opcode.
+  void UndoQuickening();
   // Makes symbol Id a REF holding V's script object (V is wrapped first when it
   // is not one); a host RTTI type's object gives the symbol its class id as type.
   void BindObjectSymbol(Integer Id, const Variant& V, Integer Flags);

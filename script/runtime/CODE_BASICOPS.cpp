@@ -27,8 +27,10 @@ inline Variant* Target(TZELSymbolTable& S, Integer Id) {
   return Dereference(S.OwnSlot(Id));
 }
 
+// Quick: the family the instruction is offered to the quickening as, once its
+// result is stored (0: not offered). A set result is never rewritten.
 template <class F>
-void Binary(TZELCode& C, F Op) {
+void Binary(TZELCode& C, F Op, TZelOpcode Quick = 0) {
   TZELSymbolTable& S = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant t1, t2;
@@ -43,11 +45,12 @@ void Binary(TZELCode& C, F Op) {
     S.PutValue(I.Res, r2);
   }
   NotifyChangedVariable(C);
+  if (Quick != 0) C.Quicken(Quick, false);
   ++C.N;
 }
 
 template <class F>
-void Unary(TZELCode& C, F Op) {
+void Unary(TZELCode& C, F Op, TZelOpcode Quick = 0) {
   TZELSymbolTable& S = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant t1;
@@ -57,10 +60,12 @@ void Unary(TZELCode& C, F Op) {
   Op(r, a);
   S.PutValue(I.Res, r);
   NotifyChangedVariable(C);
+  if (Quick != 0) C.Quicken(Quick, false);
   ++C.N;
 }
 
 void HandleAssign(TZELCode& C) {
+  C.Quicken(OP_ASSIGN_FOP, false);
   TZELSymbolTable& S = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant t;
@@ -134,7 +139,7 @@ void SetOperation(Variant& R, const Variant& A, const Variant& B, TSetOp Op) {
 }
 
 // The variant operations accept a destination that is one of the operands.
-template <void (*F)(Variant&, const Variant&, const Variant&), TSetOp SetOp = soNone>
+template <void (*F)(Variant&, const Variant&, const Variant&), TSetOp SetOp = soNone, TZelOpcode Quick = 0>
 void HandleArith(TZELCode& C) {
   Binary(C, [](Variant& R, const Variant& A, const Variant& B) {
     if constexpr (SetOp != soNone) {
@@ -154,7 +159,7 @@ void HandleArith(TZELCode& C) {
       }
     }
     F(R, A, B);
-  });
+  }, Quick);
 }
 
 // IN SET(E, S, R): whether E is a member of S.
@@ -176,22 +181,22 @@ void RegisterBasicOperatorHandlers() {
   RegisterOpcodeHandler(OP_MINUS, &HandleArith<VarSub, soDifference>);
   RegisterOpcodeHandler(OP_MULT, &HandleArith<VarMul, soIntersection>);
   RegisterOpcodeHandler(OP_IN_SET, &HandleInSet);
-  RegisterOpcodeHandler(OP_DIVIDE, &HandleArith<VarDiv>);
+  RegisterOpcodeHandler(OP_DIVIDE, &HandleArith<VarDiv, soNone, OP_DIVIDE>);
   RegisterOpcodeHandler(OP_DIV, &HandleArith<VarIntDiv>);
   RegisterOpcodeHandler(OP_MOD, &HandleArith<VarMod>);
-  RegisterOpcodeHandler(OP_AND, &HandleArith<VarAnd>);
-  RegisterOpcodeHandler(OP_OR, &HandleArith<VarOr>);
-  RegisterOpcodeHandler(OP_XOR, &HandleArith<VarXor>);
-  RegisterOpcodeHandler(OP_LEFT_SHIFT, &HandleArith<VarShl>);
-  RegisterOpcodeHandler(OP_RIGHT_SHIFT, &HandleArith<VarShr>);
+  RegisterOpcodeHandler(OP_AND, &HandleArith<VarAnd, soNone, OP_AND>);
+  RegisterOpcodeHandler(OP_OR, &HandleArith<VarOr, soNone, OP_OR>);
+  RegisterOpcodeHandler(OP_XOR, &HandleArith<VarXor, soNone, OP_XOR>);
+  RegisterOpcodeHandler(OP_LEFT_SHIFT, &HandleArith<VarShl, soNone, OP_LEFT_SHIFT>);
+  RegisterOpcodeHandler(OP_RIGHT_SHIFT, &HandleArith<VarShr, soNone, OP_RIGHT_SHIFT>);
   RegisterOpcodeHandler(OP_LT, &HandleCompare<vcoLt>);
   RegisterOpcodeHandler(OP_LE, &HandleCompare<vcoLe>);
   RegisterOpcodeHandler(OP_GT, &HandleCompare<vcoGt>);
   RegisterOpcodeHandler(OP_GE, &HandleCompare<vcoGe>);
   RegisterOpcodeHandler(OP_EQ, &HandleCompare<vcoEq>);
   RegisterOpcodeHandler(OP_NE, &HandleCompare<vcoNe>);
-  RegisterOpcodeHandler(OP_NOT, [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNot(R, A); }); });
+  RegisterOpcodeHandler(OP_NOT, [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNot(R, A); }, OP_NOT); });
   RegisterOpcodeHandler(OP_MINUS_UNARY,
-                        [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNeg(R, A); }); });
+                        [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNeg(R, A); }, OP_MINUS_UNARY); });
   RegisterOpcodeHandler(OP_PLUS_UNARY, [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { R = A; }); });
 }

@@ -8,11 +8,7 @@
 
 namespace {
 
-void OfferToRewriter(TZELCode& C, TZelOpcode GenericOp, bool ExFlag) {
-  (void)C;
-  (void)GenericOp;
-  (void)ExFlag;
-}
+void OfferToRewriter(TZELCode& C, TZelOpcode GenericOp, bool ExFlag) { C.Quicken(GenericOp, ExFlag); }
 
 TZelScripter* ScripterOfCode(TZELCode& C) { return dynamic_cast<TZelScripter*>(C.Scripter()); }
 

@@ -47,10 +47,12 @@ bool PascalFalse(TZELCode& C, Integer Id) {
 }
 
 void HandleGoFalse(TZELCode& C) {
+  C.Quicken(OP_GO_FALSE, false);
   const TZelInstruction& I = C.Current();
   C.N = PascalFalse(C, I.Arg2) ? I.Arg1 : C.N + 1;
 }
 void HandleGoTrue(TZELCode& C) {
+  C.Quicken(OP_GO_TRUE, false);
   const TZelInstruction& I = C.Current();
   C.N = PascalFalse(C, I.Arg2) ? C.N + 1 : I.Arg1;
 }
@@ -61,10 +63,12 @@ bool TruthOf(TZELCode& C, Integer Id) {
   return ScriptTruth(v);
 }
 void HandleGoFalseEx(TZELCode& C) {
+  C.Quicken(OP_GO_FALSE, false);
   const TZelInstruction& I = C.Current();
   C.N = TruthOf(C, I.Arg2) ? C.N + 1 : I.Arg1;
 }
 void HandleGoTrueEx(TZELCode& C) {
+  C.Quicken(OP_GO_TRUE, false);
   const TZelInstruction& I = C.Current();
   C.N = TruthOf(C, I.Arg2) ? I.Arg1 : C.N + 1;
 }

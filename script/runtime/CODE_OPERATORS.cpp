@@ -22,6 +22,14 @@ void Store(TZELCode& C, const Variant& V) {
   ++C.N;
 }
 
+// Store, then offer the instruction to the quickening as one of family Quick.
+void StoreAndOffer(TZELCode& C, const Variant& V, TZelOpcode Quick) {
+  C.Symbols()->PutValue(C.Current().Res, V);
+  NotifyChangedVariable(C);
+  C.Quicken(Quick, false);
+  ++C.N;
+}
+
 bool IsWide(const Variant& V) { return V.VType == varInt64 || V.VType == varLongWord; }
 
 Int64 ToInt64(const Variant& V) {
@@ -51,7 +59,7 @@ void IntegerDivision(TZELCode& C, bool Modulus) {
   const Integer x = VarToInt(a), y = VarToInt(b);
   if (y == 0) throw EDivByZero(u"Division by zero");
   if (y == -1) return Store(C, Variant(Modulus ? 0 : Integer(0u - std::uint32_t(x))));
-  Store(C, Variant(Modulus ? x % y : x / y));
+  StoreAndOffer(C, Variant(Modulus ? x % y : x / y), Modulus ? OP_MOD : OP_DIV);
 }
 
 // Logical right shift of the 32-bit value: zeros come in from the left.
@@ -62,7 +70,7 @@ void UnsignedRightShift(TZELCode& C) {
   const Integer n = VarToInt(Operand(C, I.Arg2, t2)) & 31;
   const std::uint32_t r = x >> unsigned(n);
   if (r <= 0x7FFFFFFFu)
-    Store(C, Variant(Integer(r)));
+    StoreAndOffer(C, Variant(Integer(r)), OP_UNSIGNED_RIGHT_SHIFT);
   else
     Store(C, Variant(static_cast<long long>(r)));
 }
@@ -83,7 +91,7 @@ void StrictEquality(TZELCode& C, bool Negate) {
     eq = ValuesEqual(s, a, b, -1, -1);
   else
     eq = a.VType == b.VType && VarCompare(a, b, vcoEq);
-  Store(C, Variant(Negate ? !eq : eq));
+  StoreAndOffer(C, Variant(Negate ? !eq : eq), Negate ? OP_NE : OP_EQ);
 }
 
 // Both values are script arrays (sets) of a scripter's heap; a bare engine has
@@ -95,7 +103,8 @@ bool AreSets(TZELCode& C, const Variant& A, const Variant& B) {
 }
 
 // +, -, * on two sets (array objects) are union, difference and intersection.
-template <void (*SetOp)(const Variant&, const Variant&, Variant&), void (*NumOp)(Variant&, const Variant&, const Variant&)>
+template <void (*SetOp)(const Variant&, const Variant&, Variant&), void (*NumOp)(Variant&, const Variant&, const Variant&),
+          TZelOpcode Quick>
 void SetOrArith(TZELCode& C) {
   const TZelInstruction& I = C.Current();
   Variant t1, t2;
@@ -109,11 +118,11 @@ void SetOrArith(TZELCode& C) {
   }
   Variant r;
   NumOp(r, a, b);
-  Store(C, r);
+  StoreAndOffer(C, r, Quick);
 }
 
 // The ordering operators on two sets are the subset tests.
-template <TVarCompareOp Cmp>
+template <TVarCompareOp Cmp, TZelOpcode Quick>
 void Ordering(TZELCode& C) {
   const TZelInstruction& I = C.Current();
   Variant t1, t2;
@@ -130,7 +139,7 @@ void Ordering(TZELCode& C) {
     }
     return Store(C, Variant(r));
   }
-  Store(C, Variant(VarCompare(a, b, Cmp)));
+  StoreAndOffer(C, Variant(VarCompare(a, b, Cmp)), Quick);
 }
 
 // = and <> compare by value with the operands' declared types.
@@ -146,7 +155,7 @@ void Equality(TZELCode& C, bool Negate) {
     eq = ValuesEqual(s, a, b, C.Symbols()->TypeOf(I.Arg1), C.Symbols()->TypeOf(I.Arg2));
   else
     eq = VarCompare(a, b, vcoEq);
-  Store(C, Variant(Negate ? !eq : eq));
+  StoreAndOffer(C, Variant(Negate ? !eq : eq), Negate ? OP_NE : OP_EQ);
 }
 
 // obj is TClass: the object's class is that class or descends from it.
@@ -205,13 +214,13 @@ void RegisterOperatorHandlers() {
   RegisterOpcodeHandler(OP_POWER, &Power);
   RegisterOpcodeHandler(OP_ID, [](TZELCode& C) { StrictEquality(C, false); });
   RegisterOpcodeHandler(OP_NID, [](TZELCode& C) { StrictEquality(C, true); });
-  RegisterOpcodeHandler(OP_PLUS, &SetOrArith<SetUnion, VarAdd>);
-  RegisterOpcodeHandler(OP_MINUS, &SetOrArith<SetDifference, VarSub>);
-  RegisterOpcodeHandler(OP_MULT, &SetOrArith<SetIntersection, VarMul>);
-  RegisterOpcodeHandler(OP_LT, &Ordering<vcoLt>);
-  RegisterOpcodeHandler(OP_GT, &Ordering<vcoGt>);
-  RegisterOpcodeHandler(OP_LE, &Ordering<vcoLe>);
-  RegisterOpcodeHandler(OP_GE, &Ordering<vcoGe>);
+  RegisterOpcodeHandler(OP_PLUS, &SetOrArith<SetUnion, VarAdd, OP_PLUS>);
+  RegisterOpcodeHandler(OP_MINUS, &SetOrArith<SetDifference, VarSub, OP_MINUS>);
+  RegisterOpcodeHandler(OP_MULT, &SetOrArith<SetIntersection, VarMul, OP_MULT>);
+  RegisterOpcodeHandler(OP_LT, &Ordering<vcoLt, OP_LT>);
+  RegisterOpcodeHandler(OP_GT, &Ordering<vcoGt, OP_GT>);
+  RegisterOpcodeHandler(OP_LE, &Ordering<vcoLe, OP_LE>);
+  RegisterOpcodeHandler(OP_GE, &Ordering<vcoGe, OP_GE>);
   RegisterOpcodeHandler(OP_EQ, [](TZELCode& C) { Equality(C, false); });
   RegisterOpcodeHandler(OP_NE, [](TZELCode& C) { Equality(C, true); });
   RegisterOpcodeHandler(OP_IS, &IsOperator);

@@ -5,6 +5,7 @@
 #include "script/runtime/CODE_BASICOPS.h"
 #include "script/runtime/CODE_CALL.h"
 #include "script/runtime/CODE_EXOPS.h"
+#include "script/runtime/CODE_FAST.h"
 #include "script/runtime/CODE_FLOW.h"
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/runtime/CODE_OBJECTS.h"
@@ -21,6 +22,7 @@ void InitScriptEngineCore() {
   RegisterItemHandlers();
   RegisterOperatorHandlers();
   RegisterExOperatorHandlers();
+  RegisterFastHandlers();
 }
 
 void DoneScriptEngineCore() {

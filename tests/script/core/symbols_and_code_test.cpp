@@ -275,6 +275,7 @@ TEST(CodeBuffer, PositionsAndRewrites) {
   EXPECT_EQ(M.Code.Item(call + 1).Arg2, 60);
   EXPECT_EQ(M.Code.FindCreateObject(5), M.Code.Card);
 
+  M.Code.Optimization = true;
   M.Code.SaveRunState();
   M.E(OP_HALT);
   M.Code.Optimization = false;

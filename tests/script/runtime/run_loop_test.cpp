@@ -548,6 +548,7 @@ TEST(OperatorRoutines, AnOverloadedOperatorOnObjectsCallsItsRoutine) {
   M.E(OP_PRINT, r);
   M.Finish();
   Integer card = M.Code.Card;
+  M.Code.Optimization = true;
   M.Start();
   EXPECT_EQ(M.Scripter.Output(), u"42,7");
   EXPECT_EQ(M.Code.Card, card);

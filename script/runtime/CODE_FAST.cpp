@@ -1,0 +1,676 @@
+#include "script/runtime/CODE_FAST.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "script/scripter/ZEL_SCRIPTER.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Operand access. K = 1: the cache slot is the value Variant itself; K = 2: it
+// is the symbol's record, whose current value pointer is read now.
+
+template <int K>
+inline Variant* At(Variant* P) {
+  if constexpr (K == 1)
+    return P;
+  else
+    return reinterpret_cast<TZelSymbolRec*>(P)->Addr;
+}
+
+inline Variant* AsCache(TZelSymbolRec& R) { return reinterpret_cast<Variant*>(&R); }
+
+// Back to the generic opcode, which runs now (and may rewrite the instruction
+// again for the values it meets).
+[[gnu::noinline]] void Fallback(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  if (IsFastOpcode(I.OrigOp) || I.OrigOp == OP_SEPARATOR) RaiseUnknownOpcode(C);
+  I.Op = I.OrigOp;
+  I.ResPtr = I.Arg1Ptr = I.Arg2Ptr = nullptr;
+  C.OpcodeHandlers[-I.Op](C);
+}
+
+// The result slot may take a value of type T written in place: it holds one
+// already, or nothing or another plain number (not the shared empty value).
+// Strings go back to the generic handler, which releases them; references,
+// which it writes through; objects, whose symbol may now stand for a member.
+inline bool Writable(const Variant* R, TVarType T) {
+  const TVarType t = R->VType;
+  return t == T || ((t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined);
+}
+
+inline void PutInteger(Variant* R, Integer V) {
+  R->VType = varInteger;
+  R->VInt64 = 0;
+  R->VInteger = V;
+}
+inline void PutDouble(Variant* R, Double V) {
+  R->VType = varDouble;
+  R->VDouble = V;
+}
+inline void PutBoolean(Variant* R, bool V) {
+  R->VType = varBoolean;
+  R->VInt64 = 0;
+  R->VBoolean = V ? -1 : 0;
+}
+
+// A double the typed forms compute with: not NaN, not infinite and not one of
+// the engine's stand-ins for them (NaN 1.71e308, Infinity 1.7e308), which the
+// script forms of the operators treat specially.
+inline bool Ordinary(Double D) { return std::fabs(D) < 1.7e308; }
+
+// ---------------------------------------------------------------------------
+// Integer operations: each returns false where the generic handler's result is
+// not the 32-bit one (overflow into Int64, a divisor of 0 or -1).
+
+struct IAdd { static bool F(Integer A, Integer B, Integer& R) { return !__builtin_add_overflow(A, B, &R); } };
+struct ISub { static bool F(Integer A, Integer B, Integer& R) { return !__builtin_sub_overflow(A, B, &R); } };
+struct IMul { static bool F(Integer A, Integer B, Integer& R) { return !__builtin_mul_overflow(A, B, &R); } };
+struct IDiv {
+  static bool F(Integer A, Integer B, Integer& R) {
+    if (B == 0 || B == -1) return false;
+    R = A / B;
+    return true;
+  }
+};
+struct IMod {
+  static bool F(Integer A, Integer B, Integer& R) {
+    if (B == 0 || B == -1) return false;
+    R = A % B;
+    return true;
+  }
+};
+struct IAnd { static bool F(Integer A, Integer B, Integer& R) { R = A & B; return true; } };
+struct IOr { static bool F(Integer A, Integer B, Integer& R) { R = A | B; return true; } };
+struct IXor { static bool F(Integer A, Integer B, Integer& R) { R = A ^ B; return true; } };
+struct IShl {
+  static bool F(Integer A, Integer B, Integer& R) {
+    R = Integer(std::uint32_t(A) << (unsigned(B) & 31u));
+    return true;
+  }
+};
+struct IShr {
+  static bool F(Integer A, Integer B, Integer& R) {
+    R = Integer(std::uint32_t(A) >> (unsigned(B) & 31u));
+    return true;
+  }
+};
+// The unsigned right shift: zeros come in; a result above MaxInt is an Int64
+// for the generic handler.
+struct IUshr {
+  static bool F(Integer A, Integer B, Integer& R) {
+    const std::uint32_t r = std::uint32_t(A) >> (unsigned(B) & 31u);
+    if (r > 0x7FFFFFFFu) return false;
+    R = Integer(r);
+    return true;
+  }
+};
+
+// Two instructions in one dispatch, where nothing can come between them: no
+// line boundary (stops and breakpoints are at SEPARATORs), and no per-instruction
+// hook.
+inline const TZelInstruction* NextFused(TZELCode& C) {
+  return C.OnRunningUpdateActive ? nullptr : &C.Item(C.N + 1);
+}
+
+// Where a jump to K goes on: past K when K is a line mark that a plain run
+// without breakpoints passes over (as the run loop does).
+inline Integer PastLineMark(const TZELCode& C, Integer K) {
+  if (K <= C.Card && C.Item(K).Op == OP_SEPARATOR && C.RunMode == rmRun && C.Breakpoints.Count() == 0) return K + 1;
+  return K;
+}
+
+// Advances past the instruction, and past the next line's mark in a plain run.
+// The last statement of a loop's body (its step, most often) is followed by the
+// jump back: a GO that stays inside the innermost try statement is taken here.
+inline void AdvanceOrLoop(TZELCode& C) {
+  const TZelInstruction* J = NextFused(C);
+  if (J && J->Op == OP_SEPARATOR) {
+    C.N = PastLineMark(C, C.N + 1);
+    return;
+  }
+  if (J && J->Op == OP_GO) {
+    const Integer t = J->Arg1;
+    if (C.TryStack.Count() == 0 || (C.TryStack.TopStart() <= t && t <= C.TryStack.TopEnd())) {
+      C.N = t;
+      // A loop's condition at the target runs in the same dispatch too (a
+      // typed comparison, which goes no further than its own jump).
+      const TZelOpcode op = C.Item(t).Op;
+      if (op <= OP_LT_FOP_INTEGER_1 && op >= OP_NE_FOP_DOUBLE_2) C.OpcodeHandlers[-op](C);
+      return;
+    }
+  }
+  ++C.N;
+}
+
+// A comparison whose result the next instruction tests jumps at once.
+inline void AdvanceOrBranch(TZELCode& C, Integer Res, bool V) {
+  const TZelInstruction* J = NextFused(C);
+  if (J && J->Arg2 == Res) {
+    switch (J->Op) {
+      case OP_GO_FALSE_FOP_1: case OP_GO_FALSE_FOP_2: C.N = PastLineMark(C, V ? C.N + 2 : J->Arg1); return;
+      case OP_GO_TRUE_FOP_1: case OP_GO_TRUE_FOP_2: C.N = PastLineMark(C, V ? J->Arg1 : C.N + 2); return;
+      default: break;
+    }
+  }
+  ++C.N;
+}
+
+template <int K>
+void IncHandler(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!r) return Fallback(C);
+  if (r->VType != varInteger || r->VInteger == INT32_MAX) return Fallback(C);
+  ++r->VInteger;
+  AdvanceOrLoop(C);
+}
+
+// The frame of the operator forms: the operands through the cache slots (the
+// second is the first again for a unary one), a null check in record mode, and
+// Op::Run, which checks the values, computes, writes and advances N, or
+// returns false, having touched nothing, to hand the instruction back to the
+// generic handler.
+template <int K, int Arity, class Op>
+void Fast(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = Arity == 2 ? At<K>(I.Arg2Ptr) : a;
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return Fallback(C);
+  if (!Op::Run(C, I, *a, *b, r)) Fallback(C);
+}
+
+template <TVarCompareOp Cmp, class T>
+inline bool Compare(T A, T B) {
+  return zel_variant_detail::CompareAs(A, B, Cmp);
+}
+
+template <class F>
+struct IntArith {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+    Integer v;
+    if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varInteger) || !F::F(A.VInteger, B.VInteger, v))
+      return false;
+    PutInteger(R, v);
+    AdvanceOrLoop(C);
+    return true;
+  }
+};
+
+template <TVarCompareOp Cmp>
+struct IntCompare {
+  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varBoolean)) return false;
+    const bool v = Compare<Cmp>(A.VInteger, B.VInteger);
+    PutBoolean(R, v);
+    AdvanceOrBranch(C, I.Res, v);
+    return true;
+  }
+};
+
+enum TDoubleOp { dAdd, dSub, dMul, dDiv };
+
+template <TDoubleOp Op>
+struct DoubleArith {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varDouble || B.VType != varDouble || !Writable(R, varDouble)) return false;
+    const Double x = A.VDouble, y = B.VDouble;
+    if (!Ordinary(x) || !Ordinary(y) || (Op == dDiv && y == 0)) return false;
+    const Double v = Op == dAdd ? x + y : Op == dSub ? x - y : Op == dMul ? x * y : x / y;
+    if (!Ordinary(v)) return false;
+    PutDouble(R, v);
+    AdvanceOrLoop(C);
+    return true;
+  }
+};
+
+template <TVarCompareOp Cmp>
+struct DoubleCompare {
+  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varDouble || B.VType != varDouble || !Writable(R, varBoolean) || !Ordinary(A.VDouble) ||
+        !Ordinary(B.VDouble))
+      return false;
+    const bool v = Compare<Cmp>(A.VDouble, B.VDouble);
+    PutBoolean(R, v);
+    AdvanceOrBranch(C, I.Res, v);
+    return true;
+  }
+};
+
+struct NotBitwise {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+    if (A.VType != varInteger || !Writable(R, varInteger)) return false;
+    PutInteger(R, ~A.VInteger);
+    ++C.N;
+    return true;
+  }
+};
+
+struct NotLogical {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+    if (A.VType != varBoolean || !Writable(R, varBoolean)) return false;
+    PutBoolean(R, A.VBoolean == 0);
+    ++C.N;
+    return true;
+  }
+};
+
+// -MinInt is an Int64 for the generic handler.
+struct NegInteger {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+    if (A.VType != varInteger || A.VInteger == INT32_MIN || !Writable(R, varInteger)) return false;
+    PutInteger(R, -A.VInteger);
+    ++C.N;
+    return true;
+  }
+};
+
+struct NegDouble {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+    if (A.VType != varDouble || !Ordinary(A.VDouble) || !Writable(R, varDouble)) return false;
+    PutDouble(R, -A.VDouble);
+    ++C.N;
+    return true;
+  }
+};
+
+enum TLogicalOp { lAnd, lOr, lXor };
+
+template <TLogicalOp Op>
+struct Logical {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varBoolean || B.VType != varBoolean || !Writable(R, varBoolean)) return false;
+    const bool x = A.VBoolean != 0, y = B.VBoolean != 0;
+    PutBoolean(R, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
+    AdvanceOrLoop(C);
+    return true;
+  }
+};
+
+// The platform's addition of two strings (in place when the result is the left
+// operand and owns its text alone).
+struct Concat {
+  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varString || B.VType != varString || !Writable(R, varString)) return false;
+    VarAdd(*R, A, B);
+    AdvanceOrLoop(C);
+    return true;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Generic fast operations: the platform's Variant operations on operands of
+// any simple type; objects, references and arrays go back to the generic
+// handler (operator routines, sets, reference following).
+
+inline bool PlainValue(const Variant* V) {
+  const TVarType t = V->VType;
+  return t != varScriptObject && t != varReference && (t & (varArray | varByRef)) == 0;
+}
+
+inline bool PlainOperands(const Variant& A, const Variant& B, const Variant* R) {
+  return PlainValue(&A) && PlainValue(&B) && PlainValue(R) && R != &Undefined;
+}
+
+// The plain opcode whose generic handler computes what these forms compute; an
+// instruction that came from a script form ("(ex)") leaves everything but two
+// Integers to its own handler.
+constexpr TZelOpcode PlainOpcodeOf(TVarOp Op) {
+  return Op == opAdd ? OP_PLUS : Op == opSubtract ? OP_MINUS : Op == opMultiply ? OP_MULT : OP_DIVIDE;
+}
+constexpr TZelOpcode PlainOpcodeOf(TVarCompareOp Op) {
+  return Op == vcoLt ? OP_LT : Op == vcoLe ? OP_LE : Op == vcoGt ? OP_GT : Op == vcoGe ? OP_GE : Op == vcoEq ? OP_EQ : OP_NE;
+}
+
+template <TVarOp Op>
+struct GenericArith {
+  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+    if (!PlainOperands(A, B, R)) return false;
+    const bool integers = A.VType == varInteger && B.VType == varInteger;
+    // Two Integers give their real quotient, as the generic division does.
+    if (Op == opDivide && integers) {
+      if (B.VInteger == 0) return false;
+      R->SetDouble(Double(A.VInteger) / Double(B.VInteger));
+    } else {
+      if (I.OrigOp != PlainOpcodeOf(Op)) return false;
+      VarOp(*R, A, B, Op);
+    }
+    AdvanceOrLoop(C);
+    return true;
+  }
+};
+
+template <TVarCompareOp Cmp>
+struct GenericCompare {
+  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+    if (!PlainOperands(A, B, R) ||
+        (I.OrigOp != PlainOpcodeOf(Cmp) && (A.VType != varInteger || B.VType != varInteger)))
+      return false;
+    R->SetBoolean(VarCompare(A, B, Cmp));
+    ++C.N;
+    return true;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Jumps and assignment.
+
+template <int K, bool JumpWhenTrue>
+void BooleanJump(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* c = At<K>(I.Arg2Ptr);
+  if constexpr (K == 2)
+    if (!c) return Fallback(C);
+  if (c->VType != varBoolean) return Fallback(C);
+  C.N = (c->VBoolean != 0) == JumpWhenTrue ? I.Arg1 : C.N + 1;
+}
+
+inline bool AssignableSource(TVarType T) {
+  return T == varInteger || T == varDouble || T == varBoolean || T == varString;
+}
+
+// :=(FOP): a copy of the source value through the Variant's own copy (strings
+// are shared with their count).
+void AssignFast(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  Variant* src = At<2>(I.Arg2Ptr);
+  Variant* dst = At<2>(I.ResPtr);
+  if (!src || !dst || !AssignableSource(src->VType) || !PlainValue(dst) || dst->VType == varScriptObject ||
+      dst == &Undefined)
+    return Fallback(C);
+  if (src != dst) *dst = *src;
+  AdvanceOrLoop(C);
+}
+
+// ---------------------------------------------------------------------------
+// The rewriter.
+
+struct TFastForms {
+  TZelOpcode Int1, Int2, Dbl1, Dbl2, Bool1, Bool2, Str1, Str2, Gen1, Gen2;
+};
+
+// Fast forms by the generic opcode of the family; 0 where there is none.
+bool FastFormsOf(TZelOpcode Op, TFastForms& F) {
+  switch (Op) {
+    case OP_PLUS:
+      F = {OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2, OP_PLUS_FOP_DOUBLE_1, OP_PLUS_FOP_DOUBLE_2, 0, 0,
+           OP_PLUS_FOP_STRING_1, OP_PLUS_FOP_STRING_2, OP_PLUS_FOP_1, OP_PLUS_FOP_2};
+      return true;
+    case OP_MINUS:
+      F = {OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2, OP_MINUS_FOP_DOUBLE_1, OP_MINUS_FOP_DOUBLE_2, 0, 0, 0, 0,
+           OP_MINUS_FOP_1, OP_MINUS_FOP_2};
+      return true;
+    case OP_MULT:
+      F = {OP_MULT_FOP_INTEGER_1, OP_MULT_FOP_INTEGER_2, OP_MULT_FOP_DOUBLE_1, OP_MULT_FOP_DOUBLE_2, 0, 0, 0, 0,
+           OP_MULT_FOP_1, OP_MULT_FOP_2};
+      return true;
+    case OP_DIVIDE:
+      // Two Integers divide into a real quotient: the generic fast form.
+      F = {OP_DIVIDE_FOP_1, OP_DIVIDE_FOP_2, OP_DIVIDE_FOP_DOUBLE_1, OP_DIVIDE_FOP_DOUBLE_2, 0, 0, 0, 0,
+           OP_DIVIDE_FOP_1, OP_DIVIDE_FOP_2};
+      return true;
+    case OP_DIV: F = {OP_DIVIDE_FOP_INTEGER_1, OP_DIVIDE_FOP_INTEGER_2, 0, 0, 0, 0, 0, 0, 0, 0}; return true;
+    case OP_MOD: F = {OP_MOD_FOP_1, OP_MOD_FOP_2, 0, 0, 0, 0, 0, 0, 0, 0}; return true;
+#define ZEL_CMP_FORMS(G, Name, Gen1, Gen2)                                                                 \
+  case G:                                                                                                 \
+    F = {Name##_FOP_INTEGER_1, Name##_FOP_INTEGER_2, Name##_FOP_DOUBLE_1, Name##_FOP_DOUBLE_2, 0, 0, 0, 0, \
+         Gen1, Gen2};                                                                                     \
+    return true;
+      ZEL_CMP_FORMS(OP_LT, OP_LT, OP_LT_FOP_1, OP_LT_FOP_2)
+      ZEL_CMP_FORMS(OP_LE, OP_LE, OP_LE_FOP_1, OP_LE_FOP_2)
+      ZEL_CMP_FORMS(OP_GT, OP_GT, OP_GT_FOP_1, OP_GT_FOP_2)
+      ZEL_CMP_FORMS(OP_GE, OP_GE, OP_GE_FOP_1, OP_GE_FOP_2)
+      // Values of different types are equal by the engine's own rules (declared
+      // types, sets), which the platform's comparison does not know: = and <>
+      // on mixed types stay generic.
+      ZEL_CMP_FORMS(OP_EQ, OP_EQ, 0, 0)
+      ZEL_CMP_FORMS(OP_NE, OP_NE, 0, 0)
+#undef ZEL_CMP_FORMS
+    case OP_AND:
+      F = {OP_AND_BITWISE_FOP_1, OP_AND_BITWISE_FOP_2, 0, 0, OP_AND_LOGICAL_FOP_1, OP_AND_LOGICAL_FOP_2, 0, 0, 0, 0};
+      return true;
+    case OP_OR:
+      F = {OP_OR_BITWISE_FOP_1, OP_OR_BITWISE_FOP_2, 0, 0, OP_OR_LOGICAL_FOP_1, OP_OR_LOGICAL_FOP_2, 0, 0, 0, 0};
+      return true;
+    case OP_XOR:
+      F = {OP_XOR_BITWISE_FOP_1, OP_XOR_BITWISE_FOP_2, 0, 0, OP_XOR_LOGICAL_FOP_1, OP_XOR_LOGICAL_FOP_2, 0, 0, 0, 0};
+      return true;
+    case OP_LEFT_SHIFT: F = {OP_SHL_FOP_1, OP_SHL_FOP_2, 0, 0, 0, 0, 0, 0, 0, 0}; return true;
+    case OP_RIGHT_SHIFT: F = {OP_SHR_FOP_1, OP_SHR_FOP_2, 0, 0, 0, 0, 0, 0, 0, 0}; return true;
+    case OP_UNSIGNED_RIGHT_SHIFT: F = {OP_USHR_FOP_1, OP_USHR_FOP_2, 0, 0, 0, 0, 0, 0, 0, 0}; return true;
+    case OP_NOT:
+      F = {OP_NOT_BITWISE_FOP_1, OP_NOT_BITWISE_FOP_2, 0, 0, OP_NOT_LOGICAL_FOP_1, OP_NOT_LOGICAL_FOP_2, 0, 0, 0, 0};
+      return true;
+    case OP_MINUS_UNARY:
+      F = {OP_MINUS_UNARY_FOP_INTEGER_1, OP_MINUS_UNARY_FOP_INTEGER_2, OP_MINUS_UNARY_FOP_DOUBLE_1,
+           OP_MINUS_UNARY_FOP_DOUBLE_2, 0, 0, 0, 0, 0, 0};
+      return true;
+    default: return false;
+  }
+}
+
+// The type the fast form of each column writes; a rewrite is made only when
+// the generic handler has just written a value of that type.
+TVarType ResultTypeOf(TZelOpcode Generic, TVarType OperandType) {
+  switch (Generic) {
+    case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE: return varBoolean;
+    case OP_DIVIDE: return varDouble;
+    default: return OperandType;
+  }
+}
+
+class TQuickener {
+ public:
+  TQuickener(TZELCode& C) : C(C), T(*C.Symbols()), I(C.Current()) {}
+
+  void Run(TZelOpcode GenericOp, bool ExFlag) {
+    if (!C.Optimization || C.N < 1 || C.N > C.Card || IsFastOpcode(I.Op)) return;
+    if (C.N > 1) {
+      const TZelOpcode before = C.Item(C.N - 1).Op;
+      if (before == OP_GET_ITEM || before == OP_GET_ITEM_EX) return;
+    }
+    if (I.Arg1 < 0 || I.Arg2 < 0 || I.Res < 0) return;
+    // Direct pointers only to slots that stay put for the whole run: the main
+    // code's, never a routine's locals (fresh slots on every call).
+    const bool main = C.RoutineStack.Count() == 1;
+    Direct = main && !T.IsLocal(I.Arg2) && !T.IsLocal(I.Res) && (GenericOp == OP_GO_FALSE || GenericOp == OP_GO_TRUE ||
+                                                                 !T.IsLocal(I.Arg1));
+    switch (GenericOp) {
+      case OP_ASSIGN_FOP: return Assignment();
+      case OP_GO_FALSE: case OP_GO_TRUE: return Jump(GenericOp == OP_GO_TRUE);
+      case OP_NOT: case OP_MINUS_UNARY: return Unary(GenericOp);
+      default: return Binary(GenericOp, ExFlag);
+    }
+  }
+
+ private:
+  TZELCode& C;
+  TZELSymbolTable& T;
+  TZelInstruction& I;
+  bool Direct = false;
+
+  bool IsOperand(Integer Id) const {
+    if (!T.IsOwnId(Id)) return false;
+    const Integer k = T.Rec(Id).Knd;
+    return k == KindVAR || k == KindCONST;
+  }
+  bool IsTarget(Integer Id) const { return T.IsOwnId(Id) && T.Rec(Id).Knd == KindVAR; }
+  // The slot as it stands (no reference following); nullptr when the symbol
+  // has no slot of its own.
+  Variant* Slot(Integer Id) const {
+    Variant* v = T.Rec(Id).Addr;
+    return v && v != &Undefined ? v : nullptr;
+  }
+  // Quickened instructions announce no change: while the host watches
+  // assignments, instructions that write a named variable stay generic.
+  bool Watched(Integer Id) const {
+    auto* s = dynamic_cast<TZelScripter*>(C.Scripter());
+    if (!s || !s->FOnChangedVariable) return false;
+    return T.NameText(Id).find(u'$') == String::npos;
+  }
+  Variant* Cache(Integer Id) const { return Direct ? Slot(Id) : AsCache(T.Rec(Id)); }
+  void Rewrite(TZelOpcode Fast) {
+    I.OrigOp = I.Op;
+    I.Op = Fast;
+  }
+
+  void Assignment() {
+    if (I.Arg1 != I.Res || !IsTarget(I.Res) || !IsOperand(I.Arg2)) return;
+    Variant* dst = T.Rec(I.Res).Addr;
+    Variant* src = Slot(I.Arg2);
+    if (!src || (dst && dst->VType == varReference)) return;
+    // A string of a declared maximum length is cut on assignment.
+    const Integer type = T.TypeOf(I.Res);
+    if ((type == typeSHORTSTRING || type == typeSTRING) && T.Cnt(I.Res) > 0) return;
+    if (!AssignableSource(src->VType) || Watched(I.Res)) return;
+    I.Arg2Ptr = AsCache(T.Rec(I.Arg2));
+    I.ResPtr = AsCache(T.Rec(I.Res));
+    Rewrite(OP_ASSIGN_FOP);
+  }
+
+  void Jump(bool OnTrue) {
+    if (!T.IsOwnId(I.Arg2) || T.Rec(I.Arg2).Knd != KindVAR) return;
+    Variant* c = Slot(I.Arg2);
+    if (!c || c->VType != varBoolean) return;
+    I.Arg2Ptr = Cache(I.Arg2);
+    if (Direct)
+      Rewrite(OnTrue ? OP_GO_TRUE_FOP_1 : OP_GO_FALSE_FOP_1);
+    else
+      Rewrite(OnTrue ? OP_GO_TRUE_FOP_2 : OP_GO_FALSE_FOP_2);
+  }
+
+  void Unary(TZelOpcode GenericOp) {
+    TFastForms f{};
+    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsTarget(I.Res)) return;
+    Variant* a = Slot(I.Arg1);
+    Variant* r = Slot(I.Res);
+    if (!a || !r || r->VType != a->VType) return;
+    TZelOpcode fast = 0;
+    if (a->VType == varInteger) fast = Direct ? f.Int1 : f.Int2;
+    else if (a->VType == varDouble) fast = Direct ? f.Dbl1 : f.Dbl2;
+    else if (a->VType == varBoolean) fast = Direct ? f.Bool1 : f.Bool2;
+    if (!fast || Watched(I.Res)) return;
+    I.Arg1Ptr = Cache(I.Arg1);
+    I.ResPtr = Cache(I.Res);
+    Rewrite(fast);
+  }
+
+  void Binary(TZelOpcode GenericOp, bool ExFlag) {
+    TFastForms f{};
+    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsOperand(I.Arg2) || !IsTarget(I.Res)) return;
+    // The script forms of the shifts differ from the plain ones in which side
+    // keeps its sign: only the plain shifts have fast forms.
+    const bool shift =
+        GenericOp == OP_LEFT_SHIFT || GenericOp == OP_RIGHT_SHIFT || GenericOp == OP_UNSIGNED_RIGHT_SHIFT;
+    if (shift && I.Op != GenericOp) return;
+    Variant* a = Slot(I.Arg1);
+    Variant* b = Slot(I.Arg2);
+    Variant* r = Slot(I.Res);
+    if (!a || !b || !r) return;
+    const TVarType t1 = a->VType, t2 = b->VType;
+    TZelOpcode fast = 0;
+    if (t1 == t2) {
+      if (!IsSimpleType(T.TypeOf(I.Arg1)) || !IsSimpleType(T.TypeOf(I.Arg2))) return;
+      if (r->VType != ResultTypeOf(GenericOp, t1)) return;
+      switch (t1) {
+        case varInteger: fast = Direct ? f.Int1 : f.Int2; break;
+        case varDouble: fast = Direct ? f.Dbl1 : f.Dbl2; break;
+        case varBoolean: fast = Direct ? f.Bool1 : f.Bool2; break;
+        case varString: fast = Direct ? f.Str1 : f.Str2; break;
+        default: break;
+      }
+      // Adding the constant 1 to a variable into itself.
+      if (GenericOp == OP_PLUS && t1 == varInteger && I.Arg1 == I.Res && T.Rec(I.Arg2).Knd == KindCONST &&
+          b->VInteger == 1) {
+        if (Watched(I.Res)) return;
+        I.ResPtr = Cache(I.Res);
+        I.Arg1Ptr = I.Arg2Ptr = nullptr;
+        return Rewrite(Direct ? OP_INC_FOP_1 : OP_INC_FOP_2);
+      }
+    } else {
+      // Mixed types: only the Pascal forms over plain values.
+      if (ExFlag || !PlainValue(a) || !PlainValue(b) || !PlainValue(r)) return;
+      fast = Direct ? f.Gen1 : f.Gen2;
+    }
+    if (!fast || Watched(I.Res)) return;
+    I.Arg1Ptr = Cache(I.Arg1);
+    I.Arg2Ptr = Cache(I.Arg2);
+    I.ResPtr = Cache(I.Res);
+    Rewrite(fast);
+  }
+};
+
+template <int Arity, class Op>
+void RegisterPair(TZelOpcode Direct, TZelOpcode Record) {
+  RegisterOpcodeHandler(Direct, &Fast<1, Arity, Op>);
+  RegisterOpcodeHandler(Record, &Fast<2, Arity, Op>);
+}
+
+}  // namespace
+
+void TZELCode::Quicken(TZelOpcode GenericOp, bool ExFlag) {
+  try {
+    TQuickener(*this).Run(GenericOp, ExFlag);
+  } catch (...) {
+    // An instruction the rewriter cannot read stays as it is.
+  }
+}
+
+void RegisterFastHandlers() {
+  RegisterOpcodeHandler(OP_INC_FOP_1, &IncHandler<1>);
+  RegisterOpcodeHandler(OP_INC_FOP_2, &IncHandler<2>);
+  RegisterPair<2, IntArith<IAdd>>(OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2);
+  RegisterPair<2, DoubleArith<dAdd>>(OP_PLUS_FOP_DOUBLE_1, OP_PLUS_FOP_DOUBLE_2);
+  RegisterPair<2, Concat>(OP_PLUS_FOP_STRING_1, OP_PLUS_FOP_STRING_2);
+  RegisterPair<2, IntArith<ISub>>(OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2);
+  RegisterPair<2, DoubleArith<dSub>>(OP_MINUS_FOP_DOUBLE_1, OP_MINUS_FOP_DOUBLE_2);
+  RegisterPair<2, IntArith<IMul>>(OP_MULT_FOP_INTEGER_1, OP_MULT_FOP_INTEGER_2);
+  RegisterPair<2, DoubleArith<dMul>>(OP_MULT_FOP_DOUBLE_1, OP_MULT_FOP_DOUBLE_2);
+  RegisterPair<2, IntArith<IDiv>>(OP_DIVIDE_FOP_INTEGER_1, OP_DIVIDE_FOP_INTEGER_2);
+  RegisterPair<2, DoubleArith<dDiv>>(OP_DIVIDE_FOP_DOUBLE_1, OP_DIVIDE_FOP_DOUBLE_2);
+  RegisterPair<2, IntArith<IMod>>(OP_MOD_FOP_1, OP_MOD_FOP_2);
+  RegisterPair<2, IntCompare<vcoLt>>(OP_LT_FOP_INTEGER_1, OP_LT_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoLt>>(OP_LT_FOP_DOUBLE_1, OP_LT_FOP_DOUBLE_2);
+  RegisterPair<2, IntCompare<vcoLe>>(OP_LE_FOP_INTEGER_1, OP_LE_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoLe>>(OP_LE_FOP_DOUBLE_1, OP_LE_FOP_DOUBLE_2);
+  RegisterPair<2, IntCompare<vcoGt>>(OP_GT_FOP_INTEGER_1, OP_GT_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoGt>>(OP_GT_FOP_DOUBLE_1, OP_GT_FOP_DOUBLE_2);
+  RegisterPair<2, IntCompare<vcoGe>>(OP_GE_FOP_INTEGER_1, OP_GE_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoGe>>(OP_GE_FOP_DOUBLE_1, OP_GE_FOP_DOUBLE_2);
+  RegisterPair<2, IntCompare<vcoEq>>(OP_EQ_FOP_INTEGER_1, OP_EQ_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoEq>>(OP_EQ_FOP_DOUBLE_1, OP_EQ_FOP_DOUBLE_2);
+  RegisterPair<2, IntCompare<vcoNe>>(OP_NE_FOP_INTEGER_1, OP_NE_FOP_INTEGER_2);
+  RegisterPair<2, DoubleCompare<vcoNe>>(OP_NE_FOP_DOUBLE_1, OP_NE_FOP_DOUBLE_2);
+  RegisterPair<2, IntArith<IAnd>>(OP_AND_BITWISE_FOP_1, OP_AND_BITWISE_FOP_2);
+  RegisterPair<2, IntArith<IOr>>(OP_OR_BITWISE_FOP_1, OP_OR_BITWISE_FOP_2);
+  RegisterPair<2, IntArith<IXor>>(OP_XOR_BITWISE_FOP_1, OP_XOR_BITWISE_FOP_2);
+  RegisterPair<2, Logical<lAnd>>(OP_AND_LOGICAL_FOP_1, OP_AND_LOGICAL_FOP_2);
+  RegisterPair<2, Logical<lOr>>(OP_OR_LOGICAL_FOP_1, OP_OR_LOGICAL_FOP_2);
+  RegisterPair<2, Logical<lXor>>(OP_XOR_LOGICAL_FOP_1, OP_XOR_LOGICAL_FOP_2);
+  RegisterPair<1, NotBitwise>(OP_NOT_BITWISE_FOP_1, OP_NOT_BITWISE_FOP_2);
+  RegisterPair<1, NotLogical>(OP_NOT_LOGICAL_FOP_1, OP_NOT_LOGICAL_FOP_2);
+  RegisterPair<1, NegInteger>(OP_MINUS_UNARY_FOP_INTEGER_1, OP_MINUS_UNARY_FOP_INTEGER_2);
+  RegisterPair<1, NegDouble>(OP_MINUS_UNARY_FOP_DOUBLE_1, OP_MINUS_UNARY_FOP_DOUBLE_2);
+  RegisterPair<2, IntArith<IShl>>(OP_SHL_FOP_1, OP_SHL_FOP_2);
+  RegisterPair<2, IntArith<IShr>>(OP_SHR_FOP_1, OP_SHR_FOP_2);
+  RegisterPair<2, IntArith<IUshr>>(OP_USHR_FOP_1, OP_USHR_FOP_2);
+  RegisterOpcodeHandler(OP_GO_FALSE_FOP_1, &BooleanJump<1, false>);
+  RegisterOpcodeHandler(OP_GO_FALSE_FOP_2, &BooleanJump<2, false>);
+  RegisterOpcodeHandler(OP_GO_TRUE_FOP_1, &BooleanJump<1, true>);
+  RegisterOpcodeHandler(OP_GO_TRUE_FOP_2, &BooleanJump<2, true>);
+  RegisterPair<2, GenericArith<opAdd>>(OP_PLUS_FOP_1, OP_PLUS_FOP_2);
+  RegisterPair<2, GenericArith<opSubtract>>(OP_MINUS_FOP_1, OP_MINUS_FOP_2);
+  RegisterPair<2, GenericArith<opMultiply>>(OP_MULT_FOP_1, OP_MULT_FOP_2);
+  RegisterPair<2, GenericArith<opDivide>>(OP_DIVIDE_FOP_1, OP_DIVIDE_FOP_2);
+  RegisterPair<2, GenericCompare<vcoLt>>(OP_LT_FOP_1, OP_LT_FOP_2);
+  RegisterPair<2, GenericCompare<vcoLe>>(OP_LE_FOP_1, OP_LE_FOP_2);
+  RegisterPair<2, GenericCompare<vcoGt>>(OP_GT_FOP_1, OP_GT_FOP_2);
+  RegisterPair<2, GenericCompare<vcoGe>>(OP_GE_FOP_1, OP_GE_FOP_2);
+  RegisterPair<2, GenericCompare<vcoEq>>(OP_EQ_FOP_1, OP_EQ_FOP_2);
+  RegisterPair<2, GenericCompare<vcoNe>>(OP_NE_FOP_1, OP_NE_FOP_2);
+  RegisterOpcodeHandler(OP_ASSIGN_FOP, &AssignFast);
+}

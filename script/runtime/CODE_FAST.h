@@ -1,0 +1,24 @@
+// Quickening: while a script runs with Optimization on, generic operator,
+// assignment and Boolean-jump instructions are rewritten in place into typed
+// fast operations that work on the raw values through pointers cached in the
+// instruction (ResPtr, Arg1Ptr, Arg2Ptr).
+//
+// Two caching modes. Direct mode (fast opcodes ending in 1, rewritten in the
+// main code): the pointers are the operands' value Variants, which never move
+// while the run goes. Record mode (ending in 2, rewritten inside a routine): the
+// pointers are the operands' symbol records, whose value pointer is read on
+// every execution, since a routine's locals get fresh slots on every call.
+//
+// A fast handler checks the tags of its operands and of the result slot on every
+// execution; when they are not what it computes with (a Variant variable that
+// now holds a string, a divisor of zero, an overflow, a NaN), it turns the
+// instruction back into its generic opcode (OrigOp) and runs the generic handler,
+// which may rewrite it again for the new types. Results are therefore those of
+// the generic handlers, with optimisation on or off.
+#pragma once
+
+#include "script/core/BASE_CODE.h"
+
+// Registers the fast handlers (all but PUSH(FOP) and CALL(FOP), which belong to
+// the call path).
+void RegisterFastHandlers();

@@ -1,0 +1,295 @@
+// Quickening: programs give the same output with optimisation on and off,
+// including values that change type under a quickened instruction, overflow,
+// zero divisors and NaN; the rewrites land where they should (INC in the main
+// block, typed forms in routines), never right after an element read, never
+// under OPTIM OFF, and a rerun starts from the generic code again.
+#include <gtest/gtest.h>
+
+#include "tests/script/ScriptMachine.h"
+#include "tests/script/scripter/ScripterFixture.h"
+
+namespace {
+
+// The opcode names of the code as it stands, one per line.
+String Opcodes(TZelScripter& S) {
+  String out;
+  const TZELCode& c = *S.Code();
+  for (Integer i = 1; i <= c.Card; ++i) out += OpcodeName(c.Item(i).Op) + u"\n";
+  return out;
+}
+
+bool HasOpcode(TZelScripter& S, const String& Name) {
+  return Opcodes(S).find(u"\n" + Name + u"\n") != String::npos || Opcodes(S).rfind(Name + u"\n", 0) == 0;
+}
+
+bool AnyFastOpcode(TZelScripter& S) {
+  const TZELCode& c = *S.Code();
+  for (Integer i = 1; i <= c.Card; ++i)
+    if (IsFastOpcode(c.Item(i).Op)) return true;
+  return false;
+}
+
+String RunWith(bool Optimize, const char16_t* Program) {
+  TScripterFixture f;
+  f.S.SetOptimization(Optimize);
+  return f.Run(Program);
+}
+
+struct TQuickCase {
+  const char* Name;
+  const char16_t* Program;
+  const char16_t* Expected;
+};
+
+class SameBothWays : public ::testing::TestWithParam<TQuickCase> {};
+
+TEST_P(SameBothWays, WithOptimizationOnAndOff) {
+  const TQuickCase& c = GetParam();
+  EXPECT_EQ(StringToUtf8(RunWith(true, c.Program)), StringToUtf8(c.Expected)) << "optimisation on";
+  EXPECT_EQ(StringToUtf8(RunWith(false, c.Program)), StringToUtf8(c.Expected)) << "optimisation off";
+}
+
+const TQuickCase Cases[] = {
+    {"million_pass_integer_loop",
+     u"var s, i, k: Integer; begin s := 0; k := 0;\r\n"
+     u"for i := 1 to 1000000 do begin s := s + i mod 7; if i > 999998 then k := k - i; end;\r\n"
+     u"print s; print k; end.",
+     u"2999998\n-1999999\n"},
+    {"double_loop",
+     u"var x, y: Double; i: Integer; begin x := 0.5; y := 0;\r\n"
+     u"for i := 1 to 1000 do begin y := y + x * 2; y := y - x; end; print y; print y > 499.0; print -y; end.",
+     u"500\nTrue\n-500\n"},
+    // A Variant variable that holds an Integer when the instruction is rewritten
+    // and a string later.
+    {"variant_changes_type_under_a_quickened_operator",
+     u"var v, w: Variant; i: Integer; begin\r\n"
+     u"for i := 1 to 5 do begin if i = 3 then v := 'x' else if i = 4 then v := 1.5 else v := i;\r\n"
+     u"w := v + v; print w; w := 0; end; end.",
+     u"2\n4\nxx\n3\n10\n"},
+    // The result of a quickened operator is later given a string: the next pass
+    // must not write a number over the string in place.
+    {"result_slot_holds_a_string_between_passes",
+     u"var w: Variant; i: Integer; begin\r\n"
+     u"for i := 1 to 3 do begin w := i * 2; print w; w := 'text'; print w; end; end.",
+     u"2\ntext\n4\ntext\n6\ntext\n"},
+    {"integer_overflow_leaves_32_bits",
+     u"var i, j: Integer; k: Integer; begin i := 2147483645;\r\n"
+     u"for k := 1 to 4 do begin j := i + k; print j; end;\r\n"
+     u"i := -2147483647; for k := 1 to 2 do begin j := i - k; print j; end;\r\n"
+     u"i := 65536; for k := 1 to 2 do begin j := i * i; print j; end; end.",
+     u"2147483646\n2147483647\n2147483648\n2147483649\n-2147483648\n-2147483649\n4294967296\n4294967296\n"},
+    {"increment_past_maxint",
+     u"var i, k: Integer; begin i := 2147483646; for k := 1 to 3 do begin i := i + 1; print i; end; end.",
+     u"2147483647\n2147483648\n2147483649\n"},
+    {"real_division_of_integers_stays_real",
+     u"var a, b, k: Integer; r: Double; begin a := 7; b := 2;\r\n"
+     u"for k := 1 to 3 do begin r := a / b; print r; a := a + 2; end; end.",
+     u"3.5\n4.5\n5.5\n"},
+    {"div_and_mod_in_a_routine_stay_integer",
+     u"function Q(a, b: Integer): Integer; begin Result := a div b; end;\r\n"
+     u"function M(a, b: Integer): Integer; begin Result := a mod b; end;\r\n"
+     u"var k: Integer; begin for k := 1 to 4 do begin print Q(k * 7, 2); print M(-k * 7, 3); end; end.",
+     u"3\n-1\n7\n-2\n10\n0\n14\n-1\n"},
+    {"zero_and_minus_one_divisors",
+     u"var a, b, k: Integer; begin a := -2147483647; a := a - 1;\r\n"
+     u"for k := 1 to 4 do begin if k = 1 then b := 2 else if k = 2 then b := -1 else if k = 3 then b := 0 else b := 4;\r\n"
+     u"try print a div b; print a mod b; except print 'caught'; end; end; end.",
+     u"-1073741824\n0\n-2147483648\n0\ncaught\n-536870912\n0\n"},
+    {"real_division_by_zero_raises_every_time",
+     u"var x, y: Double; k: Integer; begin x := 1.5;\r\n"
+     u"for k := 1 to 3 do begin if k = 2 then y := 0 else y := 0.5; try print x / y; except print 'caught'; end; end; end.",
+     u"3\ncaught\n3\n"},
+    {"nan_compares_false_and_unequal",
+     u"var a, n: Double; k: Integer; begin a := 1e308; a := a * 10; n := a - a;\r\n"
+     u"for k := 1 to 2 do begin print n < 1; print n <= 1; print n = n; print n <> n; print n > 1; end; end.",
+     u"False\nFalse\nFalse\nTrue\nFalse\nFalse\nFalse\nFalse\nTrue\nFalse\n"},
+    {"mixed_types_compare_as_the_generic_operators_do",
+     u"var v, w: Variant; k: Integer; begin v := 1; w := '1';\r\n"
+     u"for k := 1 to 2 do begin print v = w; print v <> w; print v < 2.5; print v + 0.5; end; end.",
+     u"True\nFalse\nTrue\n1.5\nTrue\nFalse\nTrue\n1.5\n"},
+    // An assigned string is shared with its count: growing the source in place
+    // leaves the copy alone.
+    {"assigned_string_is_a_counted_copy",
+     u"var s, t: String; k: Integer; begin s := 'ab';\r\n"
+     u"for k := 1 to 3 do begin t := s; s := s + 'x'; print t; end; print s; end.",
+     u"ab\nabx\nabxx\nabxxx\n"},
+    {"booleans_shifts_and_unary_forms",
+     u"var p, q: Boolean; i, k, m: Integer; begin p := true; i := -8;\r\n"
+     u"for k := 1 to 2 do begin q := k = 1; print p and q; print p or q; print p xor q; print not q;\r\n"
+     u"m := i shl 2; print m; m := i shr 28; print m; m := not i; print m; m := -i; print m; end;\r\n"
+     u"i := -2147483647; i := i - 1; for k := 1 to 2 do begin m := k * 0; print -i; end; end.",
+     u"True\nTrue\nFalse\nFalse\n-32\n15\n7\n8\n"
+     u"False\nTrue\nTrue\nTrue\n-32\n15\n7\n8\n"
+     u"2147483648\n2147483648\n"},
+    {"recursion_in_record_mode",
+     u"function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
+     u"begin print Fib(20); end.",
+     u"6765\n"},
+    {"var_parameter_through_a_quickened_routine",
+     u"procedure Bump(var x: Integer; d: Integer); begin x := x + 1; x := x + d; end;\r\n"
+     u"var a, b, k: Integer; begin a := 0; b := 100; for k := 1 to 3 do begin Bump(a, k); Bump(b, 1); end;\r\n"
+     u"print a; print b; end.",
+     u"9\n106\n"},
+    // The result is an object's field (inside with): the member is written,
+    // not the slot that holds the object.
+    {"result_in_an_object_field",
+     u"type TP = class X: Integer; end; var o: TP; i: Integer; begin o := TP.Create;\r\n"
+     u"for i := 1 to 3 do with o do begin X := i + 1; print X; end; print o is TP; end.",
+     u"2\n3\n4\nTrue\n"},
+    {"string_concatenation_loop",
+     u"var s: String; i: Integer; begin s := ''; for i := 1 to 1000 do s := s + 'ab'; print Length(s); end.",
+     u"2000\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Quickening, SameBothWays, ::testing::ValuesIn(Cases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+struct TRewriteCase {
+  const char* Name;
+  const char16_t* Program;
+  const char16_t* Expected;
+  std::vector<const char16_t*> Opcodes;  // present in the code after the run
+};
+
+class Rewrites : public ::testing::TestWithParam<TRewriteCase> {};
+
+TEST_P(Rewrites, LandOnTheFastForms) {
+  const TRewriteCase& c = GetParam();
+  TScripterFixture f;
+  f.S.SetOptimization(true);
+  EXPECT_EQ(f.Run(c.Program), c.Expected);
+  for (const char16_t* op : c.Opcodes)
+    EXPECT_TRUE(HasOpcode(f.S, op)) << StringToUtf8(op) << "\n" << StringToUtf8(Opcodes(f.S));
+}
+
+const TRewriteCase RewriteCases[] = {
+    {"main_block_loops_use_direct_forms",
+     u"var s, i: Integer; r: Double; begin s := 0; for i := 1 to 10 do begin s := s + i mod 7; "
+     u"r := s / i; end; print s; end.",
+     u"27\n",
+     {u"INC(FOP 1)", u"<=(FOP INTEGER 1)", u"GO_FALSE(FOP 1)", u"MOD(FOP 1)", u"+(FOP INTEGER 1)", u"/(FOP 1)",
+      u":=(FOP)"}},
+    {"routines_use_record_forms_that_survive_recursion",
+     u"function D(a, b: Integer): Integer; begin if a > 100 then Result := D(a div 2, b) "
+     u"else Result := a div b; end;\r\n"
+     u"var k, t: Integer; begin t := 0; for k := 1 to 5 do t := t + D(1000 * k, 3); print t; end.",
+     u"117\n",
+     {u"/(FOP INTEGER 2)", u">(FOP INTEGER 2)", u"GO_FALSE(FOP 2)"}},
+    // The Integer form goes back to the generic handler when the values turn
+    // into strings, which rewrites it again for them.
+    {"a_type_change_rewrites_again",
+     u"var v, w: Variant; i: Integer; begin for i := 1 to 4 do begin if i < 3 then v := i else v := 'ab'; "
+     u"w := v + v; end; print w; end.",
+     u"abab\n",
+     {u"+(FOP STRING 1)"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Quickening, Rewrites, ::testing::ValuesIn(RewriteCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The result of an element read may stand for the element itself: the
+// instruction that follows is left generic.
+TEST(Quickening, NothingRightAfterAnElementRead) {
+  for (TZelOpcode before : {OP_GET_ITEM, OP_NOP}) {
+    TScriptMachine M;
+    M.Code.Optimization = true;
+    Integer a = M.Var(u"a", Variant(2)), b = M.Var(u"b", Variant(3)), r = M.Var(u"r", Variant(5));
+    M.E(before);
+    const Integer plus = M.E(OP_PLUS, a, b, r);
+    M.Code.N = plus;
+    M.Code.Quicken(OP_PLUS, false);
+    EXPECT_EQ(M.Code.Item(plus).Op, before == OP_NOP ? OP_PLUS_FOP_INTEGER_1 : OP_PLUS)
+        << StringToUtf8(OpcodeName(before));
+  }
+}
+
+// The shape of a for statement: the jump back lands on the condition; the
+// body has two lines, the first ending in a fast operation. Gives the indexes
+// of the comparison and of the body's two line marks.
+void EmitCountingLoop(TScriptMachine& M, Integer& Test, Integer& Body, Integer& Step) {
+  const Integer i = M.Var(u"i", Variant(0)), n = M.Const(Variant(3)), one = M.Const(Variant(1));
+  const Integer t = M.Var(u"t$"), sq = M.Var(u"sq", Variant(0)), top = M.Label(), done = M.Label();
+  M.Line(1);
+  M.Place(top);
+  Test = M.E(OP_LT, i, n, t);
+  M.E(OP_GO_FALSE, done, t);
+  Body = M.Line(2);
+  M.E(OP_PRINT, i);
+  M.E(OP_MULT, i, i, sq);
+  Step = M.Line(3);
+  M.E(OP_PLUS, i, one, i);
+  M.E(OP_GO, top);
+  M.Place(done);
+  M.Finish();
+}
+
+// A quickened loop still stops where a breakpoint or stepping asks: the fast
+// operations run the next ones in the same dispatch, but pass over a line mark
+// only in a plain run without breakpoints.
+TEST(Quickening, QuickenedLoopsStillStopAtTheirLines) {
+  for (bool breakpoint : {true, false}) {
+    TScriptMachine M;
+    M.Code.Optimization = true;
+    Integer test = 0, body = 0, step = 0;
+    EmitCountingLoop(M, test, body, step);
+    if (breakpoint) {
+      M.Code.Breakpoints.Add(body);
+      M.Code.Breakpoints.Add(step);
+    }
+    const Integer mode = breakpoint ? rmRun : rmTraceInto;
+    Integer stops = 0;
+    M.Start(mode);
+    while (!M.Code.Terminated && stops < 20) {
+      if (M.Code.N == body || M.Code.N == step) ++stops;
+      M.Resume(mode);
+    }
+    EXPECT_EQ(M.Scripter.Output(), u"0,1,2") << breakpoint;
+    EXPECT_EQ(stops, 6) << breakpoint;
+    EXPECT_EQ(M.Code.Item(test).Op, OP_LT_FOP_INTEGER_1) << breakpoint;
+  }
+}
+
+// The per-instruction hook sees every instruction with optimisation on as
+// with it off: nothing runs in the same dispatch while it is active.
+TEST(Quickening, TheInstructionHookSeesEveryInstruction) {
+  Integer counts[2] = {0, 0};
+  for (bool optimize : {false, true}) {
+    TScriptMachine M;
+    M.Code.Optimization = optimize;
+    Integer test = 0, body = 0, step = 0;
+    EmitCountingLoop(M, test, body, step);
+    M.Code.OnRunningUpdate = [&] { ++counts[optimize]; };
+    M.Code.OnRunningUpdateActive = true;
+    M.Start();
+    EXPECT_EQ(M.Scripter.Output(), u"0,1,2");
+    EXPECT_EQ(IsFastOpcode(M.Code.Item(test).Op), optimize);
+  }
+  EXPECT_EQ(counts[1], counts[0]);
+}
+
+TEST(Quickening, OptimOffRewritesNothing) {
+  TScripterFixture f;
+  f.S.SetOptimization(true);
+  EXPECT_EQ(f.Run(u"{$DEFINE OPTIMIZATION_OFF}\r\nvar s, i: Integer; begin s := 0; for i := 1 to 100 do "
+                  u"s := s + i; print s; end."),
+            u"5050\n");
+  EXPECT_FALSE(AnyFastOpcode(f.S)) << StringToUtf8(Opcodes(f.S));
+}
+
+TEST(Quickening, ARerunStartsFromTheGenericCode) {
+  TScripterFixture f;
+  f.S.SetOptimization(true);
+  EXPECT_EQ(f.Run(u"var s, i: Integer; begin s := 0; for i := 1 to 100 do s := s + i; print s; end."), u"5050\n");
+  ASSERT_TRUE(AnyFastOpcode(f.S));
+  f.S.ResetRun();
+  EXPECT_FALSE(AnyFastOpcode(f.S)) << StringToUtf8(Opcodes(f.S));
+  for (Integer i = 1; i <= f.S.Code()->Card; ++i) {
+    const TZelInstruction& I = f.S.Code()->Item(i);
+    EXPECT_TRUE(I.ResPtr == nullptr && I.Arg1Ptr == nullptr && I.Arg2Ptr == nullptr) << i;
+  }
+  f.Out.clear();
+  f.S.RunScript();
+  EXPECT_EQ(f.Out, u"5050\n");
+}
+
+}  // namespace
