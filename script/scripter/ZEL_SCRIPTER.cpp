@@ -10,6 +10,8 @@
 #include "script/runtime/CODE_HOST.h"
 
 ZEL_IMPLEMENT_CLASS(TZelScripter, u"ZEL_SCRIPTER")
+ZEL_IMPLEMENT_CLASS(TCallStack, u"ZEL_SCRIPTER")
+ZEL_IMPLEMENT_CLASS(TCallStackRecord, u"ZEL_SCRIPTER")
 
 void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
 
@@ -25,6 +27,21 @@ TZelScripter::TZelScripter(TComponent* AOwner)
     TZELModule* m = FModules.Find(Name);
     return m ? m->Text : String();
   };
+  // The published events the compiler and the run loop report to.
+  FContext.OnDefine = [this](const String& Name) { DoDefine(Name); };
+  FContext.OnInclude = [this](const String& FileName, String& Source) {
+    if (!FOnInclude) return false;
+    Source.clear();
+    FOnInclude(this, FileName, Source);
+    return true;
+  };
+  FCode->OnRunningSync = [this] {
+    if (FOnRunningSync) FOnRunningSync(this);
+  };
+  FCode->OnRunningUpdate = [this] {
+    if (FOnRunningUpdate) FOnRunningUpdate(this);
+  };
+  FCallStack.Scripter = this;
   auto* pascal = new TZELPascalParser();
   // The settings of the default Pascal language: units named by uses clauses
   // are modules to load.
@@ -77,6 +94,13 @@ void TZelScripter::AppendSourceFromFile(const String& ModuleName, const String& 
   m->Text += sl->GetText();
   m->FileName = FileName;
   delete sl;
+}
+
+void TZelScripter::FireUsedModule(const String& Name, const String& FileName, String& Source) {
+  if (OnUsedModule)
+    OnUsedModule(*this, Name, FileName, Source);
+  else if (FOnUsedModule)
+    FOnUsedModule(this, Name, FileName, Source);
 }
 
 void TZelScripter::AddUsedModule(const String& Name, const String& Source, const String& Language, bool Silent) {
@@ -230,6 +254,7 @@ void TZelScripter::PrepareRun() {
   FSymbols->ValueBlock().Regrow(want);
   FCode->SaveOriginalOps();
   FSymbols->AllocateInitialFrames();
+  FSymbols->DelegateRoutines(1);
   SetState(ssReadyToRun);
 }
 
@@ -315,7 +340,7 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
           if (!ReloadCompiledModule(*FModules.Items(i))) return;
         continue;
       }
-      if (source.empty() && OnUsedModule) OnUsedModule(*this, base, String(), source);
+      if (source.empty()) FireUsedModule(base, String(), source);
       if (source.empty()) {
         for (const String& f : {u.Name, base + u".pas"}) {
           String found = FContext.ResolveFile(f);
@@ -379,6 +404,13 @@ bool TZelScripter::CompileScript(bool CheckOnly) {
   FUsedModules.clear();
   if (FModules.Count() == 0) RaiseScriptFailure(errNoModulesToCompile);
   if (FOnBeforeCompileStage) FOnBeforeCompileStage(this);
+  // The scanner reports every token only to a host that listens.
+  if (FOnCompilerProgress)
+    FContext.OnCompilerProgress = [this](Integer ModuleIndex) {
+      if (FOnCompilerProgress) FOnCompilerProgress(this, ModuleIndex);
+    };
+  else
+    FContext.OnCompilerProgress = nullptr;
   SetState(ssCompiling);
   FContext.LineCount = 0;
   for (Integer i = 0; i < FModules.Count(); ++i) {
@@ -444,6 +476,8 @@ void TZelScripter::RunScript(Integer RunMode, const String& ModuleName, Integer 
     FCode->N = sep - 1;
     RunEntries(RunMode, -1);
   }
+  BuildCallStack();
+  if (FCode->HaltGlobal && FOnHalt) FOnHalt(this);
   if (FOnAfterRunStage) FOnAfterRunStage(this);
 }
 
