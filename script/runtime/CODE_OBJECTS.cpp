@@ -324,7 +324,8 @@ void HandleEvalWith(TZELCode& C) {
     return;
   }
   // Phase 4: nothing found.
-  if (C.WithStack.Count() > 0 && SameText(T.NameText(C.CurrentLanguage()), u"zelJavaScriptNamespace")) {
+  const TZELClassRec* language = C.CurrentLanguage() != 0 ? S.ClassRecOf(C.CurrentLanguage()) : nullptr;
+  if (C.WithStack.Count() > 0 && language && SameText(language->Name, u"zelJavaScriptNamespace")) {
     const Integer a = Integer(C.WithStack.Top());
     const Integer kind = a > 0 ? T.Kind(a) : 0;
     if (kind == KindVAR || kind == KindREF || kind == KindHVAR) {

@@ -1180,6 +1180,27 @@ TZELDefinition* TZelScripter::DefinitionAt(Integer Index) {
   return GlobalDefinitions && Index < GlobalDefinitions->Count() ? GlobalDefinitions->Records(Index) : nullptr;
 }
 
+bool TZelScripter::HasDefinition(Integer Index) {
+  return GlobalDefinitions && Index >= 0 && Index < GlobalDefinitions->Count();
+}
+
+String TZelScripter::DefinitionName(Integer Index) {
+  if (!HasDefinition(Index)) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  return GlobalDefinitions->Records(Index)->Name;
+}
+
+Integer TZelScripter::DefinitionNameId(Integer Index) { return Names()->Add(DefinitionName(Index)); }
+
+Integer TZelScripter::DefinitionKind(Integer Index) {
+  if (!HasDefinition(Index)) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  return GlobalDefinitions->SymbolKindOf(Index);
+}
+
+Integer TZelScripter::DefinitionParamCount(Integer Index) {
+  if (!HasDefinition(Index)) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  return GlobalDefinitions->ParamCountOf(Index);
+}
+
 Variant* TZelScripter::DefinitionValueSlot(Integer Index) {
   TZELDefinition* d = DefinitionAt(Index);
   if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);

@@ -300,6 +300,12 @@ class TZelScripter : public TZELBaseScripter {
   // Host definitions by the index an imported symbol holds: 0 and above in the
   // global list, below 0 (negated) in this scripter's own list.
   TZELDefinition* DefinitionAt(Integer Index);
+  // What a negative symbol id -Index answers: the global definition Index.
+  bool HasDefinition(Integer Index) override;
+  String DefinitionName(Integer Index) override;
+  Integer DefinitionNameId(Integer Index) override;
+  Integer DefinitionKind(Integer Index) override;
+  Integer DefinitionParamCount(Integer Index) override;
   Variant* DefinitionValueSlot(Integer Index) override;
   void GetDefinitionValue(Integer Index, Variant& V) override;
   void PutDefinitionValue(Integer Index, const Variant& V) override;
