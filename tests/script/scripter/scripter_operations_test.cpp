@@ -135,6 +135,26 @@ TEST(ScripterEvents, CompilerAndRunEventsFire) {
   EXPECT_EQ(log.Halts, 1);
 }
 
+// OnRunningUpdate follows every instruction while it is switched on, and only then.
+class TUpdateCount : public TObject {
+  ZEL_DECLARE_CLASS(TUpdateCount, TObject)
+
+ public:
+  Integer Count = 0;
+  void Update(TObject*) { ++Count; }
+};
+
+TEST(ScripterEvents, RunningUpdateOnlyWhileActive) {
+  TScripterFixture f;
+  TUpdateCount counter;
+  f.S.FOnRunningUpdate = Bind(&counter, &TUpdateCount::Update);
+  f.Run(u"program P; var i: Integer; begin for i := 1 to 10 do print i; end.");
+  EXPECT_EQ(counter.Count, 0);
+  f.S.SetOnRunningUpdateActive(true);
+  f.S.RunScript();
+  EXPECT_GT(counter.Count, 30);
+}
+
 TEST(ScripterEvents, PublishedUsedModuleEventGivesTheUnit) {
   TScripterFixture f;
   TEventLog log;
@@ -219,3 +239,4 @@ TEST(ScripterDumps, DumpAllWritesOnlyWhenSwitchedOn) {
 }  // namespace
 
 ZEL_IMPLEMENT_CLASS(TEventLog, u"scripter_operations_test")
+ZEL_IMPLEMENT_CLASS(TUpdateCount, u"scripter_operations_test")
