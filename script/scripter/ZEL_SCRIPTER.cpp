@@ -191,6 +191,7 @@ void TZelScripter::Reset() {
   FCode->UnwindCallsTo(0, 0);
   FHeap.CollectAll();
   FSymbols->ResetToPredefined();
+  FExternals.clear();
   ClearClassTable();
   FCode->Reset();
   SetState(ssReadyToCompile);
@@ -255,6 +256,7 @@ void TZelScripter::PrepareRun() {
   FCode->SaveOriginalOps();
   FSymbols->AllocateInitialFrames();
   FSymbols->DelegateRoutines(1);
+  BindExternalCalls();
   SetState(ssReadyToRun);
 }
 
@@ -397,6 +399,7 @@ bool TZelScripter::CompileScript(bool CheckOnly) {
   ClearError();
   FCode->Reset();
   FSymbols->ResetToPredefined();
+  FExternals.clear();
   ClearClassTable();
   FContext.IDRecs.Clear();
   FContext.CallRecs.Clear();
@@ -995,6 +998,10 @@ bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgC
     return true;
   }
   if (D.SubId == 0 || FSymbols->Kind(D.SubId) != KindSUB) return false;
+  if (TZELMethodDefinition* external = ExternalRoutine(D.SubId)) {
+    CallHostMethod(C, *external, nullptr, ArgCount, ResultId);
+    return true;
+  }
   if (IsObjectValue(self)) {
     CallMethod(C, D.SubId, ArgCount, ResultId, self);
     return true;

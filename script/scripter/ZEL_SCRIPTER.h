@@ -202,6 +202,10 @@ class TZelScripter : public TZELBaseScripter {
   void DumpAll() override;
   void DoDefine(const String& Name) override;
   void MakeRoutineDelegate(Integer SubId, Variant& V) override;
+  // A routine declared external: its library routine, bound when the run is
+  // prepared (OnLoadDll may give the address); nullptr when SubId is none or
+  // the binding failed (the failure's text is raised when it is called).
+  TZELMethodDefinition* ExternalRoutine(Integer SubId);
 
   // ---- Modules.
   void CreateModule(const String& Name, const String& LanguageName = DefaultLanguage);
@@ -407,4 +411,11 @@ class TZelScripter : public TZELBaseScripter {
   void SearchPathesChanged(TObject* Sender);
   std::unique_ptr<TZELEventHandlerList> FEventHandlers;
   TCallStack FCallStack;
+  struct TExternalRoutine {
+    std::unique_ptr<TZELMethodDefinition> Definition;
+    String Failure;
+  };
+  std::unordered_map<Integer, TExternalRoutine> FExternals;
+  // Calls of external routines go through their delegates (the CALL's Alt).
+  void BindExternalCalls();
 };

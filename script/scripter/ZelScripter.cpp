@@ -378,16 +378,56 @@ void TZelScripter::DumpAll() {
   }
 }
 
+TZELMethodDefinition* TZelScripter::ExternalRoutine(Integer SubId) {
+  auto it = FExternals.find(SubId);
+  if (it == FExternals.end()) return nullptr;
+  if (!it->second.Definition) RaiseScriptFailure(it->second.Failure);
+  return it->second.Definition.get();
+}
+
+void TZelScripter::BindExternalCalls() {
+  TZELSymbolTable& T = *FSymbols;
+  std::unordered_map<Integer, Integer> holders;  // routine -> variable holding its delegate
+  for (Integer i = 1; i <= FCode->Card; ++i) {
+    TZelInstruction& I = FCode->Item(i);
+    if (I.Op != OP_CALL || I.Arg1 <= 0 || !FExternals.count(I.Arg1)) continue;
+    Integer& h = holders[I.Arg1];
+    if (!h) {
+      h = T.AddValue(T.RoutineDelegate(I.Arg1), true);
+      T.SetName(h, u"$$" + T.NameText(I.Arg1));
+      T.SetDeclaredGlobal(h, 1);
+    }
+    I.Alt = h;
+  }
+}
+
 void TZelScripter::MakeRoutineDelegate(Integer SubId, Variant& V) {
+  const Variant& entryValue = *Dereference(FSymbols->ValueSlot(SubId));
+  const Integer entry = entryValue.VType == varInteger ? entryValue.VInteger : 0;
+  if (entry == 0 && !FExternals.count(SubId)) {
+    // An external routine: bound to its library now; a failure is kept for
+    // the first call, so a script that never calls it still runs.
+    const Integer lib = FSymbols->LibraryNameId(SubId);
+    if (lib <= FSymbols->Count() && !FSymbols->NameText(lib).empty()) {
+      TExternalRoutine& x = FExternals[SubId];
+      x.Definition = std::make_unique<TZELMethodDefinition>();
+      x.Definition->Name = FSymbols->NameText(SubId);
+      try {
+        BindToDll(*x.Definition, *this, SubId, [this](const String& Dll, const String& Proc, void*& Address) {
+          if (FOnLoadDll) FOnLoadDll(this, Dll, Proc, Address);
+        });
+      } catch (const Exception& E) {
+        x.Definition.reset();
+        x.Failure = E.Message;
+      }
+    }
+  }
   // A method value without Self, living as long as the compiled script, named
   // like the routine; it remembers the routine's entry.
   V = MakeMethodValue(*this, SubId, Variant());
   TZELScriptObject* o = ValueToObject(V);
   o->Collectable = 0;
-  if (auto* d = dynamic_cast<TZELDelegate*>(o->Instance)) {
-    const Variant& entry = *Dereference(FSymbols->ValueSlot(SubId));
-    d->CodeEntry = entry.VType == varInteger ? entry.VInteger : 0;
-  }
+  if (auto* d = dynamic_cast<TZELDelegate*>(o->Instance)) d->CodeEntry = entry;
   o->PutProperty(Names()->Add(u"Name"), Variant(FSymbols->NameText(SubId)));
 }
 

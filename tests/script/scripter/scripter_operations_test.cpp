@@ -187,6 +187,34 @@ TEST(ScripterOperations, RoutinesHaveDelegates) {
   EXPECT_EQ(StringToUtf8(f.Out), "8\n");
 }
 
+extern "C" int ZelTestAdd(int A, int B) { return A + B; }
+
+// The host may give an external routine's address (OnLoadDll); a library that
+// cannot be loaded fails the call, not the run.
+class TDllLog : public TObject {
+  ZEL_DECLARE_CLASS(TDllLog, TObject)
+
+ public:
+  String Asked;
+  void LoadDll(TObject*, const String& Dll, const String& Proc, Pointer& Address) {
+    Asked += Dll + u":" + Proc + u" ";
+    if (Proc == u"plus") Address = reinterpret_cast<Pointer>(&ZelTestAdd);
+  }
+};
+
+TEST(ScripterOperations, ExternalRoutinesAreCalledThroughTheirLibrary) {
+  const String decls = u"program P;\r\n"
+                       u"function Plus(a, b: Integer): Integer; cdecl; external 'libzel_host.so' name 'plus';\r\n"
+                       u"function Missing: Integer; cdecl; external 'libzel_nowhere.so';\r\n";
+  TScripterFixture f;
+  TDllLog log;
+  f.S.FOnLoadDll = Bind(&log, &TDllLog::LoadDll);
+  EXPECT_EQ(StringToUtf8(f.Run(decls + u"begin print Plus(20, 22); print Plus(1, 2); end.")), "42\n3\n");
+  EXPECT_EQ(StringToUtf8(log.Asked), "libzel_host.so:plus libzel_nowhere.so:Missing ");
+  TScripterFixture g;
+  EXPECT_EQ(StringToUtf8(g.Run(decls + u"begin print Missing; end.")), "error: Cannot load dll libzel_nowhere.so  @4");
+}
+
 TEST(ScripterDumps, ClassListDump) {
   TScripterFixture f;
   ASSERT_EQ(StringToUtf8(f.Run(u"program P;\r\n"
@@ -240,3 +268,4 @@ TEST(ScripterDumps, DumpAllWritesOnlyWhenSwitchedOn) {
 
 ZEL_IMPLEMENT_CLASS(TEventLog, u"scripter_operations_test")
 ZEL_IMPLEMENT_CLASS(TUpdateCount, u"scripter_operations_test")
+ZEL_IMPLEMENT_CLASS(TDllLog, u"scripter_operations_test")
