@@ -373,14 +373,19 @@ TZELScriptObject* ToObjectValue(TZELCode& C, const Variant& Value) {
 
 bool IsArrayObject(TZELScriptObject* O) { return IsScriptArrayValue(O->ToValue()); }
 
+// The values of two operands of the current instruction.
+void ReadOperands(TZELCode& C, Integer A, Integer B, Variant& VA, Variant& VB) {
+  C.Symbols()->GetValue(A, VA);
+  C.Symbols()->GetValue(B, VB);
+}
+
 // IN: a key of an object's properties, or (for an array) a member of the array.
 void HandleIn(TZELCode& C) {
   TZelScripter& S = ScripterOf(C);
   TZELSymbolTable& T = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant key, container;
-  T.GetValue(I.Arg1, key);
-  T.GetValue(I.Arg2, container);
+  ReadOperands(C, I.Arg1, I.Arg2, key, container);
   const Variant& c = *Dereference(&container);
   const Variant& e = *Dereference(&key);
   bool found = false;
@@ -403,8 +408,7 @@ void HandleInstanceOf(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant a, b;
-  T.GetValue(I.Arg1, a);
-  T.GetValue(I.Arg2, b);
+  ReadOperands(C, I.Arg1, I.Arg2, a, b);
   const bool same = ToObjectValue(C, a)->ClassRec == ToObjectValue(C, b)->ClassRec;
   T.PutValue(I.Res, Variant(same));
   ++C.N;
@@ -451,8 +455,7 @@ void HandleGetNextProp(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
   const TZelInstruction& I = C.Current();
   Variant obj, counter;
-  T.GetValue(I.Arg2, obj);
-  T.GetValue(I.Res, counter);
+  ReadOperands(C, I.Arg2, I.Res, obj, counter);
   TZELScriptObject* o = ToObjectValue(C, obj);
   const Integer c = IsUndefined(*Dereference(&counter)) ? 0 : VarToInt(*Dereference(&counter));
   // The first step names the first property (index 0).
