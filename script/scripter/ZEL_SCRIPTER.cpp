@@ -35,9 +35,6 @@ TZelScripter::TZelScripter(TComponent* AOwner)
     FOnInclude(this, FileName, Source);
     return true;
   };
-  FCode->OnRunningSync = [this] {
-    if (FOnRunningSync) FOnRunningSync(this);
-  };
   FCode->OnRunningUpdate = [this] {
     if (FOnRunningUpdate) FOnRunningUpdate(this);
   };
@@ -456,6 +453,17 @@ void TZelScripter::RunScript(Integer RunMode, const String& ModuleName, Integer 
     if (IsError()) return;
   }
   if (FOnBeforeRunStage) FOnBeforeRunStage(this);
+  // The run loop asks for the host's synchronisation only when a host listens:
+  // the question costs every call.
+  if (FOnRunningSync) {
+    FCode->OnRunningSync = [this] {
+      if (FOnRunningSync) FOnRunningSync(this);
+    };
+    FSyncHookInstalled = true;
+  } else if (FSyncHookInstalled) {
+    FCode->OnRunningSync = nullptr;
+    FSyncHookInstalled = false;
+  }
   RunFlag = true;
   if (State == ssReadyToRun) {
     InitRun();
@@ -1206,6 +1214,16 @@ Integer TZelScripter::DefinitionKind(Integer Index) {
 Integer TZelScripter::DefinitionParamCount(Integer Index) {
   if (!HasDefinition(Index)) RaiseScriptFailure(errErrorInGetRecordByIndex);
   return GlobalDefinitions->ParamCountOf(Index);
+}
+
+TZELPointerInt TZelScripter::DefinitionUserData(Integer Index) {
+  TZELDefinition* d = DefinitionAt(Index);
+  return d ? d->UserData : 0;
+}
+
+bool TZelScripter::DefinitionParamByRef(Integer Index, Integer K) {
+  auto* m = dynamic_cast<TZELMethodDefinition*>(DefinitionAt(Index));
+  return m && K >= 1 && size_t(K) <= m->ParamByRef.size() && m->ParamByRef[size_t(K - 1)];
 }
 
 Variant* TZelScripter::DefinitionValueSlot(Integer Index) {

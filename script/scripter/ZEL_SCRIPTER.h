@@ -310,6 +310,8 @@ class TZelScripter : public TZELBaseScripter {
   Integer DefinitionNameId(Integer Index) override;
   Integer DefinitionKind(Integer Index) override;
   Integer DefinitionParamCount(Integer Index) override;
+  TZELPointerInt DefinitionUserData(Integer Index) override;
+  bool DefinitionParamByRef(Integer Index, Integer K) override;
   Variant* DefinitionValueSlot(Integer Index) override;
   void GetDefinitionValue(Integer Index, Variant& V) override;
   void PutDefinitionValue(Integer Index, const Variant& V) override;
@@ -411,6 +413,7 @@ class TZelScripter : public TZELBaseScripter {
   void SearchPathesChanged(TObject* Sender);
   std::unique_ptr<TZELEventHandlerList> FEventHandlers;
   TCallStack FCallStack;
+  bool FSyncHookInstalled = false;
   struct TExternalRoutine {
     std::unique_ptr<TZELMethodDefinition> Definition;
     String Failure;

@@ -374,6 +374,18 @@ void TZelScripter::DumpAll() {
     DumpClassList(FContext.ClassList, *FSymbols, u"ClassList.dmp");
     FModules.Dump(u"modules.dmp");
     if (GlobalDefinitions) GlobalDefinitions->DumpToFile(u"DefinitionList.dmp");
+    // The names left to the run: each EVAL WITH still in the code.
+    auto* unresolved = new TStringList();
+    for (Integer i = 1; i <= FCode->Card; ++i)
+      if (FCode->Item(i).Op == OP_EVAL_WITH)
+        unresolved->Add(Format(u"%5d ", {i}) + FSymbols->NameText(FCode->Item(i).Res));
+    try {
+      unresolved->SaveToFile(u"unresolved.dmp");
+    } catch (...) {
+      delete unresolved;
+      throw;
+    }
+    delete unresolved;
   } catch (const Exception&) {
   }
 }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "platform/gui/Forms.h"
+#include "script/host/ZEL_NATIVE.h"
+#include "script/host/ZEL_REGISTER.h"
 #include "tests/script/scripter/ScripterFixture.h"
 
 namespace {
@@ -155,6 +157,26 @@ TEST(ScripterEvents, RunningUpdateOnlyWhileActive) {
   EXPECT_GT(counter.Count, 30);
 }
 
+Integer SyncedTwice(Integer A) { return A * 2; }
+
+// OnRunningSync comes once for each call of a host routine registered with user
+// data, and never for script routines or host routines without.
+TEST(ScripterEvents, RunningSyncOnHostCallsWithUserData) {
+  static const bool registered = [] {
+    RegisterRoutine(u"function SyncedTwice(A: Integer): Integer;", HostRoutine(&SyncedTwice), -1, 77);
+    RegisterRoutine(u"function PlainTwice(A: Integer): Integer;", HostRoutine(&SyncedTwice), -1, 0);
+    return true;
+  }();
+  (void)registered;
+  TScripterFixture f;
+  TUpdateCount counter;
+  f.S.FOnRunningSync = Bind(&counter, &TUpdateCount::Update);
+  EXPECT_EQ(StringToUtf8(f.Run(u"program P; function Own(a: Integer): Integer; begin Result := a; end;\r\n"
+                               u"var i: Integer; begin for i := 1 to 3 do print SyncedTwice(i) + PlainTwice(Own(i)); end.")),
+            "4\n8\n12\n");
+  EXPECT_EQ(counter.Count, 3);
+}
+
 TEST(ScripterEvents, PublishedUsedModuleEventGivesTheUnit) {
   TScripterFixture f;
   TEventLog log;
@@ -258,7 +280,8 @@ TEST(ScripterDumps, DumpAllWritesOnlyWhenSwitchedOn) {
   ZelDiagnosticDumps = true;
   f.S.Dump();
   ZelDiagnosticDumps = false;
-  for (const char* name : {"SymbolTable.dmp", "Code.dmp", "ClassList.dmp", "modules.dmp", "DefinitionList.dmp"})
+  for (const char* name :
+       {"SymbolTable.dmp", "Code.dmp", "ClassList.dmp", "modules.dmp", "DefinitionList.dmp", "unresolved.dmp"})
     EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
   std::filesystem::current_path(cwd);
   std::filesystem::remove_all(dir);
