@@ -65,6 +65,8 @@ class TZELBaseScripter : public TComponent {
   // The delegate object of script routine SubId (DelegateRoutines) into V; the
   // default makes none (V stays Empty).
   virtual void MakeRoutineDelegate(Integer SubId, Variant& V) { (void)SubId; (void)V; }
+  // Frees a delegate MakeRoutineDelegate made (its routine is dropped).
+  virtual void FreeRoutineDelegate(const Variant& V) { (void)V; }
 
   // ---- Host definitions (negative symbol ids, HVAR/HCONST/HOBJECT/HINTF).
   // Index is the definition's index in the process-wide list (or minus the

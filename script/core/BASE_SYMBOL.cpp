@@ -591,7 +591,7 @@ const Variant& TZELSymbolTable::RoutineDelegate(Integer Id) const {
 void TZELSymbolTable::DropDelegates(Integer AboveId) {
   for (auto it = FDelegates.begin(); it != FDelegates.end();) {
     if (it->first > AboveId) {
-      FScripter->ReleaseObject(it->second);
+      FScripter->FreeRoutineDelegate(it->second);
       it = FDelegates.erase(it);
     } else {
       ++it;

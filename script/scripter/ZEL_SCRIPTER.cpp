@@ -61,6 +61,7 @@ TZelScripter::~TZelScripter() {
   delete FSearchPathesList;
   FCode->UnwindCallsTo(0, 0);
   FHeap.Clear();
+  FDestroying = true;
 }
 
 // ---- modules -------------------------------------------------------------------

@@ -104,6 +104,7 @@ class TZelScripter : public TZELBaseScripter {
   TZELMethodBody& MethodBody() { return FMethodBody; }
 
   Integer State = ZelSS::ssNone;
+  Integer GetState() const { return State; }
   Integer StackSize = 16000;
   // Directories searched for used units, each ending in the path delimiter.
   std::vector<String> SearchPathes;
@@ -202,6 +203,10 @@ class TZelScripter : public TZELBaseScripter {
   void DumpAll() override;
   void DoDefine(const String& Name) override;
   void MakeRoutineDelegate(Integer SubId, Variant& V) override;
+  void FreeRoutineDelegate(const Variant& V) override {
+    // The table outlives the heap while the scripter goes: nothing is left to free.
+    if (!FDestroying) FHeap.FreeObject(ValueToObject(V));
+  }
   // A routine declared external: its library routine, bound when the run is
   // prepared (OnLoadDll may give the address); nullptr when SubId is none or
   // the binding failed (the failure's text is raised when it is called).
@@ -414,6 +419,7 @@ class TZelScripter : public TZELBaseScripter {
   std::unique_ptr<TZELEventHandlerList> FEventHandlers;
   TCallStack FCallStack;
   bool FSyncHookInstalled = false;
+  bool FDestroying = false;
   struct TExternalRoutine {
     std::unique_ptr<TZELMethodDefinition> Definition;
     String Failure;

@@ -207,6 +207,13 @@ TEST(ScripterOperations, RoutinesHaveDelegates) {
   f.Out.clear();
   f.S.RunScript();
   EXPECT_EQ(StringToUtf8(f.Out), "8\n");
+  // Compiling again makes new delegates and frees the old ones.
+  const Integer objects = f.S.ScriptObjects().Count();
+  for (int i = 0; i < 3; ++i) {
+    f.S.CompileScript();
+    f.S.RunScript();
+  }
+  EXPECT_EQ(f.S.ScriptObjects().Count(), objects);
 }
 
 extern "C" int ZelTestAdd(int A, int B) { return A + B; }
