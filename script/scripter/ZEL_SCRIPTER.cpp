@@ -30,10 +30,11 @@ TZelScripter::TZelScripter(TComponent* AOwner)
   // The published events the compiler and the run loop report to.
   FContext.OnDefine = [this](const String& Name) { DoDefine(Name); };
   FContext.OnInclude = [this](const String& FileName, String& Source) {
+    // A handler that gives no text leaves the file to be read.
     if (!FOnInclude) return false;
     Source.clear();
     FOnInclude(this, FileName, Source);
-    return true;
+    return !Source.empty();
   };
   FCode->OnRunningUpdate = [this] {
     if (FOnRunningUpdate) FOnRunningUpdate(this);
