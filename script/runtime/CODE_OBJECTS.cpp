@@ -230,6 +230,32 @@ void CallNow(TZELCode& C, Integer Routine, Integer R, const Variant& Self) {
   T.PutSlotValue(R, v);
 }
 
+// The name R stands for the symbol Id from now on: the instructions that name
+// R are rewritten, and R itself reads and writes what Id does, for the
+// instructions the rewrite leaves naming R.
+void StandFor(TZELCode& C, Integer R, Integer Id) {
+  TZELSymbolTable& T = *C.Symbols();
+  C.ReplaceOperandId(R, Id);
+  if (R <= 0 || R == Id) return;
+  if (Id < 0) {
+    TZELDefinition* d = ScripterOf(C).DefinitionAt(-Id);
+    const Integer kind = !d                        ? KindNONE
+                         : d->Kind == dkConstant   ? KindHCONST
+                         : d->Kind == dkVariable   ? KindHVAR
+                         : d->Kind == dkObject     ? KindHOBJECT
+                                                   : KindNONE;
+    if (kind == KindNONE) return;
+    T.SetKind(R, kind);
+    *T.OwnSlot(R) = Variant(-Id);
+    return;
+  }
+  const Integer kind = T.Kind(Id);
+  if (kind == KindHVAR || kind == KindHCONST || kind == KindHOBJECT) {
+    T.SetKind(R, kind);
+    *T.OwnSlot(R) = *T.OwnSlot(Id);
+  }
+}
+
 void HandleEvalWith(TZELCode& C) {
   TZelScripter& S = ScripterOf(C);
   TZELSymbolTable& T = *C.Symbols();
@@ -270,7 +296,7 @@ void HandleEvalWith(TZELCode& C) {
     if (isStatic && m->Id != 0) {
       // A unit-level or class-level member, or an imported host definition: the
       // name stands for that symbol.
-      C.ReplaceOperandId(r, m->Id);
+      StandFor(C, r, m->Id);
       return;
     }
     C.BindObjectSymbol(r, ov, 0);
@@ -295,7 +321,7 @@ void HandleEvalWith(TZELCode& C) {
       return;
     }
     if (m->Id != 0) {
-      C.ReplaceOperandId(r, m->Id);
+      StandFor(C, r, m->Id);
       return;
     }
   }
@@ -320,7 +346,7 @@ void HandleEvalWith(TZELCode& C) {
   }
   // A host definition without owner, imported into the global namespace.
   if (const Integer host = S.ImportHostName(k)) {
-    C.ReplaceOperandId(r, host);
+    StandFor(C, r, host);
     return;
   }
   // Phase 4: nothing found.

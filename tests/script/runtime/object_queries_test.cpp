@@ -176,11 +176,16 @@ TEST(RunTimeNames, UndeclaredNamesInsideWith) {
 TEST(RunTimeNames, HostDefinitionsImportedOnFirstUse) {
   TScripterFixture f;
   f.Add(u"1", u"program P;\r\ntype TA = class end;\r\nvar v, r: Variant;\r\n"
-              u"begin v := TA.Create; with v do r := LateAnswer; print r; end.");
+              u"begin v := TA.Create; with v do begin r := LateAnswer; print LateAnswer; end; print r; end.");
   ASSERT_TRUE(f.S.CompileScript()) << StringToUtf8(f.S.LastErrorText());
   RegisterIntConstant(u"LateAnswer", 42, -1);
   f.S.RunScript();
-  EXPECT_EQ(StringToUtf8(f.S.IsError() ? f.S.LastErrorText() : f.Out), "42\n");
+  EXPECT_EQ(StringToUtf8(f.S.IsError() ? f.S.LastErrorText() : f.Out), "42\n42\n");
+  // A constant of a namespace in use reads its value wherever it is named.
+  const Integer ns = RegisterNamespace(u"AnswerSpace", -1);
+  RegisterIntConstant(u"SpaceAnswer", 7, ns);
+  TScripterFixture g;
+  EXPECT_EQ(StringToUtf8(g.Run(u"program P;\r\nuses AnswerSpace;\r\nbegin print SpaceAnswer; end.")), "7\n");
 }
 
 }  // namespace
