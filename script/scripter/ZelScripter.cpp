@@ -315,7 +315,14 @@ bool ZelDiagnosticDumps = false;
 void DumpClassList(TZELClassList& Classes, TZELSymbolTable& Symbols, const String& FileName) {
   auto* out = new TStringList();
   auto num = [](Integer V) { return Format(u"%4d", {V}); };
-  auto nameOf = [&](Integer Id) { return Id != 0 ? Symbols.NameText(Id) : String(); };
+  // A host member's name comes from its definition; a dump never fails on one.
+  auto nameOf = [&](Integer Id) {
+    try {
+      return Id != 0 ? Symbols.NameText(Id) : String();
+    } catch (const Exception&) {
+      return String();
+    }
+  };
   for (Integer i = 0; i < Classes.Count(); ++i) {
     TZELClassRec& c = *Classes.Items(i);
     out->Add(String());
@@ -348,7 +355,7 @@ void DumpClassList(TZELClassList& Classes, TZELSymbolTable& Symbols, const Strin
     out->Add(u"Properties:");
     for (const TZELMemberRec& m : c.Members)
       if (kindOf(m) == KindPROP || m.Id < 0)
-        out->Add(u"[" + num(m.Id) + u"]" + FitRight(m.Id < 0 ? String() : nameOf(m.Id), 10) + u" ReadID = [" +
+        out->Add(u"[" + num(m.Id) + u"]" + FitRight(nameOf(m.Id), 10) + u" ReadID = [" +
                  num(m.ReadId) + u"]" + FitRight(nameOf(m.ReadId), 10) + u" WriteID = [" + num(m.WriteId) + u"]" +
                  FitRight(nameOf(m.WriteId), 10) + ((m.Flags & 8) ? u" static" : u"") +
                  (m.Id < 0 ? u" imported" : u"") + (m.Id > 0 && !Symbols.HostBound(m.Id) ? u" [SOURCE]" : u""));

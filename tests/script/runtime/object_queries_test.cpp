@@ -186,6 +186,14 @@ TEST(RunTimeNames, HostDefinitionsImportedOnFirstUse) {
   RegisterIntConstant(u"SpaceAnswer", 7, ns);
   TScripterFixture g;
   EXPECT_EQ(StringToUtf8(g.Run(u"program P;\r\nuses AnswerSpace;\r\nbegin print SpaceAnswer; end.")), "7\n");
+  // One registered in that namespace after the compile is found there.
+  TScripterFixture h;
+  h.Add(u"1", u"program P;\r\nuses AnswerSpace;\r\ntype TA = class end;\r\nvar v: Variant;\r\n"
+              u"begin v := TA.Create; with v do print LateSpaceAnswer; end.");
+  ASSERT_TRUE(h.S.CompileScript()) << StringToUtf8(h.S.LastErrorText());
+  RegisterIntConstant(u"LateSpaceAnswer", 8, ns);
+  h.S.RunScript();
+  EXPECT_EQ(StringToUtf8(h.S.IsError() ? h.S.LastErrorText() : h.Out), "8\n");
 }
 
 }  // namespace
