@@ -46,6 +46,8 @@ class TLinker {
   Integer OperatorRoutine(Integer ClassId, const String& Text, const std::vector<Integer>& Types);
   bool BindOperator(Integer I, const String& Text, bool Unary);
   void BindMemberRef(Integer I);
+  // X := C.Create: an undeclared X takes the class C.
+  void TypeConstructedVariable(Integer I);
 
   TZelScripter& FS;
   TZELSymbolTable& FT;
@@ -291,6 +293,17 @@ void TLinker::InferVariableType(Integer I) {
   FT.SetType(d, st);
 }
 
+void TLinker::TypeConstructedVariable(Integer I) {
+  const TZelInstruction& ins = FC.Item(I);
+  if (I >= FC.Card || ins.Arg1 <= 0 || ins.Res <= 0 || !SameText(FT.NameText(ins.Arg1), u"Create")) return;
+  const TZelInstruction& next = FC.Item(I + 1);
+  const Integer cls = FT.TypeOf(ins.Arg1);
+  if (next.Op != OP_ASSIGN || next.Arg2 != ins.Res || cls < EngineTypeCount || !FS.ClassRecOf(cls)) return;
+  const Integer d = next.Arg1;
+  if (d <= 0 || FT.Kind(d) != KindVAR || FDeclared.count(d) || IsTemporary(d) || FT.IsParamOfOwner(d)) return;
+  if (FT.TypeOf(d) == typeVARIANT || FT.TypeOf(d) == 0) FT.SetType(d, cls);
+}
+
 void TLinker::BindMemberRef(Integer I) {
   const TZelInstruction& ins = FC.Item(I);
   const Integer c = ins.Arg1;
@@ -303,6 +316,8 @@ void TLinker::BindMemberRef(Integer I) {
   if (k && (ins.Arg2 & 1)) k = FS.AncestorOf(k);
   if (!k || k->Kind != 1 || k->IsStatic()) return;
   const String name = FT.NameText(ins.Res);
+  // A constructor's reference has the type of the class it makes.
+  if (SameText(name, u"Create")) FT.SetType(ins.Res, k->Id);
   if (FS.FindMember(k, FT.NameId(ins.Res))) return;
   // What every class has from the root class, and names made by the compiler.
   if (SameText(name, u"Create") || SameText(name, u"Free") || SameText(name, u"Destroy") || SameText(name, u"New") ||
@@ -405,6 +420,7 @@ void TLinker::Run() {
       case OP_CREATE_REF: BindMemberRef(i); break;
       case OP_CALL:
       case OP_CALL_CONSTRUCTOR: {
+        TypeConstructedVariable(i);
         auto it = FCalls.find(i);
         if (it != FCalls.end()) BindCall(i, it->second);
         break;

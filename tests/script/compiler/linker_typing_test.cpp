@@ -60,6 +60,14 @@ TEST(LinkTyping, VariablesAndTheirFirstValue) {
             "ab\n");
   EXPECT_EQ(typeOf(undeclared, u"x"), typeSTRING);
 
+  // Made by a constructor: the class.
+  TScripterFixture made;
+  EXPECT_EQ(StringToUtf8(made.Run(u"program P;\r\n{$DEFINE DECLARE_OFF}\r\ntype TA = class X: Integer; end;\r\n"
+                                  u"begin o := TA.Create; o.X := 3; print o.X; end.")),
+            "3\n");
+  ASSERT_GT(made.S.GetMemberId(u"P.TA"), 0);
+  EXPECT_EQ(typeOf(made, u"o"), made.S.GetMemberId(u"P.TA"));
+
   TScripterFixture mixed;
   EXPECT_EQ(StringToUtf8(mixed.Run(u"program P;\r\n{$DEFINE DECLARE_OFF}\r\nbegin x := True; x := 'text'; end.")),
             "error: Incompatible types @3");
