@@ -1,5 +1,7 @@
 #include "script/scripter/ZelScripter.h"
 
+#include <memory>
+
 #include "platform/rtl/SysUtils.h"
 #include "script/host/ZEL_EVENTS.h"
 #include "script/scripter/ZelPascal.h"
@@ -313,7 +315,7 @@ void TZelScripter::BuildCallStack() {
 bool ZelDiagnosticDumps = false;
 
 void DumpClassList(TZELClassList& Classes, TZELSymbolTable& Symbols, const String& FileName) {
-  auto* out = new TStringList();
+  auto out = std::make_unique<TStringList>();
   auto num = [](Integer V) { return Format(u"%4d", {V}); };
   // A host member's name comes from its definition; a dump never fails on one.
   auto nameOf = [&](Integer Id) {
@@ -363,13 +365,7 @@ void DumpClassList(TZELClassList& Classes, TZELSymbolTable& Symbols, const Strin
     for (const TZELMemberRec& m : c.Members)
       if (isNested(m)) out->Add(u"[" + num(m.Id) + u"]" + nameOf(m.Id) + ((m.Flags & 8) ? u" static" : u""));
   }
-  try {
-    out->SaveToFile(FileName);
-  } catch (...) {
-    delete out;
-    throw;
-  }
-  delete out;
+  out->SaveToFile(FileName);
 }
 
 void TZelScripter::DumpAll() {
@@ -382,17 +378,11 @@ void TZelScripter::DumpAll() {
     FModules.Dump(u"modules.dmp");
     if (GlobalDefinitions) GlobalDefinitions->DumpToFile(u"DefinitionList.dmp");
     // The names left to the run: each EVAL WITH still in the code.
-    auto* unresolved = new TStringList();
+    auto unresolved = std::make_unique<TStringList>();
     for (Integer i = 1; i <= FCode->Card; ++i)
       if (FCode->Item(i).Op == OP_EVAL_WITH)
         unresolved->Add(Format(u"%5d ", {i}) + FSymbols->NameText(FCode->Item(i).Res));
-    try {
-      unresolved->SaveToFile(u"unresolved.dmp");
-    } catch (...) {
-      delete unresolved;
-      throw;
-    }
-    delete unresolved;
+    unresolved->SaveToFile(u"unresolved.dmp");
   } catch (const Exception&) {
   }
 }
