@@ -30,12 +30,25 @@ class TLinker {
   void BindEvalWith(Integer I);
   void BindCall(Integer I, TZelCallRec* Rec);
   void CheckAssignment(Integer I);
-  void CheckBinary(Integer I);
+  // Without an operator routine: the operands' types must combine, and the
+  // result takes the combined type (Boolean for a comparison).
+  void TypeBinary(Integer I, bool Comparison);
+  // A result the compiler made for the instruction (the peephole may have put
+  // the assignment's target in its place, whose type stays as declared).
+  bool IsTemporary(Integer Id) const {
+    if (Id <= 0 || FT.Kind(Id) != KindVAR || FDeclared.count(Id)) return false;
+    const String name = FT.NameText(Id);
+    return name.empty() || name.rfind(u"$$", 0) == 0;
+  }
+  // An undeclared variable takes the type of the first value assigned to it.
+  void InferVariableType(Integer I);
   // The operator routine of class ClassId named Text taking the argument types
   // (one for a unary operator), 0 when the class has none.
   Integer OperatorRoutine(Integer ClassId, const String& Text, const std::vector<Integer>& Types);
   bool BindOperator(Integer I, const String& Text, bool Unary);
   void BindMemberRef(Integer I);
+  // X := C.Create: an undeclared X takes the class C.
+  void TypeConstructedVariable(Integer I);
 
   TZelScripter& FS;
   TZELSymbolTable& FT;
@@ -43,6 +56,7 @@ class TLinker {
   std::vector<Integer> FWith;
   std::vector<Integer> FNamespaces;
   bool FDeclareOn = true;
+  bool FJsOperators = false;
   std::unordered_map<Integer, TZelCallRec*> FCalls;
   std::unordered_set<Integer> FDeclared;
 };
@@ -227,6 +241,7 @@ Integer TLinker::OperatorRoutine(Integer ClassId, const String& Text, const std:
 
 bool TLinker::BindOperator(Integer I, const String& Text, bool Unary) {
   TZelInstruction& ins = FC.Item(I);
+  if (Unary && FJsOperators) return false;
   const Integer a = ins.Arg1 > 0 ? FT.TypeOf(ins.Arg1) : 0;
   const Integer b = !Unary && ins.Arg2 > 0 ? FT.TypeOf(ins.Arg2) : 0;
   std::vector<Integer> types{a};
@@ -236,21 +251,58 @@ bool TLinker::BindOperator(Integer I, const String& Text, bool Unary) {
     f = OperatorRoutine(a, Text, types);
   else if (!Unary && b >= EngineTypeCount && FS.ClassRecOf(b))
     f = OperatorRoutine(b, Text, types);
-  if (f == 0) return false;
+  if (f == 0) {
+    // A sign over a value keeps the value's type.
+    if (Unary && !FJsOperators && IsTemporary(ins.Res) && ins.Arg1 > 0 && a > 0) FT.SetType(ins.Res, a);
+    return false;
+  }
   ins.Alt = f;
   if (ins.Res > 0) FT.SetType(ins.Res, FT.TypeOf(TZELSymbolTable::ResultId(f)));
   return true;
 }
 
-void TLinker::CheckBinary(Integer I) {
-  const TZelInstruction& ins = FC.Item(I);
+void TLinker::TypeBinary(Integer I, bool Comparison) {
+  if (FJsOperators) return;  // script operators: the operands decide at run time
+  TZelInstruction& ins = FC.Item(I);
   if (ins.Arg1 <= 0 || ins.Arg2 <= 0) return;
   const Integer a = FT.TypeOf(ins.Arg1), b = FT.TypeOf(ins.Arg2);
-  if (a <= typeVARIANT || b <= typeVARIANT || a >= EngineTypeCount || b >= EngineTypeCount) return;
-  if (ResultTypeOf(a, b) <= 0) {
+  const bool engineTypes = a > typeVARIANT && b > typeVARIANT && a < EngineTypeCount && b < EngineTypeCount;
+  const Integer d = ResultTypeOf(a, b);
+  // Objects of related classes compare without a routine: only engine types
+  // that do not combine are an error.
+  if (engineTypes && d <= 0) {
     FS.DumpAll();
     Fail(Format(errIncompatibleTypesNamed, {TypeTable->Strings(a), TypeTable->Strings(b)}), I, ins.TextPos);
   }
+  if (!IsTemporary(ins.Res) || d <= 0) return;
+  if (Comparison)
+    FT.SetType(ins.Res, typeBOOLEAN);
+  else if (engineTypes || d == typeVARIANT)
+    FT.SetType(ins.Res, d);
+}
+
+void TLinker::InferVariableType(Integer I) {
+  const TZelInstruction& ins = FC.Item(I);
+  const Integer d = ins.Arg1, s = ins.Arg2;
+  if (d <= 0 || s <= 0 || FT.Kind(d) != KindVAR) return;
+  const Integer st = FT.TypeOf(s), dt = FT.TypeOf(d);
+  if (st == typeVARIANT || st <= 0 || st >= EngineTypeCount || (dt != typeVARIANT && dt != 0)) return;
+  // Temporaries of the compiler hold a value of any kind; parameters take
+  // what the caller passes.
+  const String name = FT.NameText(d);
+  if (name.empty() || name.find(u"$$") != String::npos || FT.IsParamOfOwner(d) || FDeclared.count(d)) return;
+  FT.SetType(d, st);
+}
+
+void TLinker::TypeConstructedVariable(Integer I) {
+  const TZelInstruction& ins = FC.Item(I);
+  if (I >= FC.Card || ins.Arg1 <= 0 || ins.Res <= 0 || !SameText(FT.NameText(ins.Arg1), u"Create")) return;
+  const TZelInstruction& next = FC.Item(I + 1);
+  const Integer cls = FT.TypeOf(ins.Arg1);
+  if (next.Op != OP_ASSIGN || next.Arg2 != ins.Res || cls < EngineTypeCount || !FS.ClassRecOf(cls)) return;
+  const Integer d = next.Arg1;
+  if (d <= 0 || FT.Kind(d) != KindVAR || FDeclared.count(d) || IsTemporary(d) || FT.IsParamOfOwner(d)) return;
+  if (FT.TypeOf(d) == typeVARIANT || FT.TypeOf(d) == 0) FT.SetType(d, cls);
 }
 
 void TLinker::BindMemberRef(Integer I) {
@@ -265,6 +317,8 @@ void TLinker::BindMemberRef(Integer I) {
   if (k && (ins.Arg2 & 1)) k = FS.AncestorOf(k);
   if (!k || k->Kind != 1 || k->IsStatic()) return;
   const String name = FT.NameText(ins.Res);
+  // A constructor's reference has the type of the class it makes.
+  if (SameText(name, u"Create")) FT.SetType(ins.Res, k->Id);
   if (FS.FindMember(k, FT.NameId(ins.Res))) return;
   // What every class has from the root class, and names made by the compiler.
   if (SameText(name, u"Create") || SameText(name, u"Free") || SameText(name, u"Destroy") || SameText(name, u"New") ||
@@ -291,10 +345,14 @@ void TLinker::Run() {
     auto* rec = static_cast<TZelCallRec*>(calls.Objects(i));
     FCalls[rec->CallPos] = rec;
   }
+  // Declarations count wherever they stand: a program's globals are declared
+  // in code placed apart from the statements that assign them.
+  for (Integer i = 1; i <= FC.Card; ++i)
+    if (FC.Item(i).Op == OP_DECLARE) FDeclared.insert(FC.Item(i).Arg1);
   for (Integer i = 1; i <= FC.Card; ++i) {
     TZelInstruction& ins = FC.Item(i);
     switch (ins.Op) {
-      case OP_DECLARE: FDeclared.insert(ins.Arg1); break;
+      case OP_DECLARE: break;
       case OP_DECLARE_ON: FDeclareOn = true; break;
       case OP_DECLARE_OFF: FDeclareOn = false; break;
       case OP_BEGIN_WITH: FWith.push_back(ins.Arg1); break;
@@ -329,25 +387,42 @@ void TLinker::Run() {
           ins.Arg1 = ins.Res = 0;
         }
         break;
-      case OP_ASSIGN: CheckAssignment(i); break;
+      case OP_JS_OPERS_ON: FJsOperators = true; break;
+      case OP_JS_OPERS_OFF: FJsOperators = false; break;
+      case OP_ASSIGN:
+        CheckAssignment(i);
+        InferVariableType(i);
+        break;
       case OP_PLUS: case OP_MINUS: case OP_MULT: case OP_DIVIDE: case OP_MOD:
       case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
-      case OP_LEFT_SHIFT: case OP_RIGHT_SHIFT: {
+      case OP_LEFT_SHIFT: case OP_RIGHT_SHIFT:
+      case OP_PLUS_EX: case OP_MINUS_EX: case OP_MULT_EX: case OP_DIVIDE_EX: case OP_MOD_EX:
+      case OP_LT_EX: case OP_LE_EX: case OP_GT_EX: case OP_GE_EX: case OP_EQ_EX: case OP_NE_EX:
+      case OP_LEFT_SHIFT_EX: case OP_RIGHT_SHIFT_EX: {
         // Operands of a class with an operator routine call it; the others
         // combine by the type tables.
-        static const std::unordered_map<TZelOpcode, String> texts = {
-            {OP_PLUS, u"+"},  {OP_MINUS, u"-"}, {OP_MULT, u"*"}, {OP_DIVIDE, u"/"},      {OP_MOD, u"%"},
-            {OP_LT, u"<"},    {OP_LE, u"<="},   {OP_GT, u">"},   {OP_GE, u">="},        {OP_EQ, u"=="},
-            {OP_NE, u"!="},   {OP_LEFT_SHIFT, u"<<"}, {OP_RIGHT_SHIFT, u">>"}};
-        if (!BindOperator(i, texts.at(ins.Op), false)) CheckBinary(i);
+        static const std::unordered_map<TZelOpcode, std::pair<const Char*, bool>> texts = {
+            {OP_PLUS, {u"+", false}},        {OP_MINUS, {u"-", false}},       {OP_MULT, {u"*", false}},
+            {OP_DIVIDE, {u"/", false}},      {OP_MOD, {u"%", false}},         {OP_LT, {u"<", true}},
+            {OP_LE, {u"<=", true}},          {OP_GT, {u">", true}},           {OP_GE, {u">=", true}},
+            {OP_EQ, {u"==", true}},          {OP_NE, {u"!=", true}},          {OP_LEFT_SHIFT, {u"<<", false}},
+            {OP_RIGHT_SHIFT, {u">>", false}}, {OP_PLUS_EX, {u"+", false}},    {OP_MINUS_EX, {u"-", false}},
+            {OP_MULT_EX, {u"*", false}},     {OP_DIVIDE_EX, {u"/", false}},   {OP_MOD_EX, {u"%", false}},
+            {OP_LT_EX, {u"<", true}},        {OP_LE_EX, {u"<=", true}},       {OP_GT_EX, {u">", true}},
+            {OP_GE_EX, {u">=", true}},       {OP_EQ_EX, {u"==", true}},       {OP_NE_EX, {u"!=", true}},
+            {OP_LEFT_SHIFT_EX, {u"<<", false}}, {OP_RIGHT_SHIFT_EX, {u">>", false}}};
+        const auto& t = texts.at(ins.Op);
+        if (!BindOperator(i, t.first, false)) TypeBinary(i, t.second);
         break;
       }
       case OP_PLUS_UNARY: BindOperator(i, u"+", true); break;
-      case OP_MINUS_UNARY: BindOperator(i, u"-", true); break;
+      case OP_MINUS_UNARY:
+      case OP_MINUS_UNARY_EX: BindOperator(i, u"-", true); break;
       case OP_EVAL_WITH: BindEvalWith(i); break;
       case OP_CREATE_REF: BindMemberRef(i); break;
       case OP_CALL:
       case OP_CALL_CONSTRUCTOR: {
+        TypeConstructedVariable(i);
         auto it = FCalls.find(i);
         if (it != FCalls.end()) BindCall(i, it->second);
         break;

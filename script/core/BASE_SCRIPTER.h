@@ -64,6 +64,11 @@ class TZELBaseScripter : public TComponent {
   virtual Integer RttiClassIdOf(const Variant& Obj);
   // Hands a script object to the scripter's object list for release.
   virtual void ReleaseObject(const Variant& Obj);
+  // The delegate object of script routine SubId (DelegateRoutines) into V; the
+  // default makes none (V stays Empty).
+  virtual void MakeRoutineDelegate(Integer SubId, Variant& V) { (void)SubId; (void)V; }
+  // Frees a delegate MakeRoutineDelegate made (its routine is dropped).
+  virtual void FreeRoutineDelegate(const Variant& V) { (void)V; }
 
   // ---- Host definitions (negative symbol ids, HVAR/HCONST/HOBJECT/HINTF).
   // Index is the definition's index in the process-wide list (or minus the

@@ -574,6 +574,31 @@ Integer TZELSymbolTable::RoutineCount() const {
   return n;
 }
 
+void TZELSymbolTable::DelegateRoutines(Integer FromId) {
+  for (Integer id = std::max<Integer>(FromId, 1); id <= FCount; ++id) {
+    if (Rec(id).Knd != KindSUB || FDelegates.count(id)) continue;
+    Variant d;
+    FScripter->MakeRoutineDelegate(id, d);
+    if (d.VType != varEmpty) FDelegates.emplace(id, d);
+  }
+}
+
+const Variant& TZELSymbolTable::RoutineDelegate(Integer Id) const {
+  auto it = FDelegates.find(Id);
+  return it != FDelegates.end() ? it->second : Undefined;
+}
+
+void TZELSymbolTable::DropDelegates(Integer AboveId) {
+  for (auto it = FDelegates.begin(); it != FDelegates.end();) {
+    if (it->first > AboveId) {
+      FScripter->FreeRoutineDelegate(it->second);
+      it = FDelegates.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 // ---- lifecycle ------------------------------------------------------------
 
 void TZELSymbolTable::SaveState() {
@@ -622,6 +647,7 @@ void TZELSymbolTable::ResetRun() {
 }
 
 void TZELSymbolTable::ResetToPredefined() {
+  DropDelegates(NonameNamespaceId);
   Variant ns = *ValueSlot(NonameNamespaceId);
   FFrameRecs.clear();
   FSavedAddrs.clear();
@@ -642,6 +668,7 @@ void TZELSymbolTable::ResetToPredefined() {
 }
 
 void TZELSymbolTable::TruncateRecords(Integer N, bool ClearOwn) {
+  if (!FDelegates.empty()) DropDelegates(N);
   for (Integer id = FCount; id > N && id >= 0; --id) {
     TZelSymbolRec& r = Rec(id);
     if (ClearOwn && r.Level >= 0 && r.Addr && FBlock.IsTaken(r.Addr)) r.Addr->Clear();

@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "script/core/BASE_SCRIPTER.h"
@@ -239,6 +240,14 @@ class TZELSymbolTable : public TObject {
   void AllocateInitialFrames();
   Integer RoutineCount() const;
   Integer LocalCount(Integer S) const;
+  // Gives every routine from FromId on that has none a delegate object (a
+  // method value named like the routine, made by the scripter), so that a
+  // routine read as a value is a value of its own. The routine's slot keeps
+  // its entry index: calls, their cached entries and the quickened forms read
+  // that. The delegates live until the routines are dropped.
+  void DelegateRoutines(Integer FromId);
+  // The delegate of routine Id; Empty when it has none.
+  const Variant& RoutineDelegate(Integer Id) const;
 
   // ---- Lifecycle.
   void SaveState();
@@ -274,4 +283,6 @@ class TZELSymbolTable : public TObject {
   TZELStack FSaveStack;
   Integer FCreateCount = 0;
   Integer FCreateUsed = 0;
+  std::unordered_map<Integer, Variant> FDelegates;
+  void DropDelegates(Integer AboveId);
 };

@@ -294,20 +294,6 @@ void HandleAssignResult(TZELCode& C) {
   C.OpcodeHandlers[-OP_ASSIGN](C);
 }
 
-// CREATE SHORT STRING(S, N, 0), after the length expression is pushed: S is a
-// string of at most that many characters, empty to begin with.
-void HandleCreateShortString(TZELCode& C) {
-  TZELSymbolTable& T = *C.Symbols();
-  const TZelInstruction& I = C.Current();
-  Variant n;
-  if (C.Stack.Count() > 0) C.PopValue(n);
-  const Integer length = I.Arg2 > 0 ? I.Arg2 : VarIsOrdinal(n) ? VarToInt(n) : 0;
-  if (length < 1 || length > 255) RaiseScriptFailure(errRangeCheck);
-  T.SetCnt(I.Arg1, length);
-  T.PutSlotValue(I.Arg1, Variant(String()));
-  ++C.N;
-}
-
 }  // namespace
 
 Variant CutToShortString(TZELSymbolTable& T, Integer Id, const Variant& V) {
@@ -341,5 +327,4 @@ void RegisterExOperatorHandlers() {
   RegisterOpcodeHandler(OP_NID_EX, &EqualityEx<true, true>);
   RegisterOpcodeHandler(OP_GET_TERMINAL, &HandleGetTerminal);
   RegisterOpcodeHandler(OP_ASSIGN_RES, &HandleAssignResult);
-  RegisterOpcodeHandler(OP_CREATE_SHORT_STRING, &HandleCreateShortString);
 }

@@ -71,6 +71,20 @@ void HandleCreateArray(TZELCode& C) {
   ++C.N;
 }
 
+// CREATE SHORT STRING: a string of a declared length, as many blanks; the
+// length is also the most the variable keeps (a length given by a constant
+// expression is known only here).
+void HandleCreateShortString(TZELCode& C) {
+  Variant n;
+  C.PopValue(n);
+  const Int64 length = VarToInt64(n);
+  // A short string holds at most 255 characters.
+  if (length < 0 || length > 255) RaiseScriptFailure(errRangeCheck);
+  if (length > 0) C.Symbols()->SetCnt(C.Current().Arg1, Integer(length));
+  C.Symbols()->PutSlotValue(C.Current().Arg1, Variant(String(size_t(length), u' ')));
+  ++C.N;
+}
+
 void GetItem(TZELCode& C, bool Grow) {
   TZELSymbolTable& T = *C.Symbols();
   const TZelInstruction I = C.Current();
@@ -206,6 +220,7 @@ bool PutIndexedSlot(TZELCode& C, Variant* Slot, Integer ArgCount) {
 
 void RegisterItemHandlers() {
   RegisterOpcodeHandler(OP_CREATE_ARRAY, &HandleCreateArray);
+  RegisterOpcodeHandler(OP_CREATE_SHORT_STRING, &HandleCreateShortString);
   RegisterOpcodeHandler(OP_GET_ITEM, &HandleGetItem);
   RegisterOpcodeHandler(OP_GET_ITEM_EX, &GetItemEx);
   RegisterOpcodeHandler(OP_PUT_ITEM, &HandlePutItem);

@@ -1,5 +1,6 @@
 #include "script/runtime/CODE_OBJECTS.h"
 
+#include "script/host/ZEL_ARRAYS.h"
 #include "script/host/ZEL_DEFINITIONS.h"
 #include "script/objects/ZEL_PROPS.h"
 #include "script/runtime/CODE_HOST.h"
@@ -230,6 +231,32 @@ void CallNow(TZELCode& C, Integer Routine, Integer R, const Variant& Self) {
   T.PutSlotValue(R, v);
 }
 
+// The name R stands for the symbol Id from now on: the instructions that name
+// R are rewritten, and R itself reads and writes what Id does, for the
+// instructions the rewrite leaves naming R.
+void StandFor(TZELCode& C, Integer R, Integer Id) {
+  TZELSymbolTable& T = *C.Symbols();
+  C.ReplaceOperandId(R, Id);
+  if (R <= 0 || R == Id) return;
+  if (Id < 0) {
+    TZELDefinition* d = ScripterOf(C).DefinitionAt(-Id);
+    const Integer kind = !d                        ? KindNONE
+                         : d->Kind == dkConstant   ? KindHCONST
+                         : d->Kind == dkVariable   ? KindHVAR
+                         : d->Kind == dkObject     ? KindHOBJECT
+                                                   : KindNONE;
+    if (kind == KindNONE) return;
+    T.SetKind(R, kind);
+    *T.OwnSlot(R) = Variant(-Id);
+    return;
+  }
+  const Integer kind = T.Kind(Id);
+  if (kind == KindHVAR || kind == KindHCONST || kind == KindHOBJECT) {
+    T.SetKind(R, kind);
+    *T.OwnSlot(R) = *T.OwnSlot(Id);
+  }
+}
+
 void HandleEvalWith(TZELCode& C) {
   TZelScripter& S = ScripterOf(C);
   TZELSymbolTable& T = *C.Symbols();
@@ -270,7 +297,7 @@ void HandleEvalWith(TZELCode& C) {
     if (isStatic && m->Id != 0) {
       // A unit-level or class-level member, or an imported host definition: the
       // name stands for that symbol.
-      C.ReplaceOperandId(r, m->Id);
+      StandFor(C, r, m->Id);
       return;
     }
     C.BindObjectSymbol(r, ov, 0);
@@ -295,17 +322,209 @@ void HandleEvalWith(TZELCode& C) {
       return;
     }
     if (m->Id != 0) {
-      C.ReplaceOperandId(r, m->Id);
+      StandFor(C, r, m->Id);
       return;
     }
   }
-  // A host definition without owner, imported on first use.
+  // Phase 3: a host definition not imported yet. One of a host namespace in
+  // use becomes a member of that namespace's class record, and the instruction
+  // runs again to bind it through phase 2.
+  const String name = T.NameText(r);
+  if (GlobalDefinitions && !name.empty()) {
+    for (Integer w = C.NamespaceStack.Count(); w >= 1; --w) {
+      const Integer a = Integer(C.NamespaceStack.Items(w));
+      if (a >= 0) continue;
+      auto* ns = dynamic_cast<TZELClassDefinition*>(S.DefinitionAt(-a));
+      if (!ns) continue;
+      TZELDefinition* d = GlobalDefinitions->FindDefinition(name, dkAny, ns);
+      if (!d || d->Kind == dkClass) continue;
+      d->Import(S);
+      TZELClassRec* rec = S.ClassRecOf(a);
+      if (!rec) rec = S.ClassList().FindByName(ns->Name);
+      // Only a member phase 2 finds again is worth a second pass.
+      if (rec && S.FindMember(rec, k) && S.ClassRecOf(a)) return;
+    }
+  }
+  // A host definition without owner, imported into the global namespace.
   if (const Integer host = S.ImportHostName(k)) {
-    C.ReplaceOperandId(r, host);
+    StandFor(C, r, host);
     return;
   }
-  // Nothing found.
-  if (C.DeclareOn) RaiseScriptFailure(errUndeclaredIdentifier, {T.NameText(r)});
+  // Phase 4: nothing found.
+  const TZELClassRec* language = C.CurrentLanguage() != 0 ? S.ClassRecOf(C.CurrentLanguage()) : nullptr;
+  if (C.WithStack.Count() > 0 && language && SameText(language->Name, u"zelJavaScriptNamespace")) {
+    const Integer a = Integer(C.WithStack.Top());
+    const Integer kind = a > 0 ? T.Kind(a) : 0;
+    if (kind == KindVAR || kind == KindREF || kind == KindHVAR) {
+      Variant v;
+      T.GetValue(a, v);
+      C.BindObjectSymbol(r, v, 0);
+      ++C.N;
+      return;
+    }
+  }
+  if (S.FOnUndeclaredIdentifier) {
+    // A routine's "arguments" is answered by its parameter count, not reported.
+    bool arguments = false;
+    if (name == u"arguments" && T.Level(r) > 0 && T.Kind(T.Level(r)) == KindSUB)
+      for (Integer p = C.N - 1; p >= 1 && !arguments; --p) arguments = C.Item(p).Op == OP_GET_PARAM_COUNT;
+    if (!arguments) S.FOnUndeclaredIdentifier(&S, r);
+  } else if (C.DeclareOn) {
+    RaiseScriptFailure(errUndeclaredIdentifier, {name});
+  }
+  ++C.N;
+}
+
+// A value as a script object: objects stay as they are; a primitive value
+// would need a boxing class, and none is set.
+TZELScriptObject* ToObjectValue(TZELCode& C, const Variant& Value) {
+  TZelScripter& S = ScripterOf(C);
+  const Variant& v = *Dereference(const_cast<Variant*>(&Value));
+  if (TZELScriptObject* o = ValueToObject(v)) {
+    if (!S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+    return o;
+  }
+  const Char* box = nullptr;
+  switch (v.VType) {
+    case varString: box = u"String"; break;
+    case varBoolean: box = u"Boolean"; break;
+    case varDate: box = u"Date"; break;
+    case varEmpty:
+    case varNull: break;
+    default:
+      if (VarIsNumeric(v)) box = u"Number";
+  }
+  if (!box) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  RaiseScriptFailure(errClassNotFound, {String(box)});
+}
+
+bool IsArrayObject(TZELScriptObject* O) { return IsScriptArrayValue(O->ToValue()); }
+
+// The values of two operands of the current instruction.
+void ReadOperands(TZELCode& C, Integer A, Integer B, Variant& VA, Variant& VB) {
+  C.Symbols()->GetValue(A, VA);
+  C.Symbols()->GetValue(B, VB);
+}
+
+// IN: a key of an object's properties, or (for an array) a member of the array.
+void HandleIn(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  Variant key, container;
+  ReadOperands(C, I.Arg1, I.Arg2, key, container);
+  const Variant& c = *Dereference(&container);
+  const Variant& e = *Dereference(&key);
+  bool found = false;
+  if (IsScriptArrayValue(c)) {
+    found = SetContains(e, c);
+  } else if (VarIsArray(c)) {
+    for (Integer i = VarArrayLowBound(c, 1); i <= VarArrayHighBound(c, 1) && !found; ++i)
+      found = VarCompare(VarArrayGet(c, {i}), e, vcoEq);
+  } else {
+    TZELScriptObject* o = ToObjectValue(C, c);
+    const Integer k = S.Names()->Lookup(S.ToStringValue(e));
+    found = k > 0 && (o->HasProperty(k) || (o->ClassRec && S.FindMember(o->ClassRec, k)));
+  }
+  T.SetKind(I.Res, KindVAR);
+  T.PutValue(I.Res, Variant(found));
+  ++C.N;
+}
+
+void HandleInstanceOf(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  Variant a, b;
+  ReadOperands(C, I.Arg1, I.Arg2, a, b);
+  const bool same = ToObjectValue(C, a)->ClassRec == ToObjectValue(C, b)->ClassRec;
+  T.PutValue(I.Res, Variant(same));
+  ++C.N;
+}
+
+String TypeNameOf(TZELCode& C, Integer Id) {
+  TZelScripter& S = ScripterOf(C);
+  TZELSymbolTable& T = *C.Symbols();
+  // A routine named as a value is a function object.
+  if (Id > 0 && T.Kind(Id) == KindSUB) return u"function";
+  Variant value;
+  T.GetValue(Id, value);
+  const Variant& v = *Dereference(&value);
+  if (TZELScriptObject* o = ValueToObject(v)) {
+    if (!S.ScriptObjects().IsAlive(o)) return u"undefined";
+    if (ValueToDelegate(v)) return u"function";
+    const TZELClassRec* c = o->ClassRec;
+    if (c && (SameText(c->AncestorName, u"Function") || SameText(c->Name, u"TZELDelegate"))) return u"function";
+    if (IsArrayObject(o)) return u"array";
+    if (c && (SameText(c->Name, u"String"))) return u"string";
+    if (c && (SameText(c->Name, u"Boolean"))) return u"boolean";
+    if (c && (SameText(c->Name, u"Number"))) return u"number";
+    return u"object";
+  }
+  switch (v.VType) {
+    case varString: return u"string";
+    case varBoolean: return u"boolean";
+    case varDate: case varEmpty: case varNull: return u"undefined";
+    default: return VarIsNumeric(v) ? u"number" : u"undefined";
+  }
+}
+
+void HandleTypeOf(TZELCode& C) {
+  const TZelInstruction& I = C.Current();
+  C.Symbols()->SetKind(I.Res, KindVAR);
+  C.Symbols()->PutValue(I.Res, Variant(TypeNameOf(C, I.Arg1)));
+  ++C.N;
+}
+
+// GET NEXT PROP: one step of a loop over an object's properties. The counter
+// (0 before the first step) counts the names handed out; it is 0 again after
+// the last, which ends the loop.
+void HandleGetNextProp(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  Variant obj, counter;
+  ReadOperands(C, I.Arg2, I.Res, obj, counter);
+  TZELScriptObject* o = ToObjectValue(C, obj);
+  const Integer c = IsUndefined(*Dereference(&counter)) ? 0 : VarToInt(*Dereference(&counter));
+  // The first step names the first property (index 0).
+  String name;
+  if (c >= 0 && c < o->PropertyCount()) name = C.Scripter()->Names()->Strings(o->PropertyNameId(c));
+  if (!name.empty()) {
+    T.PutValue(I.Arg1, Variant(name));
+    T.PutValue(I.Res, Variant(c + 1));
+  } else {
+    T.PutValue(I.Res, Variant(0));
+  }
+  ++C.N;
+}
+
+void HandleGetAncestorName(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  TZELClassRec* rec = S.ClassRecOf(I.Arg1);
+  if (!rec) RaiseScriptFailure(errClassNotFound, {T.NameText(I.Arg1)});
+  T.SetName(I.Res, rec->AncestorName);
+  ++C.N;
+}
+
+void HandleSaveResult(TZELCode& C) {
+  if (C.RunDepth > 1) C.SavedResult = *C.Symbols()->OwnSlot(C.Current().Arg1);
+  ++C.N;
+}
+
+// GET FIELD: Res stands for the object's property number Arg2 (an initializer
+// list fills fields in declaration order).
+void HandleGetField(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  Variant v;
+  T.GetValue(I.Arg1, v);
+  TZELScriptObject* o = ValueToObject(*Dereference(&v));
+  if (!o || !ScripterOf(C).ScriptObjects().IsAlive(o)) RaiseScriptFailure(errIncompatibleTypes);
+  if (I.Arg2 >= 0 && I.Arg2 < o->PropertyCount()) {
+    T.SetNameId(I.Res, o->PropertyNameId(I.Arg2));
+    T.MakeObjectRef(I.Res, o->ToValue(), 0);
+  }
   ++C.N;
 }
 
@@ -483,4 +702,11 @@ void RegisterObjectHandlers() {
   RegisterOpcodeHandler(OP_EVAL_WITH, &HandleEvalWith);
   RegisterOpcodeHandler(OP_PUT_PROPERTY, &HandlePutProperty);
   RegisterOpcodeHandler(OP_ASSIGN_ADDRESS, &HandleAssignAddress);
+  RegisterOpcodeHandler(OP_IN, &HandleIn);
+  RegisterOpcodeHandler(OP_INSTANCEOF, &HandleInstanceOf);
+  RegisterOpcodeHandler(OP_TYPEOF, &HandleTypeOf);
+  RegisterOpcodeHandler(OP_GET_NEXT_PROP, &HandleGetNextProp);
+  RegisterOpcodeHandler(OP_GET_ANCESTOR_NAME, &HandleGetAncestorName);
+  RegisterOpcodeHandler(OP_SAVE_RESULT, &HandleSaveResult);
+  RegisterOpcodeHandler(OP_GET_FIELD, &HandleGetField);
 }

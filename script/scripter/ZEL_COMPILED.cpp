@@ -163,6 +163,18 @@ void TZelScripter::LoadCompiledModule(TZELModule& M, TStream& S, bool Full) {
       ReadInt32(&S);
       ReadInt32(&S);
       LoadHeader(M, S);
+      if (FOnLoadSourceCode) {
+        String source;
+        FOnLoadSourceCode(this, M.Name, M.FileName, source);
+        if (!source.empty()) M.Text = source;
+      }
+      // The host may read data of its own behind the header; the record is
+      // read on from where it stands, whatever the handler did.
+      if (FOnReadExtraData) {
+        const Int64 at = S.GetPosition();
+        FOnReadExtraData(this, &S, M.Name);
+        S.SetPosition(at);
+      }
       S.SetPosition(r + size);
       return;
     }
@@ -229,9 +241,9 @@ void TZelScripter::LoadCompiledModule(TZELModule& M, TStream& S, bool Full) {
         }
       } else if (op == OP_ON_USES) {
         const String unit = ReadText(S), file = ReadText(S), language = ReadText(S);
-        if (OnUsedModule) {
+        if (OnUsedModule || FOnUsedModule) {
           String source;
-          OnUsedModule(*this, unit, file, source);
+          FireUsedModule(unit, file, source);
           AddUsedModule(unit, source, language, false);
         }
       } else if (op == OP_USE_NAMESPACE) {

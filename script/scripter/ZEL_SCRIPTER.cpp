@@ -12,6 +12,8 @@
 #include "script/runtime/CODE_HOST.h"
 
 ZEL_IMPLEMENT_CLASS(TZelScripter, u"ZEL_SCRIPTER")
+ZEL_IMPLEMENT_CLASS(TCallStack, u"ZEL_SCRIPTER")
+ZEL_IMPLEMENT_CLASS(TCallStackRecord, u"ZEL_SCRIPTER")
 
 void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
 
@@ -27,6 +29,19 @@ TZelScripter::TZelScripter(TComponent* AOwner)
     TZELModule* m = FModules.Find(Name);
     return m ? m->Text : String();
   };
+  // The published events the compiler and the run loop report to.
+  FContext.OnDefine = [this](const String& Name) { DoDefine(Name); };
+  FContext.OnInclude = [this](const String& FileName, String& Source) {
+    // A handler that gives no text leaves the file to be read.
+    if (!FOnInclude) return false;
+    Source.clear();
+    FOnInclude(this, FileName, Source);
+    return !Source.empty();
+  };
+  FCode->OnRunningUpdate = [this] {
+    if (FOnRunningUpdate) FOnRunningUpdate(this);
+  };
+  FCallStack.Scripter = this;
   auto* pascal = new TZELPascalParser();
   // The settings of the default Pascal language: units named by uses clauses
   // are modules to load.
@@ -49,6 +64,7 @@ TZelScripter::~TZelScripter() {
   delete FSearchPathesList;
   FCode->UnwindCallsTo(0, 0);
   FHeap.Clear();
+  FDestroying = true;
 }
 
 // ---- modules -------------------------------------------------------------------
@@ -79,6 +95,13 @@ void TZelScripter::AppendSourceFromFile(const String& ModuleName, const String& 
   m->Text += sl->GetText();
   m->FileName = FileName;
   delete sl;
+}
+
+void TZelScripter::FireUsedModule(const String& Name, const String& FileName, String& Source) {
+  if (OnUsedModule)
+    OnUsedModule(*this, Name, FileName, Source);
+  else if (FOnUsedModule)
+    FOnUsedModule(this, Name, FileName, Source);
 }
 
 void TZelScripter::AddUsedModule(const String& Name, const String& Source, const String& Language, bool Silent) {
@@ -169,6 +192,7 @@ void TZelScripter::Reset() {
   FCode->UnwindCallsTo(0, 0);
   FHeap.CollectAll();
   FSymbols->ResetToPredefined();
+  FExternals.clear();
   ClearClassTable();
   FCode->Reset();
   SetState(ssReadyToCompile);
@@ -232,6 +256,8 @@ void TZelScripter::PrepareRun() {
   FSymbols->ValueBlock().Regrow(want);
   FCode->SaveOriginalOps();
   FSymbols->AllocateInitialFrames();
+  FSymbols->DelegateRoutines(1);
+  BindExternalCalls();
   SetState(ssReadyToRun);
 }
 
@@ -317,7 +343,7 @@ void TZelScripter::LoadUsedModules(bool CheckOnly) {
           if (!ReloadCompiledModule(*FModules.Items(i))) return;
         continue;
       }
-      if (source.empty() && OnUsedModule) OnUsedModule(*this, base, String(), source);
+      if (source.empty()) FireUsedModule(base, String(), source);
       if (source.empty()) {
         for (const String& f : {u.Name, base + u".pas"}) {
           String found = FContext.ResolveFile(f);
@@ -374,6 +400,7 @@ bool TZelScripter::CompileScript(bool CheckOnly) {
   ClearError();
   FCode->Reset();
   FSymbols->ResetToPredefined();
+  FExternals.clear();
   ClearClassTable();
   FContext.IDRecs.Clear();
   FContext.CallRecs.Clear();
@@ -381,6 +408,13 @@ bool TZelScripter::CompileScript(bool CheckOnly) {
   FUsedModules.clear();
   if (FModules.Count() == 0) RaiseScriptFailure(errNoModulesToCompile);
   if (FOnBeforeCompileStage) FOnBeforeCompileStage(this);
+  // The scanner reports every token only to a host that listens.
+  if (FOnCompilerProgress)
+    FContext.OnCompilerProgress = [this](Integer ModuleIndex) {
+      if (FOnCompilerProgress) FOnCompilerProgress(this, ModuleIndex);
+    };
+  else
+    FContext.OnCompilerProgress = nullptr;
   SetState(ssCompiling);
   FContext.LineCount = 0;
   for (Integer i = 0; i < FModules.Count(); ++i) {
@@ -423,6 +457,17 @@ void TZelScripter::RunScript(Integer RunMode, const String& ModuleName, Integer 
     if (IsError()) return;
   }
   if (FOnBeforeRunStage) FOnBeforeRunStage(this);
+  // The run loop asks for the host's synchronisation only when a host listens:
+  // the question costs every call.
+  if (FOnRunningSync) {
+    FCode->OnRunningSync = [this] {
+      if (FOnRunningSync) FOnRunningSync(this);
+    };
+    FSyncHookInstalled = true;
+  } else if (FSyncHookInstalled) {
+    FCode->OnRunningSync = nullptr;
+    FSyncHookInstalled = false;
+  }
   RunFlag = true;
   if (State == ssReadyToRun) {
     InitRun();
@@ -446,6 +491,8 @@ void TZelScripter::RunScript(Integer RunMode, const String& ModuleName, Integer 
     FCode->N = sep - 1;
     RunEntries(RunMode, -1);
   }
+  BuildCallStack();
+  if (FCode->HaltGlobal && FOnHalt) FOnHalt(this);
   if (FOnAfterRunStage) FOnAfterRunStage(this);
 }
 
@@ -970,6 +1017,10 @@ bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgC
     return true;
   }
   if (D.SubId == 0 || FSymbols->Kind(D.SubId) != KindSUB) return false;
+  if (TZELMethodDefinition* external = ExternalRoutine(D.SubId)) {
+    CallHostMethod(C, *external, nullptr, ArgCount, ResultId);
+    return true;
+  }
   if (IsObjectValue(self)) {
     CallMethod(C, D.SubId, ArgCount, ResultId, self);
     return true;
@@ -1162,6 +1213,32 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
 TZELDefinition* TZelScripter::DefinitionAt(Integer Index) {
   if (Index < 0) return -Index < FDefinitions.Count() ? FDefinitions.Records(-Index) : nullptr;
   return GlobalDefinitions && Index < GlobalDefinitions->Count() ? GlobalDefinitions->Records(Index) : nullptr;
+}
+
+bool TZelScripter::HasDefinition(Integer Index) {
+  return GlobalDefinitions && Index >= 0 && Index < GlobalDefinitions->Count();
+}
+
+String TZelScripter::DefinitionName(Integer Index) {
+  if (!HasDefinition(Index)) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  return GlobalDefinitions->Records(Index)->Name;
+}
+
+Integer TZelScripter::DefinitionNameId(Integer Index) { return Names()->Add(DefinitionName(Index)); }
+
+Integer TZelScripter::DefinitionParamCount(Integer Index) {
+  if (!HasDefinition(Index)) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  return GlobalDefinitions->ParamCountOf(Index);
+}
+
+TZELPointerInt TZelScripter::DefinitionUserData(Integer Index) {
+  TZELDefinition* d = DefinitionAt(Index);
+  return d ? d->UserData : 0;
+}
+
+bool TZelScripter::DefinitionParamByRef(Integer Index, Integer K) {
+  auto* m = dynamic_cast<TZELMethodDefinition*>(DefinitionAt(Index));
+  return m && K >= 1 && size_t(K) <= m->ParamByRef.size() && m->ParamByRef[size_t(K - 1)];
 }
 
 Integer TZelScripter::DefinitionKind(Integer Index) {

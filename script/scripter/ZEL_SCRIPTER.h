@@ -43,6 +43,39 @@ using namespace ZelSS;
 
 class TZELEventHandlerList;
 class TZelLanguage;
+class TZelScripter;
+
+// One call of a snapshot of the script's calls (BuildCallStack): the routine,
+// the text of each argument it was called with, in parameter order, and the
+// place of its call.
+class TCallStackRecord : public TObject {
+  ZEL_DECLARE_CLASS(TCallStackRecord, TObject)
+  String ModuleName;
+  Integer LineNumber = -1;
+  String ProcName;
+  std::vector<String> Parameters;
+};
+
+// The calls active when the snapshot was taken, innermost first.
+class TCallStack : public TObject {
+  ZEL_DECLARE_CLASS(TCallStack, TObject)
+  TZelScripter* Scripter = nullptr;
+  Integer Count() const { return Integer(FRecords.size()); }
+  TCallStackRecord& Records(Integer I) const { return *FRecords[size_t(I)]; }
+  void Clear() { FRecords.clear(); }
+  TCallStackRecord& Add() { return *FRecords.emplace_back(std::make_unique<TCallStackRecord>()); }
+
+ private:
+  std::vector<std::unique_ptr<TCallStackRecord>> FRecords;
+};
+
+// Switch of the diagnostic dumps DumpAll writes (off; nothing in the system
+// turns it on): "SymbolTable.dmp", "Code.dmp", "ClassList.dmp", "modules.dmp",
+// "DefinitionList.dmp" and "unresolved.dmp" in the current directory.
+extern bool ZelDiagnosticDumps;
+// The class table as text: per record its name, id, ancestor, owner, fields,
+// methods, properties and nested classes.
+void DumpClassList(TZELClassList& Classes, TZELSymbolTable& Symbols, const String& FileName);
 
 // The scripter is also the component a host drops on a form: its published
 // settings and events (ZelScripter.cpp) stream with the form, and the language
@@ -71,6 +104,7 @@ class TZelScripter : public TZELBaseScripter {
   TZELMethodBody& MethodBody() { return FMethodBody; }
 
   Integer State = ZelSS::ssNone;
+  Integer GetState() const { return State; }
   Integer StackSize = 16000;
   // Directories searched for used units, each ending in the path delimiter.
   std::vector<String> SearchPathes;
@@ -151,6 +185,32 @@ class TZelScripter : public TZELBaseScripter {
   void GetParam(const String& Name, Variant& Value);
   void SetParam(const String& Name, const Variant& Value);
   void AssignScript();
+  // Binds Instance under Name for the scripts compiled from now on: a host
+  // object definition of this scripter, owned by GlobalDefinitions' entry
+  // OwnerIndex (-1: the global namespace). A name bound before is bound anew.
+  // A component instance that is freed is unbound at once.
+  void BindHostObject(const String& Name, TObject* Instance, Integer OwnerIndex = -1);
+  // The snapshot of the script's calls, refilled by BuildCallStack (and after
+  // every run).
+  TCallStack& CallStack() { return FCallStack; }
+  void BuildCallStack();
+  // The module and line (from 0) of the nearest line marker at or before the
+  // current position; -1 outside the code.
+  String CurrentModuleName() const;
+  Integer CurrentLineNumber() const;
+  // The diagnostic dump (writes only while ZelDiagnosticDumps is on).
+  void Dump() { DumpAll(); }
+  void DumpAll() override;
+  void DoDefine(const String& Name) override;
+  void MakeRoutineDelegate(Integer SubId, Variant& V) override;
+  void FreeRoutineDelegate(const Variant& V) override {
+    // The table outlives the heap while the scripter goes: nothing is left to free.
+    if (!FDestroying) FHeap.FreeObject(ValueToObject(V));
+  }
+  // A routine declared external: its library routine, bound when the run is
+  // prepared (OnLoadDll may give the address); nullptr when SubId is none or
+  // the binding failed (the failure's text is raised when it is called).
+  TZELMethodDefinition* ExternalRoutine(Integer SubId);
 
   // ---- Modules.
   void CreateModule(const String& Name, const String& LanguageName = DefaultLanguage);
@@ -159,6 +219,8 @@ class TZelScripter : public TZELBaseScripter {
   // A unit that uses clauses name, to be loaded by the compile driver: its name,
   // and its source when known (empty: found as a file).
   void AddUsedModule(const String& Name, const String& Source, const String& Language, bool Silent);
+  // OnUsedModule (else its published twin) for a unit a uses clause names.
+  void FireUsedModule(const String& Name, const String& FileName, String& Source);
 
   // ---- The drivers.
   void SetState(Integer NewState);
@@ -248,8 +310,16 @@ class TZelScripter : public TZELBaseScripter {
   // Host definitions by the index an imported symbol holds: 0 and above in the
   // global list, below 0 (negated) in this scripter's own list.
   TZELDefinition* DefinitionAt(Integer Index);
-  // The symbol kind of a host definition reached through its negative id.
+  // What a negative symbol id -Index answers: the global definition Index.
+  bool HasDefinition(Integer Index) override;
+  String DefinitionName(Integer Index) override;
+  Integer DefinitionNameId(Integer Index) override;
+  // The symbol kind of a host definition: host constants, objects and
+  // interfaces keep their host kinds.
   Integer DefinitionKind(Integer Index) override;
+  Integer DefinitionParamCount(Integer Index) override;
+  TZELPointerInt DefinitionUserData(Integer Index) override;
+  bool DefinitionParamByRef(Integer Index, Integer K) override;
   Variant* DefinitionValueSlot(Integer Index) override;
   void GetDefinitionValue(Integer Index, Variant& V) override;
   void PutDefinitionValue(Integer Index, const Variant& V) override;
@@ -350,4 +420,14 @@ class TZelScripter : public TZELBaseScripter {
   bool FSearchPathesEdited = false;
   void SearchPathesChanged(TObject* Sender);
   std::unique_ptr<TZELEventHandlerList> FEventHandlers;
+  TCallStack FCallStack;
+  bool FSyncHookInstalled = false;
+  bool FDestroying = false;
+  struct TExternalRoutine {
+    std::unique_ptr<TZELMethodDefinition> Definition;
+    String Failure;
+  };
+  std::unordered_map<Integer, TExternalRoutine> FExternals;
+  // Calls of external routines go through their delegates (the CALL's Alt).
+  void BindExternalCalls();
 };

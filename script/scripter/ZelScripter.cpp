@@ -1,8 +1,11 @@
 #include "script/scripter/ZelScripter.h"
 
+#include <memory>
+
 #include "platform/rtl/SysUtils.h"
 #include "script/host/ZEL_EVENTS.h"
 #include "script/scripter/ZelPascal.h"
+#include "script/objects/ZEL_METHODVALUES.h"
 
 ZEL_IMPLEMENT_CLASS(EZelLanguageError, u"ZelScripter")
 ZEL_IMPLEMENT_CLASS(TZelBaseLanguage, u"ZelScripter")
@@ -232,6 +235,12 @@ Integer TZelScripter::GetMemberId(const String& Name) {
 }
 
 Integer TZelScripter::GetValueById(Integer Id, Variant& Value) {
+  // A routine reads as its delegate, a method value the host can call.
+  if (Id >= 1 && Id <= FSymbols->Count() && FSymbols->Kind(Id) == KindSUB &&
+      FSymbols->RoutineDelegate(Id).VType != varEmpty) {
+    Value = FSymbols->RoutineDelegate(Id);
+    return Id;
+  }
   if ((Id >= 1 && Id <= FSymbols->Count()) || (Id < 0 && HasDefinition(-Id))) FSymbols->GetValue(Id, Value);
   return Id;
 }
@@ -258,10 +267,190 @@ void TZelScripter::AssignScript() {
   SwitchState(ssReadyToCompile);
 }
 
+void TZelScripter::BindHostObject(const String& Name, TObject* Instance, Integer OwnerIndex) {
+  TZELClassDefinition* owner = nullptr;
+  if (OwnerIndex >= 0) {
+    if (!GlobalDefinitions) RaiseScriptFailure(errErrorInGetRecordByIndex);
+    owner = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->GetRecordByIndex(OwnerIndex));
+    if (!owner) RaiseScriptFailure(errIncompatibleTypes);
+  }
+  FDefinitions.AddObject(Name, Instance, owner, this);
+  // A bound component that is freed must not be reached through its name.
+  if (auto* c = dynamic_cast<TComponent*>(Instance)) c->FreeNotification(this);
+}
+
+String TZelScripter::CurrentModuleName() const {
+  if (FCode->CurrentLine() < 0) return String();
+  TZELModule* m = const_cast<TZELModules&>(FModules).Items(FCode->CurrentModuleIndex());
+  return m ? m->Name : String();
+}
+
+Integer TZelScripter::CurrentLineNumber() const { return FCode->CurrentLine(); }
+
+void TZelScripter::BuildCallStack() {
+  FCallStack.Clear();
+  FCallStack.Scripter = this;
+  const TZELDebugInfo& info = FCode->DebugInfo;
+  Integer top = info.Count();
+  // Each frame, from the top: the routine, the index of its CALL, the argument
+  // count k, then the k argument values (the first argument nearest the top).
+  while (top >= 3) {
+    const Integer sub = Integer(info.Items(top));
+    const Integer callN = Integer(info.Items(top - 1));
+    const Integer k = Integer(info.Items(top - 2));
+    if (k < 0 || top - 3 - k < 0) break;
+    TCallStackRecord& r = FCallStack.Add();
+    for (Integer i = 1; i <= k; ++i)
+      r.Parameters.push_back(ValueToText(*reinterpret_cast<const Variant*>(info.Items(top - 2 - i))));
+    r.ProcName = FSymbols->NameText(sub);
+    const Integer savedN = FCode->N;
+    FCode->N = callN;
+    r.LineNumber = CurrentLineNumber();
+    r.ModuleName = CurrentModuleName();
+    FCode->N = savedN;
+    top -= k + 3;
+  }
+}
+
+bool ZelDiagnosticDumps = false;
+
+void DumpClassList(TZELClassList& Classes, TZELSymbolTable& Symbols, const String& FileName) {
+  auto out = std::make_unique<TStringList>();
+  auto num = [](Integer V) { return Format(u"%4d", {V}); };
+  // A host member's name comes from its definition; a dump never fails on one.
+  auto nameOf = [&](Integer Id) {
+    try {
+      return Id != 0 ? Symbols.NameText(Id) : String();
+    } catch (const Exception&) {
+      return String();
+    }
+  };
+  for (Integer i = 0; i < Classes.Count(); ++i) {
+    TZELClassRec& c = *Classes.Items(i);
+    out->Add(String());
+    out->Add(c.Name + u"[" + num(c.Id) + u"]" + String(35, u'*'));
+    if (!c.AncestorName.empty()) {
+      TZELClassRec* a = Classes.FindByName(c.AncestorName);
+      out->Add(u"Ancestor: " + c.AncestorName + u"[" + num(a ? a->Id : 0) + u"]");
+    }
+    if (!c.OwnerName.empty()) {
+      TZELClassRec* o = Classes.FindByName(c.OwnerName);
+      out->Add(u"Owner: " + c.OwnerName + u"[" + num(o ? o->Id : 0) + u"]");
+    }
+    auto marks = [&](const TZELMemberRec& M) {
+      String s;
+      if (M.Flags & 8) s += u" static";
+      if (M.Id > 0 && !Symbols.HostBound(M.Id)) s += u" [SOURCE]";
+      return s;
+    };
+    auto kindOf = [&](const TZELMemberRec& M) { return M.Id > 0 ? Symbols.Kind(M.Id) : KindNONE; };
+    auto isNested = [&](const TZELMemberRec& M) {
+      return kindOf(M) == KindTYPE && Classes.FindById(M.Id) != nullptr;
+    };
+    out->Add(u"Fields:");
+    for (const TZELMemberRec& m : c.Members)
+      if (kindOf(m) == KindVAR || kindOf(m) == KindCONST)
+        out->Add(u"[" + num(m.Id) + u"]" + nameOf(m.Id) + u" Init: " + IntToStr(m.InitN) + marks(m));
+    out->Add(u"Methods:");
+    for (const TZELMemberRec& m : c.Members)
+      if (kindOf(m) == KindSUB) out->Add(u"[" + num(m.Id) + u"]" + nameOf(m.Id) + marks(m));
+    out->Add(u"Properties:");
+    for (const TZELMemberRec& m : c.Members)
+      if (kindOf(m) == KindPROP || m.Id < 0)
+        out->Add(u"[" + num(m.Id) + u"]" + FitRight(nameOf(m.Id), 10) + u" ReadID = [" +
+                 num(m.ReadId) + u"]" + FitRight(nameOf(m.ReadId), 10) + u" WriteID = [" + num(m.WriteId) + u"]" +
+                 FitRight(nameOf(m.WriteId), 10) + ((m.Flags & 8) ? u" static" : u"") +
+                 (m.Id < 0 ? u" imported" : u"") + (m.Id > 0 && !Symbols.HostBound(m.Id) ? u" [SOURCE]" : u""));
+    out->Add(u"Nested classes:");
+    for (const TZELMemberRec& m : c.Members)
+      if (isNested(m)) out->Add(u"[" + num(m.Id) + u"]" + nameOf(m.Id) + ((m.Flags & 8) ? u" static" : u""));
+  }
+  out->SaveToFile(FileName);
+}
+
+void TZelScripter::DumpAll() {
+  if (!ZelDiagnosticDumps) return;
+  // Diagnostics never break the work they describe.
+  try {
+    FSymbols->Dump(u"SymbolTable.dmp");
+    FCode->Dump(u"Code.dmp");
+    DumpClassList(FContext.ClassList, *FSymbols, u"ClassList.dmp");
+    FModules.Dump(u"modules.dmp");
+    if (GlobalDefinitions) GlobalDefinitions->DumpToFile(u"DefinitionList.dmp");
+    // The names left to the run: each EVAL WITH still in the code.
+    auto unresolved = std::make_unique<TStringList>();
+    for (Integer i = 1; i <= FCode->Card; ++i)
+      if (FCode->Item(i).Op == OP_EVAL_WITH)
+        unresolved->Add(Format(u"%5d ", {i}) + FSymbols->NameText(FCode->Item(i).Res));
+    unresolved->SaveToFile(u"unresolved.dmp");
+  } catch (const Exception&) {
+  }
+}
+
+TZELMethodDefinition* TZelScripter::ExternalRoutine(Integer SubId) {
+  auto it = FExternals.find(SubId);
+  if (it == FExternals.end()) return nullptr;
+  if (!it->second.Definition) RaiseScriptFailure(it->second.Failure);
+  return it->second.Definition.get();
+}
+
+void TZelScripter::BindExternalCalls() {
+  TZELSymbolTable& T = *FSymbols;
+  std::unordered_map<Integer, Integer> holders;  // routine -> variable holding its delegate
+  for (Integer i = 1; i <= FCode->Card; ++i) {
+    TZelInstruction& I = FCode->Item(i);
+    if (I.Op != OP_CALL || I.Arg1 <= 0 || !FExternals.count(I.Arg1)) continue;
+    Integer& h = holders[I.Arg1];
+    if (!h) {
+      h = T.AddValue(T.RoutineDelegate(I.Arg1), true);
+      T.SetName(h, u"$$" + T.NameText(I.Arg1));
+      T.SetDeclaredGlobal(h, 1);
+    }
+    I.Alt = h;
+  }
+}
+
+void TZelScripter::MakeRoutineDelegate(Integer SubId, Variant& V) {
+  const Variant& entryValue = *Dereference(FSymbols->ValueSlot(SubId));
+  const Integer entry = entryValue.VType == varInteger ? entryValue.VInteger : 0;
+  if (entry == 0 && !FExternals.count(SubId)) {
+    // An external routine: bound to its library now; a failure is kept for
+    // the first call, so a script that never calls it still runs.
+    const Integer lib = FSymbols->LibraryNameId(SubId);
+    if (lib <= FSymbols->Count() && !FSymbols->NameText(lib).empty()) {
+      TExternalRoutine& x = FExternals[SubId];
+      x.Definition = std::make_unique<TZELMethodDefinition>();
+      x.Definition->Name = FSymbols->NameText(SubId);
+      try {
+        BindToDll(*x.Definition, *this, SubId, [this](const String& Dll, const String& Proc, void*& Address) {
+          if (FOnLoadDll) FOnLoadDll(this, Dll, Proc, Address);
+        });
+      } catch (const Exception& E) {
+        x.Definition.reset();
+        x.Failure = E.Message;
+      }
+    }
+  }
+  // A method value without Self, living as long as the compiled script, named
+  // like the routine; it remembers the routine's entry.
+  V = MakeMethodValue(*this, SubId, Variant());
+  TZELScriptObject* o = ValueToObject(V);
+  o->Collectable = 0;
+  if (auto* d = dynamic_cast<TZELDelegate*>(o->Instance)) d->CodeEntry = entry;
+  o->PutProperty(Names()->Add(u"Name"), Variant(FSymbols->NameText(SubId)));
+}
+
+void TZelScripter::DoDefine(const String& Name) {
+  if (FOnDefine) FOnDefine(this, Name);
+}
+
 void TZelScripter::Notification(TComponent* AComponent, TOperation Operation) {
   TZELBaseScripter::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
   FEventHandlers->InstanceRemoved(AComponent);
+  for (Integer i = 1; i < FDefinitions.Count(); ++i)
+    if (auto* o = dynamic_cast<TZELObjectDefinition*>(FDefinitions.Records(i)); o && o->Instance == AComponent)
+      o->Instance = nullptr;
   // Its wrapper no longer stands for it: a later object at the same address
   // gets a wrapper of its own.
   auto it = FHostWrappers.find(AComponent);

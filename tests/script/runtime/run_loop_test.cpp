@@ -694,7 +694,11 @@ TEST(Handlers, AJumpOutsideTheCodeEndsTheRunWithAFailure) {
 }
 
 TEST(Handlers, UnknownOpcodeEndsTheRunWithAFailure) {
+  // An opcode whose handler nobody registered (one is taken away for the test).
+  const TZelOpcodeHandler saved = DefaultOpcodeHandler(OP_GET_NEXT_PROP);
+  RegisterOpcodeHandler(OP_GET_NEXT_PROP, nullptr);
   TScriptMachine M;
+  RegisterOpcodeHandler(OP_GET_NEXT_PROP, saved);
   M.E(OP_GET_NEXT_PROP);
   M.Finish();
   M.Start();

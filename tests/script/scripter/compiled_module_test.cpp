@@ -150,4 +150,45 @@ TEST(CompiledModules, RawVariantsMayNotCarryPointers) {
   EXPECT_THROW(ReadVariantValue(&s, v), EReadError);
 }
 
+// After a compiled module's header is read, the host may give its source text
+// and read data of its own behind the header, and the record still loads.
+class THeaderLog : public TObject {
+  ZEL_DECLARE_CLASS(THeaderLog, TObject)
+
+ public:
+  String Seen;
+  void Source(TObject*, const String& Name, const String&, String& Text) {
+    Seen += u"source " + Name + u";";
+    Text = u"// the unit's own text\r\n";
+  }
+  void Extra(TObject*, TStream* Stream, const String& Name) {
+    Seen += u"extra " + Name + u";";
+    Byte b;
+    Stream->Read(&b, 1);  // the handler's read does not shift the record
+  }
+};
+
+TEST(CompiledModules, HeaderEventsGiveSourceAndExtraData) {
+  TScripterFixture f;
+  THeaderLog log;
+  f.S.FOnLoadSourceCode = Bind(&log, &THeaderLog::Source);
+  f.S.FOnReadExtraData = Bind(&log, &THeaderLog::Extra);
+  f.Add(u"1", u"program Main;\r\nbegin\r\n  print 1;\r\nend.");
+  TStringStream in(CompiledUnit());
+  auto m = std::make_unique<TZELModule>();
+  f.S.LoadCompiledModule(*m, in, false);
+  EXPECT_EQ(StringToUtf8(log.Seen), "source Shapes;extra Shapes;");
+  EXPECT_EQ(StringToUtf8(m->Text), "// the unit's own text\r\n");
+  const Integer at = f.S.Modules().AddModule(m->Name, m->LanguageName);
+  TZELModule* dst = f.S.Modules().Items(at);
+  dst->IsSource = false;
+  dst->Text = m->Text;
+  dst->Image = std::move(m->Image);
+  f.S.RunScript();
+  EXPECT_FALSE(f.S.IsError()) << StringToUtf8(f.S.LastErrorText());
+  EXPECT_EQ(StringToUtf8(f.Out), "9\n42\n1\nshapes done\n");
+}
+
 }  // namespace
+
+ZEL_IMPLEMENT_CLASS(THeaderLog, u"compiled_module_test")
