@@ -2,6 +2,7 @@
 
 #include "platform/win/Windows.h"
 #include "script/host/ZEL_ARRAYS.h"
+#include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_REGISTER.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
@@ -176,5 +177,7 @@ void RegisterStandardNamespace() {
   for (Integer i = 0; i < 14; ++i) Constant(vars[i], Variant(Byte(i)));
   const Char* wide[] = {u"varShortInt", u"varByte", u"varWord", u"varLongWord", u"varInt64"};
   for (Integer i = 0; i < 5; ++i) Constant(wide[i], Variant(Byte(16 + i)));
+  // "IUnknown" with its three methods, and IntfRefCount.
+  RegisterStdInterfaces();
   StandardDefinitionCount = GlobalDefinitions->Count();
 }

@@ -50,6 +50,9 @@ class TZELScriptObject : public TObject {
   // it (assigning another or nil releases the old one).
   IInterface* Intf() const { return FIntf; }
   void SetIntf(IInterface* I);
+  // An interface object that a script variable holds (ZEL_INTERFACES.h); one a
+  // call returned is not held until it is first assigned.
+  bool IntfHeld = false;
 
   // Properties: script fields and ad hoc properties, by name id, in the order
   // they were added (a record copy keeps that order).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "script/host/ZEL_ARRAYS.h"
+#include "script/runtime/CODE_HOST.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void HandleAssign(TZELCode& C) {
   }
   const Variant& v = *src;
   if (Variant* r = Target(S, I.Arg1)) {
+    if (r->VType == varScriptObject) ReleaseOverwrittenValue(C, *r, v);
     if (r != &v) *r = v;
   } else {
     Variant copy = v;

@@ -46,6 +46,8 @@ void HandleCreateObject(TZELCode& C) {
   Integer cls = I.Arg1;
   if (cls > 0 && T.Kind(cls) == KindSUB) cls = T.Level(cls);
   TZELClassRec* rec = S.ClassRecOf(cls);
+  // A host type named by a declaration (an interface type) is found by its name.
+  if (!rec && cls >= EngineTypeCount && T.NameId(cls) != 0) rec = S.FindClassByName(T.NameText(cls));
   if (!rec) {
     if (I.Arg1 >= 0 && I.Arg1 <= EngineTypeCount) {
       // A value of a base type needs no object.
@@ -340,6 +342,7 @@ void HandlePutProperty(TZELCode& C) {
   TZELScriptObject* o = ValueToObject(obj);
   if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer k = T.NameId(ref);
+  if (PutVirtualObjectProperty(C, o, k, argc)) return;
   TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
   if (m && (m->Id < 0 || T.Kind(m->Id) == KindPROP))
     if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostDefinitionOfId(C, m->Id))) {

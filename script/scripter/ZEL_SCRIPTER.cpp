@@ -6,6 +6,7 @@
 #include "script/runtime/CODE_ITEMS.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "script/objects/ZEL_INTERFACES.h"
 #include "script/objects/ZEL_PROPS.h"
 #include "script/runtime/CODE_HOST.h"
 
@@ -684,6 +685,7 @@ TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
     o->Instance = CreateInstance(host);
     o->OwnsInstance = o->Instance != nullptr;
     if (o->Instance) FHostWrappers[o->Instance] = o;
+    NotifyInstanceCreated(*this, o->Instance);
   }
   // Fields of the ancestors first, so that a descendant's field of the same name
   // (declared again) keeps its own initial value.
@@ -1004,6 +1006,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   TZELScriptObject* o = ValueToObject(obj);
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer nameId = FSymbols->NameId(Callee);
+  if (CallVirtualObjectMember(C, o, nameId, ArgCount, ResultId)) return true;
   // The member is looked up in the object's own class first: that is what makes
   // a method declared virtual in an ancestor run its override. An inherited
   // call (flag 1) starts at the ancestor of the running method's class.
@@ -1047,6 +1050,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     // The root destructor (Free): a host instance goes with its wrapper, and
     // its events forget it; the variable the object was taken from is emptied.
     if (TObject* instance = o->Instance; instance && instance != o) {
+      NotifyInstanceDestroying(*this, instance);
       FEventHandlers->InstanceRemoved(instance);
       FHostWrappers.erase(instance);
       o->Instance = nullptr;
@@ -1185,7 +1189,12 @@ Integer TZelScripter::ImportHostName(Integer NameId) {
   const String name = Names()->Strings(NameId);
   TZELDefinition* d = FDefinitions.FindDefinition(name, dkAny, nullptr);
   if (!d && GlobalDefinitions) d = GlobalDefinitions->FindDefinition(name, dkAny, nullptr);
-  if (!d || d->Kind == dkClass) return 0;
+  // A host class or type (an interface type, say) named where nothing else is.
+  if (d && (d->Kind == dkClass || d->Kind == dkRTTIType)) {
+    TZELClassRec* c = ImportHostClass(name);
+    return c ? c->Id : 0;
+  }
+  if (!d) return 0;
   TZELClassRec* global = ClassRecOf(TZELSymbolTable::NonameNamespaceId);
   if (!global || !global->FindMember(name)) d->Import(*this);
   global = ClassRecOf(TZELSymbolTable::NonameNamespaceId);
@@ -1279,6 +1288,7 @@ void TZelScripter::RunClassInitializations() {
 }
 
 void TZelScripter::CopyValue(const Variant& V, Variant& Result) {
+  if (CopyInterfaceValue(*this, V, Result)) return;
   TZELScriptObject* o = ValueToObject(V);
   if (o && FHeap.IsAlive(o) && o->ClassRec && o->ClassRec->Kind == 2 && !o->IsClassObject)
     Result = CopyRecordObject(o)->ToValue();
