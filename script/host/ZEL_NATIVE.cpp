@@ -12,6 +12,7 @@
 #include "script/core/BASE_CONSTS.h"
 #include "script/core/BASE_SYNC.h"
 #include "script/core/BASE_TABLES.h"
+#include "script/host/ZEL_ARRAYS.h"
 #include "script/host/ZEL_REGISTER.h"
 #include "script/objects/ZEL_OBJECTS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
@@ -192,10 +193,18 @@ void CheckInvokerFits(const TZELInvoker& Entry, const TZELMethodDefinition& Def)
 Integer SetMaskOf(const Variant& V, const String& SetTypeName) {
   const Variant& v = *Dereference(&V);
   if (VarIsEmpty(v) || VarIsNull(v)) return 0;
+  TZELClassDefinition* c = GlobalDefinitions && !SetTypeName.empty() ? GlobalDefinitions->FindClass(SetTypeName) : nullptr;
   if (VarIsStr(v)) {
-    TZELClassDefinition* c = GlobalDefinitions && !SetTypeName.empty() ? GlobalDefinitions->FindClass(SetTypeName) : nullptr;
     if (!c || !c->SetTypeInfo) RaiseScriptFailure(errIncompatibleTypes);
     return StringToSet(c->SetTypeInfo, VarToStr(v));
+  }
+  if (IsScriptArrayValue(v)) {
+    // A script set: its members must lie in the set type's range.
+    const Integer mask = ArrayToSet(v);
+    PTypeInfo comp = c && c->SetTypeInfo ? GetTypeData(c->SetTypeInfo)->CompType : nullptr;
+    if (comp && GetTypeData(comp)->MaxValue < 31 && (std::uint32_t(mask) >> (GetTypeData(comp)->MaxValue + 1)) != 0)
+      RaiseScriptFailure(errRangeCheck);
+    return mask;
   }
   if (VarIsArray(v)) {
     std::uint32_t mask = 0;
@@ -413,7 +422,13 @@ void NativeArgToVariant(TZelScripter* Scripter, const TZELNativeArg& A, Variant&
     case typeSTRING: case typeSHORTSTRING: case typePCHAR: case typeWIDESTRING: case typePWIDECHAR:
       Dest = Variant(A.S);
       return;
-    case typeSET: Dest = SetValueOf(Integer(std::uint32_t(A.I))); return;
+    case typeSET:
+      // A set reaches the script as a set of its own: a script array of members.
+      if (Scripter)
+        SetToArray(Integer(std::uint32_t(A.I)), *Scripter, Dest);
+      else
+        Dest = SetValueOf(Integer(std::uint32_t(A.I)));
+      return;
     case typeCLASS: Dest = WrapObject(Scripter, static_cast<TObject*>(A.P)); return;
     case typeINTERFACE:
       if (!A.P) {

@@ -187,5 +187,8 @@ void RegisterBasicOperatorHandlers() {
   RegisterOpcodeHandler(OP_NOT, [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNot(R, A); }); });
   RegisterOpcodeHandler(OP_MINUS_UNARY,
                         [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNeg(R, A); }); });
-  RegisterOpcodeHandler(OP_PLUS_UNARY, [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { R = A; }); });
+  // +S of a set (an array value) is a copy of it.
+  RegisterOpcodeHandler(OP_PLUS_UNARY, [](TZELCode& C) {
+    Unary(C, [](Variant& R, const Variant& A) { CopyArrayValue(A, R); });
+  });
 }

@@ -1301,13 +1301,21 @@ TZELScriptObject* TZelScripter::CopyRecordObject(TZELScriptObject* O, Integer De
   // through something else; it ends here rather than exhausting the stack.
   if (Depth > 256) RaiseScriptFailure(errStackOverflow);
   TZELScriptObject* c = FHeap.NewObject(O->ClassRec, 1);
+  // A static array (the compiler's record "__<id>") is a value: its elements
+  // are copied, where a dynamic array field stays shared.
+  const bool staticArray = O->ClassRec && O->ClassRec->Name.rfind(u"__", 0) == 0;
   for (Integer i = 0; i < O->PropertyCount(); ++i) {
     const Variant& v = *Dereference(&O->PropertyValue(i));
     TZELScriptObject* inner = ValueToObject(v);
-    if (inner && FHeap.IsAlive(inner) && inner->ClassRec && inner->ClassRec->Kind == 2 && !inner->IsClassObject)
+    if (inner && FHeap.IsAlive(inner) && inner->ClassRec && inner->ClassRec->Kind == 2 && !inner->IsClassObject) {
       c->PutProperty(O->PropertyNameId(i), CopyRecordObject(inner, Depth + 1)->ToValue());
-    else
-      c->PutProperty(O->PropertyNameId(i), v);  // an array is copied whole with its bounds
+    } else if (staticArray && IsScriptArrayValue(v)) {
+      Variant copy;
+      CopyArrayValue(v, copy);
+      c->PutProperty(O->PropertyNameId(i), copy);
+    } else {
+      c->PutProperty(O->PropertyNameId(i), v);
+    }
   }
   return c;
 }
