@@ -19,6 +19,7 @@ TZelScripter::TZelScripter(TComponent* AOwner)
       FSearchPathesList(new TStringList()),
       FEventHandlers(std::make_unique<TZELEventHandlerList>()) {
   FSearchPathesList->SetOnChange(Bind(this, &TZelScripter::SearchPathesChanged));
+  FHeap.Scripter = this;
   FSymbols = std::make_unique<TZELSymbolTable>(this);
   FCode = std::make_unique<TZELCode>(this, FSymbols.get());
   FContext.Bind(this, FSymbols.get(), FCode.get());
@@ -709,7 +710,7 @@ TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
         init = *Dereference(FSymbols->ValueSlot(m.Id));
         FSymbols->ClearValue(m.Id);
       }
-      o->PutProperty(FSymbols->NameId(m.Id), init);
+      o->AddProperty(FSymbols->NameId(m.Id), const_cast<TZELMemberRec*>(&m)).Value() = init;
     }
   // Then the most derived Initialize method, once (the storage of a static
   // array's record is made there).
