@@ -317,7 +317,7 @@ void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
   for (Integer i = 1; i <= Card; ++i) {
     TZelInstruction& I = FItems[size_t(i)];
     switch (I.Op) {
-      case OP_CALL: case OP_CREATE_REF: case OP_BEGIN_WITH:
+      case OP_CALL: case OP_CREATE_REF: case OP_BEGIN_WITH: case OP_PRINT:
         if (I.Arg1 == OldId) I.Arg1 = NewId;
         break;
       case OP_EVAL_WITH:

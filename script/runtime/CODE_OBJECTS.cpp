@@ -46,8 +46,25 @@ void HandleCreateObject(TZELCode& C) {
   Integer cls = I.Arg1;
   if (cls > 0 && T.Kind(cls) == KindSUB) cls = T.Level(cls);
   TZELClassRec* rec = S.ClassRecOf(cls);
-  // A host type named by a declaration (an interface type) is found by its name.
-  if (!rec && cls >= EngineTypeCount && T.NameId(cls) != 0) rec = S.FindClassByName(T.NameText(cls));
+  // A host type is found by its name: an interface variable gets its (empty)
+  // interface object; for a host class, T.Create calls the constructor on the
+  // class, and a class-typed variable starts as nil.
+  if (!rec && cls >= EngineTypeCount && T.NameId(cls) != 0) {
+    rec = S.FindClassByName(T.NameText(cls));
+    if (rec && rec->Kind == 1) {
+      const bool constructs = C.N < C.Card && C.Item(C.N + 1).Op == OP_CREATE_REF && C.Item(C.N + 1).Arg1 == I.Res;
+      if (!constructs) {
+        I.Op = OP_NOP;
+        return;
+      }
+      if (I.Res > 0) {
+        T.SetKind(I.Res, KindVAR);
+        T.PutValue(I.Res, S.ClassObjectValue(rec));
+      }
+      ++C.N;
+      return;
+    }
+  }
   if (!rec) {
     if (I.Arg1 >= 0 && I.Arg1 <= EngineTypeCount) {
       // A value of a base type needs no object.
@@ -173,7 +190,8 @@ void HandleCreateRef(TZELCode& C) {
   TZelInstruction& I = C.Current();
   const Integer a = I.Arg1;
   Variant v;
-  if (a > 0 && T.Kind(a) == KindTYPE) {
+  // A class: a script one, or a host class (a negative id) imported by name.
+  if (a != 0 && T.Kind(a) == KindTYPE) {
     TZELClassRec* rec = ScripterOf(C).ClassRecOf(a);
     if (!rec) RaiseScriptFailure(errClassNotFound, {T.NameText(a)});
     v = ScripterOf(C).ClassObjectValue(rec);

@@ -1151,6 +1151,21 @@ TZELDefinition* TZelScripter::DefinitionAt(Integer Index) {
   return GlobalDefinitions && Index < GlobalDefinitions->Count() ? GlobalDefinitions->Records(Index) : nullptr;
 }
 
+Integer TZelScripter::DefinitionKind(Integer Index) {
+  TZELDefinition* d = DefinitionAt(Index);
+  if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
+  switch (d->Kind) {
+    case dkConstant: return KindHCONST;
+    case dkVariable: return KindHVAR;
+    case dkObject: case dkVirtualObject: return KindHOBJECT;
+    case dkInterfaceVar: return KindHINTF;
+    case dkMethod: return KindSUB;
+    case dkProperty: return KindPROP;
+    case dkClass: case dkRTTIType: return KindTYPE;
+    default: return KindVAR;
+  }
+}
+
 Variant* TZelScripter::DefinitionValueSlot(Integer Index) {
   TZELDefinition* d = DefinitionAt(Index);
   if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);

@@ -258,6 +258,8 @@ class TZelScripter : public TZELBaseScripter {
   // global list, below 0 (negated) in this scripter's own list.
   TZELDefinition* DefinitionAt(Integer Index);
   Variant* DefinitionValueSlot(Integer Index) override;
+  // The symbol kind a host id (minus a definition's index) stands for.
+  Integer DefinitionKind(Integer Index) override;
   void GetDefinitionValue(Integer Index, Variant& V) override;
   void PutDefinitionValue(Integer Index, const Variant& V) override;
   // Makes the host definition without owner named NameId visible to the script

@@ -211,3 +211,79 @@ TEST(VirtualObjects, WithoutHandlersTheScriptFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host class whose instances scripts make and free.
+class TTally : public TObject {
+  ZEL_DECLARE_CLASS(TTally, TObject)
+
+ public:
+  static inline Integer Alive = 0;
+  Integer Value = 0;
+  TTally() { ++Alive; }
+  ~TTally() override { --Alive; }
+};
+class TTallyOwned : public TTally {
+  ZEL_DECLARE_CLASS(TTallyOwned, TTally)
+};
+
+}  // namespace
+
+ZEL_IMPLEMENT_CLASS(TTally, u"host_interfaces_test")
+ZEL_IMPLEMENT_CLASS(TTallyOwned, u"host_interfaces_test")
+
+namespace {
+
+TTally* NewTally(Integer Start) {
+  auto* t = new TTally();
+  t->Value = Start;
+  return t;
+}
+TTally* NewTallyOwned() { return new TTallyOwned(); }
+
+// Records the scripter's instance events.
+class TInstanceLog : public TObject {
+  ZEL_DECLARE_CLASS(TInstanceLog, TObject)
+
+ public:
+  std::vector<String> Lines;
+  void Created(TObject*, TObject* Instance) { Lines.push_back(u"create " + Instance->ClassName()); }
+  void Destroying(TObject*, TObject* Instance) {
+    Lines.push_back(u"destroy " + Instance->ClassName() + u" " + IntToStr(static_cast<TTally*>(Instance)->Value));
+  }
+};
+
+}  // namespace
+
+ZEL_IMPLEMENT_CLASS(TInstanceLog, u"host_interfaces_test")
+
+namespace {
+
+TEST(HostInstanceEvents, ConstructorsAndDestructorsReportTheirInstances) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    RegisterClassType(TTally::StaticClass(), -1);
+    RegisterMethod(TTally::StaticClass(), u"constructor Create(Start: Integer);", HostRoutine(&NewTally));
+    RegisterClassType(TTallyOwned::StaticClass(), -1);
+    RegisterMethod(TTallyOwned::StaticClass(), u"constructor Create;", HostRoutine(&NewTallyOwned));
+    RegisterMethod(TTallyOwned::StaticClass(), u"destructor Destroy;", nullptr);
+  }
+  TScripterFixture F;
+  TInstanceLog log;
+  F.S.FOnDelphiInstanceCreate = Bind(&log, &TInstanceLog::Created);
+  F.S.FOnDelphiInstanceDestroy = Bind(&log, &TInstanceLog::Destroying);
+  const Integer alive = TTally::Alive;
+  // The root destructor (Free) and a registered one both report the instance
+  // before it goes.
+  EXPECT_EQ(F.Run(u"var a: TTally; b: TTallyOwned;\n"
+                  u"begin b := TTallyOwned.Create; b.Destroy;\n"
+                  u"a := TTally.Create(7); print(a.ClassName); a.Free; end."),
+            u"TTally\n");
+  EXPECT_EQ(log.Lines, (std::vector<String>{u"create TTallyOwned", u"destroy TTallyOwned 0", u"create TTally",
+                                            u"destroy TTally 7"}));
+  EXPECT_EQ(TTally::Alive, alive);
+}
+
+}  // namespace
