@@ -120,11 +120,11 @@ TEST(HostInterfaces, ScriptsCallInterfacesAndCountReferences) {
       // QueryInterface by the type or by the id's text; _AddRef and _Release.
       {"var c: ICounter; r: IResettable; n: INotImplemented; u: IUnknown;\n"
        "begin c := GetCounter(); c.Next; c.Next;\n"
-       "print(c.QueryInterface('{6A1B0C02-1111-4222-8333-444455556602}', r)); r.Reset; print(c.Next);\n"
-       "print(c.QueryInterface('{6A1B0C03-1111-4222-8333-444455556603}', n));\n"
+       "print(c.QueryInterface('{6A1B0C02-1111-4222-8333-444455556602}', r) = S_OK); r.Reset; print(c.Next);\n"
+       "print(c.QueryInterface('{6A1B0C03-1111-4222-8333-444455556603}', n) = E_NOINTERFACE);\n"
        "print(r.QueryInterface('{00000000-0000-0000-C000-000000000046}', u)); print(IntfRefCount(c));\n"
        "print(c._AddRef - 1 = c._Release); end.",
-       "0\n1\n-2147467262\n0\n4\nTrue\n"},
+       "True\n1\nTrue\n0\n4\nTrue\n"},
   };
   for (const auto& c : cases) {
     TInterfaceFixture F;
