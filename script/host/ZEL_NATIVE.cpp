@@ -305,7 +305,6 @@ void VariantToNativeArg(TZelScripter* Scripter, const Variant& Source, Integer T
                         TZELNativeArg& A) {
   const Variant& v = *Dereference(&Source);
   A.TypeId = TypeId;
-  A.TypeName = TypeName;
   switch (TypeId) {
     case typeVOID:
       // The argument's own type decides, for this call only.
@@ -435,8 +434,8 @@ void NativeArgToVariant(TZelScripter* Scripter, const TZELNativeArg& A, Variant&
         Dest.Clear();
         return;
       }
-      if (!Scripter) RaiseScriptFailure(errClassNotImported, {A.TypeName});
-      Dest = WrapInterface(*Scripter, static_cast<IInterface*>(A.P), A.TypeName);
+      if (!Scripter) RaiseScriptFailure(errClassNotImported, {A.TypeName ? *A.TypeName : String()});
+      Dest = WrapInterface(*Scripter, static_cast<IInterface*>(A.P), A.TypeName ? *A.TypeName : String());
       return;
     case typeCLASSREF: case typePOINTER:
       if (A.P && IsObjectInstance(A.P)) Dest = WrapObject(Scripter, static_cast<TObject*>(A.P));
@@ -1019,8 +1018,10 @@ void InvokeHostDefinition(TZelScripter* Scripter, TZELMethodDefinition& Def, TOb
   TZELNativeArg result;
   result.TypeId = size_t(n) < Def.ParamTypes.size() ? RecordOrType(Def, size_t(n), Def.ParamTypes[size_t(n)]) : 0;
   result.TypeName = size_t(n) < Def.ParamTypeNames.size() && !Def.ParamTypeNames[size_t(n)].empty()
-                        ? Def.ParamTypeNames[size_t(n)]
-                        : Def.TypeName;
+                        ? &Def.ParamTypeNames[size_t(n)]
+                        : &Def.TypeName;
+  for (Integer j = 0; j < n && size_t(j) < Def.ParamTypeNames.size(); ++j)
+    native[size_t(j)].TypeName = &Def.ParamTypeNames[size_t(j)];
   if (Def.Invoker && Def.IsInterfaceMethod) {
     Def.Invoker->InvokeOn(Intf, native.data(), n, result);
   } else if (Def.Invoker && Def.HasSelfParam) {

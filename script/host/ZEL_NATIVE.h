@@ -75,7 +75,8 @@ struct TZELNativeArg {
   String S;            // strings and characters
   Variant V;           // VARIANT, OLEVARIANT, open arrays (a variant array)
   std::vector<Byte> Bytes;  // records
-  String TypeName;          // the declared type's name (interfaces, sets)
+  // The declared type's name (interfaces), owned by the definition; may be nil.
+  const String* TypeName = nullptr;
 };
 
 // The C++ side of a registered method or routine.

@@ -191,7 +191,8 @@ void HandleCreateRef(TZELCode& C) {
   const Integer a = I.Arg1;
   Variant v;
   // A class: a script one, or a host class (a negative id) imported by name.
-  if (a != 0 && T.Kind(a) == KindTYPE) {
+  const TZELDefinition* host = a < 0 ? HostDefinitionOfId(C, a) : nullptr;
+  if ((a > 0 && T.Kind(a) == KindTYPE) || (host && host->Kind == dkClass)) {
     TZELClassRec* rec = ScripterOf(C).ClassRecOf(a);
     if (!rec) RaiseScriptFailure(errClassNotFound, {T.NameText(a)});
     v = ScripterOf(C).ClassObjectValue(rec);
