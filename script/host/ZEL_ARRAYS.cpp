@@ -44,7 +44,7 @@ TZELArray::TZELArray(const std::vector<Integer>& Bounds, Integer AElemTypeId) {
 
 void TZELArray::RegisterMembers() {
   Published<TZELArray>()
-      .Property(u"Owner", &TZELArray::GetOwner, &TZELArray::SetOwner)
+      .Property(u"Owner", &TZELArray::GetOwnerValue, &TZELArray::SetOwnerValue)
       .Property(u"DimCount", &TZELArray::GetDimCount, &TZELArray::SetDimCount)
       .Property(u"Length", &TZELArray::GetLength, &TZELArray::SetLength);
 }

@@ -55,8 +55,8 @@ class TZELArray : public TZELValueContainer {
   // A script write of the published DimCount: only the present number passes.
   void SetDimCount(Integer N);
 
-  Variant GetOwner() const { return Owner; }
-  void SetOwner(Variant V) { Owner = V; }
+  Variant GetOwnerValue() const { return Owner; }
+  void SetOwnerValue(Variant V) { Owner = V; }
   Integer GetDimCount() const { return DimCount; }
 
   void ClearIndexes() { Indexes.clear(); }

@@ -57,11 +57,11 @@ TEST(ArraysInScripts, StaticDynamicAndMultiDimensional) {
       {"var a: array of Integer;\nbegin SetLength(a, 2, 2);\nprint(a[1, 1, 1]);\nend.",
        "error: Too many parameters @3"},
       // Published members: DimCount and Length read; Length written resizes; a
-      // DimCount that is not the array's own is refused.
+      // DimCount that is not the array's own is refused; Owner keeps a value.
       {"var a: array of Integer;\n"
        "begin SetLength(a, 3, 2); print(a.DimCount); print(a.Length); a.Length := 5; print(Length(a));\n"
-       "print(High(a, 2)); a.DimCount := 2; end.",
-       "2\n3\n5\n1\n"},
+       "print(High(a, 2)); a.DimCount := 2; a.Owner := 'me'; print(a.Owner); end.",
+       "2\n3\n5\n1\nme\n"},
       {"var a: array of Integer;\nbegin SetLength(a, 3, 2);\na.DimCount := 1;\nend.", "error: Incompatible types @3"},
   };
   RunTable(cases, std::size(cases));
