@@ -332,6 +332,14 @@ void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
       case OP_ASSIGN_ADDRESS:
         if (I.Arg2 == OldId) I.Arg2 = NewId;
         break;
+      // Operators read both operands (a unary one has none in Arg2).
+      case OP_PLUS: case OP_MINUS: case OP_MULT: case OP_DIVIDE: case OP_DIV: case OP_MOD: case OP_POWER:
+      case OP_LEFT_SHIFT: case OP_RIGHT_SHIFT: case OP_UNSIGNED_RIGHT_SHIFT: case OP_AND: case OP_OR: case OP_XOR:
+      case OP_EQ: case OP_NE: case OP_LT: case OP_GT: case OP_LE: case OP_GE: case OP_ID: case OP_NID:
+      case OP_NOT: case OP_MINUS_UNARY: case OP_PLUS_UNARY:
+        if (I.Arg1 == OldId) I.Arg1 = NewId;
+        if (I.Arg2 == OldId) I.Arg2 = NewId;
+        break;
       // An element store names its target, and each argument pushed names its
       // callee.
       case OP_PUT_PROPERTY:

@@ -42,6 +42,13 @@ TZELArray::TZELArray(const std::vector<Integer>& Bounds, Integer AElemTypeId) {
     for (Variant& v : FData) ConvertInto(Variant(), v);
 }
 
+void TZELArray::RegisterMembers() {
+  Published<TZELArray>()
+      .Property(u"Owner", &TZELArray::GetOwnerValue, &TZELArray::SetOwnerValue)
+      .Property(u"DimCount", &TZELArray::GetDimCount, &TZELArray::SetDimCount)
+      .Property(u"Length", &TZELArray::GetLength, &TZELArray::SetLength);
+}
+
 TZELArray::~TZELArray() {
   for (Variant& v : FData) Release(v);
 }
@@ -181,12 +188,32 @@ Integer TZELArray::LinearIndex(bool Check) const {
   return lin;
 }
 
-Variant* TZELArray::ElementPtr() { return &FData[size_t(LinearIndex(true))]; }
+TZELArray* TZELArray::NestedTarget() {
+  if (Integer(Indexes.size()) <= DimCount || DimCount == 0) return nullptr;
+  std::vector<Integer> rest(Indexes.begin() + DimCount, Indexes.end());
+  Indexes.resize(size_t(DimCount));
+  TZELArray* inner = ValueToArray(FData[size_t(LinearIndex(true))]);
+  if (!inner) {
+    Indexes.insert(Indexes.end(), rest.begin(), rest.end());
+    RaiseScriptFailure(errTooManyParameters);
+  }
+  inner->Indexes = std::move(rest);
+  return inner;
+}
+
+Variant* TZELArray::ElementPtr() {
+  if (TZELArray* inner = NestedTarget()) return inner->ElementPtr();
+  return &FData[size_t(LinearIndex(true))];
+}
 Variant& TZELArray::At(Integer Linear) { return FData[size_t(Linear)]; }
 
-void TZELArray::GetCurrent(Variant& V) { V = *ElementPtr(); }
+void TZELArray::GetCurrent(Variant& V) {
+  if (TZELArray* inner = NestedTarget()) return inner->GetCurrent(V);
+  V = *ElementPtr();
+}
 
 void TZELArray::PutCurrent(const Variant& V) {
+  if (TZELArray* inner = NestedTarget()) return inner->PutCurrent(V);
   Variant* e = ElementPtr();
   if (IsTyped()) {
     Variant t;
@@ -501,10 +528,32 @@ void SetLengthRoutine(TZELMethodBody& B) {
   *target = NewArrayValue(*S, new TZELArray(bounds, 1));
 }
 
+// A static array (array[L..H] of T) is a record of the compiler's, named "__"
+// and its id, that keeps its bounds in the fields L1, H1, L2, H2, ... and its
+// elements in fItems. False for any other value.
+bool StaticArrayBounds(TZELMethodBody& B, const Variant& V, Integer Dim, Integer& Low, Integer& High) {
+  TZELScriptObject* o = ValueToObject(V);
+  auto* S = dynamic_cast<TZelScripter*>(B.Scripter);
+  if (!o || !S || !S->ScriptObjects().IsAlive(o) || !o->ClassRec || o->ClassRec->Kind != 2 ||
+      o->ClassRec->Name.rfind(u"__", 0) != 0)
+    return false;
+  const Integer items = S->Names()->Lookup(u"fItems");
+  if (items < 0 || !o->FindProperty(items)) return false;
+  const Integer l = S->Names()->Lookup(u"L" + IntToStr(Dim)), h = S->Names()->Lookup(u"H" + IntToStr(Dim));
+  Variant* lv = l >= 0 ? o->FindProperty(l) : nullptr;
+  Variant* hv = h >= 0 ? o->FindProperty(h) : nullptr;
+  if (!lv || !hv) RaiseScriptFailure(u"Invalid array dimension " + IntToStr(Dim));
+  Low = VarToInt(*Dereference(lv));
+  High = VarToInt(*Dereference(hv));
+  return true;
+}
+
 void LengthRoutine(TZELMethodBody& B) {
   const Variant& v = Arg(B, 0);
-  Integer n = 0;
-  if (TZELArray* a = ValueToArray(v))
+  Integer n = 0, low = 0, high = 0;
+  if (StaticArrayBounds(B, v, 1, low, high))
+    n = high - low + 1;
+  else if (TZELArray* a = ValueToArray(v))
     n = a->GetLength();
   else if (VarIsArray(v))
     n = VarArrayHighBound(v, 1) - VarArrayLowBound(v, 1) + 1;
@@ -519,7 +568,10 @@ void BoundRoutine(TZELMethodBody& B, bool High) {
   const Variant& v = Arg(B, 0);
   const Integer dim = B.ParamCount > 1 ? LengthArg(Arg(B, 1)) : 1;
   auto badDim = [&] { RaiseScriptFailure(u"Invalid array dimension " + IntToStr(dim)); };
-  if (TZELArray* a = ValueToArray(v)) {
+  Integer low = 0, high = 0;
+  if (StaticArrayBounds(B, v, dim, low, high)) {
+    B.Result.SetAsInteger(High ? high : low);
+  } else if (TZELArray* a = ValueToArray(v)) {
     if (dim < 1 || dim > std::max<Integer>(a->DimCount, 1)) badDim();
     B.Result.SetAsInteger(High ? (a->DimCount > 0 ? a->LengthOf(dim) - 1 : -1) : 0);
   } else if (VarIsArray(v)) {

@@ -30,6 +30,9 @@ class TZELArray : public TZELValueContainer {
   // Bounds are the upper bounds of the dimensions (each dimension runs from 0).
   TZELArray(const std::vector<Integer>& Bounds, Integer AElemTypeId);
   ~TZELArray() override;
+  // Owner, DimCount and Length are published: scripts read them, a write of
+  // Length resizes, a write of DimCount other than the present number is refused.
+  static void RegisterMembers();
 
   Integer Count = 1;
   Integer DimCount = 0;
@@ -51,6 +54,10 @@ class TZELArray : public TZELValueContainer {
   Integer LengthOf(Integer D) const;
   // A script write of the published DimCount: only the present number passes.
   void SetDimCount(Integer N);
+
+  Variant GetOwnerValue() const { return Owner; }
+  void SetOwnerValue(Variant V) { Owner = V; }
+  Integer GetDimCount() const { return DimCount; }
 
   void ClearIndexes() { Indexes.clear(); }
   Integer AddIndex(Integer I) {
@@ -76,6 +83,10 @@ class TZELArray : public TZELValueContainer {
 
  private:
   Integer LinearIndex(bool Check) const;
+  // More indexes than dimensions on an array of arrays: the element the first
+  // DimCount indexes name is an array, which the others index (a[i, j] is
+  // a[i][j]); nullptr when the current indexes are no more than DimCount.
+  TZELArray* NestedTarget();
   void ConvertInto(const Variant& Src, Variant& Dst) const;
   void Release(Variant& V);
   void ResizeTo(const std::vector<Integer>& NewLengths);

@@ -48,15 +48,16 @@ void FreeGlobalDefinitions() {
   StandardDefinitionCount = 0;
 }
 
-namespace {
-
-String OwnerFullName(const TZELDefinition* D) { return D ? D->FullName() : String(u"nil"); }
-
 String GuidText(const TGUID& G) {
   return LowerCase(Format(u"{%.8x-%.4x-%.4x-%.2x%.2x-%.2x%.2x%.2x%.2x%.2x%.2x}",
                 {Integer(G.D1), Integer(G.D2), Integer(G.D3), Integer(G.D4[0]), Integer(G.D4[1]), Integer(G.D4[2]),
                  Integer(G.D4[3]), Integer(G.D4[4]), Integer(G.D4[5]), Integer(G.D4[6]), Integer(G.D4[7])}));
 }
+
+namespace {
+
+String OwnerFullName(const TZELDefinition* D) { return D ? D->FullName() : String(u"nil"); }
+
 
 // The member id a definition is imported under: its host id for the
 // process-wide list; for a scripter's own list, a symbol of the scripter whose
@@ -191,6 +192,17 @@ String TZELVirtualObjectDefinition::DumpLine() const {
   return u"Virtual Object =" + FullName() + u" Index =" + IntToStr(Index);
 }
 
+void TZELVirtualObjectDefinition::Import(TZelScripter& S) {
+  TZELClassRec* holder = HolderOf(*this, S);
+  TZELScriptObject* o = ValueToObject(Value);
+  if (!o || !S.ScriptObjects().IsAlive(o) || o->Instance != this) {
+    o = S.ScriptObjects().NewObject(nullptr, 0);
+    o->Instance = this;
+    Value = o->ToValue();
+  }
+  holder->AddMember(ImportedId(*this, S, KindHOBJECT), Name, Flags);
+}
+
 String TZELInterfaceVarDefinition::DumpLine() const {
   return u"InterfaceVar =" + FullName() + u" Index =" + IntToStr(Index);
 }
@@ -311,6 +323,9 @@ TZELMethodDefinition* TZELDefinitionList::AddMethod(const String& Name, TZELClas
 
 TZELMethodDefinition* TZELDefinitionList::AddInterfaceMethod(const String& Name, TZELClassDefinition* Owner,
                                                              const TGUID& Guid, Integer Slot) {
+  // An unknown interface is refused before anything joins the list.
+  TZELClassDefinition* intf = Slot == -1 ? FindInterface(Guid) : nullptr;
+  if (Slot == -1 && !intf) RaiseScriptFailure(errInterfaceNotImported, {GuidText(Guid)});
   TZELMethodDefinition* d = AddMethod(Name, Owner, 0, 5);
   d->IsInterfaceMethod = true;
   d->InterfaceGuid = Guid;
@@ -318,8 +333,6 @@ TZELMethodDefinition* TZELDefinitionList::AddInterfaceMethod(const String& Name,
     d->InterfaceSlot = Slot;
     return d;
   }
-  TZELClassDefinition* intf = FindInterface(Guid);
-  if (!intf) RaiseScriptFailure(errInterfaceNotImported, {GuidText(Guid)});
   // The methods of the interface and of its ancestors, counted after each
   // interface's own definition: the new method is the last of them.
   Integer count = 0;

@@ -148,9 +148,14 @@ class TZELObjectDefinition : public TZELDefinition {
   void Import(TZelScripter& Scripter) override;
 };
 
+// An object the host answers for through the scripter's OnVirtualObjectMethodCall
+// and OnVirtualObjectPutProperty (AddVirtualObject, CODE_HOST.h). Its value is
+// the script object that stands for it (made at import; its Instance is the
+// definition).
 class TZELVirtualObjectDefinition : public TZELDefinition {
   ZEL_DECLARE_CLASS(TZELVirtualObjectDefinition, TZELDefinition)
   String DumpLine() const override;
+  void Import(TZelScripter& Scripter) override;
 };
 
 class TZELInterfaceVarDefinition : public TZELDefinition {
@@ -258,6 +263,9 @@ class TZELDefinitionList : public TObject {
   TZELDefinition* AppendAny(TZELDefinition* D);
   std::vector<TZELDefinition*> FItems;
 };
+
+// A GUID as "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" in lower-case hexadecimal.
+String GuidText(const TGUID& G);
 
 // The process-wide list and its companions (created at engine start).
 extern TZELDefinitionList* GlobalDefinitions;

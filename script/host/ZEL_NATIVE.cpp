@@ -12,6 +12,7 @@
 #include "script/core/BASE_CONSTS.h"
 #include "script/core/BASE_SYNC.h"
 #include "script/core/BASE_TABLES.h"
+#include "script/host/ZEL_ARRAYS.h"
 #include "script/host/ZEL_REGISTER.h"
 #include "script/objects/ZEL_OBJECTS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
@@ -192,10 +193,18 @@ void CheckInvokerFits(const TZELInvoker& Entry, const TZELMethodDefinition& Def)
 Integer SetMaskOf(const Variant& V, const String& SetTypeName) {
   const Variant& v = *Dereference(&V);
   if (VarIsEmpty(v) || VarIsNull(v)) return 0;
+  TZELClassDefinition* c = GlobalDefinitions && !SetTypeName.empty() ? GlobalDefinitions->FindClass(SetTypeName) : nullptr;
   if (VarIsStr(v)) {
-    TZELClassDefinition* c = GlobalDefinitions && !SetTypeName.empty() ? GlobalDefinitions->FindClass(SetTypeName) : nullptr;
     if (!c || !c->SetTypeInfo) RaiseScriptFailure(errIncompatibleTypes);
     return StringToSet(c->SetTypeInfo, VarToStr(v));
+  }
+  if (IsScriptArrayValue(v)) {
+    // A script set: its members must lie in the set type's range.
+    const Integer mask = ArrayToSet(v);
+    PTypeInfo comp = c && c->SetTypeInfo ? GetTypeData(c->SetTypeInfo)->CompType : nullptr;
+    if (comp && GetTypeData(comp)->MaxValue < 31 && (std::uint32_t(mask) >> (GetTypeData(comp)->MaxValue + 1)) != 0)
+      RaiseScriptFailure(errRangeCheck);
+    return mask;
   }
   if (VarIsArray(v)) {
     std::uint32_t mask = 0;
@@ -294,7 +303,6 @@ Variant WrapObject(TZelScripter* Scripter, TObject* O) {
 
 void VariantToNativeArg(TZelScripter* Scripter, const Variant& Source, Integer TypeId, const String& TypeName,
                         TZELNativeArg& A) {
-  (void)Scripter;
   const Variant& v = *Dereference(&Source);
   A.TypeId = TypeId;
   switch (TypeId) {
@@ -350,8 +358,16 @@ void VariantToNativeArg(TZelScripter* Scripter, const Variant& Source, Integer T
     case typeSET:
       A.I = std::uint32_t(SetMaskOf(v, TypeName));
       return;
-    case typeCLASS: case typeINTERFACE:
+    case typeCLASS:
       A.P = InstanceOf(v);
+      return;
+    case typeINTERFACE:
+      if (Scripter) {
+        A.P = InterfaceOfValue(*Scripter, v);
+      } else {
+        TZELScriptObject* o = ValueToObject(v);
+        A.P = o ? o->Intf() : nullptr;
+      }
       return;
     case typeCLASSREF: {
       TObject* o = InstanceOf(v);
@@ -405,8 +421,22 @@ void NativeArgToVariant(TZelScripter* Scripter, const TZELNativeArg& A, Variant&
     case typeSTRING: case typeSHORTSTRING: case typePCHAR: case typeWIDESTRING: case typePWIDECHAR:
       Dest = Variant(A.S);
       return;
-    case typeSET: Dest = SetValueOf(Integer(std::uint32_t(A.I))); return;
-    case typeCLASS: case typeINTERFACE: Dest = WrapObject(Scripter, static_cast<TObject*>(A.P)); return;
+    case typeSET:
+      // A set reaches the script as a set of its own: a script array of members.
+      if (Scripter)
+        SetToArray(Integer(std::uint32_t(A.I)), *Scripter, Dest);
+      else
+        Dest = SetValueOf(Integer(std::uint32_t(A.I)));
+      return;
+    case typeCLASS: Dest = WrapObject(Scripter, static_cast<TObject*>(A.P)); return;
+    case typeINTERFACE:
+      if (!A.P) {
+        Dest.Clear();
+        return;
+      }
+      if (!Scripter) RaiseScriptFailure(errClassNotImported, {A.TypeName ? *A.TypeName : String()});
+      Dest = WrapInterface(*Scripter, static_cast<IInterface*>(A.P), A.TypeName ? *A.TypeName : String());
+      return;
     case typeCLASSREF: case typePOINTER:
       if (A.P && IsObjectInstance(A.P)) Dest = WrapObject(Scripter, static_cast<TObject*>(A.P));
       else if (A.P) {
@@ -958,7 +988,7 @@ Integer RecordOrType(const TZELMethodDefinition& Def, size_t K, Integer T) {
 }  // namespace
 
 void InvokeHostDefinition(TZelScripter* Scripter, TZELMethodDefinition& Def, TObject* Instance, Variant* const* Args,
-                          Integer ArgCount, Variant& Result) {
+                          Integer ArgCount, Variant& Result, IInterface* Intf) {
   if (!Def.Invoker && !Def.Address) RaiseScriptFailure(errInternalError);
   std::vector<Variant> defaults;
   std::vector<Variant*> argv(Args, Args + ArgCount);
@@ -987,7 +1017,14 @@ void InvokeHostDefinition(TZelScripter* Scripter, TZELMethodDefinition& Def, TOb
   }
   TZELNativeArg result;
   result.TypeId = size_t(n) < Def.ParamTypes.size() ? RecordOrType(Def, size_t(n), Def.ParamTypes[size_t(n)]) : 0;
-  if (Def.Invoker && Def.HasSelfParam) {
+  result.TypeName = size_t(n) < Def.ParamTypeNames.size() && !Def.ParamTypeNames[size_t(n)].empty()
+                        ? &Def.ParamTypeNames[size_t(n)]
+                        : &Def.TypeName;
+  for (Integer j = 0; j < n && size_t(j) < Def.ParamTypeNames.size(); ++j)
+    native[size_t(j)].TypeName = &Def.ParamTypeNames[size_t(j)];
+  if (Def.Invoker && Def.IsInterfaceMethod) {
+    Def.Invoker->InvokeOn(Intf, native.data(), n, result);
+  } else if (Def.Invoker && Def.HasSelfParam) {
     TZELNativeArg self;
     self.TypeId = typeCLASS;
     self.P = Instance;
@@ -1018,4 +1055,81 @@ void InvokeHostDefinition(TZelScripter* Scripter, TZELMethodDefinition& Def, TOb
     if (k < Def.ParamByRef.size() && Def.ParamByRef[k]) NativeArgToVariant(Scripter, native[k], *Dereference(argv[k]));
   }
   if (result.TypeId != 0) NativeArgToVariant(Scripter, result, Result);
+}
+
+// ---- host interfaces -----------------------------------------------------------------
+
+namespace {
+
+// The slot of the interface method D of interface I: the interface methods of I
+// and of its ancestors that follow each one's definition, D included.
+Integer CountInterfaceSlot(const TZELDefinitionList& L, TZELClassDefinition* I) {
+  Integer count = 0;
+  for (Integer depth = 0; I && depth < 1000; I = I->Ancestor, ++depth)
+    for (Integer k = I->Index + 1; k < L.Count(); ++k) {
+      auto* m = dynamic_cast<TZELMethodDefinition*>(L.Records(k));
+      if (m && m->IsInterfaceMethod && SameGuid(m->InterfaceGuid, I->Guid)) ++count;
+    }
+  return count;
+}
+
+// function IntfRefCount(const I: IUnknown): Integer
+Integer IntfRefCountRoutine(IInterface* I) { return RefCountOf(I); }
+
+}  // namespace
+
+Integer RegisterInterfaceDefinition(PTypeInfo TypeInfo, Integer UserData) {
+  if (!TypeInfo || TypeInfo->Kind != tkInterface) throw Exception(errInternalError);
+  const Integer index = RegisterRTTIType(TypeInfo, UserData);
+  if (TZELClassDefinition* c = GlobalDefinitions->FindClass(TypeInfo->Name)) {
+    c->UserData = UserData;
+    // Every interface descends from IUnknown, whose three methods it has.
+    TZELClassDefinition* unknown = GlobalDefinitions->FindInterface(IID_IUnknown);
+    if (!c->Ancestor && unknown && unknown != c) c->Ancestor = unknown;
+  }
+  return index;
+}
+
+TZELMethodDefinition* RegisterInterfaceMethod(PTypeInfo IntfType, const String& Header,
+                                              std::shared_ptr<TZELInvoker> Entry, Integer UserData) {
+  const TGUID guid = IntfType ? GetTypeData(IntfType)->Guid : TGUID{};
+  TZELClassDefinition* intf = GlobalDefinitions->FindInterface(guid);
+  if (!intf) RaiseScriptFailure(errInterfaceNotImported, {GuidText(guid)});
+  // Parsed once to check before anything joins the list.
+  TPascalParser parser;
+  auto probe = std::make_unique<TZELMethodDefinition>();
+  probe->Header = Header;
+  parser.Definition = probe.get();
+  parser.ParseHeader();
+  if (probe->ParamCount > MaxNativeParams) RaiseScriptFailure(errTooManyParameters);
+  if (Entry) CheckInvokerFits(*Entry, *probe);
+  TZELMethodDefinition* d = GlobalDefinitions->AddMethodFromHeader(Header, Entry.get(), false, intf);
+  d->Invoker = std::move(Entry);
+  d->UserData = UserData;
+  d->IsInterfaceMethod = true;
+  d->InterfaceGuid = guid;
+  d->InterfaceSlot = CountInterfaceSlot(*GlobalDefinitions, intf);
+  return d;
+}
+
+void RegisterStdInterfaces() {
+  TZELClassDefinition* unknown = GlobalDefinitions->AddClassDef(u"IUnknown", nullptr, nullptr);
+  unknown->ClassKind = 4;
+  unknown->Guid = IID_IUnknown;
+  // The three methods are the engine's own (InvokeInterfaceMethod): their
+  // definitions carry the parameter counts and the var flag of QueryInterface.
+  struct {
+    const Char* Name;
+    Integer Params;
+  } methods[] = {{u"QueryInterface", 2}, {u"_AddRef", 0}, {u"_Release", 0}};
+  for (const auto& m : methods) {
+    TZELMethodDefinition* d = GlobalDefinitions->AddInterfaceMethod(m.Name, unknown, IID_IUnknown, -1);
+    d->ParamCount = m.Params;
+    d->ParamTypes.assign(size_t(m.Params) + 1, typeVARIANT);
+    d->ParamTypes.back() = typeINTEGER;
+    d->ParamByRef.assign(size_t(m.Params) + 1, false);
+    if (m.Params == 2) d->ParamByRef[1] = true;
+    d->TypeName = u"Integer";
+  }
+  RegisterRoutine(u"function IntfRefCount(const I: IUnknown): Integer;", HostRoutine(&IntfRefCountRoutine), -1);
 }

@@ -25,6 +25,7 @@
 #include "platform/rtl/Types.h"
 #include "platform/rtl/Units.h"
 #include "script/host/ZEL_DEFINITIONS.h"
+#include "script/objects/ZEL_INTERFACES.h"
 
 class TZelScripter;
 
@@ -75,6 +76,8 @@ struct TZELNativeArg {
   String S;            // strings and characters
   Variant V;           // VARIANT, OLEVARIANT, open arrays (a variant array)
   std::vector<Byte> Bytes;  // records
+  // The declared type's name (interfaces), owned by the definition; may be nil.
+  const String* TypeName = nullptr;
 };
 
 // The C++ side of a registered method or routine.
@@ -86,6 +89,11 @@ class TZELInvoker {
   // Instance is nil for routines and class methods. Args holds Count converted
   // arguments; a var parameter's new value is stored back into its slot.
   virtual void Invoke(TObject* Instance, TZELNativeArg* Args, Integer Count, TZELNativeArg& Result) = 0;
+  // The same call on a host interface (an interface method): by default on the
+  // object that implements it.
+  virtual void InvokeOn(IInterface* Intf, TZELNativeArg* Args, Integer Count, TZELNativeArg& Result) {
+    Invoke(Intf ? dynamic_cast<TObject*>(Intf) : nullptr, Args, Count, Result);
+  }
 };
 // Refuses an entry whose C++ parameter count differs from the header's.
 void CheckInvokerFits(const TZELInvoker& Entry, const TZELMethodDefinition& Def);
@@ -104,6 +112,13 @@ struct IsVector<std::vector<T>> : std::true_type {};
 TObject* CheckedObject(void* P);
 std::vector<Variant> VariantElements(const Variant& V);
 
+// A pointer to an interface type; a class that implements interfaces (every
+// component does) travels as an object.
+template <class T>
+inline constexpr bool IsIntfPointer =
+    std::is_pointer_v<T> && std::is_base_of_v<IInterface, std::remove_cv_t<std::remove_pointer_t<T>>> &&
+    !std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
+
 template <class T>
 Bare<T> ArgAs(TZELNativeArg& A) {
   using U = Bare<T>;
@@ -121,6 +136,13 @@ Bare<T> ArgAs(TZELNativeArg& A) {
     return A.V;
   } else if constexpr (std::is_same_v<U, TClass>) {
     return static_cast<TClass>(A.P);
+  } else if constexpr (IsIntfPointer<U>) {
+    // Interfaces travel as their IInterface address.
+    auto* i = static_cast<IInterface*>(A.P);
+    if (!i) return nullptr;
+    auto* t = dynamic_cast<U>(i);
+    if (!t) RaiseArgMismatch();
+    return t;
   } else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<TObject, std::remove_pointer_t<U>>) {
     TObject* o = CheckedObject(A.P);
     if (!o) return nullptr;
@@ -184,6 +206,8 @@ void StoreArg(TZELNativeArg& A, const T& V) {
     A.V = V;
   } else if constexpr (std::is_same_v<U, TClass>) {
     A.P = const_cast<TClassRec*>(V);
+  } else if constexpr (IsIntfPointer<U>) {
+    A.P = static_cast<IInterface*>(const_cast<std::remove_cv_t<std::remove_pointer_t<U>>*>(V));
   } else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<TObject, std::remove_pointer_t<U>>) {
     A.P = static_cast<TObject*>(V);
   } else if constexpr (IsVector<U>::value) {
@@ -250,6 +274,16 @@ class TMethodInvoker : public TZELInvoker {
     if (!self) RaiseNoInstance();
     CallWith<R, A...>([this, self](auto&&... a) -> R { return (self->*FF)(a...); }, Args, Result,
                       std::index_sequence_for<A...>{});
+  }
+  void InvokeOn(IInterface* Intf, TZELNativeArg* Args, Integer Count, TZELNativeArg& Result) override {
+    if constexpr (std::is_base_of_v<IInterface, C>) {
+      C* self = Intf ? dynamic_cast<C*>(Intf) : nullptr;
+      if (!self) RaiseNoInstance();
+      CallWith<R, A...>([this, self](auto&&... a) -> R { return (self->*FF)(a...); }, Args, Result,
+                        std::index_sequence_for<A...>{});
+    } else {
+      TZELInvoker::InvokeOn(Intf, Args, Count, Result);
+    }
   }
 
  private:
@@ -354,5 +388,31 @@ void CallNativeRoutine(const TZELMethodDefinition& Def, void* Address, TZELNativ
 // their Variants; the result goes to Result. Instance is the object a method
 // runs on (nil for routines). Count errors raise "Not enough parameters" and
 // "Too many parameters".
+// Intf, when given, is the interface an interface method runs on.
 void InvokeHostDefinition(TZelScripter* Scripter, TZELMethodDefinition& Def, TObject* Instance, Variant* const* Args,
-                          Integer ArgCount, Variant& Result);
+                          Integer ArgCount, Variant& Result, IInterface* Intf = nullptr);
+
+// ---- host interfaces ---------------------------------------------------------------
+
+// An interface type declared with the platform's DeclareInterfaceType<I>: its
+// definition (a class of kind 4 under the type's name, with the type's id and
+// parent) and the test QueryInterface asks for its id. Returns the definition's
+// index.
+Integer RegisterInterfaceDefinition(PTypeInfo TypeInfo, Integer UserData);
+template <class I>
+Integer RegisterInterfaceType(PTypeInfo TypeInfo, Integer UserData = 0) {
+  static_assert(std::is_base_of_v<IInterface, I>, "an interface type derives from IInterface");
+  const Integer index = RegisterInterfaceDefinition(TypeInfo, UserData);
+  RegisterInterfaceTest(GetTypeData(TypeInfo)->Guid,
+                        [](IInterface* P) { return P && dynamic_cast<I*>(P) != nullptr; });
+  return index;
+}
+// A method of a registered interface type, from its header, bound to a member
+// function of the interface (HostMethod(&IFoo::Bar)). Its slot is counted after
+// the methods of the interface's ancestors (the three of IUnknown are 1 to 3).
+// Raises "Interface "%s" not imported" for a type that is not registered.
+TZELMethodDefinition* RegisterInterfaceMethod(PTypeInfo IntfType, const String& Header,
+                                              std::shared_ptr<TZELInvoker> Entry, Integer UserData = 0);
+// The root interface "IUnknown" with QueryInterface, _AddRef and _Release, and
+// the routine IntfRefCount (standard namespace).
+void RegisterStdInterfaces();

@@ -6,6 +6,7 @@
 #include "platform/win/Windows.h"
 #include "script/core/BASE_CODE.h"
 #include "script/host/ZEL_ARRAYS.h"
+#include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_REGISTER.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
@@ -342,6 +343,8 @@ void RegisterStandardNamespace() {
   const Char* wide[] = {u"varShortInt", u"varByte", u"varWord", u"varLongWord", u"varInt64"};
   for (Integer i = 0; i < 5; ++i) Constant(wide[i], Variant(Byte(16 + i)));
   RegisterStdRoutine(u"Format", &StdFormat, 2, -1);
+  // "IUnknown" with its three methods, and IntfRefCount.
+  RegisterStdInterfaces();
   StandardDefinitionCount = GlobalDefinitions->Count();
 }
 

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "script/core/BASE_SCRIPTER.h"
+
 ZEL_IMPLEMENT_CLASS(TZELScriptObject, u"ZEL_OBJECTS")
 ZEL_IMPLEMENT_CLASS(TZELScriptObjectList, u"ZEL_OBJECTS")
 ZEL_IMPLEMENT_CLASS(TZELError, u"ZEL_OBJECTS")
@@ -38,24 +40,30 @@ void TZELScriptObject::SetIntf(IInterface* I) {
   if (old) old->_Release();
 }
 
-Variant* TZELScriptObject::FindProperty(Integer NameId) {
+TZELProperty* TZELScriptObject::Find(Integer NameId) {
   if (FProps.size() <= IndexFrom) {
-    for (TProp& p : FProps)
-      if (p.NameId == NameId) return &p.Value;
-    return nullptr;
+    for (TZELProperty& p : FProps)
+      if (p.NameId == NameId) return &p;
+  } else if (auto it = FIndex.find(NameId); it != FIndex.end()) {
+    return &FProps[it->second];
   }
-  auto it = FIndex.find(NameId);
-  return it == FIndex.end() ? nullptr : &FProps[it->second].Value;
+  if (FProps.empty() || !FHeap) return nullptr;
+  // The exact name missed: the same name in another case.
+  const Integer upper = FHeap->UpperNameIdOf(NameId);
+  if (upper <= 0) return nullptr;
+  for (TZELProperty& p : FProps)
+    if (p.UpperNameId == upper) return &p;
+  return nullptr;
 }
 
-Variant* TZELScriptObject::PropertySlot(Integer NameId) {
-  if (Variant* v = FindProperty(NameId)) return v;
-  FProps.push_back({NameId, Variant()});
+TZELProperty& TZELScriptObject::AddProperty(Integer NameId, TZELMemberRec* Member) {
+  if (TZELProperty* p = Find(NameId)) return *p;
+  FProps.emplace_back(this, NameId, FHeap ? FHeap->UpperNameIdOf(NameId) : 0, Member, Variant());
   if (FProps.size() == IndexFrom + 1)
     for (size_t i = 0; i < FProps.size(); ++i) FIndex.emplace(FProps[i].NameId, i);
   else if (FProps.size() > IndexFrom + 1)
     FIndex.emplace(NameId, FProps.size() - 1);
-  return &FProps.back().Value;
+  return FProps.back();
 }
 
 void TZELScriptObject::PutProperty(Integer NameId, const Variant& V) { *PropertySlot(NameId) = *Dereference(&V); }
@@ -73,6 +81,21 @@ TZELScriptObject* ValueToObject(const Variant& V) {
 }
 
 TZELScriptObjectList::~TZELScriptObjectList() { Clear(); }
+
+Integer TZELScriptObjectList::UpperNameIdOf(Integer NameId) {
+  if (!Scripter || NameId <= 0) return 0;
+  if (Scripter->Names() && Scripter->Names()->Count() < FUpperIdsNamesCount) FUpperIds.clear();
+  auto it = FUpperIds.find(NameId);
+  if (it != FUpperIds.end()) return it->second;
+  TZELNameList* names = Scripter->Names();
+  if (!names || NameId >= names->Count()) return 0;
+  // A cleared name list starts its ids again: what was cached is void.
+  if (names->Count() < FUpperIdsNamesCount) FUpperIds.clear();
+  FUpperIdsNamesCount = names->Count();
+  const Integer upper = names->Add(UpperCase(names->Strings(NameId)));
+  FUpperIds.emplace(NameId, upper);
+  return upper;
+}
 
 TZELScriptObject* TZELScriptObjectList::NewObject(TZELClassRec* ClassRec, Integer Collectable) {
   auto* o = new TZELScriptObject(this, ClassRec);

@@ -22,7 +22,33 @@
 #include "script/core/BASE_SYS.h"
 
 class TZELClassRec;
+struct TZELMemberRec;
+class TZELScriptObject;
 class TZELScriptObjectList;
+class TZELBaseScripter;
+
+// One member value of one script object: a field of its class or a property
+// added to the object by a script. Bound to the member record that declares it
+// (nullptr for a property without one). The value is its own (OwnValue);
+// ValuePtr points at it. UpperNameId is the name id of the upper-cased name, by
+// which a lookup that misses the exact name finds the property regardless of
+// case.
+class TZELProperty {
+ public:
+  TZELScriptObject* Owner = nullptr;
+  Integer NameId = 0;
+  Integer UpperNameId = 0;
+  TZELMemberRec* Member = nullptr;
+  Variant OwnValue;
+  Variant* ValuePtr = &OwnValue;
+  TZELProperty(TZELScriptObject* AOwner, Integer ANameId, Integer AUpperNameId, TZELMemberRec* AMember,
+               const Variant& V)
+      : Owner(AOwner), NameId(ANameId), UpperNameId(AUpperNameId), Member(AMember), OwnValue(V) {}
+  TZELProperty(const TZELProperty&) = delete;
+  TZELProperty& operator=(const TZELProperty&) = delete;
+  // The value with references followed.
+  Variant& Value() { return *Dereference(ValuePtr); }
+};
 
 // The next serial (from 1), shared by all scripters of the process.
 Int64 NextObjectSerial();
@@ -50,15 +76,26 @@ class TZELScriptObject : public TObject {
   // it (assigning another or nil releases the old one).
   IInterface* Intf() const { return FIntf; }
   void SetIntf(IInterface* I);
+  // An interface object that a script variable holds (ZEL_INTERFACES.h); one a
+  // call returned is not held until it is first assigned.
+  bool IntfHeld = false;
 
   // Properties: script fields and ad hoc properties, by name id, in the order
-  // they were added (a record copy keeps that order).
+  // they were added (a record copy keeps that order). A lookup tries the exact
+  // name id first, then the same name in any case.
   Integer PropertyCount() const { return Integer(FProps.size()); }
+  TZELProperty& Property(Integer I) { return FProps[size_t(I)]; }
   Integer PropertyNameId(Integer I) const { return FProps[size_t(I)].NameId; }
-  Variant& PropertyValue(Integer I) { return FProps[size_t(I)].Value; }
-  Variant* FindProperty(Integer NameId);
+  Variant& PropertyValue(Integer I) { return *FProps[size_t(I)].ValuePtr; }
+  TZELProperty* Find(Integer NameId);
+  Variant* FindProperty(Integer NameId) {
+    TZELProperty* p = Find(NameId);
+    return p ? p->ValuePtr : nullptr;
+  }
+  // The property (added, empty, bound to Member, when new).
+  TZELProperty& AddProperty(Integer NameId, TZELMemberRec* Member = nullptr);
   // The slot of the property (added, empty, when new).
-  Variant* PropertySlot(Integer NameId);
+  Variant* PropertySlot(Integer NameId) { return AddProperty(NameId).ValuePtr; }
   // Adds the property when new and stores V in it.
   void PutProperty(Integer NameId, const Variant& V);
   bool HasProperty(Integer NameId) { return FindProperty(NameId) != nullptr; }
@@ -66,16 +103,12 @@ class TZELScriptObject : public TObject {
   Variant ToValue() const;
 
  private:
-  struct TProp {
-    Integer NameId;
-    Variant Value;
-  };
   TZELScriptObjectList* FHeap;
   Int64 FSerial;
   IInterface* FIntf = nullptr;
   // Addresses are handed out: never erase from it. Objects have few
   // properties, so they are searched in place; a map joins past IndexFrom.
-  std::deque<TProp> FProps;
+  std::deque<TZELProperty> FProps;
   static constexpr size_t IndexFrom = 16;
   std::unordered_map<Integer, size_t> FIndex;
 };
@@ -89,6 +122,11 @@ class TZELScriptObjectList : public TObject {
   ~TZELScriptObjectList() override;
 
   TZELScriptObject* NewObject(TZELClassRec* ClassRec, Integer Collectable);
+  // The scripter whose name list gives the upper-cased name ids (without one,
+  // names match exactly only).
+  TZELBaseScripter* Scripter = nullptr;
+  // The name id of NameId's text upper-cased (added to the name list when new).
+  Integer UpperNameIdOf(Integer NameId);
   bool IsAlive(const TZELScriptObject* O) const { return O && FLive.count(O) != 0; }
   bool IsAliveValue(const Variant& V) const;
   // Frees the object when it is one of this heap's live objects; anything else
@@ -119,6 +157,8 @@ class TZELScriptObjectList : public TObject {
   // Live objects and their place in FOrder.
   std::unordered_map<const TZELScriptObject*, size_t> FLive;
   size_t FHoles = 0;
+  std::unordered_map<Integer, Integer> FUpperIds;
+  Integer FUpperIdsNamesCount = 0;
 };
 
 // A host instance that holds values of its own (the engine's arrays): the

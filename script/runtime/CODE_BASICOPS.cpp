@@ -4,6 +4,7 @@
 
 #include "script/host/ZEL_ARRAYS.h"
 #include "script/runtime/CODE_EXOPS.h"
+#include "script/runtime/CODE_HOST.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void HandleAssign(TZELCode& C) {
   }
   const Variant& v = *src;
   if (Variant* r = Target(S, I.Arg1)) {
+    if (r->VType == varScriptObject) ReleaseOverwrittenValue(C, *r, v);
     if (r != &v) *r = v;
   } else {
     Variant copy = v;
@@ -198,5 +200,8 @@ void RegisterBasicOperatorHandlers() {
   RegisterOpcodeHandler(OP_NOT, [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNot(R, A); }, OP_NOT); });
   RegisterOpcodeHandler(OP_MINUS_UNARY,
                         [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { VarNeg(R, A); }, OP_MINUS_UNARY); });
-  RegisterOpcodeHandler(OP_PLUS_UNARY, [](TZELCode& C) { Unary(C, [](Variant& R, const Variant& A) { R = A; }); });
+  // +S of a set (an array value) is a copy of it.
+  RegisterOpcodeHandler(OP_PLUS_UNARY, [](TZELCode& C) {
+    Unary(C, [](Variant& R, const Variant& A) { CopyArrayValue(A, R); });
+  });
 }

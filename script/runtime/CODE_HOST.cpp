@@ -6,6 +6,7 @@
 #include "script/host/ZEL_DEFINITIONS.h"
 #include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_EVENTS.h"
+#include "script/objects/ZEL_INTERFACES.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 TZELDefinition* HostDefinitionOfId(TZELCode& C, Integer Id) {
@@ -22,6 +23,106 @@ TZELDefinition* HostDefinitionOfId(TZELCode& C, Integer Id) {
   }
   if (!list || index < 0 || index >= list->Count()) return nullptr;
   return list->Records(index);
+}
+
+namespace {
+
+Integer HexDigit(Char Ch) {
+  if (Ch >= u'0' && Ch <= u'9') return Ch - u'0';
+  if (Ch >= u'a' && Ch <= u'f') return Ch - u'a' + 10;
+  if (Ch >= u'A' && Ch <= u'F') return Ch - u'A' + 10;
+  return -1;
+}
+
+// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"; false for any other text.
+bool GuidOfText(const String& T, TGUID& G) {
+  if (T.size() != 38 || T[0] != u'{' || T[37] != u'}') return false;
+  std::uint8_t b[16];
+  Integer n = 0;
+  for (size_t i = 1; i < 37;) {
+    if (T[i] == u'-') {
+      if (i != 9 && i != 14 && i != 19 && i != 24) return false;
+      ++i;
+      continue;
+    }
+    const Integer hi = HexDigit(T[i]), lo = i + 1 < 37 ? HexDigit(T[i + 1]) : -1;
+    if (hi < 0 || lo < 0 || n >= 16) return false;
+    b[n++] = std::uint8_t(hi * 16 + lo);
+    i += 2;
+  }
+  if (n != 16) return false;
+  G.D1 = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+  G.D2 = std::uint16_t(b[4] << 8 | b[5]);
+  G.D3 = std::uint16_t(b[6] << 8 | b[7]);
+  for (Integer k = 0; k < 8; ++k) G.D4[k] = b[8 + k];
+  return true;
+}
+
+// The interface id a script names: the interface type itself (its class
+// value), an interface object (its type's id), or the id's text.
+TZELClassDefinition* InterfaceTypeOf(TZelScripter& S, const Variant& V) {
+  const Variant& v = *Dereference(&V);
+  TGUID g{};
+  if (VarIsStr(v)) {
+    if (!GuidOfText(VarToStr(v), g)) RaiseScriptFailure(errIncompatibleTypes);
+    TZELClassDefinition* d = GlobalDefinitions ? GlobalDefinitions->FindInterface(g) : nullptr;
+    if (!d) RaiseScriptFailure(errInterfaceNotImported, {GuidText(g)});
+    return d;
+  }
+  TZELScriptObject* o = ValueToObject(v);
+  if (!o || !S.ScriptObjects().IsAlive(o) || !IsInterfaceObject(o) || !GlobalDefinitions)
+    RaiseScriptFailure(errIncompatibleTypes);
+  TZELClassDefinition* d = GlobalDefinitions->FindClass(o->ClassRec->Name);
+  if (!d || d->ClassKind != 4) RaiseScriptFailure(errClassNotImported, {o->ClassRec->Name});
+  return d;
+}
+
+// The engine's own methods of IUnknown, and the calls of registered interface
+// methods on the interface an object holds.
+void InvokeInterfaceMethod(TZELCode& C, TZelScripter& S, TZELMethodDefinition& Def, TZELScriptObject* Self,
+                           Variant* const* Args, Integer ArgCount, Variant& Result) {
+  IInterface* intf = Self ? InterfaceOfValue(S, Self->ToValue()) : nullptr;
+  if (!intf) RaiseScriptFailure(u"Interface method " + Def.Name + u" called on nil");
+  C.LastArgCount = ArgCount;
+  Result.Clear();
+  switch (Def.InterfaceSlot) {
+    case 1: {
+      if (ArgCount < 2) RaiseScriptFailure(errNotEnoughParameters);
+      if (ArgCount > 2) RaiseScriptFailure(errTooManyParameters);
+      TZELClassDefinition* type = InterfaceTypeOf(S, *Args[0]);
+      Variant& out = *Dereference(Args[1]);
+      if (!InterfaceSupports(intf, type->Guid)) {
+        Result = Variant(Integer(0x80004002u));  // E_NOINTERFACE
+        return;
+      }
+      Variant obj = WrapInterface(S, intf, type->Name);
+      ReleaseOverwrittenInterface(S, out, obj);
+      ValueToObject(obj)->IntfHeld = true;
+      out = obj;
+      Result = Variant(Integer(0));  // S_OK
+      return;
+    }
+    case 2:
+    case 3:
+      if (ArgCount > 0) RaiseScriptFailure(errTooManyParameters);
+      Result = Variant(Def.InterfaceSlot == 2 ? intf->_AddRef() : intf->_Release());
+      return;
+    default: InvokeHostDefinition(&S, Def, nullptr, Args, ArgCount, Result, intf);
+  }
+}
+
+}  // namespace
+
+void ReleaseOverwrittenValue(TZELCode& C, Variant& Slot, const Variant& New) {
+  if (auto* S = dynamic_cast<TZelScripter*>(C.Scripter())) ReleaseOverwrittenInterface(*S, Slot, New);
+}
+
+void NotifyInstanceCreated(TZelScripter& S, TObject* Instance) {
+  if (Instance && S.FOnDelphiInstanceCreate) S.FOnDelphiInstanceCreate(&S, Instance);
+}
+
+void NotifyInstanceDestroying(TZelScripter& S, TObject* Instance) {
+  if (Instance && S.FOnDelphiInstanceDestroy) S.FOnDelphiInstanceDestroy(&S, Instance);
 }
 
 void InvokeHostMethod(TZELCode& C, TZELMethodDefinition& Def, const Variant& SelfValue, Variant* const* Args,
@@ -49,10 +150,15 @@ void InvokeHostMethod(TZELCode& C, TZELMethodDefinition& Def, const Variant& Sel
     body.SelfRef = nullptr;
     return;
   }
+  if (Def.IsInterfaceMethod) {
+    if (!S) RaiseScriptFailure(errInternalError);
+    return InvokeInterfaceMethod(C, *S, Def, self, Args, ArgCount, Result);
+  }
   TObject* instance = self && !(Def.Flags & dfStatic) ? self->Instance : nullptr;
   if (Def.MethodKind == 3) {
     // A destructor frees the host object and the script object that wrapped it.
     if (instance && S) {
+      NotifyInstanceDestroying(*S, instance);
       S->EventHandlers().InstanceRemoved(instance);
       self->Instance = nullptr;
       self->OwnsInstance = false;
@@ -68,6 +174,9 @@ void InvokeHostMethod(TZELCode& C, TZELMethodDefinition& Def, const Variant& Sel
     }
   Result.Clear();
   InvokeHostDefinition(S, Def, instance, Args, ArgCount, Result);
+  if (Def.MethodKind == 2 && S && !instance)
+    if (TZELScriptObject* made = ValueToObject(Result); made && S->ScriptObjects().IsAlive(made))
+      NotifyInstanceCreated(*S, made->Instance);
 }
 
 void CallHostMethod(TZELCode& C, TZELMethodDefinition& Def, Variant* SelfValue, Integer ArgCount, Integer ResultId) {
@@ -89,4 +198,60 @@ void CallHostMethod(TZELCode& C, TZELMethodDefinition& Def, Variant* SelfValue, 
     *T.OwnSlot(ResultId) = result;
   }
   ++C.N;
+}
+
+// ---- virtual objects ---------------------------------------------------------------
+
+TZELVirtualObjectDefinition* AddVirtualObject(TZelScripter& S, const String& Name) {
+  if (auto* d = dynamic_cast<TZELVirtualObjectDefinition*>(S.Definitions().FindDefinition(Name, dkVirtualObject, nullptr)))
+    return d;
+  auto* d = new TZELVirtualObjectDefinition();
+  d->Kind = dkVirtualObject;
+  d->Name = Name;
+  S.Definitions().AppendDefinition(d);
+  return d;
+}
+
+namespace {
+
+TZELVirtualObjectDefinition* VirtualObjectOf(const TZELScriptObject* O) {
+  return O && !O->ClassRec ? dynamic_cast<TZELVirtualObjectDefinition*>(O->Instance) : nullptr;
+}
+
+// The top Count operands, in source order.
+std::vector<Variant> PopArguments(TZELCode& C, Integer Count) {
+  std::vector<Variant> args(size_t(std::max<Integer>(Count, 0)));
+  for (Integer i = Count - 1; i >= 0; --i) C.PopValue(args[size_t(i)]);
+  return args;
+}
+
+}  // namespace
+
+bool CallVirtualObjectMember(TZELCode& C, TZELScriptObject* O, Integer NameId, Integer ArgCount, Integer ResultId) {
+  TZELVirtualObjectDefinition* d = VirtualObjectOf(O);
+  if (!d) return false;
+  auto& S = static_cast<TZelScripter&>(*C.Scripter());
+  if (!S.OnVirtualObjectMethodCall) RaiseScriptFailure(errNoVirtualObjectMethodCallHandler);
+  const std::vector<Variant> args = PopArguments(C, ArgCount);
+  Variant r = S.OnVirtualObjectMethodCall(S, d->Name, S.Names()->Strings(NameId), args);
+  if (ResultId > 0) {
+    TZELSymbolTable& T = *C.Symbols();
+    T.SetKind(ResultId, KindVAR);
+    *T.OwnSlot(ResultId) = r;
+  }
+  ++C.N;
+  return true;
+}
+
+bool PutVirtualObjectProperty(TZELCode& C, TZELScriptObject* O, Integer NameId, Integer ArgCount) {
+  TZELVirtualObjectDefinition* d = VirtualObjectOf(O);
+  if (!d) return false;
+  auto& S = static_cast<TZelScripter&>(*C.Scripter());
+  if (!S.OnVirtualObjectPutProperty) RaiseScriptFailure(errNoVirtualObjectPutPropertyHandler);
+  Variant value;
+  C.PopValue(value);
+  const std::vector<Variant> indexes = PopArguments(C, ArgCount - 1);
+  S.OnVirtualObjectPutProperty(S, d->Name, S.Names()->Strings(NameId), indexes, value);
+  ++C.N;
+  return true;
 }

@@ -8,6 +8,10 @@
 
 class TZELMethodDefinition;
 class TZELPropertyDefinition;
+class TZELScriptObject;
+class TZELVirtualObjectDefinition;
+class TZelScripter;
+class TObject;
 
 // The definition behind an imported symbol id: a negative id names an entry of
 // the global list; a positive one holds minus that index in its value. nullptr
@@ -23,3 +27,26 @@ void CallHostMethod(TZELCode& C, TZELMethodDefinition& Def, Variant* SelfValue, 
 // The same call outside the operand stack: Args are the argument Variants.
 void InvokeHostMethod(TZELCode& C, TZELMethodDefinition& Def, const Variant& SelfValue, Variant* const* Args,
                       Integer ArgCount, Variant& Result);
+
+// An assignment is about to overwrite Slot (which holds an object) with New: an
+// interface the slot's variable held is released (ZEL_INTERFACES.h).
+void ReleaseOverwrittenValue(TZELCode& C, Variant& Slot, const Variant& New);
+
+// Host instances made and freed by scripts: OnDelphiInstanceCreate with every
+// host instance a constructor call returns, OnDelphiInstanceDestroy with the
+// instance just before a script's destructor call frees it (each when assigned).
+void NotifyInstanceCreated(TZelScripter& S, TObject* Instance);
+void NotifyInstanceDestroying(TZelScripter& S, TObject* Instance);
+
+// Virtual objects: names the host answers for at run time. Scripts use such a
+// name like an object (V.Prop, V.Method(1, 2), V.Prop := X, V.Items[1] := X);
+// every read and call goes to the scripter's OnVirtualObjectMethodCall, every
+// write to OnVirtualObjectPutProperty. Without the handler the script fails
+// with "Not assigned On... event handler".
+TZELVirtualObjectDefinition* AddVirtualObject(TZelScripter& S, const String& Name);
+// The CALL of member NameId on O with ArgCount arguments on the operand stack,
+// when O stands for a virtual object (false, nothing done, otherwise).
+bool CallVirtualObjectMember(TZELCode& C, TZELScriptObject* O, Integer NameId, Integer ArgCount, Integer ResultId);
+// PUT PROPERTY of member NameId on O: ArgCount - 1 indexes and the value on the
+// operand stack.
+bool PutVirtualObjectProperty(TZELCode& C, TZELScriptObject* O, Integer NameId, Integer ArgCount);

@@ -48,6 +48,25 @@ void HandleCreateObject(TZELCode& C) {
   Integer cls = I.Arg1;
   if (cls > 0 && T.Kind(cls) == KindSUB) cls = T.Level(cls);
   TZELClassRec* rec = S.ClassRecOf(cls);
+  // A host type is found by its name: an interface variable gets its (empty)
+  // interface object; for a host class, T.Create calls the constructor on the
+  // class, and a class-typed variable starts as nil.
+  if (!rec && cls >= EngineTypeCount && T.NameId(cls) != 0) {
+    rec = S.FindClassByName(T.NameText(cls));
+    if (rec && rec->Kind == 1) {
+      const bool constructs = C.N < C.Card && C.Item(C.N + 1).Op == OP_CREATE_REF && C.Item(C.N + 1).Arg1 == I.Res;
+      if (!constructs) {
+        I.Op = OP_NOP;
+        return;
+      }
+      if (I.Res > 0) {
+        T.SetKind(I.Res, KindVAR);
+        T.PutValue(I.Res, S.ClassObjectValue(rec));
+      }
+      ++C.N;
+      return;
+    }
+  }
   if (!rec) {
     if (I.Arg1 >= 0 && I.Arg1 <= EngineTypeCount) {
       // A value of a base type needs no object.
@@ -173,7 +192,9 @@ void HandleCreateRef(TZELCode& C) {
   TZelInstruction& I = C.Current();
   const Integer a = I.Arg1;
   Variant v;
-  if (a > 0 && T.Kind(a) == KindTYPE) {
+  // A class: a script one, or a host class (a negative id) imported by name.
+  const TZELDefinition* host = a < 0 ? HostDefinitionOfId(C, a) : nullptr;
+  if ((a > 0 && T.Kind(a) == KindTYPE) || (host && host->Kind == dkClass)) {
     TZELClassRec* rec = ScripterOf(C).ClassRecOf(a);
     if (!rec) RaiseScriptFailure(errClassNotFound, {T.NameText(a)});
     v = ScripterOf(C).ClassObjectValue(rec);
@@ -560,6 +581,7 @@ void HandlePutProperty(TZELCode& C) {
   TZELScriptObject* o = ValueToObject(obj);
   if (!o || !S.ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer k = T.NameId(ref);
+  if (PutVirtualObjectProperty(C, o, k, argc)) return;
   TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
   if (m && (m->Id < 0 || T.Kind(m->Id) == KindPROP))
     if (auto* prop = dynamic_cast<TZELPropertyDefinition*>(HostDefinitionOfId(C, m->Id));

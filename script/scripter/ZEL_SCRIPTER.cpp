@@ -8,6 +8,7 @@
 #include "script/runtime/CODE_ITEMS.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "script/objects/ZEL_INTERFACES.h"
 #include "script/objects/ZEL_PROPS.h"
 #include "script/runtime/CODE_HOST.h"
 
@@ -22,6 +23,7 @@ TZelScripter::TZelScripter(TComponent* AOwner)
       FSearchPathesList(new TStringList()),
       FEventHandlers(std::make_unique<TZELEventHandlerList>()) {
   FSearchPathesList->SetOnChange(Bind(this, &TZelScripter::SearchPathesChanged));
+  FHeap.Scripter = this;
   FSymbols = std::make_unique<TZELSymbolTable>(this);
   FCode = std::make_unique<TZELCode>(this, FSymbols.get());
   FContext.Bind(this, FSymbols.get(), FCode.get());
@@ -739,6 +741,7 @@ TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
     o->Instance = CreateInstance(host);
     o->OwnsInstance = o->Instance != nullptr;
     if (o->Instance) FHostWrappers[o->Instance] = o;
+    NotifyInstanceCreated(*this, o->Instance);
   }
   // Fields of the ancestors first, so that a descendant's field of the same name
   // (declared again) keeps its own initial value.
@@ -762,7 +765,7 @@ TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
         init = *Dereference(FSymbols->ValueSlot(m.Id));
         FSymbols->ClearValue(m.Id);
       }
-      o->PutProperty(FSymbols->NameId(m.Id), init);
+      o->AddProperty(FSymbols->NameId(m.Id), const_cast<TZELMemberRec*>(&m)).Value() = init;
     }
   // Then the most derived Initialize method, once (the storage of a static
   // array's record is made there).
@@ -1064,6 +1067,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   TZELScriptObject* o = ValueToObject(obj);
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer nameId = FSymbols->NameId(Callee);
+  if (CallVirtualObjectMember(C, o, nameId, ArgCount, ResultId)) return true;
   // The member is looked up in the object's own class first: that is what makes
   // a method declared virtual in an ancestor run its override. An inherited
   // call (flag 1) starts at the ancestor of the running method's class.
@@ -1112,6 +1116,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     // The root destructor (Free): a host instance goes with its wrapper, and
     // its events forget it; the variable the object was taken from is emptied.
     if (TObject* instance = o->Instance; instance && instance != o) {
+      NotifyInstanceDestroying(*this, instance);
       FEventHandlers->InstanceRemoved(instance);
       FHostWrappers.erase(instance);
       o->Instance = nullptr;
@@ -1245,12 +1250,13 @@ Integer TZelScripter::DefinitionKind(Integer Index) {
   TZELDefinition* d = DefinitionAt(Index);
   if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);
   switch (d->Kind) {
-    case dkClass: case dkRTTIType: return KindTYPE;
-    case dkMethod: return KindSUB;
-    case dkProperty: return KindPROP;
     case dkConstant: return KindHCONST;
+    case dkVariable: return KindHVAR;
     case dkObject: case dkVirtualObject: return KindHOBJECT;
     case dkInterfaceVar: return KindHINTF;
+    case dkMethod: return KindSUB;
+    case dkProperty: return KindPROP;
+    case dkClass: case dkRTTIType: return KindTYPE;
     default: return KindHVAR;
   }
 }
@@ -1294,7 +1300,12 @@ Integer TZelScripter::ImportHostName(Integer NameId) {
   const String name = Names()->Strings(NameId);
   TZELDefinition* d = FDefinitions.FindDefinition(name, dkAny, nullptr);
   if (!d && GlobalDefinitions) d = GlobalDefinitions->FindDefinition(name, dkAny, nullptr);
-  if (!d || d->Kind == dkClass) return 0;
+  // A host class or type (an interface type, say) named where nothing else is.
+  if (d && (d->Kind == dkClass || d->Kind == dkRTTIType)) {
+    TZELClassRec* c = ImportHostClass(name);
+    return c ? c->Id : 0;
+  }
+  if (!d) return 0;
   TZELClassRec* global = ClassRecOf(TZELSymbolTable::NonameNamespaceId);
   if (!global || !global->FindMember(name)) d->Import(*this);
   global = ClassRecOf(TZELSymbolTable::NonameNamespaceId);
@@ -1388,6 +1399,7 @@ void TZelScripter::RunClassInitializations() {
 }
 
 void TZelScripter::CopyValue(const Variant& V, Variant& Result) {
+  if (CopyInterfaceValue(*this, V, Result)) return;
   TZELScriptObject* o = ValueToObject(V);
   if (o && FHeap.IsAlive(o) && o->ClassRec && o->ClassRec->Kind == 2 && !o->IsClassObject)
     Result = CopyRecordObject(o)->ToValue();
@@ -1400,13 +1412,21 @@ TZELScriptObject* TZelScripter::CopyRecordObject(TZELScriptObject* O, Integer De
   // through something else; it ends here rather than exhausting the stack.
   if (Depth > 256) RaiseScriptFailure(errStackOverflow);
   TZELScriptObject* c = FHeap.NewObject(O->ClassRec, 1);
+  // A static array (the compiler's record "__<id>") is a value: its elements
+  // are copied, where a dynamic array field stays shared.
+  const bool staticArray = O->ClassRec && O->ClassRec->Name.rfind(u"__", 0) == 0;
   for (Integer i = 0; i < O->PropertyCount(); ++i) {
     const Variant& v = *Dereference(&O->PropertyValue(i));
     TZELScriptObject* inner = ValueToObject(v);
-    if (inner && FHeap.IsAlive(inner) && inner->ClassRec && inner->ClassRec->Kind == 2 && !inner->IsClassObject)
+    if (inner && FHeap.IsAlive(inner) && inner->ClassRec && inner->ClassRec->Kind == 2 && !inner->IsClassObject) {
       c->PutProperty(O->PropertyNameId(i), CopyRecordObject(inner, Depth + 1)->ToValue());
-    else
-      c->PutProperty(O->PropertyNameId(i), v);  // an array is copied whole with its bounds
+    } else if (staticArray && IsScriptArrayValue(v)) {
+      Variant copy;
+      CopyArrayValue(v, copy);
+      c->PutProperty(O->PropertyNameId(i), copy);
+    } else {
+      c->PutProperty(O->PropertyNameId(i), v);
+    }
   }
   return c;
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "script/compiler/ZEL_PASCAL.h"
 #include "script/host/ZEL_DEFINITIONS.h"
@@ -120,6 +121,15 @@ class TZelScripter : public TZELBaseScripter {
   std::function<void(TZelScripter&)> OnShowError;
   // A unit named by a uses clause: may give its source (Source empty: not given).
   std::function<void(TZelScripter&, const String& UnitName, const String& FileName, String& Source)> OnUsedModule;
+  // A member of a virtual object (AddVirtualObject) called or read (Params:
+  // the arguments, in source order; the answer is the call's value), and one
+  // written (Params: the indexes).
+  std::function<Variant(TZelScripter&, const String& ObjectName, const String& PropName,
+                        const std::vector<Variant>& Params)>
+      OnVirtualObjectMethodCall;
+  std::function<void(TZelScripter&, const String& ObjectName, const String& PropName,
+                     const std::vector<Variant>& Params, const Variant& Value)>
+      OnVirtualObjectPutProperty;
 
   // ---- The component's side (ZelScripter.cpp).
   // How a bound host event treats the handler it replaced (TZelOverrideHandlerMode).
