@@ -100,6 +100,11 @@ void TZELDebugInfo::PushValue(const Variant& V) {
   FItems.push_back(TZELPointerInt(&FValues.back()));
 }
 
+void TZELDebugInfo::PushValue(Variant&& V) {
+  FValues.push_back(std::move(V));
+  FItems.push_back(TZELPointerInt(&FValues.back()));
+}
+
 void TZELDebugInfo::DropFrame() {
   Integer n = Count();
   if (n < 3) return Clear();

@@ -8,6 +8,7 @@
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/runtime/CODE_OBJECTS.h"
 #include "script/runtime/CODE_OPERATORS.h"
+#include "script/runtime/CODE_STRINGS.h"
 
 void InitScriptEngineCore() {
   BuildEngineTables();
@@ -19,6 +20,7 @@ void InitScriptEngineCore() {
   RegisterObjectHandlers();
   RegisterItemHandlers();
   RegisterOperatorHandlers();
+  RegisterStringAppendHandler();
 }
 
 void DoneScriptEngineCore() {

@@ -186,13 +186,24 @@ void TZelScripter::Reset() {
 }
 
 void TZelScripter::ResetRun() {
+  FPropertySites.clear();
   FSymbols->ResetRun();
   FCode->ResetForRerun();
   CollectRunObjects();
   FEntryStack.clear();
 }
 
+TZelScripter::TPropertySite::TGeneration TZelScripter::PropertySiteGeneration() const {
+  return {TZELClassRec::AddedMembers, FContext.ClassList.Count(), GlobalDefinitions ? GlobalDefinitions->Count() : 0};
+}
+
+bool TZelScripter::TPropertySite::Matches(Integer ANameId, const TZELScriptObject* O, const TGeneration& G) const {
+  return NameId == ANameId && Class == O->ClassRec && HostClass == O->Instance->ClassType() && Info &&
+         Generation.Members == G.Members && Generation.Classes == G.Classes && Generation.Definitions == G.Definitions;
+}
+
 void TZelScripter::ClearClassTable() {
+  FPropertySites.clear();
   FHeap.ClearExcept(FErrorObject);
   FClassObjects.clear();
   FHostWrappers.clear();
@@ -1004,6 +1015,20 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   TZELScriptObject* o = ValueToObject(obj);
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer nameId = FSymbols->NameId(Callee);
+  // A published property this call site read before on an object of the same
+  // class, with no class or member added since: read through the kept info.
+  const bool siteCacheable = ArgCount == 0 && C.Optimization && o->Instance && !(FSymbols->Misc(Callee) & 1);
+  if (siteCacheable) {
+    auto site = FPropertySites.find(C.N);
+    if (site != FPropertySites.end() && site->second.Matches(nameId, o, PropertySiteGeneration())) {
+      Variant v;
+      ReadPublishedInfo(*this, o, site->second.Info, v);
+      FSymbols->SetKind(ResultId, KindVAR);
+      *FSymbols->OwnSlot(ResultId) = std::move(v);
+      ++C.N;
+      return true;
+    }
+  }
   // The member is looked up in the object's own class first: that is what makes
   // a method declared virtual in an ancestor run its override. An inherited
   // call (flag 1) starts at the ancestor of the running method's class.
@@ -1081,6 +1106,9 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   if (!m && o->Instance && HasPublishedMember(o, Names()->Strings(nameId))) {
     Variant v;
     GetPublishedProperty(*this, o, Names()->Strings(nameId), v);
+    if (siteCacheable)
+      FPropertySites[C.N] = {nameId, o->ClassRec, o->Instance->ClassType(),
+                             FindPublishedInfo(o, Names()->Strings(nameId)), PropertySiteGeneration()};
     // Indexes apply to the property's value (Items[0] through the default
     // property of the list the property holds).
     if (ArgCount > 0) {
