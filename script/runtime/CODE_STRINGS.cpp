@@ -16,13 +16,15 @@ Variant* PlainSlot(TZELSymbolTable& S, Integer Id) {
 
 // `+ A, X, A`, or `+ A, X, T` followed by `:= A, T`: A := A + X as an append
 // to A's own text.
+// The first form is the operator itself, computed in place, and holds with
+// optimisation off too; the second runs two instructions as one and is an
+// optimisation.
 bool AppendInPlace(TZELCode& C) {
-  if (!C.Optimization) return false;
   const TZelInstruction& I = C.Current();
   Integer skip = 1;
   TZELSymbolTable& S = *C.Symbols();
   if (I.Res != I.Arg1) {
-    if (C.N >= C.Card) return false;
+    if (!C.Optimization || C.N >= C.Card) return false;
     const TZelInstruction& next = C.Item(C.N + 1);
     if (next.Op != OP_ASSIGN || next.Arg1 != I.Arg1 || next.Arg2 != I.Res || I.Res == I.Arg2 ||
         S.Kind(I.Res) != KindVAR)

@@ -198,7 +198,7 @@ TZelScripter::TPropertySite::TGeneration TZelScripter::PropertySiteGeneration() 
 }
 
 bool TZelScripter::TPropertySite::Matches(Integer ANameId, const TZELScriptObject* O, const TGeneration& G) const {
-  return NameId == ANameId && Class == O->ClassRec && HostClass == O->Instance->ClassType() && Info &&
+  return NameId == ANameId && Class == O->ClassRec && HostClass == (O->Instance ? O->Instance->ClassType() : nullptr) &&
          Generation.Members == G.Members && Generation.Classes == G.Classes && Generation.Definitions == G.Definitions;
 }
 
@@ -1017,10 +1017,20 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   const Integer nameId = FSymbols->NameId(Callee);
   // A published property this call site read before on an object of the same
   // class, with no class or member added since: read through the kept info.
-  const bool siteCacheable = ArgCount == 0 && C.Optimization && o->Instance && !(FSymbols->Misc(Callee) & 1);
+  // A method found there before on an object of the same class: called again.
+  const bool memberCacheable = C.Optimization && !(FSymbols->Misc(Callee) & 1);
+  const bool siteCacheable = memberCacheable && ArgCount == 0 && o->Instance;
+  if (memberCacheable) {
+    auto site = FPropertySites.find(C.N);
+    if (site != FPropertySites.end() && site->second.RoutineId > 0 &&
+        site->second.Matches(nameId, o, PropertySiteGeneration()) && FSymbols->Kind(site->second.RoutineId) == KindSUB) {
+      CallMethod(C, site->second.RoutineId, ArgCount, ResultId, obj);
+      return true;
+    }
+  }
   if (siteCacheable) {
     auto site = FPropertySites.find(C.N);
-    if (site != FPropertySites.end() && site->second.Matches(nameId, o, PropertySiteGeneration())) {
+    if (site != FPropertySites.end() && site->second.Info && site->second.Matches(nameId, o, PropertySiteGeneration())) {
       Variant v;
       ReadPublishedInfo(*this, o, site->second.Info, v);
       FSymbols->SetKind(ResultId, KindVAR);
@@ -1046,6 +1056,14 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
        SameText(Names()->Strings(nameId), o->ClassRec->Name)))
     m = FindMember(o->ClassRec, CreateNameId);
   if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB) {
+    if (memberCacheable) {
+      const Integer at = C.N;
+      const TPropertySite site{nameId, o->ClassRec, o->Instance ? o->Instance->ClassType() : nullptr, nullptr,
+                               PropertySiteGeneration(), m->Id};
+      CallMethod(C, m->Id, ArgCount, ResultId, obj);
+      FPropertySites[at] = site;
+      return true;
+    }
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
     return true;
   }

@@ -341,8 +341,9 @@ class TZelScripter : public TZELBaseScripter {
   std::vector<TZELCompileContext::TUsedModule> FUsedModules;
   std::unordered_map<Integer, TZELScriptObject*> FClassObjects;
   std::unordered_map<const TObject*, TZELScriptObject*> FHostWrappers;
-  // Call sites (code indexes) that read a published host property, with what
-  // the lookup found there; dropped with the code's classes and at each run.
+  // Call sites (code indexes) that read a published host property or called a
+  // method of a script object, with what the member lookup found there for that
+  // object's class; dropped with the code's classes and at each run.
   struct TPropertySite {
     struct TGeneration {
       Integer Members = 0, Classes = 0, Definitions = 0;
@@ -352,6 +353,7 @@ class TZelScripter : public TZELBaseScripter {
     TClass HostClass = nullptr;
     PPropInfo Info = nullptr;
     TGeneration Generation;
+    Integer RoutineId = 0;  // the method found, or 0 for a property
     bool Matches(Integer ANameId, const TZELScriptObject* O, const TGeneration& G) const;
   };
   std::unordered_map<Integer, TPropertySite> FPropertySites;
