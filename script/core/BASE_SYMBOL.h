@@ -143,7 +143,11 @@ class TZELSymbolTable : public TObject {
   Integer Cnt(Integer Id) const;
   void SetCnt(Integer Id, Integer V);
   Integer Next(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Next : 0; }
-  void SetNext(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).Next = V; }
+  void SetNext(Integer Id, Integer V) {
+    if (!IsOwnId(Id)) return;
+    Rec(Id).Next = V;
+    ++FChainGeneration;
+  }
   Integer Pos(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Pos : 0; }
   void SetPos(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).Pos = V; }
   Integer BodyPos(Integer Id) const { return IsOwnId(Id) ? Rec(Id).BodyPos : 0; }
@@ -257,6 +261,17 @@ class TZELSymbolTable : public TObject {
     size_t SavedStart;      // index into FSavedAddrs
   };
   void TruncateRecords(Integer N, bool ClearOwn);
+  // The ids of S's local chain, kept per routine while the table keeps its
+  // size and no chain link has been set since (a call walks them twice).
+  const std::vector<Integer>& LocalChain(Integer S) const;
+  struct TChain {
+    bool Built = false;
+    std::vector<Integer> Ids;
+  };
+  mutable std::vector<TChain> FChains;
+  mutable Integer FChainsCount = -1;
+  mutable Integer FChainsGeneration = -1;
+  Integer FChainGeneration = 0;
   String DumpRow(Integer Id) const;
 
   TZELBaseScripter* FScripter;
