@@ -183,7 +183,18 @@ static void HandleCall(TZELCode& C) {
     // routine's Self on; the routine is looked up again in Self's own class, so
     // a sibling call reaches the override of a descendant.
     Variant* selfSlot = T.ValueSlot(TZELSymbolTable::SelfId(running));
-    if (I.Alt == 0 && IsObjectValue(*Dereference(selfSlot))) {
+    if (!IsObjectValue(*Dereference(selfSlot))) {
+      // No object: the callee is the one the code names, and the site is
+      // bound to it as any other.
+      Variant self = *Dereference(selfSlot);
+      const Integer at = C.N;
+      CallRoutineById(C, callee, I.Arg2, true, I.Res, &self);
+      TZelInstruction& site = C.Item(at);
+      if (C.Optimization && site.CallEntry != 0 && site.CallSubId == callee && site.Op == OP_CALL)
+        site.Op = OP_CALL_FOP;
+      return;
+    }
+    if (I.Alt == 0) {
       Integer found = C.Scripter()->VirtualMethodOf(*Dereference(selfSlot), T.NameId(I.Arg1));
       if (found > 0 && T.Kind(found) == KindSUB) callee = found;
     }
@@ -215,6 +226,18 @@ static void HandleCallFast(TZELCode& C) {
   if (!C.Optimization || C.HasPendingSelf || I.CallEntry == 0 || s <= 0 || T.Kind(s) != KindSUB) {
     C.Item(C.N).Op = OP_CALL;
     return HandleCall(C);
+  }
+  // Between routines of one namespace the running routine's Self is passed
+  // on; an object there means a method, whose callee depends on its class.
+  const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
+  if (running > 0 && T.Level(running) == T.Level(I.Arg1) && T.Level(running) > 0) {
+    const Variant* selfSlot = Dereference(T.ValueSlot(TZELSymbolTable::SelfId(running)));
+    if (IsObjectValue(*selfSlot)) {
+      C.Item(C.N).Op = OP_CALL;
+      return HandleCall(C);
+    }
+    Variant self = *selfSlot;
+    return CallRoutineById(C, s, I.Arg2, true, I.Res, &self);
   }
   const Integer owner = T.Level(s);
   CallRoutineById(C, s, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);

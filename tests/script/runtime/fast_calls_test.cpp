@@ -94,6 +94,15 @@ TEST(FastCalls, ACallInALoopBecomesTheFastCallAndARerunStartsFromCall) {
   EXPECT_EQ(CountOp(code, OP_CALL_FOP), 1);
 }
 
+TEST(FastCalls, RecursiveCallsInsideARoutineAreBoundToo) {
+  TScripterFixture f;
+  EXPECT_EQ(f.Run(u"program P; function Fib(n: Integer): Integer;\r\n"
+                  u"begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
+                  u"begin print Fib(12); end."),
+            u"144\n");
+  EXPECT_EQ(CountOp(*f.S.Code(), OP_CALL_FOP), 3);
+}
+
 TEST(FastCalls, NothingIsRewrittenWithOptimisationOff) {
   TScripterFixture f;
   f.S.SetOptimization(false);
