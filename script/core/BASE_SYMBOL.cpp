@@ -180,7 +180,7 @@ void TZELSymbolTable::SetNameId(Integer Id, Integer NameId) {
   if (IsOwnId(Id)) Rec(Id).Name = NameId;
 }
 
-Integer TZELSymbolTable::Kind(Integer Id) const {
+Integer TZELSymbolTable::OtherKind(Integer Id) const {
   if (Id < 0) return FScripter->DefinitionKind(-Id);
   return Id <= FCount ? Rec(Id).Knd : 0;
 }

@@ -132,7 +132,9 @@ class TZELSymbolTable : public TObject {
   String NameText(Integer Id) const;
   void SetName(Integer Id, const String& Text);
   void SetNameId(Integer Id, Integer NameId);
-  Integer Kind(Integer Id) const;
+  Integer Kind(Integer Id) const { return Id > 0 && Id <= FCount ? Rec(Id).Knd : OtherKind(Id); }
+  // The kind of a host definition (Id < 0); 0 for ids the table does not hold.
+  Integer OtherKind(Integer Id) const;
   String KindNameOf(Integer Id) const;  // a blank for kind 0 or out of range
   void SetKind(Integer Id, Integer K);
   Integer Level(Integer Id) const;
