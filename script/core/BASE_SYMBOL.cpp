@@ -369,7 +369,7 @@ Integer TZELSymbolTable::LookupByName(const String& Name, Integer LevelId, bool 
 
 // ---- values ---------------------------------------------------------------
 
-Variant* TZELSymbolTable::ValueSlot(Integer Id) const {
+Variant* TZELSymbolTable::OtherValueSlot(Integer Id) const {
   if (Id == 0) return &Undefined;
   if (Id < 0) return FScripter->DefinitionValueSlot(-Id);
   if (Id > FCount) return &Undefined;
@@ -414,7 +414,7 @@ void TZELSymbolTable::ClearMemberValue(Integer Id) {
     FScripter->PutMember(obj, NameId(Id), Variant());
 }
 
-void TZELSymbolTable::GetValue(Integer Id, Variant& V) {
+void TZELSymbolTable::GetOtherValue(Integer Id, Variant& V) {
   switch (Kind(Id)) {
     case KindREF: {
       const Variant* obj = Dereference(ValueSlot(Id));

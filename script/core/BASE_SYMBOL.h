@@ -194,7 +194,14 @@ class TZELSymbolTable : public TObject {
   Integer LookupByName(const String& Name, Integer LevelId, bool IgnoreCase) const;
 
   // ---- Values.
-  Variant* ValueSlot(Integer Id) const;
+  Variant* ValueSlot(Integer Id) const {
+    if (Id > 0 && Id <= FCount) {
+      Variant* a = Rec(Id).Addr;
+      return a ? a : &Undefined;
+    }
+    return OtherValueSlot(Id);
+  }
+  Variant* OtherValueSlot(Integer Id) const;
   // The symbol's slot, giving it an own slot first when it has none (writers
   // never write into Undefined).
   Variant* OwnSlot(Integer Id);
@@ -204,7 +211,18 @@ class TZELSymbolTable : public TObject {
   // For a REF: clears the member of its object (Empty or Null raises
   // "Incompatible types"); otherwise ClearValue.
   void ClearMemberValue(Integer Id);
-  void GetValue(Integer Id, Variant& V);
+  void GetValue(Integer Id, Variant& V) {
+    if (Id > 0 && Id <= FCount) {
+      const TZelSymbolRec& r = Rec(Id);
+      if (r.Knd != KindREF && r.Knd < KindHVAR) {
+        V = *Dereference(r.Addr ? r.Addr : &Undefined);
+        return;
+      }
+    }
+    GetOtherValue(Id, V);
+  }
+  // GetValue of members, host symbols and ids the table does not hold.
+  void GetOtherValue(Integer Id, Variant& V);
   void PutValue(Integer Id, const Variant& V);
   Variant* HostValueAddress(Integer Id);
   TZELPointerInt HostUserData(Integer Id);

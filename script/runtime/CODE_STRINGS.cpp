@@ -6,7 +6,7 @@ TZelOpcodeHandler PlainPlus = nullptr;
 
 // The value slot of a variable or constant of the script itself, nullptr for
 // members, host symbols and predefined ids.
-Variant* PlainSlot(TZELSymbolTable& S, Integer Id) {
+inline Variant* PlainSlot(TZELSymbolTable& S, Integer Id) {
   if (Id <= 0 || !S.IsOwnId(Id)) return nullptr;
   const TZelSymbolRec& r = S.Rec(Id);
   if (r.Knd != KindVAR && r.Knd != KindCONST) return nullptr;
@@ -21,8 +21,11 @@ Variant* PlainSlot(TZELSymbolTable& S, Integer Id) {
 // optimisation.
 bool AppendInPlace(TZELCode& C) {
   const TZelInstruction& I = C.Current();
-  Integer skip = 1;
   TZELSymbolTable& S = *C.Symbols();
+  // Most sums are not of strings: the target's tag decides first.
+  Variant* target = PlainSlot(S, I.Arg1);
+  if (!target || target->VType != varString) return false;
+  Integer skip = 1;
   if (I.Res != I.Arg1) {
     if (!C.Optimization || C.N >= C.Card) return false;
     const TZelInstruction& next = C.Item(C.N + 1);
@@ -31,10 +34,8 @@ bool AppendInPlace(TZELCode& C) {
       return false;
     skip = 2;
   }
-  Variant* target = PlainSlot(S, I.Arg1);
   const Variant* piece = PlainSlot(S, I.Arg2);
-  if (!target || !piece || S.Rec(I.Arg1).Knd != KindVAR || target->VType != varString || piece->VType != varString)
-    return false;
+  if (!piece || S.Rec(I.Arg1).Knd != KindVAR || piece->VType != varString) return false;
   if (target->VString == piece->VString || !piece->VString) {
     const String copy = piece->VString ? piece->VString->Value : String();
     VarStrMakeUnique(*target);
