@@ -36,6 +36,7 @@ TZELMemberRec* TZELClassRec::FindMember(const String& Name) {
 
 TZELMemberRec& TZELClassRec::AddMember(Integer Id, const String& Name, Integer Flags) {
   Members.push_back({Id, Flags, 0, 0, false});
+  ++AddedMembers;
   if (!Name.empty()) FIndex[UpperCase(Name)] = Members.size() - 1;
   return Members.back();
 }

@@ -100,6 +100,11 @@ void TZELDebugInfo::PushValue(const Variant& V) {
   FItems.push_back(TZELPointerInt(&FValues.back()));
 }
 
+void TZELDebugInfo::PushValue(Variant&& V) {
+  FValues.push_back(std::move(V));
+  FItems.push_back(TZELPointerInt(&FValues.back()));
+}
+
 void TZELDebugInfo::DropFrame() {
   Integer n = Count();
   if (n < 3) return Clear();
@@ -476,7 +481,7 @@ void TZELCode::ResetForRerun() {
 // The run loop.
 
 static bool IsSyncOpcode(TZelOpcode Op) {
-  return Op == OP_CALL || Op == OP_PUT_PROPERTY || Op == OP_GET_PUBLISHED_PROPERTY || Op == OP_PUT_PUBLISHED_PROPERTY;
+  return Op == OP_CALL || Op == OP_CALL_FOP || Op == OP_PUT_PROPERTY || Op == OP_GET_PUBLISHED_PROPERTY || Op == OP_PUT_PUBLISHED_PROPERTY;
 }
 
 void TZELCode::HandleRunException(const Exception& E) {

@@ -99,6 +99,7 @@ class TZELDebugInfo : public TObject {
   ZEL_DECLARE_CLASS(TZELDebugInfo, TObject)
   ~TZELDebugInfo() override { Clear(); }
   void PushValue(const Variant& V);
+  void PushValue(Variant&& V);
   void Push(TZELPointerInt V) { FItems.push_back(V); }
   TZELPointerInt Items(Integer I) const { return FItems[size_t(I) - 1]; }  // 1-based
   Integer Count() const { return Integer(FItems.size()); }

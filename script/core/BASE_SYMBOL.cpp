@@ -180,7 +180,7 @@ void TZELSymbolTable::SetNameId(Integer Id, Integer NameId) {
   if (IsOwnId(Id)) Rec(Id).Name = NameId;
 }
 
-Integer TZELSymbolTable::Kind(Integer Id) const {
+Integer TZELSymbolTable::OtherKind(Integer Id) const {
   if (Id < 0) return FScripter->DefinitionKind(-Id);
   return Id <= FCount ? Rec(Id).Knd : 0;
 }
@@ -369,7 +369,7 @@ Integer TZELSymbolTable::LookupByName(const String& Name, Integer LevelId, bool 
 
 // ---- values ---------------------------------------------------------------
 
-Variant* TZELSymbolTable::ValueSlot(Integer Id) const {
+Variant* TZELSymbolTable::OtherValueSlot(Integer Id) const {
   if (Id == 0) return &Undefined;
   if (Id < 0) return FScripter->DefinitionValueSlot(-Id);
   if (Id > FCount) return &Undefined;
@@ -414,7 +414,7 @@ void TZELSymbolTable::ClearMemberValue(Integer Id) {
     FScripter->PutMember(obj, NameId(Id), Variant());
 }
 
-void TZELSymbolTable::GetValue(Integer Id, Variant& V) {
+void TZELSymbolTable::GetOtherValue(Integer Id, Variant& V) {
   switch (Kind(Id)) {
     case KindREF: {
       const Variant* obj = Dereference(ValueSlot(Id));
@@ -515,6 +515,7 @@ void TZELSymbolTable::FinishRoutine(Integer S, bool IsFunction) {
   // variable while the routine runs, never reaches the other side, and a value
   // parameter may be passed on to a var parameter.
   Integer prev = S, linked = 0;
+  ++FChainGeneration;
   Rec(S).Next = 0;
   for (Integer id = IsFunction ? S + 1 : S + 3; id <= FCount; ++id) {
     const TZelSymbolRec& r = Rec(id);
@@ -528,21 +529,35 @@ void TZELSymbolTable::FinishRoutine(Integer S, bool IsFunction) {
   if (linked > MaxLocals) MaxLocals = linked;
 }
 
-Integer TZELSymbolTable::LocalCount(Integer S) const {
-  Integer n = 0;
-  for (Integer id = Next(S); id > 0 && id <= FCount; id = Rec(id).Next) ++n;
-  return n;
+const std::vector<Integer>& TZELSymbolTable::LocalChain(Integer S) const {
+  if (FChainsCount != FCount || FChainsGeneration != FChainGeneration) {
+    FChains.clear();
+    FChainsCount = FCount;
+    FChainsGeneration = FChainGeneration;
+  }
+  if (size_t(S) >= FChains.size()) FChains.resize(size_t(S) + 1);
+  TChain& c = FChains[size_t(S)];
+  if (!c.Built) {
+    // Bounded: a malformed chain that loops ends after every record once.
+    for (Integer id = Next(S); id > 0 && id <= FCount && Integer(c.Ids.size()) <= FCount; id = Rec(id).Next)
+      c.Ids.push_back(id);
+    c.Built = true;
+  }
+  return c.Ids;
 }
+
+Integer TZELSymbolTable::LocalCount(Integer S) const { return IsOwnId(S) ? Integer(LocalChain(S).size()) : 0; }
 
 void TZELSymbolTable::AllocateFrame(Integer S) {
   if (!IsOwnId(S) || Rec(S).Next == 0) return;
-  Integer count = LocalCount(S);
+  const std::vector<Integer>& ids = LocalChain(S);
+  const Integer count = Integer(ids.size());
   Variant* slots = FFrames.Take(count);
   size_t saved = FSavedAddrs.size();
-  Integer k = 0;
-  for (Integer id = Rec(S).Next; id > 0 && id <= FCount; id = Rec(id).Next, ++k) {
-    FSavedAddrs.push_back(Rec(id).Addr);
-    Rec(id).Addr = slots + k;
+  for (Integer k = 0; k < count; ++k) {
+    TZelSymbolRec& r = Rec(ids[size_t(k)]);
+    FSavedAddrs.push_back(r.Addr);
+    r.Addr = slots + k;
   }
   FFrameRecs.push_back({S, count, saved});
 }
@@ -552,9 +567,9 @@ void TZELSymbolTable::ReleaseFrame(Integer S) {
   if (FFrameRecs.empty() || FFrameRecs.back().Sub != S) RaiseScriptFailure(errStackUnderflow);
   TFrame f = FFrameRecs.back();
   FFrameRecs.pop_back();
+  const std::vector<Integer>& ids = LocalChain(S);
   size_t k = f.SavedStart;
-  for (Integer id = Rec(S).Next; id > 0 && id <= FCount && k < FSavedAddrs.size(); id = Rec(id).Next, ++k)
-    Rec(id).Addr = FSavedAddrs[k];
+  for (size_t i = 0; i < ids.size() && k < FSavedAddrs.size(); ++i, ++k) Rec(ids[i]).Addr = FSavedAddrs[k];
   FSavedAddrs.resize(f.SavedStart);
   FFrames.Give(f.Count);
 }

@@ -133,7 +133,9 @@ class TZELSymbolTable : public TObject {
   String NameText(Integer Id) const;
   void SetName(Integer Id, const String& Text);
   void SetNameId(Integer Id, Integer NameId);
-  Integer Kind(Integer Id) const;
+  Integer Kind(Integer Id) const { return Id > 0 && Id <= FCount ? Rec(Id).Knd : OtherKind(Id); }
+  // The kind of a host definition (Id < 0); 0 for ids the table does not hold.
+  Integer OtherKind(Integer Id) const;
   String KindNameOf(Integer Id) const;  // a blank for kind 0 or out of range
   void SetKind(Integer Id, Integer K);
   Integer Level(Integer Id) const;
@@ -144,7 +146,11 @@ class TZELSymbolTable : public TObject {
   Integer Cnt(Integer Id) const;
   void SetCnt(Integer Id, Integer V);
   Integer Next(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Next : 0; }
-  void SetNext(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).Next = V; }
+  void SetNext(Integer Id, Integer V) {
+    if (!IsOwnId(Id)) return;
+    Rec(Id).Next = V;
+    ++FChainGeneration;
+  }
   Integer Pos(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Pos : 0; }
   void SetPos(Integer Id, Integer V) { if (IsOwnId(Id)) Rec(Id).Pos = V; }
   Integer BodyPos(Integer Id) const { return IsOwnId(Id) ? Rec(Id).BodyPos : 0; }
@@ -189,7 +195,14 @@ class TZELSymbolTable : public TObject {
   Integer LookupByName(const String& Name, Integer LevelId, bool IgnoreCase) const;
 
   // ---- Values.
-  Variant* ValueSlot(Integer Id) const;
+  Variant* ValueSlot(Integer Id) const {
+    if (Id > 0 && Id <= FCount) {
+      Variant* a = Rec(Id).Addr;
+      return a ? a : &Undefined;
+    }
+    return OtherValueSlot(Id);
+  }
+  Variant* OtherValueSlot(Integer Id) const;
   // The symbol's slot, giving it an own slot first when it has none (writers
   // never write into Undefined).
   Variant* OwnSlot(Integer Id);
@@ -199,7 +212,18 @@ class TZELSymbolTable : public TObject {
   // For a REF: clears the member of its object (Empty or Null raises
   // "Incompatible types"); otherwise ClearValue.
   void ClearMemberValue(Integer Id);
-  void GetValue(Integer Id, Variant& V);
+  void GetValue(Integer Id, Variant& V) {
+    if (Id > 0 && Id <= FCount) {
+      const TZelSymbolRec& r = Rec(Id);
+      if (r.Knd != KindREF && r.Knd < KindHVAR) {
+        V = *Dereference(r.Addr ? r.Addr : &Undefined);
+        return;
+      }
+    }
+    GetOtherValue(Id, V);
+  }
+  // GetValue of members, host symbols and ids the table does not hold.
+  void GetOtherValue(Integer Id, Variant& V);
   void PutValue(Integer Id, const Variant& V);
   Variant* HostValueAddress(Integer Id);
   TZELPointerInt HostUserData(Integer Id);
@@ -266,6 +290,17 @@ class TZELSymbolTable : public TObject {
     size_t SavedStart;      // index into FSavedAddrs
   };
   void TruncateRecords(Integer N, bool ClearOwn);
+  // The ids of S's local chain, kept per routine while the table keeps its
+  // size and no chain link has been set since (a call walks them twice).
+  const std::vector<Integer>& LocalChain(Integer S) const;
+  struct TChain {
+    bool Built = false;
+    std::vector<Integer> Ids;
+  };
+  mutable std::vector<TChain> FChains;
+  mutable Integer FChainsCount = -1;
+  mutable Integer FChainsGeneration = -1;
+  Integer FChainGeneration = 0;
   String DumpRow(Integer Id) const;
 
   TZELBaseScripter* FScripter;

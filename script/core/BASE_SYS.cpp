@@ -450,13 +450,11 @@ Integer TypeIdOfValue(const Variant& V) {
 
 void MakeReference(Variant* Target, Variant& V) { V.SetRawPointer(varReference, Target); }
 
-Variant* Dereference(Variant* V) {
+Variant* DereferenceChain(Variant* V) {
   for (Integer i = 0; V && V->VType == varReference && i < MaxReferenceChain; ++i)
     V = static_cast<Variant*>(V->VPointer);
   return V;
 }
-
-const Variant* Dereference(const Variant* V) { return Dereference(const_cast<Variant*>(V)); }
 
 void SetBitOf(Integer& Set, Integer Bit) { Set = Integer(std::uint32_t(Set) | (1u << (unsigned(Bit) & 31))); }
 bool IsBitSet(Integer Set, Integer Bit) { return (std::uint32_t(Set) >> (unsigned(Bit) & 31)) & 1u; }

@@ -361,8 +361,10 @@ inline bool IsReference(const Variant& V) { return V.VType == varReference; }
 // Follows references to the first non-reference Variant. A chain is at most
 // MaxReferenceChain long; a longer one (a cycle) stops there.
 inline constexpr Integer MaxReferenceChain = 1024;
-Variant* Dereference(Variant* V);
-const Variant* Dereference(const Variant* V);
+// The Variant a chain of references ends at (V itself when it is none).
+Variant* DereferenceChain(Variant* V);
+inline Variant* Dereference(Variant* V) { return V && V->VType == varReference ? DereferenceChain(V) : V; }
+inline const Variant* Dereference(const Variant* V) { return Dereference(const_cast<Variant*>(V)); }
 inline bool IsObjectValue(const Variant& V) { return V.VType == varScriptObject; }
 inline bool IsArrayValue(const Variant& V) { return Word(V.VType) > varArray; }
 inline bool IsUndefined(const Variant& V) { return V.VType == varEmpty || V.VType == varNull; }

@@ -243,6 +243,7 @@ T* TZELDefinitionList::Append(T* D) {
   const Integer pos = Count() - 1;
   if (D->Kind == dkClass || D->Kind == dkRTTIType) ClassIndex.Add(pos);
   if (D->Kind == dkConstant) ConstantIndex.Add(pos);
+  FByOwner[D->Owner].push_back(pos);
   return D;
 }
 
@@ -253,6 +254,7 @@ void TZELDefinitionList::Clear() {
   FItems.clear();
   ClassIndex.Clear();
   ConstantIndex.Clear();
+  FByOwner.clear();
   LastDefinitionIndex = -1;
 }
 
@@ -558,8 +560,12 @@ std::vector<TZELDefinition*> TZELDefinitionList::FindAll(const String& Name, Int
     }
     return found;
   }
-  for (TZELDefinition* d : FItems)
+  auto owned = FByOwner.find(Owner);
+  if (owned == FByOwner.end()) return found;
+  for (Integer pos : owned->second) {
+    TZELDefinition* d = FItems[size_t(pos)];
     if ((d->Kind == Kind || Kind == dkAny) && matches(d)) found.push_back(d);
+  }
   return found;
 }
 

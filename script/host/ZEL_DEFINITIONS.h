@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/classes/Classes.h"
@@ -262,6 +263,9 @@ class TZELDefinitionList : public TObject {
   T* Append(T* D);
   TZELDefinition* AppendAny(TZELDefinition* D);
   std::vector<TZELDefinition*> FItems;
+  // Positions of the definitions of each owner (nullptr: the global ones), in
+  // the list's order: a member lookup reads only its class's entries.
+  std::unordered_map<const TZELClassDefinition*, std::vector<Integer>> FByOwner;
 };
 
 // A GUID as "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" in lower-case hexadecimal.

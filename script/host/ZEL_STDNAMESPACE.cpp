@@ -201,7 +201,7 @@ String PushedTypeName(TZelScripter& S, TZELCode& C, const String& Fallback) {
   TZELSymbolTable& T = *S.SymbolTable();
   for (Integer p = C.N - 1; p >= 1 && p >= C.N - 8 && C.Item(p).Op != OP_SEPARATOR; --p) {
     const TZelInstruction& I = C.Item(p);
-    if (I.Op == OP_PUSH && I.Res == callee && I.Arg2 == 1)
+    if ((I.Op == OP_PUSH || I.Op == OP_PUSH_FOP) && I.Res == callee && I.Arg2 == 1)
       return I.Arg1 > 0 && T.Kind(I.Arg1) == KindTYPE ? T.NameText(I.Arg1) : Fallback;
   }
   return Fallback;

@@ -127,6 +127,7 @@ void TZELScriptObjectList::FreeObject(TZELScriptObject* O) {
   if (!O) return;
   auto it = FLive.find(O);
   if (it == FLive.end()) return;
+  FLastAlive = nullptr;
   FOrder[it->second] = nullptr;
   FLive.erase(it);
   if (++FHoles > 1024 && FHoles > FOrder.size() / 2) Compact();
@@ -168,6 +169,7 @@ void TZELScriptObjectList::FreeWhere(const std::function<bool(TZELScriptObject*)
     if (o && Pred(o)) {
       doomed.push_back(o);
       FLive.erase(o);
+      FLastAlive = nullptr;
       o = nullptr;
     }
   // Destructors run after the records are gone, so none of them can see a

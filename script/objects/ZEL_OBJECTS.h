@@ -127,7 +127,13 @@ class TZELScriptObjectList : public TObject {
   TZELBaseScripter* Scripter = nullptr;
   // The name id of NameId's text upper-cased (added to the name list when new).
   Integer UpperNameIdOf(Integer NameId);
-  bool IsAlive(const TZELScriptObject* O) const { return O && FLive.count(O) != 0; }
+  bool IsAlive(const TZELScriptObject* O) const {
+    if (!O) return false;
+    if (O == FLastAlive) return true;
+    if (FLive.count(O) == 0) return false;
+    FLastAlive = O;
+    return true;
+  }
   bool IsAliveValue(const Variant& V) const;
   // Frees the object when it is one of this heap's live objects; anything else
   // (already freed, another heap's, nil) is ignored.
@@ -156,6 +162,9 @@ class TZELScriptObjectList : public TObject {
   std::vector<TZELScriptObject*> FOrder;
   // Live objects and their place in FOrder.
   std::unordered_map<const TZELScriptObject*, size_t> FLive;
+  // The object last found alive (a loop asks about the same one again and
+  // again); forgotten whenever an object leaves the list.
+  mutable const TZELScriptObject* FLastAlive = nullptr;
   size_t FHoles = 0;
   std::unordered_map<Integer, Integer> FUpperIds;
   Integer FUpperIdsNamesCount = 0;

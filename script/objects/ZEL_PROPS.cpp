@@ -107,7 +107,22 @@ bool PublishedOverWrapper(const TZELScriptObject* Obj, const TZELPropertyDefinit
 void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& Name, Variant& Result) {
   TObject* I = Obj ? Obj->Instance : nullptr;
   if (!I) RaiseScriptFailure(errVariantToScriptObjectConversion);
-  if (PPropInfo p = PublishedInfo(Obj, Name)) {
+  if (PPropInfo p = PublishedInfo(Obj, Name)) return ReadPublishedInfo(S, Obj, p, Result);
+  if (auto* c = dynamic_cast<TComponent*>(I))
+    for (Integer k = 0; k < c->ComponentCount(); ++k)
+      if (SameText(c->Components(k)->Name(), Name)) {
+        Result = S.WrapHostObject(c->Components(k))->ToValue();
+        return;
+      }
+  NotFound(Obj, Name);
+}
+
+PPropInfo FindPublishedInfo(const TZELScriptObject* Obj, const String& Name) { return PublishedInfo(Obj, Name); }
+
+void ReadPublishedInfo(TZelScripter& S, TZELScriptObject* Obj, PPropInfo p, Variant& Result) {
+  TObject* I = Obj ? Obj->Instance : nullptr;
+  if (!I) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  {
     if (!p->IsReadable()) RaiseScriptFailure(u"Cannot read write-only property " + p->Name);
     switch (p->PropType->Kind) {
       case tkInteger: Result = Integer(GetOrdProp(I, p)); return;
@@ -134,13 +149,6 @@ void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& 
       default: return;  // the rest have no script form
     }
   }
-  if (auto* c = dynamic_cast<TComponent*>(I))
-    for (Integer k = 0; k < c->ComponentCount(); ++k)
-      if (SameText(c->Components(k)->Name(), Name)) {
-        Result = S.WrapHostObject(c->Components(k))->ToValue();
-        return;
-      }
-  NotFound(Obj, Name);
 }
 
 void PutPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& Name, const Variant& Value) {

@@ -28,6 +28,11 @@ bool PublishedOverWrapper(const TZELScriptObject* Obj, const TZELPropertyDefinit
 // property. Raises "Property "%s" not found in class %s" when neither exists.
 void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& Name, Variant& Result);
 
+// The published property Name of Obj's instance (case-insensitive), nullptr when
+// none; ReadPublishedInfo reads such a property as GetPublishedProperty does.
+PPropInfo FindPublishedInfo(const TZELScriptObject* Obj, const String& Name);
+void ReadPublishedInfo(TZelScripter& S, TZELScriptObject* Obj, PPropInfo P, Variant& Result);
+
 // Writes published property Name. Raises "Property "%s" not found in class %s"
 // when there is none, "Cannot write read-only property %s" when it has no write
 // side, a script error for an enumeration text naming no value, and

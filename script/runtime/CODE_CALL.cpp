@@ -12,8 +12,9 @@ namespace {
 
 // Whether V is an array of the running scripter's heap (V may be any value).
 bool IsLiveArray(TZELCode& C, const Variant& V) {
+  if (V.VType != varScriptObject) return false;
   auto* S = dynamic_cast<TZelScripter*>(C.Scripter());
-  TZELScriptObject* o = V.VType == varScriptObject ? ValueToObject(V) : nullptr;
+  TZELScriptObject* o = ValueToObject(V);
   return S && o && S->ScriptObjects().IsAlive(o) && IsScriptArrayValue(V);
 }
 
@@ -103,7 +104,11 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
   C.RoutineStack.Reserve(1);
   T.AllocateFrame(s);
   Integer refMark = C.RefStack.Count();
-  std::vector<Variant> bound;
+  // The values bound, for the call-information stack: one buffer per call depth
+  // (binding runs no script code, but a failed call must not leave it half full).
+  static thread_local std::vector<Variant> scratch;
+  std::vector<Variant>& bound = scratch;
+  bound.clear();
   try {
     BindArguments(C, s, ArgCount, bound);
   } catch (...) {
@@ -118,7 +123,8 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     throw;
   }
   if (C.CallInfoOn) {
-    for (const Variant& v : bound) C.DebugInfo.PushValue(v);
+    for (Variant& v : bound) C.DebugInfo.PushValue(std::move(v));
+    bound.clear();
     C.DebugInfo.Push(ArgCount);
     C.DebugInfo.Push(C.N);
     C.DebugInfo.Push(s);
@@ -177,7 +183,18 @@ static void HandleCall(TZELCode& C) {
     // routine's Self on; the routine is looked up again in Self's own class, so
     // a sibling call reaches the override of a descendant.
     Variant* selfSlot = T.ValueSlot(TZELSymbolTable::SelfId(running));
-    if (I.Alt == 0 && IsObjectValue(*Dereference(selfSlot))) {
+    if (!IsObjectValue(*Dereference(selfSlot))) {
+      // No object: the callee is the one the code names, and the site is
+      // bound to it as any other.
+      Variant self = *Dereference(selfSlot);
+      const Integer at = C.N;
+      CallRoutineById(C, callee, I.Arg2, true, I.Res, &self);
+      TZelInstruction& site = C.Item(at);
+      if (C.Optimization && site.CallEntry != 0 && site.CallSubId == callee && site.Op == OP_CALL)
+        site.Op = OP_CALL_FOP;
+      return;
+    }
+    if (I.Alt == 0) {
       Integer found = C.Scripter()->VirtualMethodOf(*Dereference(selfSlot), T.NameId(I.Arg1));
       if (found > 0 && T.Kind(found) == KindSUB) callee = found;
     }
@@ -190,10 +207,44 @@ static void HandleCall(TZELCode& C) {
     return;
   }
   Integer owner = T.Level(callee);
+  // A call site whose callee is fixed by the code itself: from its next
+  // execution on it runs as CALL(FOP), which skips the look-up above.
+  const Integer at = C.N;
   CallRoutineById(C, callee, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);
+  TZelInstruction& site = C.Item(at);
+  if (C.Optimization && site.CallEntry != 0 && site.CallSubId == callee && site.Op == OP_CALL) site.Op = OP_CALL_FOP;
+}
+
+// CALL(FOP): the call of a script routine already found at this site, as the
+// full call makes it (defaults, count checks, by-reference checks, Self) but
+// without resolving the callee again. With optimisation off, or with a Self
+// handed over for the next call, the site runs as a plain CALL.
+static void HandleCallFast(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  const Integer s = I.CallSubId;
+  if (!C.Optimization || C.HasPendingSelf || I.CallEntry == 0 || s <= 0 || T.Kind(s) != KindSUB) {
+    C.Item(C.N).Op = OP_CALL;
+    return HandleCall(C);
+  }
+  // Between routines of one namespace the running routine's Self is passed
+  // on; an object there means a method, whose callee depends on its class.
+  const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
+  if (running > 0 && T.Level(running) == T.Level(I.Arg1) && T.Level(running) > 0) {
+    const Variant* selfSlot = Dereference(T.ValueSlot(TZELSymbolTable::SelfId(running)));
+    if (IsObjectValue(*selfSlot)) {
+      C.Item(C.N).Op = OP_CALL;
+      return HandleCall(C);
+    }
+    Variant self = *selfSlot;
+    return CallRoutineById(C, s, I.Arg2, true, I.Res, &self);
+  }
+  const Integer owner = T.Level(s);
+  CallRoutineById(C, s, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);
 }
 
 void RegisterCallHandlers() {
   RegisterOpcodeHandler(OP_CALL, &HandleCall);
   RegisterOpcodeHandler(OP_CALL_CONSTRUCTOR, &HandleCall);
+  RegisterOpcodeHandler(OP_CALL_FOP, &HandleCallFast);
 }

@@ -91,10 +91,34 @@ void HandlePush(TZELCode& C) {
       break;
     }
     case KindHVAR: case KindHCONST: case KindHOBJECT: case KindHINTF: p = S.HostValueAddress(a); break;
-    default: p = a > 0 ? S.OwnSlot(a) : S.ValueSlot(a); break;
+    default:
+      p = a > 0 ? S.OwnSlot(a) : S.ValueSlot(a);
+      // An ordinary symbol: from the next execution on the push reads the
+      // value pointer straight from the symbol's record.
+      if (a > 0 && C.Optimization && !IsReference(*p) && C.Current().Op == OP_PUSH) {
+        C.Current().Arg1Ptr = reinterpret_cast<Variant*>(&S.Rec(a));
+        C.Current().Op = OP_PUSH_FOP;
+      }
+      break;
   }
   C.Stack.Push(TZELPointerInt(p));
   Advance(C);
+}
+
+// PUSH(FOP): pushes the current value pointer of the symbol whose record the
+// instruction holds, for this and each PUSH(FOP) that follows. A symbol that
+// has become a member, a host symbol or lost its slot is pushed by PUSH.
+void HandlePushFast(TZELCode& C) {
+  do {
+    TZelInstruction& I = C.Current();
+    const auto* r = reinterpret_cast<const TZelSymbolRec*>(I.Arg1Ptr);
+    if (!C.Optimization || !r || !r->Addr || r->Addr == &Undefined || r->Knd == KindREF || r->Knd >= KindHVAR) {
+      I.Op = OP_PUSH;
+      return HandlePush(C);
+    }
+    C.Stack.Push(TZELPointerInt(r->Addr));
+    Advance(C);
+  } while (C.N <= C.Card && C.Current().Op == OP_PUSH_FOP);
 }
 
 void HandleExit0(TZELCode& C) {
@@ -374,6 +398,7 @@ void RegisterFlowHandlers() {
   RegisterOpcodeHandler(OP_GO_FALSE_EX, &HandleGoFalseEx);
   RegisterOpcodeHandler(OP_GO_TRUE_EX, &HandleGoTrueEx);
   RegisterOpcodeHandler(OP_PUSH, &HandlePush);
+  RegisterOpcodeHandler(OP_PUSH_FOP, &HandlePushFast);
   RegisterOpcodeHandler(OP_RET, &HandleRet);
   RegisterOpcodeHandler(OP_EXIT0, &HandleExit0);
   RegisterOpcodeHandler(OP_EXIT, &HandleExit);

@@ -222,13 +222,14 @@ Variant ScopeObject(TZELCode& C, Integer A) {
 bool NextIsCall(TZELCode& C) {
   Integer p = C.N;
   TZelOpcode op = C.NextOpSkippingSeparators(p);
-  if (op == OP_CALL || op == OP_ASSIGN_ADDRESS) return true;
+  if (op == OP_CALL || op == OP_CALL_FOP || op == OP_ASSIGN_ADDRESS) return true;
   // The name's own call after its arguments (each argument is pushed with the
   // callee in Res), within the statement.
   const Integer r = C.Current().Res;
   for (; r != 0 && p <= C.Card && C.Item(p).Op != OP_SEPARATOR; ++p) {
     const TZelInstruction& I = C.Item(p);
-    if ((I.Op == OP_PUSH && I.Res == r) || (I.Op == OP_CALL && I.Arg1 == r)) return true;
+    if (((I.Op == OP_PUSH || I.Op == OP_PUSH_FOP) && I.Res == r) || ((I.Op == OP_CALL || I.Op == OP_CALL_FOP) && I.Arg1 == r))
+      return true;
   }
   return false;
 }

@@ -10,6 +10,7 @@
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/runtime/CODE_OBJECTS.h"
 #include "script/runtime/CODE_OPERATORS.h"
+#include "script/runtime/CODE_STRINGS.h"
 
 void InitScriptEngineCore() {
   BuildEngineTables();
@@ -23,6 +24,7 @@ void InitScriptEngineCore() {
   RegisterOperatorHandlers();
   RegisterExOperatorHandlers();
   RegisterFastHandlers();
+  RegisterStringAppendHandler();
 }
 
 void DoneScriptEngineCore() {

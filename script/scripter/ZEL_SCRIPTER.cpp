@@ -214,13 +214,24 @@ void TZelScripter::Reset() {
 }
 
 void TZelScripter::ResetRun() {
+  FPropertySites.clear();
   FSymbols->ResetRun();
   FCode->ResetForRerun();
   CollectRunObjects();
   FEntryStack.clear();
 }
 
+TZelScripter::TPropertySite::TGeneration TZelScripter::PropertySiteGeneration() const {
+  return {TZELClassRec::AddedMembers, FContext.ClassList.Count(), GlobalDefinitions ? GlobalDefinitions->Count() : 0};
+}
+
+bool TZelScripter::TPropertySite::Matches(Integer ANameId, const TZELScriptObject* O, const TGeneration& G) const {
+  return NameId == ANameId && Class == O->ClassRec && HostClass == (O->Instance ? O->Instance->ClassType() : nullptr) &&
+         Generation.Members == G.Members && Generation.Classes == G.Classes && Generation.Definitions == G.Definitions;
+}
+
 void TZelScripter::ClearClassTable() {
+  FPropertySites.clear();
   FHeap.ClearExcept(FErrorObject);
   FClassObjects.clear();
   FHostWrappers.clear();
@@ -1068,6 +1079,30 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   const Integer nameId = FSymbols->NameId(Callee);
   if (CallVirtualObjectMember(C, o, nameId, ArgCount, ResultId)) return true;
+  // A published property this call site read before on an object of the same
+  // class, with no class or member added since: read through the kept info.
+  // A method found there before on an object of the same class: called again.
+  const bool memberCacheable = C.Optimization && !(FSymbols->Misc(Callee) & 1);
+  const bool siteCacheable = memberCacheable && ArgCount == 0 && o->Instance;
+  if (memberCacheable) {
+    auto site = FPropertySites.find(C.N);
+    if (site != FPropertySites.end() && site->second.RoutineId > 0 &&
+        site->second.Matches(nameId, o, PropertySiteGeneration()) && FSymbols->Kind(site->second.RoutineId) == KindSUB) {
+      CallMethod(C, site->second.RoutineId, ArgCount, ResultId, obj);
+      return true;
+    }
+  }
+  if (siteCacheable) {
+    auto site = FPropertySites.find(C.N);
+    if (site != FPropertySites.end() && site->second.Info && site->second.Matches(nameId, o, PropertySiteGeneration())) {
+      Variant v;
+      ReadPublishedInfo(*this, o, site->second.Info, v);
+      FSymbols->SetKind(ResultId, KindVAR);
+      *FSymbols->OwnSlot(ResultId) = std::move(v);
+      ++C.N;
+      return true;
+    }
+  }
   // The member is looked up in the object's own class first: that is what makes
   // a method declared virtual in an ancestor run its override. An inherited
   // call (flag 1) starts at the ancestor of the running method's class.
@@ -1085,6 +1120,14 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
        SameText(Names()->Strings(nameId), o->ClassRec->Name)))
     m = FindMember(o->ClassRec, CreateNameId);
   if (m && m->Id > 0 && FSymbols->Kind(m->Id) == KindSUB) {
+    if (memberCacheable) {
+      const Integer at = C.N;
+      const TPropertySite site{nameId, o->ClassRec, o->Instance ? o->Instance->ClassType() : nullptr, nullptr,
+                               PropertySiteGeneration(), m->Id};
+      CallMethod(C, m->Id, ArgCount, ResultId, obj);
+      FPropertySites[at] = site;
+      return true;
+    }
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
     return true;
   }
@@ -1155,6 +1198,9 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   if (!m && o->Instance && HasPublishedMember(o, Names()->Strings(nameId))) {
     Variant v;
     GetPublishedProperty(*this, o, Names()->Strings(nameId), v);
+    if (siteCacheable)
+      FPropertySites[C.N] = {nameId, o->ClassRec, o->Instance->ClassType(),
+                             FindPublishedInfo(o, Names()->Strings(nameId)), PropertySiteGeneration()};
     // Indexes apply to the property's value (Items[0] through the default
     // property of the list the property holds).
     if (ArgCount > 0) {

@@ -424,6 +424,23 @@ class TZelScripter : public TZELBaseScripter {
   std::vector<TZELCompileContext::TUsedModule> FUsedModules;
   std::unordered_map<Integer, TZELScriptObject*> FClassObjects;
   std::unordered_map<const TObject*, TZELScriptObject*> FHostWrappers;
+  // Call sites (code indexes) that read a published host property or called a
+  // method of a script object, with what the member lookup found there for that
+  // object's class; dropped with the code's classes and at each run.
+  struct TPropertySite {
+    struct TGeneration {
+      Integer Members = 0, Classes = 0, Definitions = 0;
+    };
+    Integer NameId = 0;
+    const TZELClassRec* Class = nullptr;
+    TClass HostClass = nullptr;
+    PPropInfo Info = nullptr;
+    TGeneration Generation;
+    Integer RoutineId = 0;  // the method found, or 0 for a property
+    bool Matches(Integer ANameId, const TZELScriptObject* O, const TGeneration& G) const;
+  };
+  std::unordered_map<Integer, TPropertySite> FPropertySites;
+  TPropertySite::TGeneration PropertySiteGeneration() const;
   bool FShown = false;
   std::vector<const void*> FRendering;
   TStringList* FSearchPathesList = nullptr;
