@@ -47,6 +47,10 @@ void HandleCreateObject(TZELCode& C) {
   Integer cls = I.Arg1;
   if (cls > 0 && T.Kind(cls) == KindSUB) cls = T.Level(cls);
   TZELClassRec* rec = S.ClassRecOf(cls);
+  if (!rec && cls > 0 && T.Kind(cls) != KindTYPE)
+    // A registered host class named here, imported on first use: from now on
+    // the instruction names it by its host id.
+    if ((rec = S.ImportHostClass(T.NameText(cls))) != nullptr && rec->Id < 0) I.Arg1 = rec->Id;
   if (!rec) {
     if (I.Arg1 >= 0 && I.Arg1 <= EngineTypeCount) {
       // A value of a base type needs no object.
@@ -60,7 +64,10 @@ void HandleCreateObject(TZELCode& C) {
     return;
   }
   C.WithStack.Push(rec->Id);
-  TZELScriptObject* o = S.NewInstance(rec);
+  // A host class itself gets its instance from the host constructor called
+  // next; only a script class (descending from a host class or not) is built
+  // here with its fields.
+  TZELScriptObject* o = rec->Id < 0 ? S.ScriptObjects().NewObject(rec, 1) : S.NewInstance(rec);
   C.WithStack.Pop();
   o->Collectable = 1;
   if (I.Res > 0) {
@@ -206,6 +213,8 @@ bool NextIsCall(TZELCode& C) {
   const Integer r = C.Current().Res;
   for (; r != 0 && p <= C.Card && C.Item(p).Op != OP_SEPARATOR; ++p) {
     const TZelInstruction& I = C.Item(p);
+    // The same name evaluated again: what follows is that use's own.
+    if (I.Op == OP_EVAL_WITH && I.Res == r) break;
     if ((I.Op == OP_PUSH && I.Res == r) || (I.Op == OP_CALL && I.Arg1 == r)) return true;
   }
   return false;
@@ -228,6 +237,22 @@ void CallNow(TZELCode& C, Integer Routine, Integer R, const Variant& Self) {
   T.RestoreState();
   T.SetKind(R, KindVAR);
   T.PutSlotValue(R, v);
+}
+
+// A host routine that takes no parameters, named as a value without a call
+// after it: Pascal calls it. Its result goes to R each time the name is
+// evaluated; false when Id is no such routine.
+bool CallHostRoutineNow(TZELCode& C, Integer Id, Integer R) {
+  if (Id >= 0 || C.Symbols()->Kind(Id) != KindSUB || NextIsCall(C)) return false;
+  auto* def = dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, Id));
+  if (!def || def->ParamCount != 0 || def->MethodKind == 2 || def->MethodKind == 3) return false;
+  Variant v;
+  InvokeHostMethod(C, *def, Variant(), nullptr, 0, v);
+  TZELSymbolTable& T = *C.Symbols();
+  T.SetKind(R, KindVAR);
+  T.PutSlotValue(R, v);
+  ++C.N;
+  return true;
 }
 
 void HandleEvalWith(TZELCode& C) {
@@ -267,6 +292,7 @@ void HandleEvalWith(TZELCode& C) {
       ++C.N;
       return;
     }
+    if (isStatic && CallHostRoutineNow(C, m->Id, r)) return;
     if (isStatic && m->Id != 0) {
       // A unit-level or class-level member, or an imported host definition: the
       // name stands for that symbol.
@@ -294,6 +320,7 @@ void HandleEvalWith(TZELCode& C) {
       ++C.N;
       return;
     }
+    if (CallHostRoutineNow(C, m->Id, r)) return;
     if (m->Id != 0) {
       C.ReplaceOperandId(r, m->Id);
       return;
@@ -301,9 +328,19 @@ void HandleEvalWith(TZELCode& C) {
   }
   // A host definition without owner, imported on first use.
   if (const Integer host = S.ImportHostName(k)) {
+    if (CallHostRoutineNow(C, host, r)) return;
     C.ReplaceOperandId(r, host);
     return;
   }
+  // A registered host class named as a value (a class reference argument such
+  // as CreateForm's): its class object.
+  if (!NextIsCall(C))
+    if (TZELClassRec* cls = S.FindClassByName(T.NameText(r)); cls && cls->Id < 0) {
+      T.SetKind(r, KindVAR);
+      T.PutSlotValue(r, S.ClassObjectValue(cls));
+      ++C.N;
+      return;
+    }
   // Nothing found.
   if (C.DeclareOn) RaiseScriptFailure(errUndeclaredIdentifier, {T.NameText(r)});
   ++C.N;
