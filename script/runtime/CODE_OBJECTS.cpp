@@ -179,7 +179,7 @@ void HandleCreateRef(TZELCode& C) {
   TZelInstruction& I = C.Current();
   const Integer a = I.Arg1;
   Variant v;
-  if (a > 0 && T.Kind(a) == KindTYPE) {
+  if (a != 0 && T.Kind(a) == KindTYPE) {
     TZELClassRec* rec = ScripterOf(C).ClassRecOf(a);
     if (!rec) RaiseScriptFailure(errClassNotFound, {T.NameText(a)});
     v = ScripterOf(C).ClassObjectValue(rec);
@@ -255,6 +255,20 @@ bool CallHostRoutineNow(TZELCode& C, Integer Id, Integer R) {
   return true;
 }
 
+// A registered host class named as a value (a class reference argument such
+// as CreateForm's, or a unit named before a dot): R holds its class object
+// each time the name is evaluated; false when Id is no host class.
+bool HostClassValueNow(TZELCode& C, Integer Id, Integer R) {
+  TZELSymbolTable& T = *C.Symbols();
+  if (Id >= 0 || T.Kind(Id) != KindTYPE || NextIsCall(C)) return false;
+  TZELClassRec* rec = ScripterOf(C).ClassRecOf(Id);
+  if (!rec) return false;
+  T.SetKind(R, KindVAR);
+  T.PutSlotValue(R, ScripterOf(C).ClassObjectValue(rec));
+  ++C.N;
+  return true;
+}
+
 void HandleEvalWith(TZELCode& C) {
   TZelScripter& S = ScripterOf(C);
   TZELSymbolTable& T = *C.Symbols();
@@ -292,7 +306,7 @@ void HandleEvalWith(TZELCode& C) {
       ++C.N;
       return;
     }
-    if (isStatic && CallHostRoutineNow(C, m->Id, r)) return;
+    if (isStatic && (CallHostRoutineNow(C, m->Id, r) || HostClassValueNow(C, m->Id, r))) return;
     if (isStatic && m->Id != 0) {
       // A unit-level or class-level member, or an imported host definition: the
       // name stands for that symbol.
@@ -320,7 +334,7 @@ void HandleEvalWith(TZELCode& C) {
       ++C.N;
       return;
     }
-    if (CallHostRoutineNow(C, m->Id, r)) return;
+    if (CallHostRoutineNow(C, m->Id, r) || HostClassValueNow(C, m->Id, r)) return;
     if (m->Id != 0) {
       C.ReplaceOperandId(r, m->Id);
       return;
@@ -334,13 +348,7 @@ void HandleEvalWith(TZELCode& C) {
   }
   // A registered host class named as a value (a class reference argument such
   // as CreateForm's): its class object.
-  if (!NextIsCall(C))
-    if (TZELClassRec* cls = S.FindClassByName(T.NameText(r)); cls && cls->Id < 0) {
-      T.SetKind(r, KindVAR);
-      T.PutSlotValue(r, S.ClassObjectValue(cls));
-      ++C.N;
-      return;
-    }
+  if (TZELClassRec* cls = S.FindClassByName(T.NameText(r)); cls && HostClassValueNow(C, cls->Id, r)) return;
   // Nothing found.
   if (C.DeclareOn) RaiseScriptFailure(errUndeclaredIdentifier, {T.NameText(r)});
   ++C.N;
