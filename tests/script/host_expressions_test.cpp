@@ -107,9 +107,11 @@ TEST(HostRoutinesWithoutParentheses, AreCalledEachTimeTheyAreNamed) {
                    u"TestTicks; TestTicks(); print TestTicks();"),
             u"10\nlater\n31\n60\n");
   EXPECT_EQ(GTickCalls, 6);
-  // The standard namespace's parameterless routine, the same way.
+  // The standard namespace's parameterless routines, the same way.
   THostFixture g;
-  EXPECT_EQ(g.Body(u"if GetTotalAllocated >= 0 then print 'counted';"), u"counted\n");
+  EXPECT_EQ(g.Body(u"if GetTotalAllocated >= 0 then print 'counted'; V := GetTickCount; I := GetTickCount;"
+                   u"print I - V >= 0;"),
+            u"counted\nTrue\n");
 }
 
 TEST(HostRoutinesWithoutParentheses, HostMethodsAndPropertiesKeepWorking) {
