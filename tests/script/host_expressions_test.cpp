@@ -43,6 +43,8 @@ void RegisterTestNames() {
   RegisterVariantConstant(u"HostText", Variant(String(u"ab")), -1);
   RegisterVariantConstant(u"HostRatio", Variant(2.5), -1);
   RegisterVariantConstant(u"HostFlag", Variant(true), -1);
+  // A host may give a unit an object of its own.
+  GlobalDefinitions->AddObject(u"Application", Application, GlobalDefinitions->FindClass(u"Forms"));
   Variant set[] = {Variant(1), Variant(3)};
   RegisterVariantConstant(u"HostSet", VarArrayOf(set, 2), -1);
 }
@@ -180,6 +182,12 @@ TEST(HostObjectsMadeByScripts, QualifiedNames) {
   EXPECT_EQ(f.Body(u"print controls.CM_BASE; print controls.CM_BASE + controls.MrNone;"
                    u"I := controls.CN_BASE - controls.CM_BASE; print I; if Controls.mrNone = 0 then print 'none';"),
             u"45056\n45056\n3072\nnone\n");
+  THostFixture g;
+  const String title = Application->Title();
+  EXPECT_EQ(g.Body(u"Forms.Application.Title := 'Qualified'; print Application.Title; print Forms.Application.Title;"),
+            u"Qualified\nQualified\n");
+  EXPECT_EQ(Application->Title(), u"Qualified");
+  Application->SetTitle(title);
 }
 
 }  // namespace
