@@ -320,6 +320,23 @@ void TZELCode::TrimTrailingNops() {
   while (Card > 0 && FItems[size_t(Card)].Op == OP_NOP) SetCard(Card - 1);
 }
 
+// The instructions whose Arg1 and Arg2 are values read by an operator.
+static bool IsValueOperatorOp(TZelOpcode Op) {
+  switch (Op) {
+    case OP_PLUS: case OP_MINUS: case OP_MULT: case OP_DIVIDE: case OP_DIV: case OP_MOD: case OP_POWER:
+    case OP_AND: case OP_OR: case OP_XOR: case OP_NOT: case OP_MINUS_UNARY: case OP_PLUS_UNARY:
+    case OP_LEFT_SHIFT: case OP_RIGHT_SHIFT: case OP_UNSIGNED_RIGHT_SHIFT:
+    case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE: case OP_ID: case OP_NID:
+    case OP_IN_SET: case OP_TO_INTEGER: case OP_TO_STRING: case OP_TO_BOOLEAN:
+    case OP_PLUS_EX: case OP_MINUS_EX: case OP_MINUS_UNARY_EX: case OP_MULT_EX: case OP_DIVIDE_EX: case OP_MOD_EX:
+    case OP_LEFT_SHIFT_EX: case OP_RIGHT_SHIFT_EX: case OP_UNSIGNED_RIGHT_SHIFT_EX:
+    case OP_EQ_EX: case OP_NE_EX: case OP_ID_EX: case OP_NID_EX:
+    case OP_LT_EX: case OP_LE_EX: case OP_GT_EX: case OP_GE_EX:
+      return true;
+    default: return false;
+  }
+}
+
 void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
   for (Integer i = 1; i <= Card; ++i) {
     TZelInstruction& I = FItems[size_t(i)];
@@ -358,7 +375,21 @@ void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
       case OP_PRINT: case OP_PRINT_HTML:
         if (I.Arg1 == OldId) I.Arg1 = NewId;
         break;
-      default: break;
+      // The object tested by IS (Arg2 names the class).
+      case OP_IS:
+        if (I.Arg1 == OldId) I.Arg1 = NewId;
+        break;
+      // A condition tested by a jump (Arg1 is the target).
+      case OP_GO_FALSE: case OP_GO_TRUE: case OP_GO_FALSE_EX: case OP_GO_TRUE_EX:
+        if (I.Arg2 == OldId) I.Arg2 = NewId;
+        break;
+      default:
+        // Operands of the operators, comparisons and conversions.
+        if (IsValueOperatorOp(I.Op)) {
+          if (I.Arg1 == OldId) I.Arg1 = NewId;
+          if (I.Arg2 == OldId) I.Arg2 = NewId;
+        }
+        break;
     }
   }
 }

@@ -370,6 +370,14 @@ void VariantToNativeArg(TZelScripter* Scripter, const Variant& Source, Integer T
       }
       return;
     case typeCLASSREF: {
+      // A class named as a value (a class object of a registered host class)
+      // gives that host class.
+      if (auto* so = v.VType == varScriptObject ? dynamic_cast<TZELScriptObject*>(static_cast<TObject*>(v.VPointer))
+                                                : nullptr;
+          so && Scripter && so->IsClassObject && !so->Instance && so->ClassRec) {
+        A.P = const_cast<TClassRec*>(Scripter->HostClassOf(so->ClassRec));
+        return;
+      }
       TObject* o = InstanceOf(v);
       A.P = o ? const_cast<TClassRec*>(o->ClassType()) : nullptr;
       return;

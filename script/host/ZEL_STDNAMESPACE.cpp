@@ -1,6 +1,15 @@
 #include "script/host/ZEL_STDNAMESPACE.h"
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#define ZEL_ALLOCATOR_IS_SANITIZERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define ZEL_ALLOCATOR_IS_SANITIZERS 1
+#endif
+#endif
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/Windows.h"
@@ -64,8 +73,14 @@ void StdDestroy(TZELMethodBody& B) {
 }
 void StdGetTickCount(TZELMethodBody& B) { Return(B, Variant(Integer(GetTickCount()))); }
 void StdGetTotalAllocated(TZELMethodBody& B) {
+#ifdef ZEL_ALLOCATOR_IS_SANITIZERS
+  // Under AddressSanitizer the allocator is the sanitizer's, which the C
+  // library's statistics do not see.
+  Return(B, Variant(Double(__sanitizer_get_current_allocated_bytes())));
+#else
   const struct mallinfo2 m = mallinfo2();
   Return(B, Variant(Double(m.uordblks + m.hblkhd)));
+#endif
 }
 void StdSleep(TZELMethodBody& B) { Sleep(DWORD(std::max<Integer>(0, VarToInt(Arg(B))))); }
 void StdDoNotDestroy(TZELMethodBody& B) { NeedObject(B, Arg(B))->Collectable = 0; }

@@ -80,7 +80,10 @@ void HandleCreateObject(TZELCode& C) {
     return;
   }
   C.WithStack.Push(rec->Id);
-  TZELScriptObject* o = S.NewInstance(rec);
+  // A host class itself gets its instance from the host constructor called
+  // next; only a script class (descending from a host class or not) is built
+  // here with its fields.
+  TZELScriptObject* o = rec->Id < 0 ? S.ScriptObjects().NewObject(rec, 1) : S.NewInstance(rec);
   C.WithStack.Pop();
   o->Collectable = 1;
   if (I.Res > 0) {
@@ -194,7 +197,7 @@ void HandleCreateRef(TZELCode& C) {
   Variant v;
   // A class: a script one, or a host class (a negative id) imported by name.
   const TZELDefinition* host = a < 0 ? HostDefinitionOfId(C, a) : nullptr;
-  if ((a > 0 && T.Kind(a) == KindTYPE) || (host && host->Kind == dkClass)) {
+  if ((a != 0 && T.Kind(a) == KindTYPE) || (host && host->Kind == dkClass)) {
     TZELClassRec* rec = ScripterOf(C).ClassRecOf(a);
     if (!rec) RaiseScriptFailure(errClassNotFound, {T.NameText(a)});
     v = ScripterOf(C).ClassObjectValue(rec);
@@ -228,6 +231,8 @@ bool NextIsCall(TZELCode& C) {
   const Integer r = C.Current().Res;
   for (; r != 0 && p <= C.Card && C.Item(p).Op != OP_SEPARATOR; ++p) {
     const TZelInstruction& I = C.Item(p);
+    // The same name evaluated again: what follows is that use's own.
+    if (I.Op == OP_EVAL_WITH && I.Res == r) break;
     if (((I.Op == OP_PUSH || I.Op == OP_PUSH_FOP) && I.Res == r) || ((I.Op == OP_CALL || I.Op == OP_CALL_FOP) && I.Arg1 == r))
       return true;
   }
@@ -279,6 +284,36 @@ void StandFor(TZELCode& C, Integer R, Integer Id) {
   }
 }
 
+// A host routine that takes no parameters, named as a value without a call
+// after it: Pascal calls it. Its result goes to R each time the name is
+// evaluated; false when Id is no such routine.
+bool CallHostRoutineNow(TZELCode& C, Integer Id, Integer R) {
+  if (Id >= 0 || C.Symbols()->Kind(Id) != KindSUB || NextIsCall(C)) return false;
+  auto* def = dynamic_cast<TZELMethodDefinition*>(HostDefinitionOfId(C, Id));
+  if (!def || def->ParamCount != 0 || def->MethodKind == 2 || def->MethodKind == 3) return false;
+  Variant v;
+  InvokeHostMethod(C, *def, Variant(), nullptr, 0, v);
+  TZELSymbolTable& T = *C.Symbols();
+  T.SetKind(R, KindVAR);
+  T.PutSlotValue(R, v);
+  ++C.N;
+  return true;
+}
+
+// A registered host class named as a value (a class reference argument such
+// as CreateForm's, or a unit named before a dot): R holds its class object
+// each time the name is evaluated; false when Id is no host class.
+bool HostClassValueNow(TZELCode& C, Integer Id, Integer R) {
+  TZELSymbolTable& T = *C.Symbols();
+  if (Id >= 0 || T.Kind(Id) != KindTYPE || NextIsCall(C)) return false;
+  TZELClassRec* rec = ScripterOf(C).ClassRecOf(Id);
+  if (!rec) return false;
+  T.SetKind(R, KindVAR);
+  T.PutSlotValue(R, ScripterOf(C).ClassObjectValue(rec));
+  ++C.N;
+  return true;
+}
+
 void HandleEvalWith(TZELCode& C) {
   TZelScripter& S = ScripterOf(C);
   TZELSymbolTable& T = *C.Symbols();
@@ -316,6 +351,7 @@ void HandleEvalWith(TZELCode& C) {
       ++C.N;
       return;
     }
+    if (isStatic && (CallHostRoutineNow(C, m->Id, r) || HostClassValueNow(C, m->Id, r))) return;
     if (isStatic && m->Id != 0) {
       // A unit-level or class-level member, or an imported host definition: the
       // name stands for that symbol.
@@ -343,6 +379,7 @@ void HandleEvalWith(TZELCode& C) {
       ++C.N;
       return;
     }
+    if (CallHostRoutineNow(C, m->Id, r) || HostClassValueNow(C, m->Id, r)) return;
     if (m->Id != 0) {
       StandFor(C, r, m->Id);
       return;
@@ -369,9 +406,13 @@ void HandleEvalWith(TZELCode& C) {
   }
   // A host definition without owner, imported into the global namespace.
   if (const Integer host = S.ImportHostName(k)) {
+    if (CallHostRoutineNow(C, host, r)) return;
     StandFor(C, r, host);
     return;
   }
+  // A registered host class named as a value (a class reference argument such
+  // as CreateForm's): its class object.
+  if (TZELClassRec* cls = S.FindClassByName(name); cls && HostClassValueNow(C, cls->Id, r)) return;
   // Phase 4: nothing found.
   const TZELClassRec* language = C.CurrentLanguage() != 0 ? S.ClassRecOf(C.CurrentLanguage()) : nullptr;
   if (C.WithStack.Count() > 0 && language && SameText(language->Name, u"zelJavaScriptNamespace")) {

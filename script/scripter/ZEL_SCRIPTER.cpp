@@ -734,6 +734,11 @@ TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELCla
     if (C->Id >= 0 || -C->Id >= GlobalDefinitions->Count()) continue;
     auto* owner = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
     TZELDefinition* d = owner ? GlobalDefinitions->FindDefinition(name, dkAny, owner) : nullptr;
+    // A host class registered first as another's ancestor and then by its own
+    // unit has two definitions: the members are on the unit's.
+    if (!d && owner && owner->HostClass)
+      if (TZELClassDefinition* unit = GlobalDefinitions->FindClassByHost(owner->HostClass); unit && unit != owner)
+        d = GlobalDefinitions->FindDefinition(name, dkAny, unit);
     if (!d || d->Kind == dkClass) continue;
     d->Import(*const_cast<TZelScripter*>(this));
     if (TZELMemberRec* m = C->FindMember(name)) {
@@ -1151,6 +1156,21 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
         return true;
       }
       CallHostMethod(C, *prop->ReadMethod, &obj, ArgCount, ResultId);
+      return true;
+    }
+    if ((def->Kind == dkConstant || def->Kind == dkObject) && ArgCount == 0) {
+      // A constant or object named through its unit (controls.CM_BASE).
+      Variant v;
+      if (auto* od = dynamic_cast<TZELObjectDefinition*>(def)) {
+        if (TZELScriptObject* w = WrapHostObject(od->Instance)) v = w->ToValue();
+      } else {
+        def->GetValue(v);
+      }
+      if (ResultId > 0) {
+        FSymbols->SetKind(ResultId, KindVAR);
+        *FSymbols->OwnSlot(ResultId) = v;
+      }
+      ++C.N;
       return true;
     }
   }
