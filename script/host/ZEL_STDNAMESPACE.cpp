@@ -2,13 +2,15 @@
 
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
 #define ZEL_ALLOCATOR_IS_SANITIZERS 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#include <sanitizer/allocator_interface.h>
 #define ZEL_ALLOCATOR_IS_SANITIZERS 1
 #endif
+#endif
+#ifdef ZEL_ALLOCATOR_IS_SANITIZERS
+// The sanitizer runtime's count of the bytes its allocator has handed out.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "platform/rtl/SysUtils.h"
