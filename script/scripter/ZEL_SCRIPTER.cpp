@@ -706,29 +706,51 @@ TZELScriptObject* TZelScripter::WrapHostObject(TObject* Instance) {
   return o;
 }
 
-TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
-  const String name = Names()->Strings(NameId);
-  // Bounded walk: a malformed ancestor chain cannot loop.
-  TZELClassRec* first = C;
-  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
-    if (TZELMemberRec* m = C->FindMember(name)) {
-      if (Found) *Found = C;
-      return m;
-    }
-  // The members of a registered host class are imported on first use, found in
-  // the nearest class that registered one of that name.
-  if (!GlobalDefinitions) return nullptr;
-  C = first;
-  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C)) {
-    if (C->Id >= 0 || -C->Id >= GlobalDefinitions->Count()) continue;
-    auto* owner = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
-    TZELDefinition* d = owner ? GlobalDefinitions->FindDefinition(name, dkAny, owner) : nullptr;
+TZELMemberRec* TZelScripter::ImportHostMember(TZELClassRec* C, const String& Name, TZELClassRec** Found) const {
+  auto* owner = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
+  if (!owner) return nullptr;
+  // A host class registered in more than one unit has a definition in each; the
+  // record of its name stands for all of them.
+  std::vector<TZELClassDefinition*> owners{owner};
+  if (owner->HostClass)
+    for (Integer i = 0; i < GlobalDefinitions->ClassIndex.Count(); ++i)
+      if (auto* k = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(GlobalDefinitions->ClassIndex.Items(i)));
+          k && k != owner && k->HostClass == owner->HostClass)
+        owners.push_back(k);
+  for (TZELClassDefinition* o : owners) {
+    TZELDefinition* d = GlobalDefinitions->FindDefinition(Name, dkAny, o);
     if (!d || d->Kind == dkClass) continue;
     d->Import(*const_cast<TZelScripter*>(this));
+    for (TZELClassRec* holder : {C, FContext.ClassList.FindByName(o->Name)})
+      if (TZELMemberRec* m = holder ? holder->FindMember(Name) : nullptr) {
+        if (Found) *Found = holder;
+        return m;
+      }
+  }
+  return nullptr;
+}
+
+TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
+  const String name = Names()->Strings(NameId);
+  if (GlobalDefinitions && FNoHostMemberCount != GlobalDefinitions->Count()) {
+    FNoHostMember.clear();
+    FNoHostMemberCount = GlobalDefinitions->Count();
+  }
+  // The members of a registered host class are imported on first use, so each
+  // class of the chain, most derived first, looks at its own members and then
+  // at its host definitions: an ancestor's member imported earlier never hides
+  // the one a descendant declares again. Bounded walk: a malformed ancestor
+  // chain cannot loop.
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C)) {
     if (TZELMemberRec* m = C->FindMember(name)) {
       if (Found) *Found = C;
       return m;
     }
+    if (!GlobalDefinitions || C->Id >= 0 || -C->Id >= GlobalDefinitions->Count()) continue;
+    std::pair<Integer, String> key{C->Id, UpperCase(name)};
+    if (FNoHostMember.count(key)) continue;
+    if (TZELMemberRec* m = ImportHostMember(C, name, Found)) return m;
+    FNoHostMember.insert(std::move(key));
   }
   return nullptr;
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "script/compiler/ZEL_PASCAL.h"
@@ -283,6 +284,9 @@ class TZelScripter : public TZELBaseScripter {
   TZELClassRec* AncestorOf(const TZELClassRec* C) const;
   // The member named NameId in C or its ancestors (nearest first).
   TZELMemberRec* FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found = nullptr) const;
+  // Imports the member Name of host class record C from its definitions; nullptr
+  // when C's host class registers none.
+  TZELMemberRec* ImportHostMember(TZELClassRec* C, const String& Name, TZELClassRec** Found) const;
   // Frees the run-time objects nothing refers to any more: the roots are every
   // symbol's value and the host definitions' values; an object held by a field,
   // an array element or a property of a kept object is kept too.
@@ -424,6 +428,10 @@ class TZelScripter : public TZELBaseScripter {
   std::vector<TZELCompileContext::TUsedModule> FUsedModules;
   std::unordered_map<Integer, TZELScriptObject*> FClassObjects;
   std::unordered_map<const TObject*, TZELScriptObject*> FHostWrappers;
+  // Host class records (by id) and upper-case names known to have no host
+  // member definition of that name; valid while the definition count stays.
+  mutable std::set<std::pair<Integer, String>> FNoHostMember;
+  mutable Integer FNoHostMemberCount = -1;
   bool FShown = false;
   std::vector<const void*> FRendering;
   TStringList* FSearchPathesList = nullptr;
