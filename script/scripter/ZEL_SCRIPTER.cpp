@@ -541,15 +541,35 @@ void TZelScripter::RunEntries(Integer RunMode, Integer StopAt) {
 
 // ---- errors ------------------------------------------------------------------
 
+bool TZelScripter::IsStaticArrayRoutine(Integer Id) const {
+  if (Id <= 0 || Id >= FSymbols->Count() || FSymbols->Kind(Id) != KindSUB) return false;
+  const TZELClassRec* rec = ClassRecOf(FSymbols->Level(Id));
+  return rec && rec->Kind == 2 && rec->Name.rfind(u"__", 0) == 0;
+}
+
 void TZelScripter::SetError(const String& Message, Integer CodePos) {
   if (State == ssCompiling) FError.ScriptTime = u"Compile-time";
   if (State == ssRunning) FError.ScriptTime = u"Run-time";
   // The run loop reports the failing instruction; its place in the text is the
   // column the instruction was compiled from.
+  const Integer runN = FCode->N;
+  if (State == ssRunning && CodePos == FCode->N) {
+    // The accessors of a static array are compiled from text of the compiler's
+    // own: an error inside them is the error of the statement that reached the
+    // array, found through the call frames.
+    Integer sub = 0, callN = 0, args = 0;
+    const Integer routine = FCode->RoutineStack.Count() > 0 ? Integer(FCode->RoutineStack.Top()) : 0;
+    if (IsStaticArrayRoutine(routine) && FCode->DebugInfo.FrameAt(1, sub, callN, args) && sub == routine)
+      for (Integer depth = 1; depth < 1000 && FCode->DebugInfo.FrameAt(depth, sub, callN, args) &&
+                              IsStaticArrayRoutine(sub) && callN >= 1 && callN <= FCode->Card;
+           ++depth)
+        FCode->N = CodePos = callN;
+  }
   if (State == ssRunning && CodePos == FCode->N && CodePos >= 1 && CodePos <= FCode->Card)
     CodePos = FCode->Item(CodePos).TextPos;
   const Integer module = FCode->CurrentModuleIndex();
   const Integer line = FCode->CurrentLine();
+  FCode->N = runN;
   FError.Description = Message;
   FError.MethodId = FCode->CurrentMethodId();
   TZELModule* m = FModules.Items(module);

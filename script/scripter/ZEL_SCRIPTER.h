@@ -286,6 +286,8 @@ class TZelScripter : public TZELBaseScripter {
   TZELMemberRec* FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found = nullptr) const;
   // Imports the member Name of host class record C from its definitions; nullptr
   // when C's host class registers none.
+  // Whether routine Id is an accessor of a static array's record.
+  bool IsStaticArrayRoutine(Integer Id) const;
   TZELMemberRec* ImportHostMember(TZELClassRec* C, const String& Name, TZELClassRec** Found) const;
   // Frees the run-time objects nothing refers to any more: the roots are every
   // symbol's value and the host definitions' values; an object held by a field,
