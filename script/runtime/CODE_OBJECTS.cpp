@@ -79,8 +79,11 @@ void HandleCreateObject(TZELCode& C) {
     I.Op = OP_NOP;
     return;
   }
+  // A function object (its class descends from "Function") is a bare object:
+  // its class's members are the routine's, not fields of an instance.
+  const bool function = SameText(rec->AncestorName, u"Function");
   C.WithStack.Push(rec->Id);
-  TZELScriptObject* o = S.NewInstance(rec);
+  TZELScriptObject* o = function ? S.ScriptObjects().NewObject(rec, 1) : S.NewInstance(rec);
   C.WithStack.Pop();
   o->Collectable = 1;
   if (I.Res > 0) {
@@ -89,7 +92,7 @@ void HandleCreateObject(TZELCode& C) {
   }
   // A record with an Initialize method (a static array's storage) runs it on
   // the new instance.
-  if (rec->Kind == 2 && rec->Initializer >= 0 && size_t(rec->Initializer) < rec->Members.size()) {
+  if (!function && rec->Kind == 2 && rec->Initializer >= 0 && size_t(rec->Initializer) < rec->Members.size()) {
     const Integer init = rec->Members[size_t(rec->Initializer)].Id;
     if (init > 0 && T.Kind(init) == KindSUB && T.Cnt(init) == 0) {
       T.SaveState();
@@ -549,6 +552,48 @@ void HandleGetField(TZELCode& C) {
   ++C.N;
 }
 
+// GET PUBLISHED PROPERTY and PUT PUBLISHED PROPERTY: a member reference Arg1
+// names the property of the object its slot holds.
+TZELScriptObject* PublishedTarget(TZELCode& C, Integer Ref, Variant& Obj) {
+  TZELSymbolTable& T = *C.Symbols();
+  if (Ref <= 0 || T.Kind(Ref) != KindREF) RaiseScriptFailure(errPropertyNotFound, {T.NameText(Ref)});
+  Obj = *Dereference(T.ValueSlot(Ref));
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !ScripterOf(C).ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  return o;
+}
+
+// Reads the property into Res's own slot (Res becomes a VAR); Arg2 index values
+// on the operand stack index the value read.
+void HandleGetPublishedProperty(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction I = C.Current();
+  if (I.Res <= 0) {
+    for (Integer i = 0; i < I.Arg2; ++i) C.Stack.Pop();
+    ++C.N;
+    return;
+  }
+  Variant obj, v;
+  PublishedTarget(C, I.Arg1, obj);
+  S.GetMember(obj, T.NameId(I.Arg1), v);
+  if (I.Arg2 > 0) return S.ReadIndexed(C, v, I.Arg2, I.Res);
+  T.SetKind(I.Res, KindVAR);
+  *T.OwnSlot(I.Res) = v;
+  ++C.N;
+}
+
+// Pops the value and writes it into the property.
+void HandlePutPublishedProperty(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  const Integer ref = C.Current().Arg1;
+  Variant obj, v;
+  PublishedTarget(C, ref, obj);
+  C.PopValue(v);
+  S.PutMember(obj, C.Symbols()->NameId(ref), v);
+  ++C.N;
+}
+
 // PUT PROPERTY on a script object: pops the Arg2 values (the last is the value)
 // and stores the value through the property's write method, or into the field.
 void HandlePutProperty(TZELCode& C) {
@@ -731,4 +776,6 @@ void RegisterObjectHandlers() {
   RegisterOpcodeHandler(OP_GET_ANCESTOR_NAME, &HandleGetAncestorName);
   RegisterOpcodeHandler(OP_SAVE_RESULT, &HandleSaveResult);
   RegisterOpcodeHandler(OP_GET_FIELD, &HandleGetField);
+  RegisterOpcodeHandler(OP_GET_PUBLISHED_PROPERTY, &HandleGetPublishedProperty);
+  RegisterOpcodeHandler(OP_PUT_PUBLISHED_PROPERTY, &HandlePutPublishedProperty);
 }

@@ -221,7 +221,7 @@ const TProgramCase Programs[] = {
      u"zx\n23\n10\n"},
     {"static_array_out_of_range",
      u"program P;\r\nvar a: array[1..3] of Integer;\r\nbegin\r\na[4] := 1; end.",
-     u"error: Range check error @2"},
+     u"error: Range check error @4"},
     {"method_values_rebound_at_one_call_site",
      u"program P; var f: Variant; i: Integer;\r\n"
      u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
