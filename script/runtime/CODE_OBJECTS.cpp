@@ -294,6 +294,13 @@ void HandleEvalWith(TZELCode& C) {
     Variant ov = ScopeObject(C, a);
     TZELScriptObject* o = ValueToObject(ov);
     if (!o || !S.ScriptObjects().IsAlive(o)) continue;
+    // A virtual object answers for every name: the host is asked when the name
+    // is read, called or written.
+    if (!o->ClassRec && dynamic_cast<TZELVirtualObjectDefinition*>(o->Instance)) {
+      T.MakeObjectRef(r, ov, 0);
+      ++C.N;
+      return;
+    }
     TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
     if (!m) {
       if (!o->IsClassObject && o->HasProperty(k)) {

@@ -853,6 +853,11 @@ TZELDefinition* HostMemberDefinition(TZELCode& C, const TZELMemberRec* M) {
 void TZelScripter::GetMember(const Variant& Obj, Integer NameId, Variant& Result) {
   TZELScriptObject* o = ValueToObject(Obj);
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  // A virtual object's member named inside with: the host answers.
+  if (auto* vo = !o->ClassRec ? dynamic_cast<TZELVirtualObjectDefinition*>(o->Instance) : nullptr) {
+    Result = CallVirtualObjectMethod(vo->Name, Names()->Strings(NameId), {});
+    return;
+  }
   if (o == FErrorObject) {
     if (!FError.GetField(Names()->Strings(NameId), Result))
       RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(NameId)});
@@ -887,6 +892,8 @@ void TZelScripter::PutMember(const Variant& Obj, Integer NameId, const Variant& 
   TZELScriptObject* o = ValueToObject(Obj);
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   if (o == FErrorObject) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {Names()->Strings(NameId)});
+  if (auto* vo = !o->ClassRec ? dynamic_cast<TZELVirtualObjectDefinition*>(o->Instance) : nullptr)
+    return PutVirtualObjectProperty(vo->Name, Names()->Strings(NameId), {}, *Dereference(&Value));
   if (Variant* v = MemberSlot(Obj, NameId)) {
     *v = *Dereference(&Value);
     return;

@@ -184,6 +184,13 @@ class TZelScripter : public TZELBaseScripter {
   TZelScripterInstanceEvent FOnDelphiInstanceCreate;
   TZelScripterInstanceEvent FOnDelphiInstanceDestroy;
   TZelLoadDllEvent FOnLoadDll;
+  TZelVirtualObjectMethodCallEvent FOnVirtualObjectMethodCallEvent;
+  TZelVirtualObjectPutPropertyEvent FOnVirtualObjectPutPropertyEvent;
+  // A virtual object's member called or read, and written: through the callback,
+  // else the published event; without either the script fails.
+  Variant CallVirtualObjectMethod(const String& ObjectName, const String& PropName, const std::vector<Variant>& Params);
+  void PutVirtualObjectProperty(const String& ObjectName, const String& PropName, const std::vector<Variant>& Params,
+                                const Variant& Value);
   void AttachLanguages();
   void DetachLanguages();
   Integer GetValueById(Integer Id, Variant& Value);
