@@ -225,6 +225,7 @@ void TZelScripter::ClearClassTable() {
   FClassObjects.clear();
   FHostWrappers.clear();
   FContext.ClassList.Clear();
+  FNoHostMember.clear();
 }
 
 void TZelScripter::CollectRunObjects() {
@@ -752,10 +753,12 @@ TZELMemberRec* TZelScripter::ImportHostMember(TZELClassRec* C, const String& Nam
 
 TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
   const String name = Names()->Strings(NameId);
-  if (GlobalDefinitions && FNoHostMemberCount != GlobalDefinitions->Count()) {
+  if (GlobalDefinitions &&
+      (FNoHostMemberCount != GlobalDefinitions->Count() || Names()->Count() < FNoHostMemberNames)) {
     FNoHostMember.clear();
     FNoHostMemberCount = GlobalDefinitions->Count();
   }
+  FNoHostMemberNames = Names()->Count();
   // The members of a registered host class are imported on first use, so each
   // class of the chain, most derived first, looks at its own members and then
   // at its host definitions: an ancestor's member imported earlier never hides
@@ -767,10 +770,10 @@ TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELCla
       return m;
     }
     if (!GlobalDefinitions || C->Id >= 0 || -C->Id >= GlobalDefinitions->Count()) continue;
-    std::pair<Integer, String> key{C->Id, UpperCase(name)};
+    const Int64 key = (Int64(C->Id) << 32) | Int64(std::uint32_t(NameId));
     if (FNoHostMember.count(key)) continue;
     if (TZELMemberRec* m = ImportHostMember(C, name, Found)) return m;
-    FNoHostMember.insert(std::move(key));
+    FNoHostMember.insert(key);
   }
   return nullptr;
 }

@@ -16,7 +16,7 @@
 
 #include <functional>
 #include <memory>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "script/compiler/ZEL_PASCAL.h"
@@ -437,10 +437,12 @@ class TZelScripter : public TZELBaseScripter {
   std::vector<TZELCompileContext::TUsedModule> FUsedModules;
   std::unordered_map<Integer, TZELScriptObject*> FClassObjects;
   std::unordered_map<const TObject*, TZELScriptObject*> FHostWrappers;
-  // Host class records (by id) and upper-case names known to have no host
-  // member definition of that name; valid while the definition count stays.
-  mutable std::set<std::pair<Integer, String>> FNoHostMember;
+  // Host class records (by id) and name ids known to have no host member
+  // definition of that name; valid while the definition count stays and the
+  // name list does not start again.
+  mutable std::unordered_set<Int64> FNoHostMember;
   mutable Integer FNoHostMemberCount = -1;
+  mutable Integer FNoHostMemberNames = 0;
   bool FShown = false;
   std::vector<const void*> FRendering;
   TStringList* FSearchPathesList = nullptr;
