@@ -294,13 +294,6 @@ void HandleEvalWith(TZELCode& C) {
     Variant ov = ScopeObject(C, a);
     TZELScriptObject* o = ValueToObject(ov);
     if (!o || !S.ScriptObjects().IsAlive(o)) continue;
-    // A virtual object answers for every name: the host is asked when the name
-    // is read, called or written.
-    if (!o->ClassRec && dynamic_cast<TZELVirtualObjectDefinition*>(o->Instance)) {
-      T.MakeObjectRef(r, ov, 0);
-      ++C.N;
-      return;
-    }
     TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
     if (!m) {
       if (!o->IsClassObject && o->HasProperty(k)) {
@@ -381,7 +374,20 @@ void HandleEvalWith(TZELCode& C) {
     StandFor(C, r, host);
     return;
   }
-  // Phase 4: nothing found.
+  // Phase 4: nothing found. A virtual object a with statement opens answers
+  // for the name: the host is asked when it is read, called or written.
+  for (Integer w = C.WithStack.Count(); w >= 1; --w) {
+    const Integer a = Integer(C.WithStack.Items(w));
+    if (a == 0) continue;
+    Variant ov = ScopeObject(C, a);
+    TZELScriptObject* o = ValueToObject(ov);
+    if (o && S.ScriptObjects().IsAlive(o) && !o->ClassRec &&
+        dynamic_cast<TZELVirtualObjectDefinition*>(o->Instance)) {
+      T.MakeObjectRef(r, ov, 0);
+      ++C.N;
+      return;
+    }
+  }
   const TZELClassRec* language = C.CurrentLanguage() != 0 ? S.ClassRecOf(C.CurrentLanguage()) : nullptr;
   if (C.WithStack.Count() > 0 && language && SameText(language->Name, u"zelJavaScriptNamespace")) {
     const Integer a = Integer(C.WithStack.Top());

@@ -58,6 +58,13 @@ TEST(VirtualObjectEvents, ArePublishedAndAnswerReadsCallsAndWrites) {
       // Inside with, the names of the virtual object go to the host as well.
       {u"begin with Env do begin Title := 'w'; print(Answer); print(Sum(4, 5)); end; end.", "42\n9\n",
        "Env.Title[]:=w Env.Answer() Env.Sum(4,5) "},
+      // Declared names and standard routines keep their meaning inside it: the
+      // host answers only for names nothing else knows.
+      {u"var i: Integer; procedure Show(X: Integer); begin print(X); end;\r\n"
+       u"begin i := 3; with Env do begin Title := i; i := Sum(i, 1); Show(i); end; print(i); end.",
+       "4\n4\n", "Env.Title[]:=3 Env.Sum(3,1) "},
+      {u"var s: String; begin s := 'abc'; with Env do begin print(Length(s)); print(Copy(s, 2, 1)); end; end.",
+       "3\nb\n", ""},
   };
   for (const auto& c : cases) {
     TEnvScript f;
