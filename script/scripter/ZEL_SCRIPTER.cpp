@@ -729,7 +729,8 @@ TZELScriptObject* TZelScripter::WrapHostObject(TObject* Instance) {
 
 TZELMemberRec* TZelScripter::ImportHostMember(TZELClassRec* C, const String& Name, TZELClassRec** Found) const {
   auto* owner = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
-  if (!owner) return nullptr;
+  // The root class's methods are the engine's own (freeing, class queries).
+  if (!owner || owner->HostClass == TObject::StaticClass()) return nullptr;
   // A host class registered in more than one unit has a definition in each; the
   // record of its name stands for all of them.
   std::vector<TZELClassDefinition*> owners{owner};
