@@ -30,7 +30,7 @@ class TZELPascalParser : public TZELParser {
   TZELPascalParser();
 
   std::vector<Integer> ForwardDecls;
-  // The element type of the dynamic array type ParseTypeSpec read last, and of
+  // The element type of the dynamic array type a type parse read last, and of
   // each named dynamic array type: a variable of such a type starts as an empty
   // array whose elements take that type's initial value.
   Integer DynamicElemType = 0;
