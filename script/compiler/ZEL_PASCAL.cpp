@@ -745,7 +745,24 @@ void TZELPascalParser::ParseVarDecl(bool IsMember, Integer Flags, bool IsConst, 
   if (IsToken(u":")) {
     DeclMode = false;
     ReadToken();
+    DynamicElemType = 0;
     type = ParseTypeSpec();
+    const Integer dynElem = type == typeVARIANT ? DynamicElemType : 0;
+    if (dynElem != 0 && dynElem != typeVARIANT && !IsToken(u"=") && !IsToken(u"[")) {
+      // A dynamic array of a typed element starts empty, typed; SetLength adds
+      // elements with the type's initial value (nil for objects).
+      const Integer elem = dynElem >= EngineTypeCount ? Integer(typeCLASS) : dynElem;
+      setInitN(member);
+      initSet = member != nullptr;
+      Gen(OP_CREATE_ARRAY, r, 0, elem);
+      if (member) Gen(OP_HALT, 0, 0, 0);
+      for (size_t i = 0; i < Group.size(); ++i) {
+        const bool own = groupMembers[i] && InnermostRoutine() == 0;
+        if (own) setInitN(groupMembers[i]);
+        Gen(OP_CREATE_ARRAY, Group[i], 0, elem);
+        if (own) Gen(OP_HALT, 0, 0, 0);
+      }
+    }
     if (type > EngineTypeCount) {
       TZelIDRec* rec = new TZelIDRec();
       rec->TypeId = type;
@@ -862,6 +879,7 @@ Integer TZELPascalParser::ParseTypeSpec() {
   Integer t = ParseDesignator();
   // An alias stands for the type it names.
   for (Integer hops = 0; hops < 64; ++hops) {
+    if (auto d = DynamicArrayElems.find(t); d != DynamicArrayElems.end()) DynamicElemType = d->second;
     auto it = std::find_if(Scripter->TypeAliasList.begin(), Scripter->TypeAliasList.end(),
                            [&](const auto& A) { return A.first == t; });
     if (it == Scripter->TypeAliasList.end() || it->second == t) break;
@@ -946,6 +964,7 @@ void TZELPascalParser::ParseTypeSection() {
     } else if (IsToken(u"array") && PeekTokenIs(u"of")) {
       // A named dynamic array type: an alias of Variant.
       ParseArrayType(a);
+      DynamicArrayElems[a] = DynamicElemType;
       Scripter->TypeAliasList.push_back({a, typeVARIANT});
       if (TZELClassRec* cls = CurrentClassRec()) cls->AddMember(a, GetName(a), 8);
     } else if (IsToken(u"array")) {
@@ -1012,6 +1031,7 @@ void TZELPascalParser::ParseArrayType(Integer TypeId) {
     ReadToken();
     Integer e = ParseTypeSpec();
     Gen(OP_CREATE_DYNAMIC_ARRAY_TYPE, TypeId, e, 0);
+    DynamicElemType = e;
     if (Scripter->OnDynamicArrayType) Scripter->OnDynamicArrayType(GetName(TypeId), GetName(e));
     return;
   }

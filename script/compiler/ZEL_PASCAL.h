@@ -7,6 +7,8 @@
 // statement list at module level and inside namespaces.
 #pragma once
 
+#include <unordered_map>
+
 #include "script/compiler/BASE_PARSER.h"
 
 class TZELPascalScanner : public TZELScanner {
@@ -28,6 +30,11 @@ class TZELPascalParser : public TZELParser {
   TZELPascalParser();
 
   std::vector<Integer> ForwardDecls;
+  // The element type of the dynamic array type a type parse read last, and of
+  // each named dynamic array type: a variable of such a type starts as an empty
+  // array whose elements take that type's initial value.
+  Integer DynamicElemType = 0;
+  std::unordered_map<Integer, Integer> DynamicArrayElems;
   std::vector<Integer> ForwardPositions;
   std::vector<Integer> EnumTypes;
   std::vector<Integer> RelationalOps, AdditiveOps, MultiplicativeOps;

@@ -83,6 +83,10 @@ void TZELArray::ConvertInto(const Variant& Src, Variant& Dst) const {
       Dst = Variant(t.empty() ? String(1, Char(0)) : t.substr(0, 1));
       break;
     }
+    case typeCLASS:
+      // An object element starts as nil.
+      Dst = s.VType == varEmpty ? Null() : s;
+      break;
     default: Dst = s; break;
   }
 }

@@ -302,6 +302,16 @@ void RegisterStandardNamespace() {
                               {u"UInt", u"DWord"}, {u"ULong", u"Cardinal"}, {u"THandle", u"Cardinal"},
                               {u"TDateTime", u"Double"}, {u"Real", u"Double"}})
     AddTypeAlias(name, target);
+  // The root class with its methods. The engine answers these names itself for
+  // every object (creating, freeing and the class queries), so a member lookup
+  // never imports them: they describe the class to the host.
+  RegisterClassType(TObject::StaticClass(), -1);
+  for (const Char* header :
+       {u"constructor Create;", u"class function ClassInfo: Pointer;", u"class function ClassName: ShortString;",
+        u"class function ClassParent: TClass;", u"function ClassType: TClass;", u"destructor Destroy; virtual;",
+        u"destructor Free;", u"class function InheritsFrom(AClass: TClass): Boolean;",
+        u"class function InstanceSize: Longint;", u"function GetInterface(const IID: TGUID; out Obj): Boolean;"})
+    RegisterMethod(TObject::StaticClass(), header, nullptr);
   const struct {
     const Char* Name;
     TZELStdRoutine F;

@@ -164,6 +164,13 @@ void HandleArith(TZELCode& C) {
   }, Quick);
 }
 
+// "/" and RIGHT SHIFT look an operator method up on a pair of script objects.
+template <void (*F)(Variant&, const Variant&, const Variant&), TZelOpcode Op>
+void HandleOverloadable(TZELCode& C) {
+  if (PlainOperatorOnObjects(C, Op)) return;
+  HandleArith<F, soNone, Op>(C);
+}
+
 // IN SET(E, S, R): whether E is a member of S.
 void HandleInSet(TZELCode& C) {
   TZELSymbolTable& S = *C.Symbols();
@@ -183,14 +190,14 @@ void RegisterBasicOperatorHandlers() {
   RegisterOpcodeHandler(OP_MINUS, &HandleArith<VarSub, soDifference>);
   RegisterOpcodeHandler(OP_MULT, &HandleArith<VarMul, soIntersection>);
   RegisterOpcodeHandler(OP_IN_SET, &HandleInSet);
-  RegisterOpcodeHandler(OP_DIVIDE, &HandleArith<VarDiv, soNone, OP_DIVIDE>);
+  RegisterOpcodeHandler(OP_DIVIDE, &HandleOverloadable<VarDiv, OP_DIVIDE>);
   RegisterOpcodeHandler(OP_DIV, &HandleArith<VarIntDiv>);
   RegisterOpcodeHandler(OP_MOD, &HandleArith<VarMod>);
   RegisterOpcodeHandler(OP_AND, &HandleArith<VarAnd, soNone, OP_AND>);
   RegisterOpcodeHandler(OP_OR, &HandleArith<VarOr, soNone, OP_OR>);
   RegisterOpcodeHandler(OP_XOR, &HandleArith<VarXor, soNone, OP_XOR>);
   RegisterOpcodeHandler(OP_LEFT_SHIFT, &HandleArith<VarShl, soNone, OP_LEFT_SHIFT>);
-  RegisterOpcodeHandler(OP_RIGHT_SHIFT, &HandleArith<VarShr, soNone, OP_RIGHT_SHIFT>);
+  RegisterOpcodeHandler(OP_RIGHT_SHIFT, &HandleOverloadable<VarShr, OP_RIGHT_SHIFT>);
   RegisterOpcodeHandler(OP_LT, &HandleCompare<vcoLt>);
   RegisterOpcodeHandler(OP_LE, &HandleCompare<vcoLe>);
   RegisterOpcodeHandler(OP_GT, &HandleCompare<vcoGt>);

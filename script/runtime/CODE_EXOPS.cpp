@@ -205,6 +205,30 @@ void ShiftEx(TZELCode& C) {
   Finish(C, r, Generic, false);
 }
 
+}  // namespace
+
+bool PlainOperatorOnObjects(TZELCode& C, TZelOpcode Op) {
+  const TZelInstruction& I = C.Current();
+  if (I.Alt != 0) return false;  // a bound routine is called by the plain handler
+  Variant t1, t2;
+  const Variant& a = Operand(C, I.Arg1, t1);
+  const Variant& b = Operand(C, I.Arg2, t2);
+  if (!IsObjectValue(a) || !IsObjectValue(b)) return false;
+  if (CallOperatorMethod(C, Op == OP_DIVIDE ? u"op_Division" : u"op_RightShift", a, b, false)) return true;
+  const Variant x = ToNumber(*C.Scripter(), a), y = ToNumber(*C.Scripter(), b);
+  Variant r;
+  if (Op == OP_DIVIDE)
+    VarDiv(r, x, y);
+  else
+    VarShr(r, x, y);
+  C.Symbols()->PutValue(I.Res, Normalised(r));
+  NotifyChangedVariable(C);
+  ++C.N;
+  return true;
+}
+
+namespace {
+
 enum TOrder { orLt, orGt, orLe, orGe };
 
 template <TOrder Order>

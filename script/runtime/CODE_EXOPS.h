@@ -17,4 +17,10 @@ void NotifyChangedVariable(TZELCode& C);
 // first N characters.
 Variant CutToShortString(TZELSymbolTable& T, Integer Id, const Variant& V);
 
+// Plain "/" and RIGHT SHIFT on two script objects, while no operator routine
+// is bound: the left object's "op_Division" or "op_RightShift" is called, and
+// without one both operands are converted to numbers. False (nothing done) for
+// any other operands.
+bool PlainOperatorOnObjects(TZELCode& C, TZelOpcode Op);
+
 void RegisterExOperatorHandlers();

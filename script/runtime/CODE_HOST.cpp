@@ -231,9 +231,10 @@ bool CallVirtualObjectMember(TZELCode& C, TZELScriptObject* O, Integer NameId, I
   TZELVirtualObjectDefinition* d = VirtualObjectOf(O);
   if (!d) return false;
   auto& S = static_cast<TZelScripter&>(*C.Scripter());
-  if (!S.OnVirtualObjectMethodCall) RaiseScriptFailure(errNoVirtualObjectMethodCallHandler);
+  if (!S.OnVirtualObjectMethodCall && !S.FOnVirtualObjectMethodCallEvent)
+    RaiseScriptFailure(errNoVirtualObjectMethodCallHandler);
   const std::vector<Variant> args = PopArguments(C, ArgCount);
-  Variant r = S.OnVirtualObjectMethodCall(S, d->Name, S.Names()->Strings(NameId), args);
+  Variant r = S.CallVirtualObjectMethod(d->Name, S.Names()->Strings(NameId), args);
   if (ResultId > 0) {
     TZELSymbolTable& T = *C.Symbols();
     T.SetKind(ResultId, KindVAR);
@@ -247,11 +248,12 @@ bool PutVirtualObjectProperty(TZELCode& C, TZELScriptObject* O, Integer NameId, 
   TZELVirtualObjectDefinition* d = VirtualObjectOf(O);
   if (!d) return false;
   auto& S = static_cast<TZelScripter&>(*C.Scripter());
-  if (!S.OnVirtualObjectPutProperty) RaiseScriptFailure(errNoVirtualObjectPutPropertyHandler);
+  if (!S.OnVirtualObjectPutProperty && !S.FOnVirtualObjectPutPropertyEvent)
+    RaiseScriptFailure(errNoVirtualObjectPutPropertyHandler);
   Variant value;
   C.PopValue(value);
   const std::vector<Variant> indexes = PopArguments(C, ArgCount - 1);
-  S.OnVirtualObjectPutProperty(S, d->Name, S.Names()->Strings(NameId), indexes, value);
+  S.PutVirtualObjectProperty(d->Name, S.Names()->Strings(NameId), indexes, value);
   ++C.N;
   return true;
 }

@@ -55,6 +55,8 @@ void PutVariantArrayElement(Variant& A, const std::vector<Integer>& Idx, const V
 void HandleCreateArray(TZELCode& C) {
   const TZelInstruction& I = C.Current();
   std::vector<Integer> bounds = PopIndexes(C, I.Arg2);
+  // No bounds: the empty dynamic array a typed declaration starts with.
+  if (I.Arg2 == 0) bounds.push_back(-1);
   Variant value;
   if (C.VBArraysOn) {
     std::vector<Integer> lh;

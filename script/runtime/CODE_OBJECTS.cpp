@@ -79,11 +79,14 @@ void HandleCreateObject(TZELCode& C) {
     I.Op = OP_NOP;
     return;
   }
+  // A function object (its class descends from "Function") is a bare object:
+  // its class's members are the routine's, not fields of an instance.
+  const bool function = SameText(rec->AncestorName, u"Function");
   C.WithStack.Push(rec->Id);
   // A host class itself gets its instance from the host constructor called
-  // next; only a script class (descending from a host class or not) is built
-  // here with its fields.
-  TZELScriptObject* o = rec->Id < 0 ? S.ScriptObjects().NewObject(rec, 1) : S.NewInstance(rec);
+  // next, and a function object is bare; only a script class (descending from
+  // a host class or not) is built here with its fields.
+  TZELScriptObject* o = rec->Id < 0 || function ? S.ScriptObjects().NewObject(rec, 1) : S.NewInstance(rec);
   C.WithStack.Pop();
   o->Collectable = 1;
   if (I.Res > 0) {
@@ -92,7 +95,7 @@ void HandleCreateObject(TZELCode& C) {
   }
   // A record with an Initialize method (a static array's storage) runs it on
   // the new instance.
-  if (rec->Kind == 2 && rec->Initializer >= 0 && size_t(rec->Initializer) < rec->Members.size()) {
+  if (!function && rec->Kind == 2 && rec->Initializer >= 0 && size_t(rec->Initializer) < rec->Members.size()) {
     const Integer init = rec->Members[size_t(rec->Initializer)].Id;
     if (init > 0 && T.Kind(init) == KindSUB && T.Cnt(init) == 0) {
       T.SaveState();
@@ -413,7 +416,20 @@ void HandleEvalWith(TZELCode& C) {
   // A registered host class named as a value (a class reference argument such
   // as CreateForm's): its class object.
   if (TZELClassRec* cls = S.FindClassByName(name); cls && HostClassValueNow(C, cls->Id, r)) return;
-  // Phase 4: nothing found.
+  // Phase 4: nothing found. A virtual object a with statement opens answers
+  // for the name: the host is asked when it is read, called or written.
+  for (Integer w = C.WithStack.Count(); w >= 1; --w) {
+    const Integer a = Integer(C.WithStack.Items(w));
+    if (a == 0) continue;
+    Variant ov = ScopeObject(C, a);
+    TZELScriptObject* o = ValueToObject(ov);
+    if (o && S.ScriptObjects().IsAlive(o) && !o->ClassRec &&
+        dynamic_cast<TZELVirtualObjectDefinition*>(o->Instance)) {
+      T.MakeObjectRef(r, ov, 0);
+      ++C.N;
+      return;
+    }
+  }
   const TZELClassRec* language = C.CurrentLanguage() != 0 ? S.ClassRecOf(C.CurrentLanguage()) : nullptr;
   if (C.WithStack.Count() > 0 && language && SameText(language->Name, u"zelJavaScriptNamespace")) {
     const Integer a = Integer(C.WithStack.Top());
@@ -588,6 +604,48 @@ void HandleGetField(TZELCode& C) {
     T.SetNameId(I.Res, o->PropertyNameId(I.Arg2));
     T.MakeObjectRef(I.Res, o->ToValue(), 0);
   }
+  ++C.N;
+}
+
+// GET PUBLISHED PROPERTY and PUT PUBLISHED PROPERTY: a member reference Arg1
+// names the property of the object its slot holds.
+TZELScriptObject* PublishedTarget(TZELCode& C, Integer Ref, Variant& Obj) {
+  TZELSymbolTable& T = *C.Symbols();
+  if (Ref <= 0 || T.Kind(Ref) != KindREF) RaiseScriptFailure(errPropertyNotFound, {T.NameText(Ref)});
+  Obj = *Dereference(T.ValueSlot(Ref));
+  TZELScriptObject* o = ValueToObject(Obj);
+  if (!o || !ScripterOf(C).ScriptObjects().IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  return o;
+}
+
+// Reads the property into Res's own slot (Res becomes a VAR); Arg2 index values
+// on the operand stack index the value read.
+void HandleGetPublishedProperty(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction I = C.Current();
+  if (I.Res <= 0) {
+    for (Integer i = 0; i < I.Arg2; ++i) C.Stack.Pop();
+    ++C.N;
+    return;
+  }
+  Variant obj, v;
+  PublishedTarget(C, I.Arg1, obj);
+  S.GetMember(obj, T.NameId(I.Arg1), v);
+  if (I.Arg2 > 0) return S.ReadIndexed(C, v, I.Arg2, I.Res);
+  T.SetKind(I.Res, KindVAR);
+  *T.OwnSlot(I.Res) = v;
+  ++C.N;
+}
+
+// Pops the value and writes it into the property.
+void HandlePutPublishedProperty(TZELCode& C) {
+  TZelScripter& S = ScripterOf(C);
+  const Integer ref = C.Current().Arg1;
+  Variant obj, v;
+  PublishedTarget(C, ref, obj);
+  C.PopValue(v);
+  S.PutMember(obj, C.Symbols()->NameId(ref), v);
   ++C.N;
 }
 
@@ -773,4 +831,6 @@ void RegisterObjectHandlers() {
   RegisterOpcodeHandler(OP_GET_ANCESTOR_NAME, &HandleGetAncestorName);
   RegisterOpcodeHandler(OP_SAVE_RESULT, &HandleSaveResult);
   RegisterOpcodeHandler(OP_GET_FIELD, &HandleGetField);
+  RegisterOpcodeHandler(OP_GET_PUBLISHED_PROPERTY, &HandleGetPublishedProperty);
+  RegisterOpcodeHandler(OP_PUT_PUBLISHED_PROPERTY, &HandlePutPublishedProperty);
 }

@@ -236,6 +236,7 @@ void TZelScripter::ClearClassTable() {
   FClassObjects.clear();
   FHostWrappers.clear();
   FContext.ClassList.Clear();
+  FNoHostMember.clear();
 }
 
 void TZelScripter::CollectRunObjects() {
@@ -552,15 +553,35 @@ void TZelScripter::RunEntries(Integer RunMode, Integer StopAt) {
 
 // ---- errors ------------------------------------------------------------------
 
+bool TZelScripter::IsStaticArrayRoutine(Integer Id) const {
+  if (Id <= 0 || Id >= FSymbols->Count() || FSymbols->Kind(Id) != KindSUB) return false;
+  const TZELClassRec* rec = ClassRecOf(FSymbols->Level(Id));
+  return rec && rec->Kind == 2 && rec->Name.rfind(u"__", 0) == 0;
+}
+
 void TZelScripter::SetError(const String& Message, Integer CodePos) {
   if (State == ssCompiling) FError.ScriptTime = u"Compile-time";
   if (State == ssRunning) FError.ScriptTime = u"Run-time";
   // The run loop reports the failing instruction; its place in the text is the
   // column the instruction was compiled from.
+  const Integer runN = FCode->N;
+  if (State == ssRunning && CodePos == FCode->N) {
+    // The accessors of a static array are compiled from text of the compiler's
+    // own: an error inside them is the error of the statement that reached the
+    // array, found through the call frames.
+    Integer sub = 0, callN = 0, args = 0;
+    const Integer routine = FCode->RoutineStack.Count() > 0 ? Integer(FCode->RoutineStack.Top()) : 0;
+    if (IsStaticArrayRoutine(routine) && FCode->DebugInfo.FrameAt(1, sub, callN, args) && sub == routine)
+      for (Integer depth = 1; depth < 1000 && FCode->DebugInfo.FrameAt(depth, sub, callN, args) &&
+                              IsStaticArrayRoutine(sub) && callN >= 1 && callN <= FCode->Card;
+           ++depth)
+        FCode->N = CodePos = callN;
+  }
   if (State == ssRunning && CodePos == FCode->N && CodePos >= 1 && CodePos <= FCode->Card)
     CodePos = FCode->Item(CodePos).TextPos;
   const Integer module = FCode->CurrentModuleIndex();
   const Integer line = FCode->CurrentLine();
+  FCode->N = runN;
   FError.Description = Message;
   FError.MethodId = FCode->CurrentMethodId();
   TZELModule* m = FModules.Items(module);
@@ -717,34 +738,54 @@ TZELScriptObject* TZelScripter::WrapHostObject(TObject* Instance) {
   return o;
 }
 
-TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
-  const String name = Names()->Strings(NameId);
-  // Bounded walk: a malformed ancestor chain cannot loop.
-  TZELClassRec* first = C;
-  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C))
-    if (TZELMemberRec* m = C->FindMember(name)) {
-      if (Found) *Found = C;
-      return m;
-    }
-  // The members of a registered host class are imported on first use, found in
-  // the nearest class that registered one of that name.
-  if (!GlobalDefinitions) return nullptr;
-  C = first;
-  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C)) {
-    if (C->Id >= 0 || -C->Id >= GlobalDefinitions->Count()) continue;
-    auto* owner = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
-    TZELDefinition* d = owner ? GlobalDefinitions->FindDefinition(name, dkAny, owner) : nullptr;
-    // A host class registered first as another's ancestor and then by its own
-    // unit has two definitions: the members are on the unit's.
-    if (!d && owner && owner->HostClass)
-      if (TZELClassDefinition* unit = GlobalDefinitions->FindClassByHost(owner->HostClass); unit && unit != owner)
-        d = GlobalDefinitions->FindDefinition(name, dkAny, unit);
+TZELMemberRec* TZelScripter::ImportHostMember(TZELClassRec* C, const String& Name, TZELClassRec** Found) const {
+  auto* owner = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
+  // The root class's methods are the engine's own (freeing, class queries).
+  if (!owner || owner->HostClass == TObject::StaticClass()) return nullptr;
+  // A host class registered in more than one unit has a definition in each; the
+  // record of its name stands for all of them.
+  std::vector<TZELClassDefinition*> owners{owner};
+  if (owner->HostClass)
+    for (Integer i = 0; i < GlobalDefinitions->ClassIndex.Count(); ++i)
+      if (auto* k = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(GlobalDefinitions->ClassIndex.Items(i)));
+          k && k != owner && k->HostClass == owner->HostClass)
+        owners.push_back(k);
+  for (TZELClassDefinition* o : owners) {
+    TZELDefinition* d = GlobalDefinitions->FindDefinition(Name, dkAny, o);
     if (!d || d->Kind == dkClass) continue;
     d->Import(*const_cast<TZelScripter*>(this));
+    for (TZELClassRec* holder : {C, FContext.ClassList.FindByName(o->Name)})
+      if (TZELMemberRec* m = holder ? holder->FindMember(Name) : nullptr) {
+        if (Found) *Found = holder;
+        return m;
+      }
+  }
+  return nullptr;
+}
+
+TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
+  const String name = Names()->Strings(NameId);
+  if (GlobalDefinitions &&
+      (FNoHostMemberCount != GlobalDefinitions->Count() || Names()->Count() < FNoHostMemberNames)) {
+    FNoHostMember.clear();
+    FNoHostMemberCount = GlobalDefinitions->Count();
+  }
+  FNoHostMemberNames = Names()->Count();
+  // The members of a registered host class are imported on first use, so each
+  // class of the chain, most derived first, looks at its own members and then
+  // at its host definitions: an ancestor's member imported earlier never hides
+  // the one a descendant declares again. Bounded walk: a malformed ancestor
+  // chain cannot loop.
+  for (Integer depth = 0; C && depth < 1000; ++depth, C = AncestorOf(C)) {
     if (TZELMemberRec* m = C->FindMember(name)) {
       if (Found) *Found = C;
       return m;
     }
+    if (!GlobalDefinitions || C->Id >= 0 || -C->Id >= GlobalDefinitions->Count()) continue;
+    const Int64 key = (Int64(C->Id) << 32) | Int64(std::uint32_t(NameId));
+    if (FNoHostMember.count(key)) continue;
+    if (TZELMemberRec* m = ImportHostMember(C, name, Found)) return m;
+    FNoHostMember.insert(key);
   }
   return nullptr;
 }
@@ -827,6 +868,11 @@ TZELDefinition* HostMemberDefinition(TZELCode& C, const TZELMemberRec* M) {
 void TZelScripter::GetMember(const Variant& Obj, Integer NameId, Variant& Result) {
   TZELScriptObject* o = ValueToObject(Obj);
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  // A virtual object's member named inside with: the host answers.
+  if (auto* vo = !o->ClassRec ? dynamic_cast<TZELVirtualObjectDefinition*>(o->Instance) : nullptr) {
+    Result = CallVirtualObjectMethod(vo->Name, Names()->Strings(NameId), {});
+    return;
+  }
   if (o == FErrorObject) {
     if (!FError.GetField(Names()->Strings(NameId), Result))
       RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(NameId)});
@@ -861,6 +907,8 @@ void TZelScripter::PutMember(const Variant& Obj, Integer NameId, const Variant& 
   TZELScriptObject* o = ValueToObject(Obj);
   if (!o || !FHeap.IsAlive(o)) RaiseScriptFailure(errVariantToScriptObjectConversion);
   if (o == FErrorObject) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {Names()->Strings(NameId)});
+  if (auto* vo = !o->ClassRec ? dynamic_cast<TZELVirtualObjectDefinition*>(o->Instance) : nullptr)
+    return PutVirtualObjectProperty(vo->Name, Names()->Strings(NameId), {}, *Dereference(&Value));
   if (Variant* v = MemberSlot(Obj, NameId)) {
     *v = *Dereference(&Value);
     return;

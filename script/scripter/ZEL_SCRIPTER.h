@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "script/compiler/ZEL_PASCAL.h"
@@ -183,6 +184,13 @@ class TZelScripter : public TZELBaseScripter {
   TZelScripterInstanceEvent FOnDelphiInstanceCreate;
   TZelScripterInstanceEvent FOnDelphiInstanceDestroy;
   TZelLoadDllEvent FOnLoadDll;
+  TZelVirtualObjectMethodCallEvent FOnVirtualObjectMethodCallEvent;
+  TZelVirtualObjectPutPropertyEvent FOnVirtualObjectPutPropertyEvent;
+  // A virtual object's member called or read, and written: through the callback,
+  // else the published event; without either the script fails.
+  Variant CallVirtualObjectMethod(const String& ObjectName, const String& PropName, const std::vector<Variant>& Params);
+  void PutVirtualObjectProperty(const String& ObjectName, const String& PropName, const std::vector<Variant>& Params,
+                                const Variant& Value);
   void AttachLanguages();
   void DetachLanguages();
   Integer GetValueById(Integer Id, Variant& Value);
@@ -283,6 +291,11 @@ class TZelScripter : public TZELBaseScripter {
   TZELClassRec* AncestorOf(const TZELClassRec* C) const;
   // The member named NameId in C or its ancestors (nearest first).
   TZELMemberRec* FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found = nullptr) const;
+  // Imports the member Name of host class record C from its definitions; nullptr
+  // when C's host class registers none.
+  // Whether routine Id is an accessor of a static array's record.
+  bool IsStaticArrayRoutine(Integer Id) const;
+  TZELMemberRec* ImportHostMember(TZELClassRec* C, const String& Name, TZELClassRec** Found) const;
   // Frees the run-time objects nothing refers to any more: the roots are every
   // symbol's value and the host definitions' values; an object held by a field,
   // an array element or a property of a kept object is kept too.
@@ -441,6 +454,12 @@ class TZelScripter : public TZELBaseScripter {
   };
   std::unordered_map<Integer, TPropertySite> FPropertySites;
   TPropertySite::TGeneration PropertySiteGeneration() const;
+  // Host class records (by id) and name ids known to have no host member
+  // definition of that name; valid while the definition count stays and the
+  // name list does not start again.
+  mutable std::unordered_set<Int64> FNoHostMember;
+  mutable Integer FNoHostMemberCount = -1;
+  mutable Integer FNoHostMemberNames = 0;
   bool FShown = false;
   std::vector<const void*> FRendering;
   TStringList* FSearchPathesList = nullptr;

@@ -43,3 +43,15 @@ ZEL_EVENT_TYPE(TZelScripterInstanceEvent, u"procedure(Sender: TObject; Instance:
 ZEL_EVENT_TYPE(TZelLoadDllEvent,
                u"procedure(Sender: TObject; const DllName, ProcName: string; var Address: Pointer) of object",
                void(TObject* Sender, const String& DllName, const String& ProcName, Pointer& Address))
+// A member of a virtual object called or read (the answer is its value), and one
+// written. Params holds the arguments (or indexes) in source order as a Variant
+// array.
+ZEL_EVENT_TYPE(TZelVirtualObjectMethodCallEvent,
+               u"function(Sender: TObject; const ObjectName, PropName: string; const Params: array of Variant): "
+               u"Variant of object",
+               Variant(TObject* Sender, const String& ObjectName, const String& PropName, const Variant& Params))
+ZEL_EVENT_TYPE(TZelVirtualObjectPutPropertyEvent,
+               u"procedure(Sender: TObject; const ObjectName, PropName: string; const Params: array of Variant; "
+               u"const Value: Variant) of object",
+               void(TObject* Sender, const String& ObjectName, const String& PropName, const Variant& Params,
+                    const Variant& Value))

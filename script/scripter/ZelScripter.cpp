@@ -492,7 +492,30 @@ void TZelScripter::RegisterMembers() {
       .Event(u"OnHalt", &TZelScripter::FOnHalt)
       .Event(u"OnDelphiInstanceCreate", &TZelScripter::FOnDelphiInstanceCreate)
       .Event(u"OnDelphiInstanceDestroy", &TZelScripter::FOnDelphiInstanceDestroy)
-      .Event(u"OnLoadDll", &TZelScripter::FOnLoadDll);
+      .Event(u"OnLoadDll", &TZelScripter::FOnLoadDll)
+      .Event(u"OnVirtualObjectMethodCallEvent", &TZelScripter::FOnVirtualObjectMethodCallEvent)
+      .Event(u"OnVirtualObjectPutPropertyEvent", &TZelScripter::FOnVirtualObjectPutPropertyEvent);
+}
+
+namespace {
+Variant ParamsArray(const std::vector<Variant>& Params) {
+  if (Params.empty()) return VarArrayCreate({0, -1}, varVariant);
+  return VarArrayOf(Params.data(), Integer(Params.size()));
+}
+}  // namespace
+
+Variant TZelScripter::CallVirtualObjectMethod(const String& ObjectName, const String& PropName,
+                                              const std::vector<Variant>& Params) {
+  if (OnVirtualObjectMethodCall) return OnVirtualObjectMethodCall(*this, ObjectName, PropName, Params);
+  if (!FOnVirtualObjectMethodCallEvent) RaiseScriptFailure(errNoVirtualObjectMethodCallHandler);
+  return FOnVirtualObjectMethodCallEvent(this, ObjectName, PropName, ParamsArray(Params));
+}
+
+void TZelScripter::PutVirtualObjectProperty(const String& ObjectName, const String& PropName,
+                                            const std::vector<Variant>& Params, const Variant& Value) {
+  if (OnVirtualObjectPutProperty) return OnVirtualObjectPutProperty(*this, ObjectName, PropName, Params, Value);
+  if (!FOnVirtualObjectPutPropertyEvent) RaiseScriptFailure(errNoVirtualObjectPutPropertyHandler);
+  FOnVirtualObjectPutPropertyEvent(this, ObjectName, PropName, ParamsArray(Params), Value);
 }
 
 void ZelScripter_Initialize() {

@@ -52,7 +52,7 @@ TEST(ArraysInScripts, StaticDynamicAndMultiDimensional) {
        "begin SetLength(a, 3, 2); for i := 0 to 2 do for j := 0 to 1 do a[i, j] := i * 10 + j;\n"
        "print(a); SetLength(a, 4, 3); print(a[2, 1]); print(a[1, 0]); print(a[3, 2]);\n"
        "SetLength(a, 2, 1); print(a); print(Length(a)); print(High(a, 2)); end.",
-       "[[0,10,20],[1,11,21]]\n21\n10\n\n[[0,10]]\n2\n0\n"},
+       "[[0,10,20],[1,11,21]]\n21\n10\n0\n[[0,10]]\n2\n0\n"},
       {"var a: array of Integer;\nbegin SetLength(a, 2, 2);\nprint(a[1]);\nend.", "error: Not enough parameters @3"},
       {"var a: array of Integer;\nbegin SetLength(a, 2, 2);\nprint(a[1, 1, 1]);\nend.",
        "error: Too many parameters @3"},
@@ -75,7 +75,7 @@ TEST(ArraysInScripts, ArraysOfArrays) {
        "begin SetLength(a, 2); SetLength(b, 2); SetLength(c, 3); a[0] := b; a[1] := c;\n"
        "a[0][1] := 3; a[1, 2] := 7; print(a); print(a[0, 1] + a[1][2]); print(b[1]);\n"
        "SetLength(a[1], 1); print(Length(c)); end.",
-       "[[,3],[,,7]]\n10\n3\n1\n"},
+       "[[0,3],[0,0,7]]\n10\n3\n1\n"},
       {"var a: array[0..1] of array[0..2] of Integer;\n"
        "begin a[1][2] := 3; a[0][0] := 1; print(a[1][2] + a[0][0]); print(a[1]); end.",
        "4\n[0,0,3]\n"},

@@ -2,6 +2,10 @@
 // methods and Format, used from scripts.
 #include <gtest/gtest.h>
 
+#include "platform/gui/Forms.h"
+#include "platform/gui/StdCtrls.h"
+#include "script/host/ZEL_REGISTER.h"
+
 #include "tests/script/scripter/ScripterFixture.h"
 
 namespace {
@@ -59,5 +63,37 @@ const TStdCase Cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, StandardNamespace, ::testing::ValuesIn(Cases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
+
+namespace {
+
+TEST(RootClassDefinition, HoldsTheTenMethodsWhileTheEngineKeepsAnsweringThem) {
+  TZELClassDefinition* root = GlobalDefinitions->FindClassByHost(TObject::StaticClass());
+  ASSERT_NE(root, nullptr);
+  std::vector<String> names;
+  for (Integer i = 0; i < GlobalDefinitions->Count(); ++i)
+    if (GlobalDefinitions->Records(i)->Owner == root && GlobalDefinitions->Records(i)->Kind == dkMethod)
+      names.push_back(GlobalDefinitions->Records(i)->Name);
+  EXPECT_EQ(names, (std::vector<String>{u"Create", u"ClassInfo", u"ClassName", u"ClassParent", u"ClassType",
+                                        u"Destroy", u"Free", u"InheritsFrom", u"InstanceSize", u"GetInterface"}));
+  EXPECT_LT(GlobalDefinitions->FindDefinition(u"Free", dkMethod, root)->Index,
+            GlobalDefinitions->FindDefinition(u"Dump", dkMethod, nullptr)->Index);
+
+  // Script objects and a host control are still made, asked and freed by the
+  // engine: each once (the sanitizers watch the frees).
+  TScripterFixture f;
+  TForm* form = new TForm(nullptr, 0);
+  auto* button = new TButton(form);
+  button->SetName(u"Button1");
+  f.S.Definitions().AddObject(u"Button1", button, nullptr, &f.S);
+  EXPECT_EQ(StringToUtf8(f.Run(u"uses StdCtrls; type TA = class end; TB = class(TA) end;\r\n"
+                               u"var a: TA; b: TB; i: Integer; begin for i := 1 to 3 do begin a := TA.Create; "
+                               u"b := TB.Create; print b.InheritsFrom(TA); print a.ClassName; a.Free; b.Destroy; end;\r\n"
+                               u"print Button1.ClassName; Button1.Free; end.")),
+            "True\nTA\nTrue\nTA\nTrue\nTA\nTButton\n");
+  EXPECT_EQ(form->ComponentCount(), 0);
+  delete form;
+}
 
 }  // namespace

@@ -199,7 +199,7 @@ const TProgramCase Programs[] = {
      u"SetLength(a, 2); print a;\r\n"
      u"SetLength(m, 2, 3); for i := 0 to 1 do for j := 0 to 2 do m[i, j] := i * 10 + j;\r\n"
      u"SetLength(m, 3, 2); print m; print High(m, 2); end.",
-     u"[5,6,7,,]\n5\n4\n0\n[5,6]\n[[0,10,],[1,11,]]\n1\n"},
+     u"[5,6,7,0,0]\n5\n4\n0\n[5,6]\n[[0,10,0],[1,11,0]]\n1\n"},
     {"dynamic_array_out_of_range",
      u"program P;\r\nvar a: array of string;\r\nbegin SetLength(a, 2);\r\na[2] := 'x'; end.",
      u"error: Range check error @4"},
@@ -221,7 +221,7 @@ const TProgramCase Programs[] = {
      u"zx\n23\n10\n"},
     {"static_array_out_of_range",
      u"program P;\r\nvar a: array[1..3] of Integer;\r\nbegin\r\na[4] := 1; end.",
-     u"error: Range check error @2"},
+     u"error: Range check error @4"},
     {"method_values_rebound_at_one_call_site",
      u"program P; var f: Variant; i: Integer;\r\n"
      u"function Dbl(x: Integer): Integer; begin Result := x * 2; end;\r\n"
