@@ -20,7 +20,7 @@ bool IsLiveArray(TZELCode& C, const Variant& V) {
   return S && o && S->ScriptObjects().IsAlive(o) && IsScriptArrayValue(V);
 }
 
-void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant>& Bound) {
+void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant>* Bound) {
   TZELSymbolTable& T = *C.Symbols();
   const Integer mask = C.Current().ByRefMask;
   Integer pairs = 0;
@@ -55,7 +55,7 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant
         if (v->VType != varScriptObject && v != &Undefined) v->SetDouble(VarToDouble(*v));
       }
     }
-    if (C.CallInfoOn) Bound.push_back(*Dereference(p));
+    if (Bound) Bound->push_back(*Dereference(p));
   }
   C.RefStack.Push(pairs);
 }
@@ -108,9 +108,12 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
   Integer refMark = C.RefStack.Count();
   // The values bound, for the call-information stack: one buffer per call depth
   // (binding runs no script code, but a failed call must not leave it half full).
-  static thread_local std::vector<Variant> scratch;
-  std::vector<Variant>& bound = scratch;
-  bound.clear();
+  std::vector<Variant>* bound = nullptr;
+  if (C.CallInfoOn) {
+    static thread_local std::vector<Variant> scratch;
+    bound = &scratch;
+    bound->clear();
+  }
   try {
     BindArguments(C, s, ArgCount, bound);
   } catch (...) {
@@ -124,9 +127,9 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     T.ReleaseFrame(s);
     throw;
   }
-  if (C.CallInfoOn) {
-    for (Variant& v : bound) C.DebugInfo.PushValue(std::move(v));
-    bound.clear();
+  if (bound) {
+    for (Variant& v : *bound) C.DebugInfo.PushValue(std::move(v));
+    bound->clear();
     C.DebugInfo.Push(ArgCount);
     C.DebugInfo.Push(C.N);
     C.DebugInfo.Push(s);
