@@ -27,7 +27,7 @@ TEST(EngineTables, TypesKindsAndOpcodes) {
   EXPECT_EQ(OpcodeName(OP_MINUS_UNARY_FOP_DOUBLE_2), u"-(unary FOP DOUBLE 2)");
   EXPECT_EQ(OP_ASSIGN, -69);
   EXPECT_EQ(OP_CALL_FOP, -211);
-  EXPECT_EQ(OpcodeName(-235), u"UNKNOWN");
+  EXPECT_EQ(OpcodeName(-237), u"UNKNOWN");
 }
 
 TEST(EngineTables, ResultAndCompatibility) {

@@ -42,6 +42,16 @@ const TVarArgCase Cases[] = {
      u"  o := TObj.Create; o.F := 5; Twice(o.F); Inc(o.F, 2);\r\n"
      u"  print r.X; print r.S; print o.F; end.",
      u"7\nhi!\n12\n"},
+    {"members_of_elements_and_of_members",
+     u"program P;\r\n"
+     u"type TR = record X: Integer; end;\r\n"
+     u"  TObj = class F: Integer; R: TR; end;\r\n"
+     u"procedure Twice(var v: Integer); begin v := v * 2; end;\r\n"
+     u"var a: array of TR; o: TObj; b: array of TObj; r: TR;\r\n"
+     u"begin SetLength(a, 2); r.X := 4; a[1] := r; Twice(a[1].X); print a[1].X; print r.X;\r\n"
+     u"  o := TObj.Create; o.R.X := 5; Twice(o.R.X); print o.R.X;\r\n"
+     u"  SetLength(b, 1); b[0] := TObj.Create; b[0].F := 3; Twice(b[0].F); print b[0].F; end.",
+     u"8\n4\n10\n6\n"},
     {"the_element_is_the_one_named_at_the_call",
      // The index is taken when the call starts; a function result sees the write.
      u"program P; var a: array of Integer; i: Integer;\r\n"
