@@ -546,8 +546,14 @@ Integer TZELParser::CreateRef(Integer Obj, Integer Arg2, Integer Member) {
 // ---- code inspection -----------------------------------------------------------
 
 Integer TZELParser::LastInstructionIndex() const {
-  for (Integer i = Code->Card; i >= 2; --i)
-    if (Code->Item(i).Op != OP_SEPARATOR) return i;
+  for (Integer i = Code->Card; i >= 2; --i) {
+    if (Code->Item(i).Op == OP_SEPARATOR) continue;
+    // A call's write-backs belong to the call: the call is the last instruction.
+    auto t = WriteBackTails.find(i);
+    if (t != WriteBackTails.end() && Code->Item(i).Op == OP_PUT_PROPERTY && Code->Item(t->second).Op == OP_CALL)
+      return t->second;
+    return i;
+  }
   return 0;
 }
 
@@ -572,6 +578,29 @@ void TZELParser::DropLastInstruction() {
 
 void TZELParser::SetByRefMask(Integer Mask) {
   if (Code->Card > 0) Code->Item(Code->Card).ByRefMask = Mask;
+}
+
+void TZELParser::GenArgWriteBacks() {
+  std::vector<TArgWriteBack> backs;
+  backs.swap(ArgWriteBacks);
+  const Integer call = Code->Card;
+  if (backs.empty() || ArgWriteBacksAt + 1 != call || Code->Item(call).Op != OP_CALL) return;
+  // VALUE CHANGED compares the value after the call with the one kept before
+  // it: a value parameter leaves it alone, so only a var parameter (or a host
+  // routine's var argument) that changed it stores the value back.
+  for (const TArgWriteBack& b : backs) {
+    const Integer changed = NewTemp();
+    Gen(OP_VALUE_CHANGED, b.Value, b.Kept, changed);
+    const Integer skip = NewLabel();
+    Gen(OP_GO_FALSE, skip, changed, 0);
+    Integer k = 0;
+    for (Integer x : b.Indexes) Gen(OP_PUSH, x, ++k, b.Target);
+    if (b.Base != 0) Gen(OP_CREATE_REF, b.Base, 0, b.Target);
+    Gen(OP_PUSH, b.Value, 0, 0);
+    Gen(OP_PUT_PROPERTY, b.Target, k + 1, 0);
+    SetLabel(skip);
+  }
+  WriteBackTails[Code->Card] = call;
 }
 
 void TZELParser::MoveLastSeparator() {
@@ -894,6 +923,10 @@ Integer TZELParser::ParseArgumentList(Integer Callee, Integer& ByRefMask, bool W
   ByRefMask = 0;
   Integer count = 0;
   InArgList = true;
+  const bool forCall = !NextListIndexes;
+  NextListIndexes = false;
+  std::vector<TArgWriteBack> backs;
+  std::vector<Integer> operands;
   TZelCallRec* rec = nullptr;
   if (WithCallRec) {
     rec = new TZelCallRec();
@@ -911,7 +944,35 @@ Integer TZELParser::ParseArgumentList(Integer Callee, Integer& ByRefMask, bool W
         SetType(v, GetType(e));
       } else if (count <= 31) {
         ByRefMask |= 1 << count;
+        const Integer read = Code->Card;
+        auto w = WritableReads.find(read);
+        if (forCall && read > 0 && w != WritableReads.end() && Code->Item(read).Op == OP_CALL && Code->Item(read).Res == e) {
+          // An element or a member: its indexes as they are now, and its value.
+          TArgWriteBack b;
+          b.Value = e;
+          b.Target = Code->Item(read).Arg1;
+          b.Base = w->second.Base;
+          if (b.Base != 0) {
+            // The member's reference is set up again for the write: the routine
+            // works on a copy of the value.
+            v = b.Value = NewTemp();
+            Gen(OP_ASSIGN, v, e, v);
+          }
+          for (Integer x : w->second.Indexes) {
+            if (GetKind(x) == KindCONST) {
+              b.Indexes.push_back(x);
+            } else {
+              const Integer k = NewTemp();
+              Gen(OP_ASSIGN, k, x, k);
+              b.Indexes.push_back(k);
+            }
+          }
+          b.Kept = NewTemp();
+          Gen(OP_KEEP_VALUE, b.Value, 0, b.Kept);
+          backs.push_back(std::move(b));
+        }
       }
+      operands.push_back(v);
       Integer push = Gen(OP_PUSH, v, count, Callee);
       if (rec) {
         rec->ArgPushes.Add(push);
@@ -927,6 +988,9 @@ Integer TZELParser::ParseArgumentList(Integer Callee, Integer& ByRefMask, bool W
   }
   if (rec) AddCallRecord(Code->Card + 1, rec);
   InArgList = false;
+  ArgWriteBacks = std::move(backs);
+  ArgWriteBacksAt = Code->Card;
+  LastArgOperands = std::move(operands);
   if (ClearTemps) {
     const String name = GetName(Callee);
     bool openArray = false;

@@ -12,6 +12,7 @@
 // linker and the run loop.
 #pragma once
 
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -52,6 +53,26 @@ class TZELParser : public TObject {
   TZELEntryStack LoopStack;
   TZELStack UsingStack;
   std::vector<Integer> ArgTemps;
+  // Reads of an array element or a member that a var parameter may be bound
+  // to, by the index of their CALL: an element's index operands, or the object
+  // a member is read from.
+  struct TWritableRead {
+    Integer Base = 0;  // a member's object; 0 for an element
+    std::vector<Integer> Indexes;
+  };
+  std::map<Integer, TWritableRead> WritableReads;
+  // The arguments of the list just parsed that are such reads: the call writes
+  // each back to its element or member when it changed the value (a var
+  // parameter bound to a temporary, so nothing points into the array's storage).
+  struct TArgWriteBack {
+    Integer Value = 0, Kept = 0, Target = 0, Base = 0;
+    std::vector<Integer> Indexes;
+  };
+  std::vector<TArgWriteBack> ArgWriteBacks;
+  Integer ArgWriteBacksAt = -1;  // the instruction the list ended with
+  bool NextListIndexes = false;  // the next argument list is an index list
+  std::vector<Integer> LastArgOperands;  // what the list just parsed pushed
+  std::map<Integer, Integer> WriteBackTails;  // last write-back instruction -> its CALL
   std::vector<Integer> LocalVars;
   String PendingLabelName;
   Integer TempCount = 0;
@@ -169,6 +190,8 @@ class TZELParser : public TObject {
   bool LastCallOperands(Integer& Arg1, Integer& Arg2, Integer& Res) const;
   void DropLastInstruction();
   void SetByRefMask(Integer Mask);
+  // Emits the write-backs of the argument list just parsed after its CALL.
+  void GenArgWriteBacks();
   void MoveLastSeparator();
   Integer Card() const { return Code->Card; }
 

@@ -2113,11 +2113,13 @@ void TZELPascalParser::ParseSimpleStatement() {
         Integer t = NewTemp();
         Gen(OP_CALL, d, n, t);
         SetByRefMask(mask);
+        GenArgWriteBacks();
         d = t;
         continue;
       }
       Gen(OP_CALL, d, n, 0);
       SetByRefMask(mask);
+      GenArgWriteBacks();
       return;
     }
     if (IsToken(u";") || IsToken(u"end") || IsToken(u"else") || IsToken(u"until") || IsEOF()) {
@@ -2199,6 +2201,7 @@ Integer TZELPascalParser::ParseInheritedFactor() {
     if (!IsToken(u")")) n = ParseArgumentList(name, mask, true, true);
     Gen(OP_CALL, name, n, t);
     SetByRefMask(mask);
+    GenArgWriteBacks();
     Match(u")");
     ReadToken();
     return t;
@@ -2271,6 +2274,7 @@ Integer TZELPascalParser::ParseDesignator(Integer Start) {
         Integer n = ParseArgumentList(f, mask, true, true);
         Gen(OP_CALL, f, n, p);
         SetByRefMask(mask);
+        GenArgWriteBacks();
       }
       Match(u")");
       ReadToken();
@@ -2304,6 +2308,7 @@ Integer TZELPascalParser::ParseDesignator(Integer Start) {
         p = t;
       } else {
         Gen(OP_CALL, q, 0, q);
+        WritableReads[Code->Card] = {p, {}};
         p = q;
       }
     } else if (IsToken(u"[") && CurrToken.TokenClass == tcSpecial) {
@@ -2311,9 +2316,11 @@ Integer TZELPascalParser::ParseDesignator(Integer Start) {
       p = NewTemp();
       ReadToken();
       Integer mask = 0;
+      NextListIndexes = true;
       Integer n = ParseArgumentList(f, mask, true, true);
       Gen(OP_CALL, f, n, p);
       SetByRefMask(mask);
+      WritableReads[Code->Card] = {0, LastArgOperands};
       Match(u"]");
       if (rank > 0 && f == first && rank != n) Fail(u"Rank mismatch");
       ReadToken();

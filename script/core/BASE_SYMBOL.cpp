@@ -109,7 +109,15 @@ void TZELFrameStack::Give(Integer) {
   if (FTakes.empty()) return;
   Integer n = FTakes.back();
   FTakes.pop_back();
-  for (Integer i = FUsed - n; i < FUsed; ++i) FChunks[size_t(i / ChunkSlots)][size_t(i % ChunkSlots)].Clear();
+  // A take never straddles two chunks: its slots (and the padding before them,
+  // never written) are one run of the chunk of its last slot.
+  if (n > 0) {
+    const Integer last = FUsed - 1;
+    Variant* end = &FChunks[size_t(last / ChunkSlots)][size_t(last % ChunkSlots)] + 1;
+    const Integer inChunk = last % ChunkSlots + 1;
+    for (Variant* v = end - std::min(n, inChunk); v < end; ++v)
+      if (v->VType != varEmpty) v->Clear();
+  }
   FUsed -= n;
 }
 
@@ -553,10 +561,13 @@ void TZELSymbolTable::AllocateFrame(Integer S) {
   const std::vector<Integer>& ids = LocalChain(S);
   const Integer count = Integer(ids.size());
   Variant* slots = FFrames.Take(count);
-  size_t saved = FSavedAddrs.size();
+  const size_t saved = FSavedAddrs.size();
+  FSavedAddrs.resize(saved + size_t(count));
+  Variant** keep = FSavedAddrs.data() + saved;
+  const Integer* id = ids.data();
   for (Integer k = 0; k < count; ++k) {
-    TZelSymbolRec& r = Rec(ids[size_t(k)]);
-    FSavedAddrs.push_back(r.Addr);
+    TZelSymbolRec& r = Rec(id[k]);
+    keep[k] = r.Addr;
     r.Addr = slots + k;
   }
   FFrameRecs.push_back({S, count, saved});

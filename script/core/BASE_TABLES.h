@@ -1,5 +1,5 @@
 // The engine's vocabulary, built once at engine start and read-only afterwards:
-// the 40 engine types with their sizes, the 13 symbol kinds, the 235 opcodes with
+// the 40 engine types with their sizes, the 13 symbol kinds, the 237 opcodes with
 // their names, the operator tables, the result-type and compatibility tables and
 // the set of simple types the quickening works on.
 //
@@ -247,7 +247,9 @@
   X(OP_NE_FOP_2, u"<>(FOP 2)") /* 231 */ \
   X(OP_ON_USES, u"ON USES") /* 232 */ \
   X(OP_DECLARE, u"DECLARE") /* 233 */ \
-  X(OP_ASSIGN_SIMPLE, u"ASSIGN_SIMPLE") /* 234 */
+  X(OP_ASSIGN_SIMPLE, u"ASSIGN_SIMPLE") /* 234 */ \
+  X(OP_KEEP_VALUE, u"KEEP VALUE") /* 235 */ \
+  X(OP_VALUE_CHANGED, u"VALUE CHANGED") /* 236 */
 
 namespace zel_opcode_detail {
 enum TOpcodeIndex : Integer {
@@ -263,7 +265,7 @@ using TZelOpcode = Integer;
 ZEL_OPCODES(ZEL_OPCODE_CONST)
 #undef ZEL_OPCODE_CONST
 
-inline constexpr Integer OpcodeCount = 235;
+inline constexpr Integer OpcodeCount = 237;
 static_assert(Integer(zel_opcode_detail::OpcodeCount_INDEX) == OpcodeCount);
 
 // Engine type ids (also the symbol ids of the predefined types).

@@ -1,5 +1,7 @@
 #include "script/runtime/CODE_CALL.h"
 
+#include <cstring>
+
 #include "script/host/ZEL_ARRAYS.h"
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
@@ -18,7 +20,7 @@ bool IsLiveArray(TZELCode& C, const Variant& V) {
   return S && o && S->ScriptObjects().IsAlive(o) && IsScriptArrayValue(V);
 }
 
-void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant>& Bound) {
+void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant>* Bound) {
   TZELSymbolTable& T = *C.Symbols();
   const Integer mask = C.Current().ByRefMask;
   Integer pairs = 0;
@@ -53,7 +55,7 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant
         if (v->VType != varScriptObject && v != &Undefined) v->SetDouble(VarToDouble(*v));
       }
     }
-    if (C.CallInfoOn) Bound.push_back(*Dereference(p));
+    if (Bound) Bound->push_back(*Dereference(p));
   }
   C.RefStack.Push(pairs);
 }
@@ -106,9 +108,12 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
   Integer refMark = C.RefStack.Count();
   // The values bound, for the call-information stack: one buffer per call depth
   // (binding runs no script code, but a failed call must not leave it half full).
-  static thread_local std::vector<Variant> scratch;
-  std::vector<Variant>& bound = scratch;
-  bound.clear();
+  std::vector<Variant>* bound = nullptr;
+  if (C.CallInfoOn) {
+    static thread_local std::vector<Variant> scratch;
+    bound = &scratch;
+    bound->clear();
+  }
   try {
     BindArguments(C, s, ArgCount, bound);
   } catch (...) {
@@ -122,9 +127,9 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     T.ReleaseFrame(s);
     throw;
   }
-  if (C.CallInfoOn) {
-    for (Variant& v : bound) C.DebugInfo.PushValue(std::move(v));
-    bound.clear();
+  if (bound) {
+    for (Variant& v : *bound) C.DebugInfo.PushValue(std::move(v));
+    bound->clear();
     C.DebugInfo.Push(ArgCount);
     C.DebugInfo.Push(C.N);
     C.DebugInfo.Push(s);
@@ -243,7 +248,60 @@ static void HandleCallFast(TZELCode& C) {
   CallRoutineById(C, s, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);
 }
 
+// KEEP VALUE: Res keeps the value of Arg1 as it is before a call (a copy of
+// the value itself: an array or object is the same one, not a copy of it).
+static void HandleKeepValue(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  *T.OwnSlot(I.Res) = *Dereference(T.ValueSlot(I.Arg1));
+  ++C.N;
+}
+
+// Whether two values are the same: the same type and number, text, script
+// array or object, or Variant arrays of the same bounds and elements.
+static bool SameKeptValue(const Variant& A, const Variant& B) {
+  if (A.VType != B.VType) return false;
+  if (VarIsStr(A)) return VarToStr(A) == VarToStr(B);
+  if ((A.VType & varArray) == 0) return A.VInt64 == B.VInt64;
+  const TVarArray* a = A.VArray;
+  const TVarArray* b = B.VArray;
+  if (a == b) return true;
+  if (!a || !b || a->DimCount != b->DimCount || a->ElementType != b->ElementType ||
+      a->ElementSize != b->ElementSize || a->ElementTotal != b->ElementTotal)
+    return false;
+  for (Word d = 0; d < a->DimCount; ++d)
+    if (a->Bounds[d].ElementCount != b->Bounds[d].ElementCount || a->Bounds[d].LowBound != b->Bounds[d].LowBound)
+      return false;
+  const auto* da = static_cast<const unsigned char*>(a->Data);
+  const auto* db = static_cast<const unsigned char*>(b->Data);
+  for (Integer k = 0; k < a->ElementTotal; ++k) {
+    const size_t at = size_t(k) * size_t(a->ElementSize);
+    if (a->ElementType == varVariant) {
+      if (!SameKeptValue(*reinterpret_cast<const Variant*>(da + at), *reinterpret_cast<const Variant*>(db + at)))
+        return false;
+    } else if (a->ElementType == varOleStr || a->ElementType == varString ||
+               a->ElementType == varUnknown || a->ElementType == varDispatch) {
+      return false;  // counted elements: taken as changed
+    } else if (std::memcmp(da + at, db + at, size_t(a->ElementSize)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// VALUE CHANGED: whether Arg1 is no longer the value Arg2 kept.
+static void HandleValueChanged(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  const bool changed = !SameKeptValue(*Dereference(T.ValueSlot(I.Arg1)), *Dereference(T.ValueSlot(I.Arg2)));
+  Variant r(changed);
+  T.PutValue(I.Res, r);
+  ++C.N;
+}
+
 void RegisterCallHandlers() {
+  RegisterOpcodeHandler(OP_KEEP_VALUE, &HandleKeepValue);
+  RegisterOpcodeHandler(OP_VALUE_CHANGED, &HandleValueChanged);
   RegisterOpcodeHandler(OP_CALL, &HandleCall);
   RegisterOpcodeHandler(OP_CALL_CONSTRUCTOR, &HandleCall);
   RegisterOpcodeHandler(OP_CALL_FOP, &HandleCallFast);

@@ -18,7 +18,7 @@ TEST(EngineTables, TypesKindsAndOpcodes) {
   EXPECT_EQ(KindNames->Count(), 13);
   EXPECT_EQ(KindName(KindVOBJECT), u"VOBJECT");
 
-  ASSERT_EQ(OpcodeNames->Count(), 235);
+  ASSERT_EQ(OpcodeNames->Count(), 237);
   EXPECT_EQ(OpcodeNames->IndexOf(u"SEPARATOR"), 0);
   EXPECT_EQ(OpcodeName(0), u"UNKNOWN");
   EXPECT_EQ(OpcodeName(-1), u"NOP");
@@ -27,7 +27,7 @@ TEST(EngineTables, TypesKindsAndOpcodes) {
   EXPECT_EQ(OpcodeName(OP_MINUS_UNARY_FOP_DOUBLE_2), u"-(unary FOP DOUBLE 2)");
   EXPECT_EQ(OP_ASSIGN, -69);
   EXPECT_EQ(OP_CALL_FOP, -211);
-  EXPECT_EQ(OpcodeName(-235), u"UNKNOWN");
+  EXPECT_EQ(OpcodeName(-237), u"UNKNOWN");
 }
 
 TEST(EngineTables, ResultAndCompatibility) {
