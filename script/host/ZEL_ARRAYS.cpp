@@ -13,7 +13,7 @@ std::vector<Integer> LengthsOf(const std::vector<Integer>& Bounds) {
   std::vector<Integer> l;
   l.reserve(Bounds.size());
   for (Integer b : Bounds) {
-    if (b < -1) RaiseScriptFailure(errRangeCheck);
+    if (b < -1) RaiseRangeError();
     l.push_back(b + 1);
   }
   return l;
@@ -24,7 +24,7 @@ Integer CountOf(const std::vector<Integer>& Lengths) {
   for (Integer l : Lengths) {
     n *= l;
     // One block of Variants holds them all; a count past it is refused whole.
-    if (n > (Int64(1) << 28)) RaiseScriptFailure(u"Out of memory");
+    if (n > (Int64(1) << 28)) throw Exception(u"Out of memory");
   }
   return Integer(n);
 }

@@ -369,10 +369,23 @@ void RegisterStandardNamespace() {
   for (Integer i = 0; i < 14; ++i) Constant(vars[i], Variant(Byte(i)));
   const Char* wide[] = {u"varShortInt", u"varByte", u"varWord", u"varLongWord", u"varInt64"};
   for (Integer i = 0; i < 5; ++i) Constant(wide[i], Variant(Byte(16 + i)));
+  // The array class: its members are answered by the array methods, the
+  // definitions describe them to the host.
+  const Integer arrayClass = RegisterClassType(TZELArray::StaticClass(), -1);
+  if (auto* k = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(arrayClass))) k->ClassKind = 5;
+  for (const Char* header :
+       {u"constructor Create(Bounds: array of Integer);", u"function Get(const Indexes: array of Integer): Variant;",
+        u"procedure Put(const Indexes: array of Integer; const Value: Variant);", u"procedure ClearIndexes;",
+        u"function AddIndex(I: Integer): Integer;", u"function _Get: Variant;", u"procedure _Put(const Value: Variant);"})
+    RegisterMethod(TZELArray::StaticClass(), header, nullptr);
   RegisterStdRoutine(u"Format", &StdFormat, 2, -1);
   // "IUnknown" with its three methods, and IntfRefCount.
   RegisterStdInterfaces();
   StandardDefinitionCount = GlobalDefinitions->Count();
+}
+
+Variant NewArrayFromBounds(TZelScripter& S, const Variant& Bounds) {
+  return NewArrayValue(S, new TZELArray(IndexList(Bounds), 1));
 }
 
 bool CallArrayMethod(TZelScripter& S, TZELCode& C, TZELArray& A, const String& Name, Integer ArgCount,

@@ -23,5 +23,7 @@ bool CallRootMethod(TZelScripter& S, TZELCode& C, TZELScriptObject* O, const Str
 inline constexpr TUnitInfo StandardNamespaceUnit = {"ZEL_STDNAMESPACE", &RegisterStandardNamespace, nullptr};
 // The array class's methods on a script array (Get, Put, ClearIndexes, AddIndex,
 // _Get, _Put); false when Name is none of them.
+// TZELArray.Create(Bounds): a new array value with those upper bounds.
+Variant NewArrayFromBounds(TZelScripter& S, const Variant& Bounds);
 bool CallArrayMethod(TZelScripter& S, TZELCode& C, TZELArray& A, const String& Name, Integer ArgCount,
                      Integer ResultId);

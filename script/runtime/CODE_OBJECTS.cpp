@@ -53,7 +53,7 @@ void HandleCreateObject(TZELCode& C) {
   // class, and a class-typed variable starts as nil.
   if (!rec && cls >= EngineTypeCount && T.NameId(cls) != 0) {
     rec = S.FindClassByName(T.NameText(cls));
-    if (rec && rec->Kind == 1) {
+    if (rec && (rec->Kind == 1 || rec->Kind == 5)) {  // a class, or the array class
       const bool constructs = C.N < C.Card && C.Item(C.N + 1).Op == OP_CREATE_REF && C.Item(C.N + 1).Arg1 == I.Res;
       if (!constructs) {
         I.Op = OP_NOP;

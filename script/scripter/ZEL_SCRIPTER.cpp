@@ -738,10 +738,21 @@ TZELScriptObject* TZelScripter::WrapHostObject(TObject* Instance) {
   return o;
 }
 
+namespace {
+// The class record imported for the engine's array class.
+bool IsArrayClass(const TZELClassRec* C) {
+  if (!C || C->Id >= 0 || !GlobalDefinitions || -C->Id >= GlobalDefinitions->Count()) return false;
+  auto* k = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
+  return k && k->HostClass == TZELArray::StaticClass();
+}
+}  // namespace
+
 TZELMemberRec* TZelScripter::ImportHostMember(TZELClassRec* C, const String& Name, TZELClassRec** Found) const {
   auto* owner = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
-  // The root class's methods are the engine's own (freeing, class queries).
-  if (!owner || owner->HostClass == TObject::StaticClass()) return nullptr;
+  // The root class's methods are the engine's own (freeing, class queries), and
+  // so are the array class's: array values answer them through the array methods.
+  if (!owner || owner->HostClass == TObject::StaticClass() || owner->HostClass == TZELArray::StaticClass())
+    return nullptr;
   // A host class registered in more than one unit has a definition in each; the
   // record of its name stands for all of them.
   std::vector<TZELClassDefinition*> owners{owner};
@@ -1291,6 +1302,18 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     GetMember(obj, FSymbols->NameId(m->ReadId), v);
     FSymbols->SetKind(ResultId, KindVAR);
     *FSymbols->OwnSlot(ResultId) = v;
+    ++C.N;
+    return true;
+  }
+  if (!m && o->IsClassObject && IsArrayClass(o->ClassRec) &&
+      (SameText(Names()->Strings(nameId), u"Create") || SameText(Names()->Strings(nameId), u"New"))) {
+    // TZELArray.Create(Bounds): an array of Variants with those upper bounds.
+    Variant bounds;
+    if (ArgCount != 1) RaiseScriptFailure(ArgCount < 1 ? errNotEnoughParameters : errTooManyParameters);
+    C.PopValue(bounds);
+    Variant made = NewArrayFromBounds(*this, bounds);
+    FSymbols->SetKind(ResultId, KindVAR);
+    *FSymbols->OwnSlot(ResultId) = made;
     ++C.N;
     return true;
   }
