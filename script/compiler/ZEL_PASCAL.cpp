@@ -2042,6 +2042,7 @@ void TZELPascalParser::ParseInherited() {
     Gen(OP_CALL, name, n, res);
     SetByRefMask(mask);
     AddCallRecord(Code->Card);
+    GenArgWriteBacks();
   } else {
     Match(u";");
     Gen(OP_CALL, name, 0, res);

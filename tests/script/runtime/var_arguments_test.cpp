@@ -12,6 +12,18 @@ struct TVarArgCase {
 };
 
 const TVarArgCase Cases[] = {
+    {"inherited_calls_as_statements_and_in_expressions",
+     u"program P;\r\n"
+     u"type TA = class procedure Bump(var x: Integer); virtual; function Add(var x: Integer): Integer; virtual; end;\r\n"
+     u"  TB = class(TA) procedure Bump(var x: Integer); override; function Add(var x: Integer): Integer; override; end;\r\n"
+     u"procedure TA.Bump(var x: Integer); begin x := x + 1; end;\r\n"
+     u"function TA.Add(var x: Integer): Integer; begin x := x + 10; Result := x; end;\r\n"
+     u"var a: array of Integer;\r\n"
+     u"procedure TB.Bump(var x: Integer); begin inherited Bump(a[0]); inherited Bump(x); end;\r\n"
+     u"function TB.Add(var x: Integer): Integer; begin Result := inherited Add(a[1]) + 1; end;\r\n"
+     u"var b: TB; begin SetLength(a, 3); b := TB.Create; b.Bump(a[2]); print b.Add(a[2]); print a[0]; print a[1]; "
+     u"print a[2]; b.Free; end.",
+     u"11\n1\n10\n1\n"},
     {"script_routine_on_elements_of_dynamic_and_static_arrays",
      u"program P; var a: array of Integer; s: array[1..3] of Integer;\r\n"
      u"procedure Add(var x: Integer; k: Integer); begin x := x + k; end;\r\n"
