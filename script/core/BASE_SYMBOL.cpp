@@ -561,8 +561,11 @@ void TZELSymbolTable::AllocateFrame(Integer S) {
   const std::vector<Integer>& ids = LocalChain(S);
   const Integer count = Integer(ids.size());
   Variant* slots = FFrames.Take(count);
-  const size_t saved = FSavedAddrs.size();
-  FSavedAddrs.resize(saved + size_t(count));
+  // The saved addresses of the frames in use end where the innermost frame's
+  // do; the vector keeps its high-water size, so a call grows it only when it
+  // goes deeper than any before.
+  const size_t saved = FFrameRecs.empty() ? 0 : FFrameRecs.back().SavedStart + size_t(FFrameRecs.back().Count);
+  if (FSavedAddrs.size() < saved + size_t(count)) FSavedAddrs.resize(saved + size_t(count));
   Variant** keep = FSavedAddrs.data() + saved;
   const Integer* id = ids.data();
   for (Integer k = 0; k < count; ++k) {
@@ -581,7 +584,6 @@ void TZELSymbolTable::ReleaseFrame(Integer S) {
   const std::vector<Integer>& ids = LocalChain(S);
   size_t k = f.SavedStart;
   for (size_t i = 0; i < ids.size() && k < FSavedAddrs.size(); ++i, ++k) Rec(ids[i]).Addr = FSavedAddrs[k];
-  FSavedAddrs.resize(f.SavedStart);
   FFrames.Give(f.Count);
 }
 

@@ -1,5 +1,7 @@
 #include "script/runtime/CODE_OBJECTS.h"
 
+#include <typeinfo>
+
 #include "script/host/ZEL_ARRAYS.h"
 #include "script/host/ZEL_DEFINITIONS.h"
 #include "script/objects/ZEL_PROPS.h"
@@ -12,7 +14,10 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
 namespace {
 
 TZelScripter& ScripterOf(TZELCode& C) {
-  auto* s = dynamic_cast<TZelScripter*>(C.Scripter());
+  TZELBaseScripter* b = C.Scripter();
+  // The engine's own scripter, the usual case, without a cast search.
+  if (b && typeid(*b) == typeid(TZelScripter)) return *static_cast<TZelScripter*>(b);
+  auto* s = dynamic_cast<TZelScripter*>(b);
   if (!s) RaiseScriptFailure(errInternalError);
   return *s;
 }

@@ -215,6 +215,7 @@ void TZelScripter::Reset() {
 
 void TZelScripter::ResetRun() {
   FPropertySites.clear();
+  FMemberLookups.clear();
   FSymbols->ResetRun();
   FCode->ResetForRerun();
   CollectRunObjects();
@@ -237,6 +238,7 @@ void TZelScripter::ClearClassTable() {
   FHostWrappers.clear();
   FContext.ClassList.Clear();
   FNoHostMember.clear();
+  FMemberLookups.clear();
 }
 
 void TZelScripter::CollectRunObjects() {
@@ -775,6 +777,28 @@ TZELMemberRec* TZelScripter::ImportHostMember(TZELClassRec* C, const String& Nam
 }
 
 TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
+  // A lookup made before for this class and name, with no member, class or
+  // host definition added since, finds the same member.
+  const TPropertySite::TGeneration g = PropertySiteGeneration();
+  const Integer names = Names()->Count();
+  if (FMemberLookups.empty()) FMemberLookups.resize(MemberLookupSlots);
+  TMemberLookup& slot =
+      FMemberLookups[(std::size_t(reinterpret_cast<std::uintptr_t>(C) >> 4) * 31u + std::size_t(NameId)) %
+                     MemberLookupSlots];
+  if (slot.Member && slot.Class == C && slot.NameId == NameId && slot.Names == names &&
+      slot.Generation.Members == g.Members && slot.Generation.Classes == g.Classes &&
+      slot.Generation.Definitions == g.Definitions) {
+    if (Found) *Found = slot.Found;
+    return slot.Member;
+  }
+  TZELClassRec* holder = nullptr;
+  TZELMemberRec* m = FindMemberUncached(C, NameId, &holder);
+  if (m && Found) *Found = holder;
+  if (m) slot = {C, NameId, Names()->Count(), PropertySiteGeneration(), m, holder};
+  return m;
+}
+
+TZELMemberRec* TZelScripter::FindMemberUncached(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
   const String name = Names()->Strings(NameId);
   if (GlobalDefinitions &&
       (FNoHostMemberCount != GlobalDefinitions->Count() || Names()->Count() < FNoHostMemberNames)) {

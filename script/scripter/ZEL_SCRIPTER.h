@@ -14,6 +14,7 @@
 // (OnShowError when assigned, else the "ZELScript" box).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -460,6 +461,19 @@ class TZelScripter : public TZELBaseScripter {
   mutable std::unordered_set<Int64> FNoHostMember;
   mutable Integer FNoHostMemberCount = -1;
   mutable Integer FNoHostMemberNames = 0;
+  // Recent member lookups by class record and name id, direct-mapped; an entry
+  // is good while its generation stays and is dropped with the class table.
+  struct TMemberLookup {
+    const TZELClassRec* Class = nullptr;
+    Integer NameId = 0;
+    Integer Names = 0;
+    TPropertySite::TGeneration Generation;
+    TZELMemberRec* Member = nullptr;
+    TZELClassRec* Found = nullptr;
+  };
+  static constexpr std::size_t MemberLookupSlots = 256;
+  mutable std::vector<TMemberLookup> FMemberLookups;
+  TZELMemberRec* FindMemberUncached(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const;
   bool FShown = false;
   std::vector<const void*> FRendering;
   TStringList* FSearchPathesList = nullptr;

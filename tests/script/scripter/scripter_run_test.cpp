@@ -367,3 +367,31 @@ TEST(ScripterHeap, TheEndOfARunFreesOnlyWhatNothingHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Member lookups are remembered per class record and name: a second script in
+// the same scripter, whose class of the same name declares the member
+// otherwise, and a second run of one script, still find the member they mean.
+TEST(ScripterClassTable, ASecondScriptFindsItsOwnMembersOfTheSameNames) {
+  TScripterFixture f;
+  ASSERT_EQ(f.Run(u"program P;\r\n"
+                  u"type TC = class N: Integer; function Step: Integer; end;\r\n"
+                  u"function TC.Step: Integer; begin N := N + 2; Result := N; end;\r\n"
+                  u"var o: TC; i: Integer;\r\n"
+                  u"begin o := TC.Create; for i := 1 to 3 do o.Step; print o.Step; end."),
+            u"8\n");
+  f.S.RunScript();
+  EXPECT_EQ(f.Out, u"8\n8\n");
+  f.S.ClearScript();
+  f.Out.clear();
+  EXPECT_EQ(f.Run(u"program Q;\r\n"
+                  u"type TC = class K: Integer; function N: Integer; function Step: Integer; end;\r\n"
+                  u"function TC.N: Integer; begin Result := 40 + K; end;\r\n"
+                  u"function TC.Step: Integer; begin K := K + 1; Result := N; end;\r\n"
+                  u"var o: TC;\r\n"
+                  u"begin o := TC.Create; o.Step; print o.Step; end."),
+            u"42\n");
+}
+
+}  // namespace
