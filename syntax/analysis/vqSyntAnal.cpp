@@ -87,6 +87,12 @@ void TSyntCollectionItem::AfterConstruction() {
   if (auto* c = dynamic_cast<TSyntCollection*>(Collection())) c->ItemConstructed(this);
 }
 
+void TSyntCollectionItem::BeforeDestruction() {
+  if (auto* c = dynamic_cast<TSyntCollection*>(Collection()))
+    if (TSyntAnalyzer* l = c->Lexer()) l->StopClientThreads();
+  TCollectionItem::BeforeDestruction();
+}
+
 void TSyntCollectionItem::SetDisplayName(const String& Value) {
   if (Collection())
     for (Integer i = 0; i < Collection()->Count(); ++i) {

@@ -102,6 +102,9 @@ class TSyntCollectionItem : public TCollectionItem {
   static void RegisterMembers();
   void Assign(TPersistent* Source) override;
   void AfterConstruction() override;
+  // A rule or style about to go first stops the finishing threads that may be
+  // reading it.
+  void BeforeDestruction() override;
 
   // The word default names are made of ("Style", "Token rule", ...).
   virtual String GetItemBaseName() const { return u"Item"; }
@@ -857,6 +860,9 @@ class TSyntAnalyzer : public TLoadableComponent {
   Integer ClientCount() const { return static_cast<Integer>(FClients.size()); }
   TParserResults* Clients(Integer Index) const { return FClients[static_cast<size_t>(Index)]; }
   Integer MasterCount() const { return static_cast<Integer>(FMasters.size()); }
+  // Stops the finishing threads of the clients of this lexer and of the lexers
+  // that use it, which read its rules and styles.
+  void StopClientThreads();
 
   TNotifyEvent OnChange;
   TBoundDefEvent OnGetStapleRange;
@@ -900,6 +906,7 @@ class TSyntAnalyzer : public TLoadableComponent {
   std::vector<TParserResults*> FClients;
   std::vector<TSyntAnalyzer*> FMasters;
   bool FUpdating = false;
+  bool FStoppingThreads = false;
   Integer FSeparateBlock = -1;  // -1 unknown, 0 no, 1 yes
   std::vector<TTokenRule*> FTokenRuleArray;
   std::vector<TTagBlockCondition*> FBlockRuleArray;
@@ -1324,6 +1331,7 @@ class TClientSyntAnalyzer : public TParserResults {
 
  private:
   friend class TSyntFinishThread;
+  friend class TSyntAnalyzer;
   void ChangedAtPos(Integer Pos);
   void StopThread();
   void ThreadTerminated(TObject* Sender);

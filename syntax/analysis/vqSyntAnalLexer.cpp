@@ -233,6 +233,16 @@ void TSyntAnalyzer::DetachClients() {
   FClients.clear();
 }
 
+void TSyntAnalyzer::StopClientThreads() {
+  // Lexers may use each other both ways.
+  if (FStoppingThreads) return;
+  FStoppingThreads = true;
+  for (TParserResults* c : FClients)
+    if (auto* client = dynamic_cast<TClientSyntAnalyzer*>(c)) client->StopThread();
+  for (TSyntAnalyzer* m : FMasters) m->StopClientThreads();
+  FStoppingThreads = false;
+}
+
 TSyntAnalyzer::~TSyntAnalyzer() {
   DetachClients();
   for (TSyntAnalyzer* m : FMasters) RemoveFreeNotification(m);

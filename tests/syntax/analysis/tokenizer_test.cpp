@@ -103,6 +103,27 @@ TEST_F(Tokenizer, SelfClosingAndSameIdentRanges) {
       << "end OUTER passes over inner and closes outer, ignoring case";
 }
 
+// The finishing thread reads the rules of the ranges it walks; a rule freed
+// while it runs (the rules changed with the analysis shown) stops it first.
+TEST_F(Tokenizer, FreeingRulesWhileTheFinishingThreadRunsStopsItFirst) {
+  AddRule(L, u"word", u"", 2, u"[a-z]+");
+  String text;
+  for (int i = 0; i < 3000; ++i) text += u"section a b ";
+  for (int round = 0; round < 8; ++round) {
+    TTagBlockCondition* sec = L->BlockRules()->Add();
+    sec->SetDisplayName(u"section");
+    AddCond(sec, 0, u"section");
+    sec->SetSelfClose(true);
+    sec->SetDrawStaple(true);
+    sec->SetDynHighlight(dhRange);
+    TAnalysis an(L, text);
+    an.Full();
+    ASSERT_EQ(an.Client->RangeCount(), 3000);
+    L->BlockRules()->Clear();
+    EXPECT_EQ(an.Client->RangeCount(), 0) << "the ranges of the rules gone go with them";
+  }
+}
+
 TEST_F(Tokenizer, RangesOpenAtTheEndCloseThereWhenTheirRuleSaysSo) {
   AddRule(L, u"word", u"", 2, u"[a-z]+");
   TTagBlockCondition* a = L->BlockRules()->Add();
