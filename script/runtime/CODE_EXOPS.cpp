@@ -10,12 +10,7 @@ namespace {
 
 void OfferToRewriter(TZELCode& C, TZelOpcode GenericOp, bool ExFlag) { C.Quicken(GenericOp, ExFlag); }
 
-TZelScripter* ScripterOfCode(TZELCode& C) { return dynamic_cast<TZelScripter*>(C.Scripter()); }
-
-const Variant& Operand(TZELCode& C, Integer Id, Variant& Tmp) {
-  C.Symbols()->GetValue(Id, Tmp);
-  return *Dereference(&Tmp);
-}
+TZelScripter* ScripterOfCode(TZELCode& C) { return AsZelScripter(C.Scripter()); }
 
 // Stores the result, announces it, offers the instruction and advances.
 void Finish(TZELCode& C, const Variant& V, TZelOpcode GenericOp, bool ExFlag) {

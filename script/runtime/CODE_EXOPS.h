@@ -9,6 +9,13 @@
 // announcement every value-writing handler makes.
 #include "script/core/BASE_CODE.h"
 
+// The value of symbol Id with references followed; Tmp holds it when the
+// symbol table hands out a copy.
+inline const Variant& Operand(TZELCode& C, Integer Id, Variant& Tmp) {
+  C.Symbols()->GetValue(Id, Tmp);
+  return *Dereference(&Tmp);
+}
+
 // Tells the scripter's OnChangedVariable about the write of the current
 // instruction's Res, unless it is a compiler temporary (a name with a "$").
 void NotifyChangedVariable(TZELCode& C);

@@ -508,7 +508,7 @@ class TQuickener {
   // Quickened instructions announce no change: while the host watches
   // assignments, instructions that write a named variable stay generic.
   bool Watched(Integer Id) const {
-    auto* s = dynamic_cast<TZelScripter*>(C.Scripter());
+    auto* s = AsZelScripter(C.Scripter());
     if (!s || !s->FOnChangedVariable) return false;
     return T.NameText(Id).find(u'$') == String::npos;
   }

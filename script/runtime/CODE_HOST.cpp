@@ -19,7 +19,7 @@ TZELDefinition* HostDefinitionOfId(TZELCode& C, Integer Id) {
     const Variant* v = T.ValueSlot(Id);
     if (v->VType != varInteger || v->VInteger >= 0) return nullptr;
     index = -v->VInteger;
-    if (auto* s = dynamic_cast<TZelScripter*>(C.Scripter())) list = &s->Definitions();
+    if (auto* s = AsZelScripter(C.Scripter())) list = &s->Definitions();
   }
   if (!list || index < 0 || index >= list->Count()) return nullptr;
   return list->Records(index);
@@ -114,7 +114,7 @@ void InvokeInterfaceMethod(TZELCode& C, TZelScripter& S, TZELMethodDefinition& D
 }  // namespace
 
 void ReleaseOverwrittenValue(TZELCode& C, Variant& Slot, const Variant& New) {
-  if (auto* S = dynamic_cast<TZelScripter*>(C.Scripter())) ReleaseOverwrittenInterface(*S, Slot, New);
+  if (auto* S = AsZelScripter(C.Scripter())) ReleaseOverwrittenInterface(*S, Slot, New);
 }
 
 void NotifyInstanceCreated(TZelScripter& S, TObject* Instance) {
@@ -127,7 +127,7 @@ void NotifyInstanceDestroying(TZelScripter& S, TObject* Instance) {
 
 void InvokeHostMethod(TZELCode& C, TZELMethodDefinition& Def, const Variant& SelfValue, Variant* const* Args,
                       Integer ArgCount, Variant& Result) {
-  auto* S = dynamic_cast<TZelScripter*>(C.Scripter());
+  auto* S = AsZelScripter(C.Scripter());
   C.LastArgCount = ArgCount;
   TZELScriptObject* self = ValueToObject(*Dereference(&SelfValue));
   if (self && S && !S->ScriptObjects().IsAlive(self)) self = nullptr;

@@ -5,7 +5,7 @@
 
 namespace {
 
-TZelScripter& ScripterOf(TZELCode& C) { return *static_cast<TZelScripter*>(C.Scripter()); }
+TZelScripter& ScripterOf(TZELCode& C) { return ZelScripterOf(C.Scripter()); }
 
 Integer PopIndex(TZELCode& C) {
   Variant v;

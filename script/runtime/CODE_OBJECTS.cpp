@@ -1,7 +1,5 @@
 #include "script/runtime/CODE_OBJECTS.h"
 
-#include <typeinfo>
-
 #include "script/host/ZEL_ARRAYS.h"
 #include "script/host/ZEL_DEFINITIONS.h"
 #include "script/objects/ZEL_PROPS.h"
@@ -13,14 +11,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
 
 namespace {
 
-TZelScripter& ScripterOf(TZELCode& C) {
-  TZELBaseScripter* b = C.Scripter();
-  // The engine's own scripter, the usual case, without a cast search.
-  if (b && typeid(*b) == typeid(TZelScripter)) return *static_cast<TZelScripter*>(b);
-  auto* s = dynamic_cast<TZelScripter*>(b);
-  if (!s) RaiseScriptFailure(errInternalError);
-  return *s;
-}
+TZelScripter& ScripterOf(TZELCode& C) { return ZelScripterOf(C.Scripter()); }
 
 void HandleBeginWith(TZELCode& C) {
   do {
@@ -274,13 +265,11 @@ void StandFor(TZELCode& C, Integer R, Integer Id) {
   C.ReplaceOperandId(R, Id);
   if (R <= 0 || R == Id) return;
   if (Id < 0) {
-    TZELDefinition* d = ScripterOf(C).DefinitionAt(-Id);
-    const Integer kind = !d                        ? KindNONE
-                         : d->Kind == dkConstant   ? KindHCONST
-                         : d->Kind == dkVariable   ? KindHVAR
-                         : d->Kind == dkObject     ? KindHOBJECT
-                                                   : KindNONE;
-    if (kind == KindNONE) return;
+    // Only host constants, variables and objects stand for themselves here.
+    TZelScripter& S = ScripterOf(C);
+    TZELDefinition* d = S.DefinitionAt(-Id);
+    if (!d || (d->Kind != dkConstant && d->Kind != dkVariable && d->Kind != dkObject)) return;
+    const Integer kind = S.DefinitionKind(-Id);
     T.SetKind(R, kind);
     *T.OwnSlot(R) = Variant(-Id);
     return;

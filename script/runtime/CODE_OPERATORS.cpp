@@ -9,12 +9,7 @@
 
 namespace {
 
-TZelScripter* ScripterOfCode(TZELCode& C) { return dynamic_cast<TZelScripter*>(C.Scripter()); }
-
-const Variant& Operand(TZELCode& C, Integer Id, Variant& Tmp) {
-  C.Symbols()->GetValue(Id, Tmp);
-  return *Dereference(&Tmp);
-}
+TZelScripter* ScripterOfCode(TZELCode& C) { return AsZelScripter(C.Scripter()); }
 
 void Store(TZELCode& C, const Variant& V) {
   C.Symbols()->PutValue(C.Current().Res, V);

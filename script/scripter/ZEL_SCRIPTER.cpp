@@ -1407,6 +1407,12 @@ bool TZelScripter::DefinitionParamByRef(Integer Index, Integer K) {
   return m && K >= 1 && size_t(K) <= m->ParamByRef.size() && m->ParamByRef[size_t(K - 1)];
 }
 
+TZelScripter& ZelScripterOf(TZELBaseScripter* Base) {
+  TZelScripter* s = AsZelScripter(Base);
+  if (!s) RaiseScriptFailure(errInternalError);
+  return *s;
+}
+
 Integer TZelScripter::DefinitionKind(Integer Index) {
   TZELDefinition* d = DefinitionAt(Index);
   if (!d) RaiseScriptFailure(errErrorInGetRecordByIndex);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -491,3 +492,12 @@ class TZelScripter : public TZELBaseScripter {
   // Calls of external routines go through their delegates (the CALL's Alt).
   void BindExternalCalls();
 };
+
+// The engine's scripter behind Base; nil for none or a scripter of another
+// class. The engine's own class, the usual case, is told without a cast search.
+inline TZelScripter* AsZelScripter(TZELBaseScripter* Base) {
+  if (Base && typeid(*Base) == typeid(TZelScripter)) return static_cast<TZelScripter*>(Base);
+  return dynamic_cast<TZelScripter*>(Base);
+}
+// As AsZelScripter, raising the engine's internal error where there is none.
+TZelScripter& ZelScripterOf(TZELBaseScripter* Base);
