@@ -2,48 +2,16 @@
 // move) and undo/redo of a form of 1,000 components (time per step).
 #include <benchmark/benchmark.h>
 
-#include "designer/vf_Designer.h"
-#include "platform/gui/Forms.h"
-#include "platform/gui/StdCtrls.h"
-#include "platform/rtl/Units.h"
-#include "support/ComponentUnits.h"
+#include "bench/designed_form.h"
 
 namespace {
 
-void Start() {
-  static bool Started = false;
-  if (!Started) {
-    InitDesignerUnits();
-    Started = true;
-  }
-}
-
-struct TDesign {
-  TCustomForm* Form;
-  TqFormDesigner* Designer;
-  explicit TDesign(int Count) {
-    Form = TCustomForm::CreateNew(nullptr);
-    Form->SetName(u"Form1");
-    Form->SetBounds(0, 0, 1200, 900);
-    for (int I = 0; I < Count; ++I) {
-      auto* B = new TButton(Form);
-      B->SetName(u"Button" + IntToStr(I + 1));
-      B->SetBounds((I % 40) * 28 + 4, (I / 40) * 32 + 4, 24, 24);
-      B->SetParent(Form);
-    }
-    Designer = new TqFormDesigner(nullptr);
-    Designer->SetShowHints(false);
-    Designer->SetTarget(Form);
-    Designer->SetActive(true);
-  }
-  ~TDesign() {
-    delete Designer;
-    delete Form;
-  }
+// A form of 1,000 buttons, 40 to a row.
+struct TDesign : TDesignedForm {
+  explicit TDesign(int Count) : TDesignedForm(Count, 40, 24, 1200, 900) {}
 };
 
 void BM_DragSelectAll(benchmark::State& State) {
-  Start();
   TDesign D(1000);
   D.Designer->SelectAll();
   D.Designer->MouseDown(mbLeft, {}, 10, 10);  // on the first button, part of the selection
@@ -58,7 +26,6 @@ void BM_DragSelectAll(benchmark::State& State) {
 BENCHMARK(BM_DragSelectAll)->Unit(benchmark::kMicrosecond);
 
 void BM_SelectAll(benchmark::State& State) {
-  Start();
   TDesign D(1000);
   for (auto _ : State) {
     D.Designer->SelectAll();
@@ -69,7 +36,6 @@ void BM_SelectAll(benchmark::State& State) {
 BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
 
 void BM_UndoRedo(benchmark::State& State) {
-  Start();
   TDesign D(1000);
   D.Designer->Modified();
   bool Back = true;

@@ -6,46 +6,23 @@
 // has to make.
 #include <benchmark/benchmark.h>
 
+#include "bench/designed_form.h"
 #include "designer/objinsp/vfcPropCtrl.h"
-#include "designer/vf_Designer.h"
 #include "platform/backend/headless/Headless.h"
 #include "platform/designtime/DesignEditors.h"
-#include "platform/gui/Forms.h"
-#include "platform/gui/StdCtrls.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/rtl/Units.h"
-#include "support/ComponentUnits.h"
 
 namespace {
 
-void Start() {
-  static bool Started = false;
-  if (!Started) {
-    InitDesignerUnits();
-    Started = true;
-  }
-}
+// Runs the messages the freed windows left, after everything else is gone.
+struct TPendingFlush {
+  ~TPendingFlush() { ProcessPendingMessages(); }
+};
 
 // A designed form of 200 buttons and an inspector beside it, as the application shows them.
-struct TSetup {
-  TCustomForm* Form;
-  TqFormDesigner* Designer;
+struct TSetup : TPendingFlush, TDesignedForm {
   TCustomForm* Host;
   TInspectorList* Insp;
-  TSetup() {
-    Form = TCustomForm::CreateNew(nullptr);
-    Form->SetName(u"Form1");
-    Form->SetBounds(0, 0, 900, 700);
-    for (int I = 0; I < 200; ++I) {
-      auto* B = new TButton(Form);
-      B->SetName(u"Button" + IntToStr(I + 1));
-      B->SetBounds((I % 20) * 40 + 4, (I / 20) * 32 + 4, 36, 24);
-      B->SetParent(Form);
-    }
-    Designer = new TqFormDesigner(nullptr);
-    Designer->SetShowHints(false);
-    Designer->SetTarget(Form);
-    Designer->SetActive(true);
+  TSetup() : TDesignedForm(200, 20, 36, 900, 700) {
     Host = TCustomForm::CreateNew(nullptr);
     Host->SetBounds(920, 0, 280, 600);
     Insp = new TInspectorList(Host);
@@ -54,12 +31,7 @@ struct TSetup {
     Host->Show();
     ProcessPendingMessages();
   }
-  ~TSetup() {
-    delete Host;
-    delete Designer;
-    delete Form;
-    ProcessPendingMessages();
-  }
+  ~TSetup() { delete Host; }
   void Selection(int Count, TDesignerSelections& S) {
     S.Clear();
     for (int I = 0; I < Count; ++I) S.Add(Form->Components(I));
@@ -67,7 +39,6 @@ struct TSetup {
 };
 
 void BM_InspectorFill(benchmark::State& State) {
-  Start();
   TSetup D;
   const int Count = static_cast<int>(State.range(0));
   TDesignerSelections S;
@@ -84,7 +55,6 @@ void BM_InspectorFill(benchmark::State& State) {
 BENCHMARK(BM_InspectorFill)->Arg(1)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_ReferencePropertyEnumeration(benchmark::State& State) {
-  Start();
   TSetup D;
   const int Count = static_cast<int>(State.range(0));
   TDesignerSelections S;
@@ -106,7 +76,6 @@ BENCHMARK(BM_ReferencePropertyEnumeration)->Arg(1)->Arg(200)->Unit(benchmark::kM
 // Type "parentsh" and take it back letter by letter: 16 presses a round, each
 // scanning the button's rows.
 void BM_InspectorIncrementalSearch(benchmark::State& State) {
-  Start();
   TSetup D;
   TDesignerSelections S;
   D.Selection(1, S);

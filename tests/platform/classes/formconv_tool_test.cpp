@@ -2,33 +2,14 @@
 // and errors that name the problem in words (never an exception class's name).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "support/ToolRun.h"
+
 namespace {
 
-std::string ToolPath() {
-  std::array<char, 4096> buf{};
-  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  std::string exe(buf.data(), n > 0 ? size_t(n) : 0);
-  return exe.substr(0, exe.rfind('/')) + "/../tools/formconv";
-}
-
-std::string RunTool(const std::string& Args, int& Code) {
-  const std::string cmd = "'" + ToolPath() + "' " + Args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 512> buf;
-  while (p && fgets(buf.data(), buf.size(), p)) out += buf.data();
-  const int status = p ? pclose(p) : -1;
-  Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
+std::string RunTool(const std::string& Args, int& Code) { return toolrun::RunTool("formconv", Args, Code); }
 
 std::string Write(const std::string& Name, const std::string& Text) {
   std::string Path = ::testing::TempDir() + Name;
@@ -39,7 +20,7 @@ std::string Write(const std::string& Name, const std::string& Text) {
 class FormconvTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(ToolPath().c_str(), X_OK) != 0) GTEST_SKIP() << "formconv is not built";
+    if (!toolrun::ToolBuilt("formconv")) GTEST_SKIP() << "formconv is not built";
   }
 };
 

@@ -1,48 +1,20 @@
 // tools/zelrun driven on small programs the way a user runs it: its standard
 // output, standard error and exit code.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "support/ToolRun.h"
 
 namespace {
 
-struct TRunResult {
-  int Code = -1;
-  std::string Out, Err;
-};
-
-std::string ToolPath() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return "zelrun";
-  std::string exe(buf, size_t(n));
-  return exe.substr(0, exe.rfind('/')) + "/../tools/zelrun";
-}
-
-std::string Slurp(const std::string& Path) {
-  std::ifstream in(Path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using toolrun::TRunResult;
 
 TRunResult RunTool(const std::string& Name, const std::string& Source) {
-  const std::string dir = ::testing::TempDir();
-  const std::string file = dir + Name;
+  const std::string file = ::testing::TempDir() + Name;
   std::ofstream(file) << Source;
-  const std::string out = file + ".out", err = file + ".err";
-  const std::string cmd = "'" + ToolPath() + "' '" + file + "' >'" + out + "' 2>'" + err + "'";
-  TRunResult r;
-  int st = std::system(cmd.c_str());
-  r.Code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.Out = Slurp(out);
-  r.Err = Slurp(err);
-  return r;
+  return toolrun::RunToolApart("zelrun", "'" + file + "'", file);
 }
 
 TEST(Zelrun, PrintsWhatTheProgramPrints) {

@@ -2,39 +2,20 @@
 // backward matching, modifiers and the error report.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "support/ToolRun.h"
 
 namespace {
 
-std::string ToolPath() {
-  std::array<char, 4096> buf{};
-  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  std::string exe(buf.data(), n > 0 ? size_t(n) : 0);
-  return exe.substr(0, exe.rfind('/')) + "/../tools/regex_match";
-}
-
-// Runs the tool; answers its output and sets Code to its exit code.
-std::string RunTool(const std::string& Args, int& Code) {
-  const std::string cmd = "'" + ToolPath() + "' " + Args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 512> buf;
-  while (p && fgets(buf.data(), buf.size(), p)) out += buf.data();
-  const int status = p ? pclose(p) : -1;
-  Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
+std::string RunTool(const std::string& Args, int& Code) { return toolrun::RunTool("regex_match", Args, Code); }
 
 const std::string kFile = std::string(ZEL_TEST_DATA) + "/syntax/demo.pas";
 
 class RegexTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(ToolPath().c_str(), X_OK) != 0) GTEST_SKIP() << "regex_match is not built";
+    if (!toolrun::ToolBuilt("regex_match")) GTEST_SKIP() << "regex_match is not built";
   }
 };
 

@@ -2,39 +2,21 @@
 // report of a lexer that cannot be read.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "support/ToolRun.h"
+
 namespace {
 
-std::string ToolPath() {
-  std::array<char, 4096> buf{};
-  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  std::string exe(buf.data(), n > 0 ? size_t(n) : 0);
-  return exe.substr(0, exe.rfind('/')) + "/../tools/tokenize";
-}
-
-std::string RunTool(const std::string& Args, int& Code) {
-  const std::string cmd = "'" + ToolPath() + "' " + Args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 512> buf;
-  while (p && fgets(buf.data(), buf.size(), p)) out += buf.data();
-  const int status = p ? pclose(p) : -1;
-  Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
+std::string RunTool(const std::string& Args, int& Code) { return toolrun::RunTool("tokenize", Args, Code); }
 
 const std::string kFile = std::string(ZEL_TEST_DATA) + "/syntax/demo.pas";
 
 class TokenizeTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (access(ToolPath().c_str(), X_OK) != 0) GTEST_SKIP() << "tokenize is not built";
+    if (!toolrun::ToolBuilt("tokenize")) GTEST_SKIP() << "tokenize is not built";
   }
 };
 
