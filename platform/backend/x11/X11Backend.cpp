@@ -638,7 +638,9 @@ class TX11Backend : public TBackend {
       if (FProvider) XSetSelectionOwner(FDisplay, Sel, FSelWin, CurrentTime);
       else if (XGetSelectionOwner(FDisplay, Sel) == FSelWin) XSetSelectionOwner(FDisplay, Sel, None, CurrentTime);
     }
-    XFlush(FDisplay);
+    // Other programs see the new owner once this returns (a flush alone leaves
+    // the request queued at the server behind theirs).
+    XSync(FDisplay, False);
   }
 
   bool ReadForeignClipboard(const std::string& Format, std::string& Data) override {
