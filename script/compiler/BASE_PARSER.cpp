@@ -254,6 +254,7 @@ void TZELParser::ReadToken() {
       SymbolTable->SetPos(id, CurrToken.Position - 1);
       CurrToken.Id = id;
       NewIdentCreated = true;
+      if (!DeclMode) FUnknownNames[id] = SymbolTable->NameId(id);
       return;
     }
     NewName = false;
@@ -734,6 +735,18 @@ Integer TZELParser::ResolveIdent(Integer Id) {
       return s;
     }
     if (m != 0) return Id;
+    // Each read of a name bound at run time gets a symbol of its own: a
+    // parameterless routine is called at every EVAL WITH and leaves its result
+    // there, so `F + F` adds two calls' results. A name written, called or
+    // used as a base keeps the name's own symbol, and so does every use while
+    // declarations are off, when an unknown name may be a variable.
+    if (IsUnknownName(Id) && !DeclarationsOff() &&
+        !(CurrToken.TokenClass == tcSpecial && (IsToken(u":=") || IsToken(u"(") || IsToken(u".") ||
+                                                IsToken(u"[") || CurrToken.Id == OP_GET_TERMINAL))) {
+      const Integer s = NewUseSymbol(Id);
+      Gen(OP_EVAL_WITH, 0, 0, s);
+      return s;
+    }
     Gen(OP_EVAL_WITH, 0, 0, Id);
     return Id;
   }
@@ -753,6 +766,30 @@ Integer TZELParser::ResolveIdent(Integer Id) {
     return parameterlessCall(Id);
   }
   return Id;
+}
+
+bool TZELParser::IsUnknownName(Integer Id) const {
+  auto it = FUnknownNames.find(Id);
+  return it != FUnknownNames.end() && Id <= SymbolTable->Count() && SymbolTable->NameId(Id) == it->second &&
+         GetKind(Id) == KindVAR;
+}
+
+Integer TZELParser::NewUseSymbol(Integer Id) {
+  // Indexed while nameless, so that no lookup by name answers it.
+  const Integer s = NewSymbol(String(), CurrentLevel());
+  IndexNewSymbols();
+  SymbolTable->SetNameId(s, SymbolTable->NameId(Id));
+  SymbolTable->SetPos(s, SymbolTable->Pos(Id));
+  return s;
+}
+
+bool TZELParser::DeclarationsOff() const {
+  const std::vector<String>& d = Scripter->CompilerDirectives;
+  for (auto it = d.rbegin(); it != d.rend(); ++it) {
+    if (*it == u"DECLARE_OFF") return true;
+    if (*it == u"DECLARE_ON") return false;
+  }
+  return false;
 }
 
 // ---- with scopes, temporaries, locals -------------------------------------------
