@@ -109,6 +109,7 @@ bool TZELParser::CompileModuleText(const String& Text, Integer AModuleIndex, boo
   LastErrorLine = LastErrorColumn = -1;
   const Integer p1 = Code->Card + 1;
   ModuleIndex = AModuleIndex;
+  FUnknownNames.clear();
   Scanner->SetSource(Text);
   CheckOnly = ACheckOnly;
   bool ok = true;
