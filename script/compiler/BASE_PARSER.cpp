@@ -1,5 +1,7 @@
 #include "script/compiler/BASE_PARSER.h"
 
+#include "script/host/ZEL_DEFINITIONS.h"
+
 #include <algorithm>
 
 ZEL_IMPLEMENT_CLASS(TZELLevelStack, u"BASE_PARSER")
@@ -739,9 +741,10 @@ Integer TZELParser::ResolveIdent(Integer Id) {
     // Each read of a name bound at run time gets a symbol of its own: a
     // parameterless routine is called at every EVAL WITH and leaves its result
     // there, so `F + F` adds two calls' results. A name written, called or
-    // used as a base keeps the name's own symbol, and so does every use while
-    // declarations are off, when an unknown name may be a variable.
-    if (IsUnknownName(Id) && !DeclarationsOff() &&
+    // used as a base keeps the name's own symbol, and so does every use of a
+    // name the host does not define while declarations are off, when an
+    // unknown name may be a variable.
+    if (IsUnknownName(Id) && (!DeclarationsOff() || IsHostName(GetName(Id))) &&
         !(CurrToken.TokenClass == tcSpecial && (IsToken(u":=") || IsToken(u"(") || IsToken(u".") ||
                                                 IsToken(u"[") || CurrToken.Id == OP_GET_TERMINAL))) {
       const Integer s = NewUseSymbol(Id);
@@ -782,6 +785,10 @@ Integer TZELParser::NewUseSymbol(Integer Id) {
   SymbolTable->SetNameId(s, SymbolTable->NameId(Id));
   SymbolTable->SetPos(s, SymbolTable->Pos(Id));
   return s;
+}
+
+bool TZELParser::IsHostName(const String& Name) const {
+  return GlobalDefinitions && GlobalDefinitions->FindDefinition(Name, dkAny, nullptr);
 }
 
 bool TZELParser::DeclarationsOff() const {

@@ -277,6 +277,8 @@ class TZELParser : public TObject {
   Integer NewUseSymbol(Integer Id);
   // Whether the last DECLARE switch the module set was DECLARE_OFF.
   bool DeclarationsOff() const;
+  // Whether the host defines Name (outside any class or namespace).
+  bool IsHostName(const String& Name) const;
   std::unordered_map<String, Integer> FConstCache;
   String ConstKey(const Variant& V) const;
 };

@@ -237,9 +237,12 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{u"print Screen.FormCount = Screen.FormCount; print Form1.Name + Form1.Name;", u"True\nForm1Form1\n"}));
 
 // Where declarations are off an unknown name may be a variable of the script's
-// own: every use then is the same variable.
+// own: every use then is the same variable. A name the host defines is still
+// called at each use.
 TEST(NamedTwice, UndeclaredVariablesKeepOneValue) {
   THostFixture f;
-  EXPECT_EQ(f.Run(u"program P;\r\n{$DEFINE DECLARE_OFF}\r\nbegin Y := 5; print Y + Y; Y := Y * 2; print Y; end."),
-            u"10\n10\n");
+  GCounted = 0;
+  EXPECT_EQ(f.Run(u"program P;\r\n{$DEFINE DECLARE_OFF}\r\nbegin Y := 5; print Y + Y; Y := Y * 2; print Y;"
+                  u"print TestCount + TestCount; end."),
+            u"10\n10\n3\n");
 }
