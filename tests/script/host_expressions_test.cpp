@@ -208,7 +208,8 @@ TEST_P(NamedTwice, EachUseIsACallOfItsOwn) {
       u"var K: Integer; C: TC;\r\n"
       u"function TC.Next: Integer; begin N := N + 1; Result := N; end;\r\n"
       u"function G: Integer; begin K := K + 1; Result := K; end;\r\n"
-      u"function Twice: Integer; begin Result := TestCount * 10 + TestCount; end;";
+      u"function Twice: Integer; begin Result := TestCount * 10 + TestCount; end;\r\n"
+      u"function Depth(N: Integer): Integer; begin if N = 0 then Result := 0 else Result := TestCount + Depth(N - 1); end;";
   EXPECT_EQ(f.Script(declarations, GetParam().Statements), GetParam().Output) << StringToUtf8(GetParam().Statements);
 }
 
@@ -227,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
               u"3\n"},
         TCase{u"with Form1 do print TestCount + TestCount; with Form1 do I := TestCount * TestCount; print I;",
               u"3\n12\n"},
-        TCase{u"print Twice + Twice;", u"46\n"},
+        // Inside routines, a recursive call between a use and its reader included.
+        TCase{u"print Twice + Twice; print Depth(3);", u"46\n18\n"},
         // Script routines: a plain function and a method inside with.
         TCase{u"print G + G; print G * 10 + G;", u"3\n34\n"},
         TCase{u"C := TC.Create; with C do print Next + Next; with C do print Next * 10 + Next; C.Free;",
