@@ -2003,10 +2003,40 @@ String ExtractRelativePath(const String& BaseName, const String& DestName) {
   return r + ExtractFileName(DestName);
 }
 
+namespace {
+thread_local Integer GInOutRes = 0;
+}  // namespace
+
+Integer IOResult() {
+  const Integer r = GInOutRes;
+  GInOutRes = 0;
+  return r;
+}
+
+void SetInOutRes(Integer Code) { GInOutRes = Code; }
+
+Integer InOutCodeOfErrno(int Errno, const String& FileName) {
+  switch (Errno) {
+    case ENOENT: {
+      const String dir = ExtractFileDir(FileName);
+      return !dir.empty() && !DirectoryExists(dir) ? ioPathNotFound : ioFileNotFound;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return ioPathNotFound;
+    default: return ioAccessDenied;  // EACCES, EPERM, EISDIR, EROFS ...
+  }
+}
+
+void RaiseInOutError(Integer Code, const String& Msg) {
+  GInOutRes = Code;
+  throw EInOutError(Msg, Code);
+}
+
 bool CreateDir(const String& Dir) { return mkdir(OSPath(Dir).c_str(), 0777) == 0; }
 
 bool ForceDirectories(const String& Dir) {
-  if (Dir.empty()) throw EInOutError(u"Unable to create directory");
+  if (Dir.empty()) RaiseInOutError(ioPathNotFound, u"Unable to create directory");
   String d = ExcludeTrailingPathDelimiter(ExpandFileName(Dir));
   if (d.empty() || DirectoryExists(d)) return true;
   String parent = ExtractFilePath(d);

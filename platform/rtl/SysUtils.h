@@ -41,7 +41,14 @@ ZEL_DECLARE_EXCEPTION(EInvalidCast, Exception)
 ZEL_DECLARE_EXCEPTION(EInvalidOperation, Exception)
 ZEL_DECLARE_EXCEPTION(EInvalidPointer, Exception)
 ZEL_DECLARE_EXCEPTION(EOutOfMemory, Exception)
-ZEL_DECLARE_EXCEPTION(EInOutError, Exception)
+// A failed file input or output; ErrorCode is the number of the failure (the
+// io... codes below), the one the thread's last I/O error code holds too.
+class EInOutError : public Exception {
+  ZEL_DECLARE_CLASS(EInOutError, Exception)
+  EInOutError() = default;
+  explicit EInOutError(const String& Msg, Integer ACode = 0) : Exception(Msg), ErrorCode(ACode) {}
+  Integer ErrorCode = 0;
+};
 ZEL_DECLARE_EXCEPTION(EExternal, Exception)
 ZEL_DECLARE_EXCEPTION(EIntError, EExternal)
 ZEL_DECLARE_EXCEPTION(EDivByZero, EIntError)
@@ -467,6 +474,27 @@ String ExpandFileName(const String& FileName);
 // DestName relative to the directory of BaseName ("../c/d.txt"); DestName itself
 // when they have no common root.
 String ExtractRelativePath(const String& BaseName, const String& DestName);
+
+// The numbers of file input/output failures.
+constexpr Integer ioFileNotFound = 2;
+constexpr Integer ioPathNotFound = 3;
+constexpr Integer ioAccessDenied = 5;
+constexpr Integer ioReadPastEnd = 100;
+constexpr Integer ioDiskWriteError = 101;
+constexpr Integer ioFileNotAssigned = 102;
+constexpr Integer ioFileNotOpen = 103;
+constexpr Integer ioNotOpenForInput = 104;
+constexpr Integer ioNotOpenForOutput = 105;
+constexpr Integer ioInvalidNumericInput = 106;
+// The last file input/output error of the calling thread (0: none). The file
+// routines set it when they fail; IOResult answers it and clears it.
+Integer IOResult();
+void SetInOutRes(Integer Code);
+// The io... code for an errno value of a failed open or create of FileName
+// (ENOENT under a missing directory is "path not found").
+Integer InOutCodeOfErrno(int Errno, const String& FileName);
+// Sets the thread's code and raises EInOutError with it.
+[[noreturn]] void RaiseInOutError(Integer Code, const String& Msg);
 
 String GetCurrentDir();
 bool SetCurrentDir(const String& Dir);

@@ -1,5 +1,7 @@
 #include "script/compiler/BASE_PARSER.h"
 
+#include "script/host/ZEL_DEFINITIONS.h"
+
 #include <algorithm>
 
 ZEL_IMPLEMENT_CLASS(TZELLevelStack, u"BASE_PARSER")
@@ -109,6 +111,7 @@ bool TZELParser::CompileModuleText(const String& Text, Integer AModuleIndex, boo
   LastErrorLine = LastErrorColumn = -1;
   const Integer p1 = Code->Card + 1;
   ModuleIndex = AModuleIndex;
+  FUnknownNames.clear();
   Scanner->SetSource(Text);
   CheckOnly = ACheckOnly;
   bool ok = true;
@@ -254,6 +257,7 @@ void TZELParser::ReadToken() {
       SymbolTable->SetPos(id, CurrToken.Position - 1);
       CurrToken.Id = id;
       NewIdentCreated = true;
+      if (!DeclMode) FUnknownNames[id] = SymbolTable->NameId(id);
       return;
     }
     NewName = false;
@@ -734,6 +738,19 @@ Integer TZELParser::ResolveIdent(Integer Id) {
       return s;
     }
     if (m != 0) return Id;
+    // Each read of a name bound at run time gets a symbol of its own: a
+    // parameterless routine is called at every EVAL WITH and leaves its result
+    // there, so `F + F` adds two calls' results. A name written, called or
+    // used as a base keeps the name's own symbol, and so does every use of a
+    // name the host does not define while declarations are off, when an
+    // unknown name may be a variable.
+    if (IsUnknownName(Id) && (!DeclarationsOff() || IsHostName(GetName(Id))) &&
+        !(CurrToken.TokenClass == tcSpecial && (IsToken(u":=") || IsToken(u"(") || IsToken(u".") ||
+                                                IsToken(u"[") || CurrToken.Id == OP_GET_TERMINAL))) {
+      const Integer s = NewUseSymbol(Id);
+      Gen(OP_EVAL_WITH, 0, 0, s);
+      return s;
+    }
     Gen(OP_EVAL_WITH, 0, 0, Id);
     return Id;
   }
@@ -753,6 +770,34 @@ Integer TZELParser::ResolveIdent(Integer Id) {
     return parameterlessCall(Id);
   }
   return Id;
+}
+
+bool TZELParser::IsUnknownName(Integer Id) const {
+  auto it = FUnknownNames.find(Id);
+  return it != FUnknownNames.end() && Id <= SymbolTable->Count() && SymbolTable->NameId(Id) == it->second &&
+         GetKind(Id) == KindVAR;
+}
+
+Integer TZELParser::NewUseSymbol(Integer Id) {
+  // Indexed while nameless, so that no lookup by name answers it.
+  const Integer s = NewSymbol(String(), CurrentLevel());
+  IndexNewSymbols();
+  SymbolTable->SetNameId(s, SymbolTable->NameId(Id));
+  SymbolTable->SetPos(s, SymbolTable->Pos(Id));
+  return s;
+}
+
+bool TZELParser::IsHostName(const String& Name) const {
+  return GlobalDefinitions && GlobalDefinitions->FindDefinition(Name, dkAny, nullptr);
+}
+
+bool TZELParser::DeclarationsOff() const {
+  const std::vector<String>& d = Scripter->CompilerDirectives;
+  for (auto it = d.rbegin(); it != d.rend(); ++it) {
+    if (*it == u"DECLARE_OFF") return true;
+    if (*it == u"DECLARE_ON") return false;
+  }
+  return false;
 }
 
 // ---- with scopes, temporaries, locals -------------------------------------------

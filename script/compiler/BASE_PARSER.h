@@ -172,6 +172,7 @@ class TZELParser : public TObject {
   void DropSymbolsTo(Integer N) {
     SymbolTable->SetCount(N);
     if (FIndexed > N) FIndexed = N;
+    std::erase_if(FUnknownNames, [N](const auto& E) { return E.first > N; });
   }
   Integer NewTemp();
   Integer NewRefTemp();
@@ -268,6 +269,16 @@ class TZELParser : public TObject {
   std::unordered_map<String, std::vector<Integer>> FLevelIndex;
   String LevelKey(Integer Level, const String& Name) const;
   Integer FIndexed = 0;
+  // Symbols made for names no declaration gave (id -> name id): they are
+  // resolved when the code runs.
+  std::unordered_map<Integer, Integer> FUnknownNames;
+  bool IsUnknownName(Integer Id) const;
+  // A symbol of its own for one read of such a name, which lookups never find.
+  Integer NewUseSymbol(Integer Id);
+  // Whether the last DECLARE switch the module set was DECLARE_OFF.
+  bool DeclarationsOff() const;
+  // Whether the host defines Name (outside any class or namespace).
+  bool IsHostName(const String& Name) const;
   std::unordered_map<String, Integer> FConstCache;
   String ConstKey(const Variant& V) const;
 };

@@ -1645,7 +1645,8 @@ void TZELPascalParser::ParseProperty(Integer Flags) {
 void TZELPascalParser::ParseStatementList() {
   for (;;) {
     ParseStatement();
-    if (IsEOF() || IsToken(u".")) return;
+    // The last statement before "end", "except" or "finally" needs no ";".
+    if (IsEOF() || IsAnyToken({u"end", u"except", u"finally", u"."})) return;
     Match(u";");
     ReadToken();
     if (IsAnyToken({u"end", u"except", u"finally", u"."}) || IsEOF()) return;

@@ -64,7 +64,8 @@ void StdHasProperty(TZELMethodBody& B) {
 void StdDump(TZELMethodBody& B) {
   if (B.Scripter) B.Scripter->DumpAll();
 }
-void StdIOResult(TZELMethodBody& B) { Return(B, Variant(Integer(0))); }
+// The last file input/output error code of this thread, which the call clears.
+void StdIOResult(TZELMethodBody& B) { Return(B, Variant(::IOResult())); }
 void StdScriptObjectListCount(TZELMethodBody& B) {
   TZelScripter* s = ScripterOf(B);
   Return(B, Variant(s ? s->ScriptObjects().Count() : 0));

@@ -26,8 +26,19 @@ std::string Utf8Name(const String& S) {
   return std::string(a.begin(), a.end());
 }
 
-[[noreturn]] void IOFail(const String& FileName, const String& What) {
-  throw EInOutError(FileName.empty() ? What : What + u": " + FileName);
+// Every failure also leaves its code for IOResult.
+[[noreturn]] void IOFail(Integer Code, const String& FileName, const String& What) {
+  RaiseInOutError(Code, FileName.empty() ? What : What + u": " + FileName);
+}
+
+// A failed fopen of FileName, by its errno.
+[[noreturn]] void OpenFail(const String& FileName, int Errno) {
+  const Integer code = InOutCodeOfErrno(Errno, FileName);
+  IOFail(code, FileName,
+         code == ioFileNotFound   ? String(u"File not found")
+         : code == ioPathNotFound ? String(u"Path not found")
+         : Errno == EACCES        ? String(u"File access denied")
+                                  : u"Cannot open file (" + Utf8ToString(std::strerror(Errno)) + u")");
 }
 
 }  // namespace
@@ -48,10 +59,10 @@ TZELTextChannel& TZELTextChannel::StdInput() {
   return channel;
 }
 
-void TZELTextChannel::Fail(const String& What) const { IOFail(FStd ? String() : FFileName, What); }
+void TZELTextChannel::Fail(Integer Code, const String& What) const { IOFail(Code, FStd ? String() : FFileName, What); }
 
 void TZELTextChannel::Assign(const String& AFileName) {
-  if (FFile) Fail(u"File is open");
+  if (FFile) Fail(ioAccessDenied, u"File is open");
   FFileName = AFileName;
 }
 
@@ -61,14 +72,9 @@ void TZELTextChannel::Open(const char* Mode, bool ForOutput) {
     std::fclose(FFile);
     FFile = nullptr;
   }
-  if (FFileName.empty()) Fail(u"File not assigned");
+  if (FFileName.empty()) Fail(ioFileNotAssigned, u"File not assigned");
   FFile = std::fopen(Utf8Name(FFileName).c_str(), Mode);
-  if (!FFile) {
-    const int e = errno;
-    if (e == ENOENT) Fail(u"File not found");
-    if (e == EACCES) Fail(u"File access denied");
-    Fail(u"Cannot open file (" + Utf8ToString(std::strerror(e)) + u")");
-  }
+  if (!FFile) OpenFail(FFileName, errno);
   FOutput = ForOutput;
 }
 
@@ -76,36 +82,36 @@ void TZELTextChannel::Reset() { Open("rb", false); }
 void TZELTextChannel::Rewrite() { Open("wb", true); }
 void TZELTextChannel::Append() {
   // Appending needs the file: a missing one is not made here.
-  if (!FStd && !FFileName.empty() && !FileExists(FFileName)) Fail(u"File not found");
+  if (!FStd && !FFileName.empty() && !FileExists(FFileName)) OpenFail(FFileName, ENOENT);
   Open("ab", true);
 }
 
 void TZELTextChannel::Flush() {
-  if (!FFile) Fail(u"File not open");
-  if (FOutput && std::fflush(FFile) != 0) Fail(u"Disk write error");
+  if (!FFile) Fail(ioFileNotOpen, u"File not open");
+  if (FOutput && std::fflush(FFile) != 0) Fail(ioDiskWriteError, u"Disk write error");
 }
 
 void TZELTextChannel::Close() {
   if (FStd) return;
-  if (!FFile) Fail(u"File not open");
+  if (!FFile) Fail(ioFileNotOpen, u"File not open");
   const bool failed = std::fclose(FFile) != 0 && FOutput;
   FFile = nullptr;
-  if (failed) Fail(u"Disk write error");
+  if (failed) Fail(ioDiskWriteError, u"Disk write error");
 }
 
 void TZELTextChannel::CheckInput() {
   if (FStd) {
     // A closed descriptor reads as an error, never as a wait.
-    if (fcntl(fileno(FFile), F_GETFD) == -1) Fail(u"Standard input is closed");
+    if (fcntl(fileno(FFile), F_GETFD) == -1) Fail(ioFileNotOpen, u"Standard input is closed");
     return;
   }
-  if (!FFile) Fail(u"File not open");
-  if (FOutput) Fail(u"File not open for input");
+  if (!FFile) Fail(ioFileNotOpen, u"File not open");
+  if (FOutput) Fail(ioNotOpenForInput, u"File not open for input");
 }
 
 void TZELTextChannel::CheckOutput() {
-  if (!FFile || FStd) Fail(u"File not open");
-  if (!FOutput) Fail(u"File not open for output");
+  if (!FFile || FStd) Fail(FStd ? ioNotOpenForOutput : ioFileNotOpen, u"File not open");
+  if (!FOutput) Fail(ioNotOpenForOutput, u"File not open for output");
 }
 
 int TZELTextChannel::Peek() {
@@ -113,7 +119,7 @@ int TZELTextChannel::Peek() {
   if (c == EOF) {
     if (std::ferror(FFile)) {
       std::clearerr(FFile);
-      Fail(FStd ? u"Standard input is closed" : u"Disk read error");
+      Fail(FStd ? ioFileNotOpen : ioReadPastEnd, FStd ? u"Standard input is closed" : u"Disk read error");
     }
     return EOF;
   }
@@ -149,7 +155,7 @@ String TZELTextChannel::ReadString() {
   CheckInput();
   // Standard input has no Eof test a script could ask: reading it at its end
   // is the script's last read, and an error says so.
-  if (FStd && Peek() == EOF) Fail(u"Read past the end of standard input");
+  if (FStd && Peek() == EOF) Fail(ioReadPastEnd, u"Read past the end of standard input");
   std::string bytes;
   for (int c = Peek(); c != EOF && c != '\n' && c != '\r'; c = Peek()) bytes.push_back(char(std::fgetc(FFile)));
   return Utf8ToString(bytes);
@@ -170,12 +176,13 @@ void TZELTextChannel::SkipLine() {
 void TZELTextChannel::Write(const String& Text) {
   CheckOutput();
   const std::string bytes = Utf8Name(Text);
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), FFile) != bytes.size()) Fail(u"Disk write error");
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), FFile) != bytes.size())
+    Fail(ioDiskWriteError, u"Disk write error");
 }
 
 void TZELTextChannel::WriteLine() {
   CheckOutput();
-  if (std::fputc('\n', FFile) == EOF) Fail(u"Disk write error");
+  if (std::fputc('\n', FFile) == EOF) Fail(ioDiskWriteError, u"Disk write error");
 }
 
 // ---- untyped files -----------------------------------------------------------------
@@ -187,33 +194,59 @@ TZELUntypedChannel::~TZELUntypedChannel() {
 void TZELUntypedChannel::Reset() {
   if (FFile) std::fclose(FFile);
   FFile = nullptr;
-  if (FFileName.empty()) IOFail(FFileName, u"File not assigned");
+  if (FFileName.empty()) IOFail(ioFileNotAssigned, FFileName, u"File not assigned");
   FFile = std::fopen(Utf8Name(FFileName).c_str(), "r+b");
   if (!FFile) FFile = std::fopen(Utf8Name(FFileName).c_str(), "rb");
-  if (!FFile) IOFail(FFileName, errno == ENOENT ? u"File not found" : u"File access denied");
+  if (!FFile) OpenFail(FFileName, errno);
 }
 
 void TZELUntypedChannel::Rewrite() {
   if (FFile) std::fclose(FFile);
   FFile = nullptr;
-  if (FFileName.empty()) IOFail(FFileName, u"File not assigned");
+  if (FFileName.empty()) IOFail(ioFileNotAssigned, FFileName, u"File not assigned");
   FFile = std::fopen(Utf8Name(FFileName).c_str(), "w+b");
-  if (!FFile) IOFail(FFileName, u"File access denied");
+  if (!FFile) OpenFail(FFileName, errno);
 }
 
 void TZELUntypedChannel::Close() {
-  if (!FFile) IOFail(FFileName, u"File not open");
+  if (!FFile) IOFail(ioFileNotOpen, FFileName, u"File not open");
   std::fclose(FFile);
   FFile = nullptr;
 }
 
 // ---- the script's view of files ------------------------------------------------------
 
-TFileWrapper* FileWrapperOf(TZELBaseScripter* Scripter, const Variant& V) {
+namespace {
+
+// 0 for an object of class TextFile, 1 for one of class File, -1 otherwise.
+Integer FileKindOfObject(const TZELScriptObject& O) {
+  String name = O.ClassRec ? O.ClassRec->Name : String();
+  if (O.Instance && IsObjectInstance(O.Instance)) name = O.Instance->ClassName();
+  return SameText(name, u"TextFile") ? 0 : SameText(name, u"File") ? 1 : -1;
+}
+
+// The live script object V holds, nullptr when none.
+TZELScriptObject* LiveObjectOf(TZELBaseScripter* Scripter, const Variant& V) {
   auto* s = dynamic_cast<TZelScripter*>(Scripter);
   TZELScriptObject* o = ValueToObject(V);
-  if (s && o && s->ScriptObjects().IsAlive(o) && o->Instance && IsObjectInstance(o->Instance))
-    if (auto* w = dynamic_cast<TFileWrapper*>(o->Instance)) return w;
+  return s && o && s->ScriptObjects().IsAlive(o) ? o : nullptr;
+}
+
+// The file wrapper V holds, nullptr when it holds none.
+TFileWrapper* WrapperOf(TZELBaseScripter* Scripter, const Variant& V) {
+  TZELScriptObject* o = LiveObjectOf(Scripter, V);
+  return o && o->Instance && IsObjectInstance(o->Instance) ? dynamic_cast<TFileWrapper*>(o->Instance) : nullptr;
+}
+
+}  // namespace
+
+TFileWrapper* FileWrapperOf(TZELBaseScripter* Scripter, const Variant& V) {
+  if (TFileWrapper* w = WrapperOf(Scripter, V)) return w;
+  // A file variable no AssignFile has given a name yet: still empty, or the
+  // placeholder object of its declared type.
+  const TZELScriptObject* o = LiveObjectOf(Scripter, V);
+  if (Dereference(&V)->VType == varEmpty || (o && FileKindOfObject(*o) >= 0))
+    IOFail(ioFileNotAssigned, String(), u"File not assigned");
   throw Exception(errIncompatibleTypes);
 }
 
@@ -227,14 +260,8 @@ TZelScripter& ScripterOf(TZELMethodBody& B) {
 
 // The text-file wrapper P0 names, nullptr when it names none.
 TFileWrapper* TextFileWrapperOf(TZELMethodBody& B, Integer I) {
-  const Variant v = B.Param(I).AsVariant();
-  if (!ValueToObject(v)) return nullptr;
-  try {
-    TFileWrapper* w = FileWrapperOf(B.Scripter, v);
-    return w->FileKind == 0 ? w : nullptr;
-  } catch (const Exception&) {
-    return nullptr;
-  }
+  TFileWrapper* w = WrapperOf(B.Scripter, B.Param(I).AsVariant());
+  return w && w->FileKind == 0 ? w : nullptr;
 }
 
 TZELTextChannel& TextChannelOf(TZELMethodBody& B) {
@@ -399,14 +426,9 @@ void DoAssignFile(TZELMethodBody& B) {
   const Variant& current = *Dereference(&arg);
   Byte kind = 0;
   if (TZELScriptObject* o = ValueToObject(current)) {
-    String name = o->ClassRec ? o->ClassRec->Name : String();
-    if (o->Instance && IsObjectInstance(o->Instance)) name = o->Instance->ClassName();
-    if (SameText(name, u"TextFile"))
-      kind = 0;
-    else if (SameText(name, u"File"))
-      kind = 1;
-    else
-      throw Exception(errIncompatibleTypes);
+    const Integer k = FileKindOfObject(*o);
+    if (k < 0) throw Exception(errIncompatibleTypes);
+    kind = Byte(k);
     // A placeholder made for the variable goes; a class object lives on.
     if (!o->IsClassObject && o->Collectable) s.ScriptObjects().FreeObject(o);
   }
@@ -502,13 +524,22 @@ void StoreRead(TZELParameter& P, const String& Text) {
   const Variant& v = *Dereference(&arg);
   switch (v.VType) {
     case varEmpty: case varNull: case varString: case varOleStr: P.SetAsString(Text); return;
-    case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
-      P.SetAsVariant(Variant(StrToInt(Trim(Text))));
-      return;
-    case varSingle: case varDouble: case varCurrency: P.SetAsVariant(Variant(Double(StrToFloat(Trim(Text))))); return;
-    case varInt64: P.SetAsVariant(Variant(StrToInt64(Trim(Text)))); return;
-    default: RaiseScriptFailure(errIncompatibleTypes);
+    default: break;
   }
+  // A number read from text that holds none is an input error of its own.
+  try {
+    switch (v.VType) {
+      case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+        P.SetAsVariant(Variant(StrToInt(Trim(Text))));
+        return;
+      case varSingle: case varDouble: case varCurrency: P.SetAsVariant(Variant(Double(StrToFloat(Trim(Text))))); return;
+      case varInt64: P.SetAsVariant(Variant(StrToInt64(Trim(Text)))); return;
+      default: break;
+    }
+  } catch (const EConvertError& E) {
+    RaiseInOutError(ioInvalidNumericInput, E.Message);
+  }
+  RaiseScriptFailure(errIncompatibleTypes);
 }
 
 void Read(TZELMethodBody& B, bool Line) {

@@ -56,7 +56,7 @@ class TZELTextChannel {
   void CheckInput();
   void CheckOutput();
   int Peek();
-  [[noreturn]] void Fail(const String& What) const;
+  [[noreturn]] void Fail(Integer Code, const String& What) const;
 
   String FFileName;
   FILE* FFile = nullptr;

@@ -14,6 +14,7 @@
 namespace {
 
 Integer GTickCalls = 0;
+Integer GCounted = 0;
 Integer GStringListsAlive = 0;
 
 // A string list whose instances are counted, so that a test sees each one
@@ -32,6 +33,7 @@ void RegisterTestNames() {
   if (done) return;
   done = true;
   RegisterRoutine(u"function TestTicks: Integer;", HostRoutine(+[]() -> Integer { return ++GTickCalls * 10; }), -1);
+  RegisterRoutine(u"function TestCount: Integer;", HostRoutine(+[]() -> Integer { return ++GCounted; }), -1);
   RegisterRoutine(u"function TestListsAlive: Integer;", HostRoutine(+[]() -> Integer { return GStringListsAlive; }),
                   -1);
   const TClass list = TStringList::StaticClass();
@@ -60,9 +62,10 @@ struct THostFixture : TScripterFixture {
     S.Definitions().AddObject(u"Screen", Screen, nullptr, &S);
   }
   ~THostFixture() { delete Form; }
-  String Body(const String& Statements) {
-    return Run(u"program P;\r\nuses StdCtrls, controls, Forms;\r\nvar I, J: Integer; V, B, L, F: Variant;\r\nbegin\r\n" +
-               Statements + u"\r\nend.");
+  String Body(const String& Statements) { return Script(String(), Statements); }
+  String Script(const String& Declarations, const String& Statements) {
+    return Run(u"program P;\r\nuses StdCtrls, controls, Forms;\r\nvar I, J: Integer; V, B, L, F: Variant;\r\n" +
+               (Declarations.empty() ? String() : Declarations + u"\r\n") + u"begin\r\n" + Statements + u"\r\nend.");
   }
 };
 
@@ -191,3 +194,57 @@ TEST(HostObjectsMadeByScripts, QualifiedNames) {
 }
 
 }  // namespace
+
+
+// A parameterless routine named twice in one expression without parentheses
+// is called twice, each use with its own result: TestCount answers 1, 2, 3 ...
+class NamedTwice : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(NamedTwice, EachUseIsACallOfItsOwn) {
+  THostFixture f;
+  GCounted = 0;
+  const String declarations =
+      u"type TC = class N: Integer; function Next: Integer; end;\r\n"
+      u"var K: Integer; C: TC;\r\n"
+      u"function TC.Next: Integer; begin N := N + 1; Result := N; end;\r\n"
+      u"function G: Integer; begin K := K + 1; Result := K; end;\r\n"
+      u"function Twice: Integer; begin Result := TestCount * 10 + TestCount; end;\r\n"
+      u"function Depth(N: Integer): Integer; begin if N = 0 then Result := 0 else Result := TestCount + Depth(N - 1); end;";
+  EXPECT_EQ(f.Script(declarations, GetParam().Statements), GetParam().Output) << StringToUtf8(GetParam().Statements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamedTwice,
+    ::testing::Values(
+        // Host routines, in assignments, conditions, arguments and loops.
+        TCase{u"I := TestCount + TestCount; print I;", u"3\n"},
+        TCase{u"print TestCount * 10 + TestCount; print TestCount - TestCount;", u"12\n-1\n"},
+        TCase{u"if TestCount + 1 = TestCount then print 'both'; if TestCount < TestCount then print 'rising';",
+              u"both\nrising\n"},
+        TCase{u"print Copy('abcdef', TestCount, TestCount + 1); print Copy('abcdef', TestCount, TestCount);",
+              u"abc\ncdef\n"},
+        TCase{u"for J := 1 to 3 do print TestCount * 10 + TestCount;", u"12\n34\n56\n"},
+        TCase{u"I := 0; while TestCount < TestCount do begin I := I + 1; if I = 3 then break; end; print I;",
+              u"3\n"},
+        TCase{u"with Form1 do print TestCount + TestCount; with Form1 do I := TestCount * TestCount; print I;",
+              u"3\n12\n"},
+        // Inside routines, a recursive call between a use and its reader included.
+        TCase{u"print Twice + Twice; print Depth(3);", u"46\n18\n"},
+        // Script routines: a plain function and a method inside with.
+        TCase{u"print G + G; print G * 10 + G;", u"3\n34\n"},
+        TCase{u"C := TC.Create; with C do print Next + Next; with C do print Next * 10 + Next; C.Free;",
+              u"3\n34\n"},
+        // Host constants and objects named twice keep their values.
+        TCase{u"print mrYes + mrYes; print HostText + HostText; print mrOk + TestCount + mrOk;", u"12\nabab\n3\n"},
+        TCase{u"print Screen.FormCount = Screen.FormCount; print Form1.Name + Form1.Name;", u"True\nForm1Form1\n"}));
+
+// Where declarations are off an unknown name may be a variable of the script's
+// own: every use then is the same variable. A name the host defines is still
+// called at each use.
+TEST(NamedTwice, UndeclaredVariablesKeepOneValue) {
+  THostFixture f;
+  GCounted = 0;
+  EXPECT_EQ(f.Run(u"program P;\r\n{$DEFINE DECLARE_OFF}\r\nbegin Y := 5; print Y + Y; Y := Y * 2; print Y;"
+                  u"print TestCount + TestCount; end."),
+            u"10\n10\n3\n");
+}

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -97,6 +99,40 @@ TEST_F(Files, CreateRenameDelete) {
   EXPECT_EQ(IncludeTrailingPathDelimiter(GetCurrentDir()), ExpandFileName(Root + u"x/"));
   EXPECT_TRUE(SetCurrentDir(old));
   EXPECT_FALSE(SetCurrentDir(Root + u"none"));
+}
+
+// The last I/O error code: the number for an errno of a failed open, set by
+// RaiseInOutError with the exception's ErrorCode, read once, kept per thread.
+TEST_F(Files, LastInputOutputErrorCode) {
+  Write(u"a.txt", "a");
+  struct Case {
+    int Errno;
+    String Name;
+    Integer Code;
+  } cases[] = {
+      {ENOENT, Root + u"none.txt", ioFileNotFound},   {ENOENT, Root + u"no/dir.txt", ioPathNotFound},
+      {ENOENT, Root + u"a.txt/x", ioPathNotFound},    {ENOTDIR, Root + u"a.txt/x", ioPathNotFound},
+      {EACCES, Root + u"a.txt", ioAccessDenied},      {EISDIR, Root, ioAccessDenied},
+  };
+  for (const Case& c : cases) EXPECT_EQ(InOutCodeOfErrno(c.Errno, c.Name), c.Code) << StringToUtf8(c.Name);
+
+  IOResult();  // what an earlier test left; reading it cleared it
+  EXPECT_EQ(IOResult(), 0);
+  Integer carried = 0;
+  try {
+    RaiseInOutError(ioNotOpenForOutput, u"File not open for output");
+  } catch (const EInOutError& E) {
+    carried = E.ErrorCode;
+  }
+  EXPECT_EQ(carried, 105);
+  // Another thread has a code of its own.
+  Integer other = -1;
+  std::thread([&] { other = IOResult(); }).join();
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(IOResult(), 105);
+  EXPECT_EQ(IOResult(), 0);
+  EXPECT_THROW(ForceDirectories(u""), EInOutError);
+  EXPECT_EQ(IOResult(), ioPathNotFound);
 }
 
 TEST_F(Files, AttributesAndAge) {

@@ -913,6 +913,18 @@ TEST(PascalParser, ProgramsUnitsAndMethods) {
   EXPECT_EQ(m.Context.IDRecs.Count(), 1);
 }
 
+// The last statement before "end", "except" or "finally" needs no ";".
+TEST(PascalParser, LastStatementWithoutSemicolon) {
+  for (const char16_t* source :
+       {u"begin x := 1 end.", u"begin try x := 1 except end; end.", u"begin try x := 1 except x := 2 end end.",
+        u"begin try x := 1; x := 2 finally x := 3 end end.", u"begin if x = 1 then begin x := 2 end end."}) {
+    TCompilerFixture f;
+    EXPECT_TRUE(f.Compile(source)) << StringToUtf8(source) << ": " << StringToUtf8(f.Parser.LastErrorMessage);
+  }
+  TCompilerFixture missing;
+  EXPECT_FALSE(missing.Compile(u"begin x := 1 x := 2 end."));
+}
+
 TEST(PascalParser, ParserListAndReducedAssignment) {
   TZELParserList list;
   list.Add(new TZELPascalParser());

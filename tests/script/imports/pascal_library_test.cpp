@@ -388,6 +388,13 @@ TEST(PascalLibrary, FileErrors) {
   // After CloseFile the variable may be assigned again.
   L.Call(u"AssignFile", {&f, const_cast<Variant*>(&missing)});
   EXPECT_EQ(Raised([&] { L.Call(u"Reset", {&f}); }), u"File not found: " + VarToStr(missing));
+  Integer code = 0;
+  try {
+    L.Call(u"Reset", {&f});
+  } catch (const EInOutError& E) {
+    code = E.ErrorCode;
+  }
+  EXPECT_EQ(code, ioFileNotFound);
   EXPECT_EQ(Raised([&] { L.Call(u"Append", {&f}); }), u"File not found: " + VarToStr(missing));
   EXPECT_FALSE(FileExists(VarToStr(missing)));
   // A failed close still releases the variable.
@@ -401,8 +408,10 @@ TEST(PascalLibrary, FileErrors) {
   TZELScriptObject* o = ValueToObject(wrapperValue);
   const Variant raw(Int64(reinterpret_cast<std::uintptr_t>(o->Instance)));
   L.S.ScriptObjects().FreeObject(o);
-  for (const Variant& v : {raw, Variant(u"x.txt"), wrapperValue, Variant()})
+  for (const Variant& v : {raw, Variant(u"x.txt"), wrapperValue})
     EXPECT_EQ(Raised([&] { L.CallV(u"Reset", {v}); }), u"Incompatible types") << U8(L.Text(v));
+  // An empty variable is a file not assigned yet.
+  EXPECT_EQ(Raised([&] { L.CallV(u"Reset", {Variant()}); }), u"File not assigned");
   EXPECT_EQ(Raised([&] { L.CallV(u"Eof", {}); }), u"Not enough parameters");
 
   // An untyped file (a variable holding a File object) opens with Reset and
@@ -505,6 +514,44 @@ TEST(PascalLibraryScripts, RoutinesCalledFromAScript) {
       u"end.\n");
   EXPECT_EQ(out.find(u"error:"), String::npos) << U8(out);
   EXPECT_EQ(printed, u"a1\r\n9 aXYef ab0 5000000000 2A\r\n");
+}
+
+// IOResult answers the code of the last failed file operation and clears it:
+// a script that catches the error reads the code once.
+TEST(PascalLibraryScripts, IOResultGivesTheLastFileErrorOnce) {
+  TTempDir tmp;
+  std::ofstream((tmp.Dir / "word.txt").string()) << "abc\n";
+  const String word = tmp.Path("word.txt"), missing = tmp.Path("none.txt"), out = tmp.Path("out.txt");
+  const String noDir = tmp.Path("nodir/x.txt"), dir = tmp.Path("");
+  struct TIOCase {
+    String Statements;
+    Integer Code;
+  } cases[] = {
+      {u"AssignFile(F, '" + missing + u"'); try Reset(F) except end;", 2},
+      {u"AssignFile(F, '" + missing + u"'); try Append(F) except end;", 2},
+      {u"AssignFile(F, '" + noDir + u"'); try Rewrite(F) except end;", 3},
+      {u"AssignFile(F, '" + dir + u"'); try Rewrite(F) except end;", 5},
+      {u"try Reset(F) except end;", 102},
+      {u"AssignFile(F, '" + word + u"'); try Readln(F, S) except end;", 103},
+      {u"AssignFile(F, '" + word + u"'); try CloseFile(F) except end;", 103},
+      {u"AssignFile(F, '" + out + u"'); Rewrite(F); try Readln(F, S) except end; CloseFile(F);", 104},
+      {u"AssignFile(F, '" + word + u"'); Reset(F); try Writeln(F, 'x') except end; CloseFile(F);", 105},
+      {u"AssignFile(F, '" + word + u"'); Reset(F); try Readln(F, I) except end; CloseFile(F);", 106},
+      // Success leaves no code; a second failure replaces the first.
+      {u"AssignFile(F, '" + out + u"'); Rewrite(F); Writeln(F, 'x'); CloseFile(F);", 0},
+      {u"AssignFile(F, '" + missing + u"'); try Reset(F) except end; try Writeln(F, 'x') except end;", 103},
+  };
+  for (const TIOCase& c : cases) {
+    TScripterFixture f;
+    const String result = f.Run(u"program P;\nvar F: TextFile; I: Integer; S: string;\nbegin\n" + c.Statements +
+                                u"\nprint IOResult; print IOResult;\nend.\n");
+    EXPECT_EQ(result, IntToStr(c.Code) + u"\n0\n") << U8(c.Statements);
+  }
+  // The error a script does not catch carries its code too.
+  TScripterFixture g;
+  EXPECT_EQ(U8(g.Run(u"program P;\nvar F: TextFile;\nbegin\nAssignFile(F, '" + missing + u"'); Reset(F);\nend.\n")),
+            "error: File not found: " + U8(missing) + " @4");
+  EXPECT_EQ(IOResult(), 2);
 }
 
 struct TRunResult {
