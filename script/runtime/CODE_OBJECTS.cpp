@@ -202,6 +202,18 @@ void HandleCreateRef(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
   TZelInstruction& I = C.Current();
   const Integer a = I.Arg1;
+  // The member reference bound to the object the variable holds already (the
+  // same call made again on the same object): nothing changes.
+  if (T.IsOwnId(a) && T.IsOwnId(I.Res) && T.Rec(a).Knd == KindVAR) {
+    const TZelSymbolRec& holder = T.Rec(a);
+    const Variant& ov = *Dereference(holder.Addr ? holder.Addr : &Undefined);
+    const TZelSymbolRec& ref = T.Rec(I.Res);
+    if (ov.VType == varScriptObject && ref.Knd == KindREF && ref.Misc == (I.Arg2 & 0xFF) && ref.Addr &&
+        ref.Addr->VType == varScriptObject && ref.Addr->VPointer == ov.VPointer) {
+      ++C.N;
+      return;
+    }
+  }
   Variant v;
   // A class: a script one, or a host class (a negative id) imported by name.
   const TZELDefinition* host = a < 0 ? HostDefinitionOfId(C, a) : nullptr;
@@ -327,7 +339,35 @@ void HandleEvalWith(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
   TZelInstruction& I = C.Current();
   const Integer r = I.Res;
+  // A site where the innermost with scope (a method's Self) bound the name to
+  // its object before, for an object of the same class: bound again without
+  // the lookup. Only a plain variable's object is taken this way.
+  const Integer depth = C.WithStack.Count();
+  const Integer top = depth > 0 ? Integer(C.WithStack.Top()) : 0;
+  if (C.Optimization && T.IsOwnId(top) && T.IsOwnId(r) && T.Rec(top).Knd == KindVAR) {
+    const TZelSymbolRec& scope = T.Rec(top);
+    const Variant& ov = *Dereference(scope.Addr ? scope.Addr : &Undefined);
+    TZELScriptObject* o = ValueToObject(ov);
+    TZelSymbolRec& name = T.Rec(r);
+    bool checkKind = false;
+    if (o && S.ScriptObjects().IsAlive(o) && !o->IsClassObject &&
+        S.WithSiteBinds(C.N, top, o->ClassRec, name.Name, checkKind)) {
+      // Bound to this object already (the same field named again): nothing
+      // changes.
+      const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr && name.Addr->VType == varScriptObject &&
+                         name.Addr->VPointer == o;
+      if (!bound && (!checkKind || name.Knd == KindVAR || name.Knd == KindREF)) C.BindObjectSymbol(r, ov, 0);
+      ++C.N;
+      return;
+    }
+  }
   const Integer k = T.NameId(r);
+  // What the innermost scope's class answered: the same answer for the next
+  // object of that class at this site.
+  const auto remember = [&](Integer w, Integer a, const TZELScriptObject* o, bool checkKind) {
+    if (C.Optimization && w == depth && T.Kind(a) == KindVAR && !o->IsClassObject)
+      S.RememberWithSite(C.N, a, o->ClassRec, k, checkKind);
+  };
   // Phase 1: the with scopes, innermost first.
   for (Integer w = C.WithStack.Count(); w >= 1; --w) {
     const Integer a = Integer(C.WithStack.Items(w));
@@ -351,6 +391,7 @@ void HandleEvalWith(TZELCode& C) {
         return;
       }
       if (T.Kind(r) == KindVAR || T.Kind(r) == KindREF) C.BindObjectSymbol(r, ov, 0);
+      remember(w, a, o, true);
       ++C.N;
       return;
     }
@@ -367,6 +408,7 @@ void HandleEvalWith(TZELCode& C) {
       return;
     }
     C.BindObjectSymbol(r, ov, 0);
+    remember(w, a, o, false);
     ++C.N;
     return;
   }

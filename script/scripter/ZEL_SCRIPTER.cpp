@@ -215,15 +215,12 @@ void TZelScripter::Reset() {
 
 void TZelScripter::ResetRun() {
   FPropertySites.clear();
+  FWithSites.clear();
   FMemberLookups.clear();
   FSymbols->ResetRun();
   FCode->ResetForRerun();
   CollectRunObjects();
   FEntryStack.clear();
-}
-
-TZelScripter::TPropertySite::TGeneration TZelScripter::PropertySiteGeneration() const {
-  return {TZELClassRec::AddedMembers, FContext.ClassList.Count(), GlobalDefinitions ? GlobalDefinitions->Count() : 0};
 }
 
 bool TZelScripter::TPropertySite::Matches(Integer ANameId, const TZELScriptObject* O, const TGeneration& G) const {
@@ -233,6 +230,7 @@ bool TZelScripter::TPropertySite::Matches(Integer ANameId, const TZELScriptObjec
 
 void TZelScripter::ClearClassTable() {
   FPropertySites.clear();
+  FWithSites.clear();
   FHeap.ClearExcept(FErrorObject);
   FClassObjects.clear();
   FHostWrappers.clear();
@@ -798,6 +796,13 @@ TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELCla
   return m;
 }
 
+void TZelScripter::RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer NameId,
+                                    bool CheckKind) {
+  if (N < 0 || !Class) return;
+  if (std::size_t(N) >= FWithSites.size()) FWithSites.resize(std::size_t(N) + 1);
+  FWithSites[std::size_t(N)] = {Class, Scope, NameId, Names()->Count(), PropertySiteGeneration(), CheckKind};
+}
+
 TZELMemberRec* TZelScripter::FindMemberUncached(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
   const String name = Names()->Strings(NameId);
   if (GlobalDefinitions &&
@@ -1138,6 +1143,21 @@ bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgC
 }
 
 bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
+  // A method this call site found before on an object of the same class, with
+  // no member, class or definition added since: called again straight away.
+  if (C.Optimization && FSymbols->IsOwnId(Callee)) {
+    const TZelSymbolRec& callee = FSymbols->Rec(Callee);
+    if (callee.Knd == KindREF && !(callee.Misc & 1))
+      if (TPropertySite* site = FPropertySites.Find(C.N); site && site->RoutineId > 0) {
+        const Variant& obj = *Dereference(callee.Addr ? callee.Addr : &Undefined);
+        TZELScriptObject* o = ValueToObject(obj);
+        if (o && FHeap.IsAlive(o) && o->ClassRec && site->Matches(callee.Name, o, PropertySiteGeneration()) &&
+            FSymbols->Kind(site->RoutineId) == KindSUB) {
+          CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
+          return true;
+        }
+      }
+  }
   if (Callee > 0 && ArgCount == 1 && FSymbols->Kind(Callee) == KindTYPE) {
     CastValue(C, Callee, ResultId);
     return true;
@@ -1173,18 +1193,18 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   const bool memberCacheable = C.Optimization && !(FSymbols->Misc(Callee) & 1);
   const bool siteCacheable = memberCacheable && ArgCount == 0 && o->Instance;
   if (memberCacheable) {
-    auto site = FPropertySites.find(C.N);
-    if (site != FPropertySites.end() && site->second.RoutineId > 0 &&
-        site->second.Matches(nameId, o, PropertySiteGeneration()) && FSymbols->Kind(site->second.RoutineId) == KindSUB) {
-      CallMethod(C, site->second.RoutineId, ArgCount, ResultId, obj);
+    TPropertySite* site = FPropertySites.Find(C.N);
+    if (site && site->RoutineId > 0 && site->Matches(nameId, o, PropertySiteGeneration()) &&
+        FSymbols->Kind(site->RoutineId) == KindSUB) {
+      CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
       return true;
     }
   }
   if (siteCacheable) {
-    auto site = FPropertySites.find(C.N);
-    if (site != FPropertySites.end() && site->second.Info && site->second.Matches(nameId, o, PropertySiteGeneration())) {
+    TPropertySite* site = FPropertySites.Find(C.N);
+    if (site && site->Info && site->Matches(nameId, o, PropertySiteGeneration())) {
       Variant v;
-      ReadPublishedInfo(*this, o, site->second.Info, v);
+      ReadPublishedInfo(*this, o, site->Info, v);
       FSymbols->SetKind(ResultId, KindVAR);
       *FSymbols->OwnSlot(ResultId) = std::move(v);
       ++C.N;
