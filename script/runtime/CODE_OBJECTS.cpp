@@ -334,33 +334,13 @@ bool HostClassValueNow(TZELCode& C, Integer Id, Integer R) {
   return true;
 }
 
-void HandleEvalWith(TZELCode& C) {
+// EVAL WITH's full lookup, for a site with nothing remembered that fits.
+[[gnu::noinline]] void EvalWithLookup(TZELCode& C) {
   TZelScripter& S = ScripterOf(C);
   TZELSymbolTable& T = *C.Symbols();
   TZelInstruction& I = C.Current();
   const Integer r = I.Res;
-  // A site where the innermost with scope (a method's Self) bound the name to
-  // its object before, for an object of the same class: bound again without
-  // the lookup. Only a plain variable's object is taken this way.
   const Integer depth = C.WithStack.Count();
-  const Integer top = depth > 0 ? Integer(C.WithStack.Top()) : 0;
-  if (C.Optimization && T.IsOwnId(top) && T.IsOwnId(r) && T.Rec(top).Knd == KindVAR) {
-    const TZelSymbolRec& scope = T.Rec(top);
-    const Variant& ov = *Dereference(scope.Addr ? scope.Addr : &Undefined);
-    TZELScriptObject* o = ValueToObject(ov);
-    TZelSymbolRec& name = T.Rec(r);
-    bool checkKind = false;
-    if (o && S.ScriptObjects().IsAlive(o) && !o->IsClassObject &&
-        S.WithSiteBinds(C.N, top, o->ClassRec, name.Name, checkKind)) {
-      // Bound to this object already (the same field named again): nothing
-      // changes.
-      const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr && name.Addr->VType == varScriptObject &&
-                         name.Addr->VPointer == o;
-      if (!bound && (!checkKind || name.Knd == KindVAR || name.Knd == KindREF)) C.BindObjectSymbol(r, ov, 0);
-      ++C.N;
-      return;
-    }
-  }
   const Integer k = T.NameId(r);
   // What the innermost scope's class answered: the same answer for the next
   // object of that class at this site.
@@ -499,6 +479,38 @@ void HandleEvalWith(TZELCode& C) {
     RaiseScriptFailure(errUndeclaredIdentifier, {name});
   }
   ++C.N;
+}
+
+// EVAL WITH: the name Res as a member of the innermost with scope that has it,
+// else of a namespace in use, else a host definition. A site where the
+// innermost scope (a method's Self) bound the name to its object before, for
+// an object of the same class, binds the next object of that class without
+// the lookup (only a plain variable's object is taken this way).
+void HandleEvalWith(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  const Integer r = I.Res;
+  const Integer depth = C.WithStack.Count();
+  const Integer top = depth > 0 ? C.WithStack.Items(depth) : 0;
+  if (C.Optimization && T.IsOwnId(top) && T.IsOwnId(r) && T.Rec(top).Knd == KindVAR) {
+    const TZelSymbolRec& scope = T.Rec(top);
+    const Variant& ov = *Dereference(scope.Addr ? scope.Addr : &Undefined);
+    auto* o = ov.VType == varScriptObject ? static_cast<TZELScriptObject*>(ov.VPointer) : nullptr;
+    TZelSymbolRec& name = T.Rec(r);
+    TZelScripter& S = ScripterOf(C);
+    bool checkKind = false;
+    if (o && S.ScriptObjects().IsAlive(o) && !o->IsClassObject &&
+        S.WithSiteBinds(C.N, top, o->ClassRec, name.Name, checkKind)) {
+      // Bound to this object already (the same field named again): nothing
+      // changes.
+      const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr && name.Addr->VType == varScriptObject &&
+                         name.Addr->VPointer == o;
+      if (!bound && (!checkKind || name.Knd == KindVAR || name.Knd == KindREF)) C.BindObjectSymbol(r, ov, 0);
+      ++C.N;
+      return;
+    }
+  }
+  EvalWithLookup(C);
 }
 
 // A value as a script object: objects stay as they are; a primitive value
