@@ -202,14 +202,16 @@ void HandleCreateRef(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
   TZelInstruction& I = C.Current();
   const Integer a = I.Arg1;
-  // The member reference bound to the object the variable holds already (the
-  // same call made again on the same object): nothing changes.
+  // A variable holding an object: the member reference is bound to it, and
+  // left as it is when bound to it already (the same call made again).
   if (T.IsOwnId(a) && T.IsOwnId(I.Res) && T.Rec(a).Knd == KindVAR) {
     const TZelSymbolRec& holder = T.Rec(a);
     const Variant& ov = *Dereference(holder.Addr ? holder.Addr : &Undefined);
     const TZelSymbolRec& ref = T.Rec(I.Res);
-    if (ov.VType == varScriptObject && ref.Knd == KindREF && ref.Misc == (I.Arg2 & 0xFF) && ref.Addr &&
-        ref.Addr->VType == varScriptObject && ref.Addr->VPointer == ov.VPointer) {
+    if (ov.VType == varScriptObject) {
+      if (!(ref.Knd == KindREF && ref.Misc == (I.Arg2 & 0xFF) && ref.Addr && ref.Addr->VType == varScriptObject &&
+            ref.Addr->VPointer == ov.VPointer))
+        C.BindObjectSymbol(I.Res, ov, I.Arg2 & 0xFF);
       ++C.N;
       return;
     }

@@ -223,11 +223,6 @@ void TZelScripter::ResetRun() {
   FEntryStack.clear();
 }
 
-bool TZelScripter::TPropertySite::Matches(Integer ANameId, const TZELScriptObject* O, const TGeneration& G) const {
-  return NameId == ANameId && Class == O->ClassRec && HostClass == (O->Instance ? O->Instance->ClassType() : nullptr) &&
-         Generation.Members == G.Members && Generation.Classes == G.Classes && Generation.Definitions == G.Definitions;
-}
-
 void TZelScripter::ClearClassTable() {
   FPropertySites.clear();
   FWithSites.clear();
@@ -1148,13 +1143,24 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   if (C.Optimization && FSymbols->IsOwnId(Callee)) {
     const TZelSymbolRec& callee = FSymbols->Rec(Callee);
     if (callee.Knd == KindREF && !(callee.Misc & 1))
-      if (TPropertySite* site = FPropertySites.Find(C.N); site && site->RoutineId > 0) {
+      if (TPropertySite* site = FPropertySites.Find(C.N)) {
         const Variant& obj = *Dereference(callee.Addr ? callee.Addr : &Undefined);
-        TZELScriptObject* o = ValueToObject(obj);
-        if (o && FHeap.IsAlive(o) && o->ClassRec && site->Matches(callee.Name, o, PropertySiteGeneration()) &&
-            FSymbols->Kind(site->RoutineId) == KindSUB) {
-          CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
-          return true;
+        auto* o = obj.VType == varScriptObject ? static_cast<TZELScriptObject*>(obj.VPointer) : nullptr;
+        // An object of a class (never a virtual object, which has none).
+        if (o && FHeap.IsAlive(o) && o->ClassRec && SiteMatches(*site, callee.Name, o)) {
+          if (site->RoutineId > 0 && FSymbols->Kind(site->RoutineId) == KindSUB) {
+            CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
+            return true;
+          }
+          // A published property read there before.
+          if (site->Info && ArgCount == 0 && o->Instance) {
+            Variant v;
+            ReadPublishedInfo(*this, o, site->Info, v);
+            FSymbols->SetKind(ResultId, KindVAR);
+            *FSymbols->OwnSlot(ResultId) = std::move(v);
+            ++C.N;
+            return true;
+          }
         }
       }
   }
@@ -1194,7 +1200,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   const bool siteCacheable = memberCacheable && ArgCount == 0 && o->Instance;
   if (memberCacheable) {
     TPropertySite* site = FPropertySites.Find(C.N);
-    if (site && site->RoutineId > 0 && site->Matches(nameId, o, PropertySiteGeneration()) &&
+    if (site && site->RoutineId > 0 && SiteMatches(*site, nameId, o) &&
         FSymbols->Kind(site->RoutineId) == KindSUB) {
       CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
       return true;
@@ -1202,7 +1208,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   }
   if (siteCacheable) {
     TPropertySite* site = FPropertySites.Find(C.N);
-    if (site && site->Info && site->Matches(nameId, o, PropertySiteGeneration())) {
+    if (site && site->Info && SiteMatches(*site, nameId, o)) {
       Variant v;
       ReadPublishedInfo(*this, o, site->Info, v);
       FSymbols->SetKind(ResultId, KindVAR);

@@ -466,8 +466,13 @@ class TZelScripter : public TZELBaseScripter {
     PPropInfo Info = nullptr;
     TGeneration Generation;
     Integer RoutineId = 0;  // the method found, or 0 for a property
-    bool Matches(Integer ANameId, const TZELScriptObject* O, const TGeneration& G) const;
   };
+  // Whether what site P found holds at a call on O: the same name, class, host
+  // class and generation.
+  bool SiteMatches(const TPropertySite& P, Integer NameId, const TZELScriptObject* O) const {
+    return P.NameId == NameId && P.Class == O->ClassRec &&
+           P.HostClass == (O->Instance ? O->Instance->ClassType() : nullptr) && SameGeneration(P.Generation);
+  }
   // The sites by code index (a slot per instruction, made on first use).
   class TSiteTable {
    public:
