@@ -348,7 +348,7 @@ bool HostClassValueNow(TZELCode& C, Integer Id, Integer R) {
   // object of that class at this site.
   const auto remember = [&](Integer w, Integer a, const TZELScriptObject* o, bool checkKind) {
     if (C.Optimization && w == depth && T.Kind(a) == KindVAR && !o->IsClassObject)
-      S.RememberWithSite(C.N, a, o->ClassRec, k, checkKind);
+      S.RememberWithSite(C.N, a, o->ClassRec, r, k, checkKind);
   };
   // Phase 1: the with scopes, innermost first.
   for (Integer w = C.WithStack.Count(); w >= 1; --w) {
@@ -502,7 +502,7 @@ void HandleEvalWith(TZELCode& C) {
     TZelScripter& S = ScripterOf(C);
     bool checkKind = false;
     if (o && S.ScriptObjects().IsAlive(o) && !o->IsClassObject &&
-        S.WithSiteBinds(C.N, top, o->ClassRec, name.Name, checkKind)) {
+        S.WithSiteBinds(C.N, top, o->ClassRec, r, name.Name, checkKind)) {
       // Bound to this object already (the same field named again): nothing
       // changes.
       const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr && name.Addr->VType == varScriptObject &&

@@ -791,11 +791,11 @@ TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELCla
   return m;
 }
 
-void TZelScripter::RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer NameId,
-                                    bool CheckKind) {
+void TZelScripter::RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name,
+                                    Integer NameId, bool CheckKind) {
   if (N < 0 || !Class) return;
   if (std::size_t(N) >= FWithSites.size()) FWithSites.resize(std::size_t(N) + 1);
-  FWithSites[std::size_t(N)] = {Class, Scope, NameId, Names()->Count(), PropertySiteGeneration(), CheckKind};
+  FWithSites[std::size_t(N)] = {Class, Scope, Name, NameId, Names()->Count(), PropertySiteGeneration(), CheckKind};
 }
 
 TZELMemberRec* TZelScripter::FindMemberUncached(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {

@@ -294,19 +294,21 @@ class TZelScripter : public TZELBaseScripter {
   TZELMemberRec* FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found = nullptr) const;
   // EVAL WITH's memory per code index: the with scope Scope (the top of the
   // with stack) answered there with a member of class Class that binds the
-  // name to the scope's object (CheckKind: only while the name is a variable
+  // name (symbol Name, of name id NameId) to the scope's object (CheckKind: only while the name is a variable
   // or a member reference). Good while no member, class or host definition is
   // added and the name list stays; dropped with the class table and at each run.
-  bool WithSiteBinds(Integer N, Integer Scope, const TZELClassRec* Class, Integer NameId, bool& CheckKind) const {
+  bool WithSiteBinds(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name, Integer NameId,
+                     bool& CheckKind) const {
     if (N < 0 || std::size_t(N) >= FWithSites.size()) return false;
     const TWithSite& w = FWithSites[std::size_t(N)];
-    if (!w.Class || w.Class != Class || w.Scope != Scope || w.NameId != NameId || !SameGeneration(w.Generation) ||
+    if (!w.Class || w.Class != Class || w.Scope != Scope || w.Name != Name || w.NameId != NameId || !SameGeneration(w.Generation) ||
         w.Names != Names()->Count())
       return false;
     CheckKind = w.CheckKind;
     return true;
   }
-  void RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer NameId, bool CheckKind);
+  void RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name, Integer NameId,
+                        bool CheckKind);
   // Imports the member Name of host class record C from its definitions; nullptr
   // when C's host class registers none.
   // Whether routine Id is an accessor of a static array's record.
@@ -493,6 +495,7 @@ class TZelScripter : public TZELBaseScripter {
   struct TWithSite {
     const TZELClassRec* Class = nullptr;
     Integer Scope = 0;
+    Integer Name = 0;  // the symbol the site binds, and its name id
     Integer NameId = 0;
     Integer Names = 0;
     TPropertySite::TGeneration Generation;

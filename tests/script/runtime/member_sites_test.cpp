@@ -6,13 +6,7 @@
 
 namespace {
 
-struct TSiteCase {
-  const char* Name;
-  const char16_t* Source;
-  const char16_t* Output;
-};
-
-const TSiteCase Cases[] = {
+const TScriptProgram Cases[] = {
     {"a_local_shadows_the_field_in_one_method_only",
      u"program P;\r\n"
      u"type TC = class N: Integer; function Own: Integer; function Field: Integer; end;\r\n"
@@ -76,7 +70,7 @@ const TSiteCase Cases[] = {
      u"error: Variant to script object conversion error @6"},
 };
 
-class MemberSites : public ::testing::TestWithParam<std::tuple<TSiteCase, bool>> {};
+class MemberSites : public ::testing::TestWithParam<std::tuple<TScriptProgram, bool>> {};
 
 TEST_P(MemberSites, GiveTheFullLookupsAnswerEachTime) {
   const auto& [c, optimise] = GetParam();
