@@ -193,6 +193,20 @@ void HandleCreateRef(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
   TZelInstruction& I = C.Current();
   const Integer a = I.Arg1;
+  // A variable holding an object: the member reference is bound to it, and
+  // left as it is when bound to it already (the same call made again).
+  if (T.IsOwnId(a) && T.IsOwnId(I.Res) && T.Rec(a).Knd == KindVAR) {
+    const TZelSymbolRec& holder = T.Rec(a);
+    const Variant& ov = *Dereference(holder.Addr ? holder.Addr : &Undefined);
+    const TZelSymbolRec& ref = T.Rec(I.Res);
+    if (ov.VType == varScriptObject) {
+      if (!(ref.Knd == KindREF && ref.Misc == (I.Arg2 & 0xFF) && ref.Addr && ref.Addr->VType == varScriptObject &&
+            ref.Addr->VPointer == ov.VPointer))
+        C.BindObjectSymbol(I.Res, ov, I.Arg2 & 0xFF);
+      ++C.N;
+      return;
+    }
+  }
   Variant v;
   // A class: a script one, or a host class (a negative id) imported by name.
   const TZELDefinition* host = a < 0 ? HostDefinitionOfId(C, a) : nullptr;
@@ -311,12 +325,20 @@ bool HostClassValueNow(TZELCode& C, Integer Id, Integer R) {
   return true;
 }
 
-void HandleEvalWith(TZELCode& C) {
+// EVAL WITH's full lookup, for a site with nothing remembered that fits.
+[[gnu::noinline]] void EvalWithLookup(TZELCode& C) {
   TZelScripter& S = ScripterOf(C);
   TZELSymbolTable& T = *C.Symbols();
   TZelInstruction& I = C.Current();
   const Integer r = I.Res;
+  const Integer depth = C.WithStack.Count();
   const Integer k = T.NameId(r);
+  // What the innermost scope's class answered: the same answer for the next
+  // object of that class at this site.
+  const auto remember = [&](Integer w, Integer a, const TZELScriptObject* o, bool checkKind) {
+    if (C.Optimization && w == depth && T.Kind(a) == KindVAR && !o->IsClassObject)
+      S.RememberWithSite(C.N, a, o->ClassRec, r, k, checkKind);
+  };
   // Phase 1: the with scopes, innermost first.
   for (Integer w = C.WithStack.Count(); w >= 1; --w) {
     const Integer a = Integer(C.WithStack.Items(w));
@@ -340,6 +362,7 @@ void HandleEvalWith(TZELCode& C) {
         return;
       }
       if (T.Kind(r) == KindVAR || T.Kind(r) == KindREF) C.BindObjectSymbol(r, ov, 0);
+      remember(w, a, o, true);
       ++C.N;
       return;
     }
@@ -356,6 +379,7 @@ void HandleEvalWith(TZELCode& C) {
       return;
     }
     C.BindObjectSymbol(r, ov, 0);
+    remember(w, a, o, false);
     ++C.N;
     return;
   }
@@ -446,6 +470,38 @@ void HandleEvalWith(TZELCode& C) {
     RaiseScriptFailure(errUndeclaredIdentifier, {name});
   }
   ++C.N;
+}
+
+// EVAL WITH: the name Res as a member of the innermost with scope that has it,
+// else of a namespace in use, else a host definition. A site where the
+// innermost scope (a method's Self) bound the name to its object before, for
+// an object of the same class, binds the next object of that class without
+// the lookup (only a plain variable's object is taken this way).
+void HandleEvalWith(TZELCode& C) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelInstruction& I = C.Current();
+  const Integer r = I.Res;
+  const Integer depth = C.WithStack.Count();
+  const Integer top = depth > 0 ? C.WithStack.Items(depth) : 0;
+  if (C.Optimization && T.IsOwnId(top) && T.IsOwnId(r) && T.Rec(top).Knd == KindVAR) {
+    const TZelSymbolRec& scope = T.Rec(top);
+    const Variant& ov = *Dereference(scope.Addr ? scope.Addr : &Undefined);
+    auto* o = ov.VType == varScriptObject ? static_cast<TZELScriptObject*>(ov.VPointer) : nullptr;
+    TZelSymbolRec& name = T.Rec(r);
+    TZelScripter& S = ScripterOf(C);
+    bool checkKind = false;
+    if (o && S.ScriptObjects().IsAlive(o) && !o->IsClassObject &&
+        S.WithSiteBinds(C.N, top, o->ClassRec, r, name.Name, checkKind)) {
+      // Bound to this object already (the same field named again): nothing
+      // changes.
+      const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr && name.Addr->VType == varScriptObject &&
+                         name.Addr->VPointer == o;
+      if (!bound && (!checkKind || name.Knd == KindVAR || name.Knd == KindREF)) C.BindObjectSymbol(r, ov, 0);
+      ++C.N;
+      return;
+    }
+  }
+  EvalWithLookup(C);
 }
 
 // A value as a script object: objects stay as they are; a primitive value

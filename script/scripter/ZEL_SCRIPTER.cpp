@@ -215,6 +215,7 @@ void TZelScripter::Reset() {
 
 void TZelScripter::ResetRun() {
   FPropertySites.clear();
+  FWithSites.clear();
   FMemberLookups.clear();
   FSymbols->ResetRun();
   FCode->ResetForRerun();
@@ -222,17 +223,9 @@ void TZelScripter::ResetRun() {
   FEntryStack.clear();
 }
 
-TZelScripter::TPropertySite::TGeneration TZelScripter::PropertySiteGeneration() const {
-  return {TZELClassRec::AddedMembers, FContext.ClassList.Count(), GlobalDefinitions ? GlobalDefinitions->Count() : 0};
-}
-
-bool TZelScripter::TPropertySite::Matches(Integer ANameId, const TZELScriptObject* O, const TGeneration& G) const {
-  return NameId == ANameId && Class == O->ClassRec && HostClass == (O->Instance ? O->Instance->ClassType() : nullptr) &&
-         Generation.Members == G.Members && Generation.Classes == G.Classes && Generation.Definitions == G.Definitions;
-}
-
 void TZelScripter::ClearClassTable() {
   FPropertySites.clear();
+  FWithSites.clear();
   FHeap.ClearExcept(FErrorObject);
   FClassObjects.clear();
   FHostWrappers.clear();
@@ -798,6 +791,13 @@ TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELCla
   return m;
 }
 
+void TZelScripter::RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name,
+                                    Integer NameId, bool CheckKind) {
+  if (N < 0 || !Class) return;
+  if (std::size_t(N) >= FWithSites.size()) FWithSites.resize(std::size_t(N) + 1);
+  FWithSites[std::size_t(N)] = {Class, Scope, Name, NameId, Names()->Count(), PropertySiteGeneration(), CheckKind};
+}
+
 TZELMemberRec* TZelScripter::FindMemberUncached(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
   const String name = Names()->Strings(NameId);
   if (GlobalDefinitions &&
@@ -1138,6 +1138,32 @@ bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgC
 }
 
 bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
+  // A method this call site found before on an object of the same class, with
+  // no member, class or definition added since: called again straight away.
+  if (C.Optimization && FSymbols->IsOwnId(Callee)) {
+    const TZelSymbolRec& callee = FSymbols->Rec(Callee);
+    if (callee.Knd == KindREF && !(callee.Misc & 1))
+      if (TPropertySite* site = FPropertySites.Find(C.N)) {
+        const Variant& obj = *Dereference(callee.Addr ? callee.Addr : &Undefined);
+        auto* o = obj.VType == varScriptObject ? static_cast<TZELScriptObject*>(obj.VPointer) : nullptr;
+        // An object of a class (never a virtual object, which has none).
+        if (o && FHeap.IsAlive(o) && o->ClassRec && SiteMatches(*site, callee.Name, o)) {
+          if (site->RoutineId > 0 && FSymbols->Kind(site->RoutineId) == KindSUB) {
+            CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
+            return true;
+          }
+          // A published property read there before.
+          if (site->Info && ArgCount == 0 && o->Instance) {
+            Variant v;
+            ReadPublishedInfo(*this, o, site->Info, v);
+            FSymbols->SetKind(ResultId, KindVAR);
+            *FSymbols->OwnSlot(ResultId) = std::move(v);
+            ++C.N;
+            return true;
+          }
+        }
+      }
+  }
   if (Callee > 0 && ArgCount == 1 && FSymbols->Kind(Callee) == KindTYPE) {
     CastValue(C, Callee, ResultId);
     return true;
@@ -1173,18 +1199,18 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
   const bool memberCacheable = C.Optimization && !(FSymbols->Misc(Callee) & 1);
   const bool siteCacheable = memberCacheable && ArgCount == 0 && o->Instance;
   if (memberCacheable) {
-    auto site = FPropertySites.find(C.N);
-    if (site != FPropertySites.end() && site->second.RoutineId > 0 &&
-        site->second.Matches(nameId, o, PropertySiteGeneration()) && FSymbols->Kind(site->second.RoutineId) == KindSUB) {
-      CallMethod(C, site->second.RoutineId, ArgCount, ResultId, obj);
+    TPropertySite* site = FPropertySites.Find(C.N);
+    if (site && site->RoutineId > 0 && SiteMatches(*site, nameId, o) &&
+        FSymbols->Kind(site->RoutineId) == KindSUB) {
+      CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
       return true;
     }
   }
   if (siteCacheable) {
-    auto site = FPropertySites.find(C.N);
-    if (site != FPropertySites.end() && site->second.Info && site->second.Matches(nameId, o, PropertySiteGeneration())) {
+    TPropertySite* site = FPropertySites.Find(C.N);
+    if (site && site->Info && SiteMatches(*site, nameId, o)) {
       Variant v;
-      ReadPublishedInfo(*this, o, site->second.Info, v);
+      ReadPublishedInfo(*this, o, site->Info, v);
       FSymbols->SetKind(ResultId, KindVAR);
       *FSymbols->OwnSlot(ResultId) = std::move(v);
       ++C.N;

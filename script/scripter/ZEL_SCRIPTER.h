@@ -293,6 +293,23 @@ class TZelScripter : public TZELBaseScripter {
   TZELClassRec* AncestorOf(const TZELClassRec* C) const;
   // The member named NameId in C or its ancestors (nearest first).
   TZELMemberRec* FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found = nullptr) const;
+  // EVAL WITH's memory per code index: the with scope Scope (the top of the
+  // with stack) answered there with a member of class Class that binds the
+  // name (symbol Name, of name id NameId) to the scope's object (CheckKind: only while the name is a variable
+  // or a member reference). Good while no member, class or host definition is
+  // added and the name list stays; dropped with the class table and at each run.
+  bool WithSiteBinds(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name, Integer NameId,
+                     bool& CheckKind) const {
+    if (N < 0 || std::size_t(N) >= FWithSites.size()) return false;
+    const TWithSite& w = FWithSites[std::size_t(N)];
+    if (!w.Class || w.Class != Class || w.Scope != Scope || w.Name != Name || w.NameId != NameId || !SameGeneration(w.Generation) ||
+        w.Names != Names()->Count())
+      return false;
+    CheckKind = w.CheckKind;
+    return true;
+  }
+  void RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name, Integer NameId,
+                        bool CheckKind);
   // Imports the member Name of host class record C from its definitions; nullptr
   // when C's host class registers none.
   // Whether routine Id is an accessor of a static array's record.
@@ -452,10 +469,47 @@ class TZelScripter : public TZELBaseScripter {
     PPropInfo Info = nullptr;
     TGeneration Generation;
     Integer RoutineId = 0;  // the method found, or 0 for a property
-    bool Matches(Integer ANameId, const TZELScriptObject* O, const TGeneration& G) const;
   };
-  std::unordered_map<Integer, TPropertySite> FPropertySites;
-  TPropertySite::TGeneration PropertySiteGeneration() const;
+  // Whether what site P found holds at a call on O: the same name, class, host
+  // class and generation.
+  bool SiteMatches(const TPropertySite& P, Integer NameId, const TZELScriptObject* O) const {
+    return P.NameId == NameId && P.Class == O->ClassRec &&
+           P.HostClass == (O->Instance ? O->Instance->ClassType() : nullptr) && SameGeneration(P.Generation);
+  }
+  // The sites by code index (a slot per instruction, made on first use).
+  class TSiteTable {
+   public:
+    TPropertySite* Find(Integer N) {
+      return N >= 0 && std::size_t(N) < FSlots.size() && FSlots[std::size_t(N)].NameId != 0 ? &FSlots[std::size_t(N)]
+                                                                                           : nullptr;
+    }
+    TPropertySite& operator[](Integer N) {
+      if (std::size_t(N) >= FSlots.size()) FSlots.resize(std::size_t(N) + 1);
+      return FSlots[std::size_t(N)];
+    }
+    void clear() { FSlots.clear(); }
+
+   private:
+    std::vector<TPropertySite> FSlots;
+  };
+  TSiteTable FPropertySites;
+  struct TWithSite {
+    const TZELClassRec* Class = nullptr;
+    Integer Scope = 0;
+    Integer Name = 0;  // the symbol the site binds, and its name id
+    Integer NameId = 0;
+    Integer Names = 0;
+    TPropertySite::TGeneration Generation;
+    bool CheckKind = false;
+  };
+  std::vector<TWithSite> FWithSites;
+  TPropertySite::TGeneration PropertySiteGeneration() const {
+    return {TZELClassRec::AddedMembers, FContext.ClassList.Count(), GlobalDefinitions ? GlobalDefinitions->Count() : 0};
+  }
+  bool SameGeneration(const TPropertySite::TGeneration& G) const {
+    return G.Members == TZELClassRec::AddedMembers && G.Classes == FContext.ClassList.Count() &&
+           G.Definitions == (GlobalDefinitions ? GlobalDefinitions->Count() : 0);
+  }
   // Host class records (by id) and name ids known to have no host member
   // definition of that name; valid while the definition count stays and the
   // name list does not start again.

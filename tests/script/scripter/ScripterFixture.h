@@ -5,6 +5,13 @@
 
 #include "script/scripter/ZEL_SCRIPTER.h"
 
+// A program of a table of cases: its name, its text and what it prints.
+struct TScriptProgram {
+  const char* Name;
+  const char16_t* Source;
+  const char16_t* Output;
+};
+
 struct TScripterFixture {
   TZelScripter S;
   String Out;  // every PRINT, one per line

@@ -1,0 +1,114 @@
+// Names resolved at run time inside methods and with statements, at sites that
+// run many times on objects of one class and then on others: each run gives
+// the answer the full lookup gives, with optimisation on (where the sites
+// remember what they found) and off.
+#include "tests/script/scripter/ScripterFixture.h"
+
+namespace {
+
+const TScriptProgram Cases[] = {
+    {"a_local_shadows_the_field_in_one_method_only",
+     u"program P;\r\n"
+     u"type TC = class N: Integer; function Own: Integer; function Field: Integer; end;\r\n"
+     u"function TC.Own: Integer; var N: Integer; begin N := 100; Result := N; end;\r\n"
+     u"function TC.Field: Integer; begin N := N + 1; Result := N; end;\r\n"
+     u"var o: TC; i, s: Integer;\r\n"
+     u"begin o := TC.Create; s := 0; for i := 1 to 4 do s := s + o.Own + o.Field; print s; print o.N; end.",
+     u"410\n4\n"},
+    {"the_same_method_on_two_objects_and_two_classes_in_turn",
+     u"program P;\r\n"
+     u"type TA = class N: Integer; function Step(k: Integer): Integer; end;\r\n"
+     u"  TB = class(TA) M: Integer; end;\r\n"
+     u"function TA.Step(k: Integer): Integer; begin N := N + k; Result := N; end;\r\n"
+     u"var a, b, c: TA; i: Integer;\r\n"
+     u"begin a := TA.Create; b := TA.Create; c := TB.Create;\r\n"
+     u"  for i := 1 to 6 do begin a.Step(1); if i mod 2 = 0 then b.Step(10) else c.Step(100); end;\r\n"
+     u"  print a.N; print b.N; print c.N; end.",
+     u"6\n30\n300\n"},
+    {"a_with_statement_inside_a_method_names_the_other_objects_fields",
+     // The with object alternates between one whose class has N and one whose
+     // class has not: then N is Self's.
+     u"program P;\r\n"
+     u"type TA = class N: Integer; procedure Add(X: TObject); end;\r\n"
+     u"  TB = class N: Integer; end;\r\n"
+     u"  TD = class K: Integer; end;\r\n"
+     u"procedure TA.Add(X: TObject); begin with X do N := N + 1; end;\r\n"
+     u"var a: TA; b: TB; d: TD; i: Integer;\r\n"
+     u"begin a := TA.Create; b := TB.Create; d := TD.Create; d.K := 7;\r\n"
+     u"  for i := 1 to 5 do if i mod 2 = 0 then a.Add(b) else a.Add(d);\r\n"
+     u"  print a.N; print b.N; print d.K; end.",
+     u"3\n2\n7\n"},
+    {"one_with_site_finds_a_field_in_one_class_and_a_function_in_another",
+     u"program P;\r\n"
+     u"type TA = class V: Integer; end;\r\n"
+     u"  TB = class function V: Integer; end;\r\n"
+     u"function TB.V: Integer; begin Result := 1000; end;\r\n"
+     u"var a: TA; b: TB; o: TObject; i, s: Integer;\r\n"
+     u"begin a := TA.Create; a.V := 3; b := TB.Create; s := 0;\r\n"
+     u"  for i := 1 to 6 do begin if i mod 3 = 0 then o := b else o := a; with o do s := s + V; end;\r\n"
+     u"  print s; end.",
+     u"2012\n"},
+    {"a_property_added_at_run_time_is_found_on_its_object_only",
+     // Each object answers for its own ad hoc property; one without it leaves
+     // the name to the with scope around it.
+     u"program P;\r\n"
+     u"type TA = class N: Integer; end;\r\n"
+     u"var a, b, c: Variant; i, s: Integer;\r\n"
+     u"begin a := TA.Create; b := TA.Create; c := TA.Create; a.Extra := 5; c.N := 1000;\r\n"
+     u"  s := 0;\r\n"
+     u"  for i := 1 to 4 do begin if i mod 2 = 0 then b.Extra := i;\r\n"
+     u"    with c do with a do s := s + Extra + N; end;\r\n"
+     u"  with c do with b do s := s + Extra; print s; end.",
+     u"24\n"},
+    {"a_freed_object_is_not_found_again_at_the_same_site",
+     u"program P;\r\n"
+     u"type TA = class N: Integer; function Get: Integer; end;\r\n"
+     u"function TA.Get: Integer; begin Result := N; end;\r\n"
+     u"var a: TA; i: Integer;\r\n"
+     u"begin for i := 1 to 3 do begin a := TA.Create; a.N := i; print a.Get; a.Free; end;\r\n"
+     u"  print a.Get; end.",
+     u"error: Variant to script object conversion error @6"},
+};
+
+class MemberSites : public ::testing::TestWithParam<std::tuple<TScriptProgram, bool>> {};
+
+TEST_P(MemberSites, GiveTheFullLookupsAnswerEachTime) {
+  const auto& [c, optimise] = GetParam();
+  TScripterFixture f;
+  f.S.SetOptimization(optimise);
+  EXPECT_EQ(StringToUtf8(f.Run(c.Source)), StringToUtf8(c.Output));
+  // A second run starts with nothing remembered and gives the same.
+  f.Out.clear();
+  f.S.RunScript();
+  const String again = f.S.IsError() ? u"error: " + f.S.LastErrorText() + u" @" + IntToStr(f.S.LastErrorLine()) : f.Out;
+  EXPECT_EQ(StringToUtf8(again), StringToUtf8(c.Output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripter, MemberSites, ::testing::Combine(::testing::ValuesIn(Cases), ::testing::Bool()),
+                         [](const auto& I) {
+                           return std::string(std::get<0>(I.param).Name) + (std::get<1>(I.param) ? "_on" : "_off");
+                         });
+
+// A later module declares a class of the same name with the member otherwise:
+// the sites the first script's run remembered give nothing to the second.
+TEST(MemberSites, ASecondScriptsClassOfTheSameNameIsLookedUpAfresh) {
+  TScripterFixture f;
+  f.S.SetOptimization(true);
+  ASSERT_EQ(f.Run(u"program P;\r\n"
+                  u"type TC = class N: Integer; function Step: Integer; end;\r\n"
+                  u"function TC.Step: Integer; begin with Self do N := N + 2; Result := N; end;\r\n"
+                  u"var o: TC; i: Integer;\r\n"
+                  u"begin o := TC.Create; for i := 1 to 3 do o.Step; print o.Step; end."),
+            u"8\n");
+  f.S.ClearScript();
+  f.Out.clear();
+  EXPECT_EQ(f.Run(u"program Q;\r\n"
+                  u"type TC = class K: Integer; function N: Integer; function Step: Integer; end;\r\n"
+                  u"function TC.N: Integer; begin Result := 40 + K; end;\r\n"
+                  u"function TC.Step: Integer; begin with Self do K := K + 1; Result := N; end;\r\n"
+                  u"var o: TC; i: Integer;\r\n"
+                  u"begin o := TC.Create; for i := 1 to 3 do o.Step; print o.Step; end."),
+            u"44\n");
+}
+
+}  // namespace
