@@ -96,13 +96,23 @@ void TZELBreakpointList::ResetHits() {
 }
 
 void TZELDebugInfo::PushValue(const Variant& V) {
-  FValues.push_back(V);
-  FItems.push_back(TZELPointerInt(&FValues.back()));
+  Variant* v = NextValueSlot();
+  *v = V;
+  FItems.push_back(TZELPointerInt(v));
 }
 
 void TZELDebugInfo::PushValue(Variant&& V) {
-  FValues.push_back(std::move(V));
-  FItems.push_back(TZELPointerInt(&FValues.back()));
+  Variant* v = NextValueSlot();
+  *v = std::move(V);
+  FItems.push_back(TZELPointerInt(v));
+}
+
+void TZELDebugInfo::PopValues(Integer K) {
+  for (; K > 0 && FValueCount > 0; --K) {
+    --FValueCount;
+    Variant& v = FValues[size_t(FValueCount / ValueChunk)][size_t(FValueCount % ValueChunk)];
+    if (v.VType != varEmpty) v.Clear();
+  }
 }
 
 void TZELDebugInfo::DropFrame() {
@@ -112,12 +122,17 @@ void TZELDebugInfo::DropFrame() {
   Integer drop = k + 3;
   if (k < 0 || drop > n) return Clear();
   FItems.resize(size_t(n - drop));
-  for (Integer i = 0; i < k && !FValues.empty(); ++i) FValues.pop_back();
+  PopValues(k);
+}
+
+void TZELDebugInfo::Truncate(Integer ItemCount, Integer ValueCount) {
+  if (ItemCount >= 0 && ItemCount < Count()) FItems.resize(size_t(ItemCount));
+  if (ValueCount >= 0 && ValueCount < FValueCount) PopValues(FValueCount - ValueCount);
 }
 
 void TZELDebugInfo::Clear() {
   FItems.clear();
-  FValues.clear();
+  PopValues(FValueCount);
 }
 
 bool TZELDebugInfo::FrameAt(Integer Depth, Integer& SubId, Integer& CallN, Integer& ArgCount) const {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <deque>
 #include <unordered_map>
 
@@ -108,10 +109,25 @@ class TZELDebugInfo : public TObject {
   void Clear();
   // Routine id and CALL index of frame Depth (1 = innermost); false when absent.
   bool FrameAt(Integer Depth, Integer& SubId, Integer& CallN, Integer& ArgCount) const;
+  // Items and values pushed so far, and going back to such a mark (a call
+  // whose binding failed leaves nothing behind).
+  Integer ValueCount() const { return FValueCount; }
+  void Truncate(Integer ItemCount, Integer ValueCount);
 
  private:
+  // The copies behind the value items, in chunks that never move; a slot
+  // given back is cleared and taken again by the next push.
+  static constexpr Integer ValueChunk = 1024;
+  Variant* NextValueSlot() {
+    if (FValueCount / ValueChunk >= Integer(FValues.size()))
+      FValues.push_back(std::make_unique<Variant[]>(size_t(ValueChunk)));
+    const Integer k = FValueCount++;
+    return &FValues[size_t(k / ValueChunk)][size_t(k % ValueChunk)];
+  }
+  void PopValues(Integer K);
   std::vector<TZELPointerInt> FItems;
-  std::deque<Variant> FValues;  // the copies behind the value items (stable)
+  std::vector<std::unique_ptr<Variant[]>> FValues;
+  Integer FValueCount = 0;
 };
 
 class TZELCode : public TObject {
