@@ -370,7 +370,7 @@ Variant* TZELSymbolTable::OtherValueSlot(Integer Id) const {
   return a ? a : &Undefined;
 }
 
-Variant* TZELSymbolTable::OwnSlot(Integer Id) {
+Variant* TZELSymbolTable::NewOwnSlot(Integer Id) {
   if (Id < 0) return FScripter->DefinitionValueSlot(-Id);
   if (!IsOwnId(Id)) RaiseScriptFailure(errInternalError);
   TZelSymbolRec& r = Rec(Id);

@@ -234,7 +234,15 @@ class TZELSymbolTable : public TObject {
   Variant* OtherValueSlot(Integer Id) const;
   // The symbol's slot, giving it an own slot first when it has none (writers
   // never write into Undefined).
-  Variant* OwnSlot(Integer Id);
+  Variant* OwnSlot(Integer Id) {
+    if (Id > 0 && Id <= FCount) {
+      Variant* a = Rec(Id).Addr;
+      if (a && a != &Undefined) return a;
+    }
+    return NewOwnSlot(Id);
+  }
+  // OwnSlot of a symbol without a slot of its own yet (or a host id).
+  Variant* NewOwnSlot(Integer Id);
   void GetSlotValue(Integer Id, Variant& V) const;
   void PutSlotValue(Integer Id, const Variant& V);
   void ClearValue(Integer Id);

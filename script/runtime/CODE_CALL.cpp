@@ -127,9 +127,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     throw;
   }
   if (C.CallInfoOn) {
-    C.DebugInfo.Push(ArgCount);
-    C.DebugInfo.Push(C.N);
-    C.DebugInfo.Push(s);
+    C.DebugInfo.PushFrame(ArgCount, C.N, s);
   }
   if (SelfValue) {
     const Integer self = TZELSymbolTable::SelfId(s);
