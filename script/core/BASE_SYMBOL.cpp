@@ -524,7 +524,7 @@ void TZELSymbolTable::FinishRoutine(Integer S, bool IsFunction) {
 
 const std::vector<Integer>& TZELSymbolTable::LocalChain(Integer S) const { return LocalChainRecs(S).Ids; }
 
-const TZELSymbolTable::TChain& TZELSymbolTable::LocalChainRecs(Integer S) const {
+const TZELSymbolTable::TChain& TZELSymbolTable::BuildLocalChain(Integer S) const {
   if (FChainsCount != FCount || FChainsGeneration != FChainGeneration) {
     FChains.clear();
     FChainsCount = FCount;
@@ -568,8 +568,9 @@ void TZELSymbolTable::AllocateFrame(Integer S) {
   TSavedAddr* keep = FSavedAddrs.data() + saved;
   TZelSymbolRec* const* recs = chain.Recs.data();
   for (Integer k = 0; k < count; ++k) {
-    TZelSymbolRec* r = recs[k];
-    keep[k] = {r, r->Addr};
+    TZelSymbolRec* const r = recs[k];
+    keep[k].Rec = r;
+    keep[k].Addr = r->Addr;
     r->Addr = slots + k;
   }
   FFrameRecs.push_back({S, count, saved, slots, chain.MaxId});
@@ -583,12 +584,15 @@ void TZELSymbolTable::ReleaseFrame(Integer S) {
   const TSavedAddr* keep = FSavedAddrs.data() + f.SavedStart;
   // All the locals' records are still the table's unless the table was cut
   // while the frame lived; a record dropped then is not written again.
-  const bool whole = f.MaxId <= FCount;
-  for (Integer k = 0; k < f.Count; ++k) {
-    if (whole || IdOfRec(keep[k].Rec) <= FCount) keep[k].Rec->Addr = keep[k].Addr;
-    Variant& v = f.Slots[k];
-    if (v.VType != varEmpty) v.Clear();
+  const TSavedAddr* const end = keep + f.Count;
+  if (f.MaxId <= FCount) {
+    for (const TSavedAddr* e = keep; e != end; ++e) e->Rec->Addr = e->Addr;
+  } else {
+    for (const TSavedAddr* e = keep; e != end; ++e)
+      if (IdOfRec(e->Rec) <= FCount) e->Rec->Addr = e->Addr;
   }
+  for (Variant *v = f.Slots, *last = f.Slots + f.Count; v != last; ++v)
+    if (v->VType != varEmpty) v->Clear();
   FFrames.DropCleared();
 }
 

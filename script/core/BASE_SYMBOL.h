@@ -352,7 +352,13 @@ class TZELSymbolTable : public TObject {
     std::vector<TZelSymbolRec*> Recs;  // the records of Ids
     Integer MaxId = 0;
   };
-  const TChain& LocalChainRecs(Integer S) const;
+  const TChain& LocalChainRecs(Integer S) const {
+    if (FChainsCount == FCount && FChainsGeneration == FChainGeneration && size_t(S) < FChains.size() &&
+        FChains[size_t(S)].Built)
+      return FChains[size_t(S)];
+    return BuildLocalChain(S);
+  }
+  const TChain& BuildLocalChain(Integer S) const;
   mutable std::vector<TChain> FChains;
   mutable Integer FChainsCount = -1;
   mutable Integer FChainsGeneration = -1;

@@ -51,8 +51,8 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, bool Record) {
       if ((((std::uint32_t(mask) >> unsigned(ArgCount - i)) & 1u) == 0 || p == &Undefined))
         RaiseScriptFailure(String(errIncorrectUsageOfReferenceParameter) + u" " + T.NameText(d) + u" of method " +
                            T.NameText(S));
-      C.RefStack.Push(TZELPointerInt(r.Addr));
-      C.RefStack.Push(d);
+      C.RefStack.PushReserved(TZELPointerInt(r.Addr));
+      C.RefStack.PushReserved(d);
       ++pairs;
       r.Addr = p;
       if (plainDouble) {
@@ -62,7 +62,7 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, bool Record) {
     }
     if (Record) C.DebugInfo.PushValue(*Dereference(p));
   }
-  C.RefStack.Push(pairs);
+  C.RefStack.PushReserved(pairs);
 }
 
 }  // namespace
@@ -142,10 +142,10 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
       T.Rec(self).Addr = &C.SelfCopies[depth];
     }
   }
-  C.Stack.Push(C.N);
-  C.Stack.Push(s);
-  C.Stack.Push(ResultId);
-  C.RoutineStack.Push(s);
+  C.Stack.PushReserved(C.N);
+  C.Stack.PushReserved(s);
+  C.Stack.PushReserved(ResultId);
+  C.RoutineStack.PushReserved(s);
   C.N = entry;
 }
 
@@ -233,13 +233,19 @@ static void HandleCallFast(TZELCode& C) {
   // on; an object there means a method, whose callee depends on its class.
   const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
   if (running > 0 && T.Level(running) == T.Level(I.Arg1) && T.Level(running) > 0) {
-    const Variant* selfSlot = Dereference(T.ValueSlot(TZELSymbolTable::SelfId(running)));
+    Variant* selfSlot = Dereference(T.ValueSlot(TZELSymbolTable::SelfId(running)));
     if (IsObjectValue(*selfSlot)) {
       C.Item(C.N).Op = OP_CALL;
       return HandleCall(C);
     }
-    Variant self = *selfSlot;
-    return CallRoutineById(C, s, I.Arg2, true, I.Res, &self);
+    // The running routine's Self slot stays where it is while the call is
+    // made (a frame of the same routine takes fresh slots), so it is read in
+    // place; the callee's Self is its own copy.
+    if (selfSlot == &Undefined) {
+      Variant self;
+      return CallRoutineById(C, s, I.Arg2, true, I.Res, &self);
+    }
+    return CallRoutineById(C, s, I.Arg2, true, I.Res, selfSlot);
   }
   const Integer owner = T.Level(s);
   CallRoutineById(C, s, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);
