@@ -100,8 +100,11 @@ class TZELDebugInfo : public TObject {
   ZEL_DECLARE_CLASS(TZELDebugInfo, TObject)
   ~TZELDebugInfo() override { Clear(); }
   void PushValue(const Variant& V) {
-    Variant* v = NextValueSlot();
-    *v = V;
+    Variant* v = NextValueSlot();  // empty
+    if (VarTypeIsManaged(V.VType))
+      *v = V;
+    else
+      static_cast<TVarData&>(*v) = static_cast<const TVarData&>(V);
     FItems.push_back(TZELPointerInt(v));
   }
   void PushValue(Variant&& V) {

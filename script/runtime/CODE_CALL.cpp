@@ -20,6 +20,14 @@ bool IsLiveArray(TZELCode& C, const Variant& V) {
   return S && o && S->ScriptObjects().IsAlive(o) && IsScriptArrayValue(V);
 }
 
+// D := S, the plain values (numbers, Booleans, empty) copied as they stand.
+inline void CopyValue(Variant& D, const Variant& S) {
+  if (!VarTypeIsManaged(D.VType) && !VarTypeIsManaged(S.VType))
+    static_cast<TVarData&>(D) = static_cast<const TVarData&>(S);
+  else
+    D = S;
+}
+
 // Binds the ArgCount arguments on the operand stack to S's parameters, the
 // last one first. With Record, each value bound goes to the call-information
 // stack as it is bound (binding runs no script code).
@@ -46,7 +54,7 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, bool Record) {
       else if (src->VType == varScriptObject && IsLiveArray(C, *src))
         CopyArrayValue(*src, *slot);  // the routine's own elements
       else
-        *slot = *src;
+        CopyValue(*slot, *src);
     } else {
       if ((((std::uint32_t(mask) >> unsigned(ArgCount - i)) & 1u) == 0 || p == &Undefined))
         RaiseScriptFailure(String(errIncorrectUsageOfReferenceParameter) + u" " + T.NameText(d) + u" of method " +
@@ -134,7 +142,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     TZelSymbolRec* selfRec = T.IsOwnId(self) ? &T.Rec(self) : nullptr;
     if (selfRec && selfRec->Next != 0) {
       Variant* slot = selfRec->Addr && selfRec->Addr != &Undefined ? selfRec->Addr : T.OwnSlot(self);
-      *slot = *Dereference(SelfValue);
+      CopyValue(*slot, *Dereference(SelfValue));
     } else if (SelfValue != &Undefined) {
       const size_t depth = size_t(C.RoutineStack.Count());
       while (C.SelfCopies.size() <= depth) C.SelfCopies.emplace_back();
