@@ -1,5 +1,7 @@
 #include "script/core/BASE_CODE.h"
 
+#include <cstdint>
+
 ZEL_IMPLEMENT_CLASS(TZELBreakpoint, u"BASE_CODE")
 ZEL_IMPLEMENT_CLASS(TZELBreakpointList, u"BASE_CODE")
 ZEL_IMPLEMENT_CLASS(TZELDebugInfo, u"BASE_CODE")
@@ -95,29 +97,26 @@ void TZELBreakpointList::ResetHits() {
   for (Integer i = 0; i < Count(); ++i) static_cast<TZELBreakpoint*>(Objects(i))->HitCount = -1;
 }
 
-void TZELDebugInfo::PushValue(const Variant& V) {
-  FValues.push_back(V);
-  FItems.push_back(TZELPointerInt(&FValues.back()));
-}
-
-void TZELDebugInfo::PushValue(Variant&& V) {
-  FValues.push_back(std::move(V));
-  FItems.push_back(TZELPointerInt(&FValues.back()));
-}
-
-void TZELDebugInfo::DropFrame() {
+// A top that is no frame (never made by a call): the stack is emptied, as a
+// damaged stack cannot be walked.
+void TZELDebugInfo::DropBadFrame() {
   Integer n = Count();
   if (n < 3) return Clear();
   Integer k = Integer(FItems[size_t(n) - 3]);
   Integer drop = k + 3;
   if (k < 0 || drop > n) return Clear();
   FItems.resize(size_t(n - drop));
-  for (Integer i = 0; i < k && !FValues.empty(); ++i) FValues.pop_back();
+  PopValues(k);
+}
+
+void TZELDebugInfo::Truncate(Integer ItemCount, Integer ValueCount) {
+  if (ItemCount >= 0 && ItemCount < Count()) FItems.resize(size_t(ItemCount));
+  if (ValueCount >= 0 && ValueCount < FValueCount) PopValues(FValueCount - ValueCount);
 }
 
 void TZELDebugInfo::Clear() {
   FItems.clear();
-  FValues.clear();
+  PopValues(FValueCount);
 }
 
 bool TZELDebugInfo::FrameAt(Integer Depth, Integer& SubId, Integer& CallN, Integer& ArgCount) const {
@@ -554,13 +553,16 @@ void TZELCode::Run(Integer Mode, Integer TargetN) {
   for (;;) {
     try {
       for (;;) {
-        if (N == Card + 1) {  // ran off the end of the code: a normal end
-          Terminated = true;
-          break;
+        if (std::uint32_t(N - 1) >= std::uint32_t(Card)) [[unlikely]] {
+          if (N == Card + 1) {  // ran off the end of the code: a normal end
+            Terminated = true;
+            break;
+          }
+          RaiseScriptFailure(errJumpOutOfCode);
         }
-        if (N < 1 || N > Card) RaiseScriptFailure(errJumpOutOfCode);
         TZelInstruction& I = FItems[size_t(N)];
-        if (I.Op == OP_SEPARATOR) {
+        const TZelOpcode op = I.Op;
+        if (op == OP_SEPARATOR) [[unlikely]] {
           if (Breakpoints.Count() > 0 && IsBreakpointHit(N)) {
             guard.Armed = false;
             --RunDepth;
@@ -580,10 +582,14 @@ void TZELCode::Run(Integer Mode, Integer TargetN) {
         }
         // The host's synchronisation point comes before the instruction it
         // guards, once; the instruction then runs as any other.
-        if (OnRunningSync && IsSyncOpcode(I.Op) && FSymbols->HostUserData(I.Arg1) != 0) OnRunningSync();
-        OpcodeHandlers[-I.Op](*this);
-        if (OnRunningUpdateActive && OnRunningUpdate) OnRunningUpdate();
-        if (Terminated) break;
+        if (OnRunningSync) [[unlikely]] {
+          if (IsSyncOpcode(op) && FSymbols->HostUserData(I.Arg1) != 0) OnRunningSync();
+        }
+        OpcodeHandlers[-op](*this);
+        if (OnRunningUpdateActive) [[unlikely]] {
+          if (OnRunningUpdate) OnRunningUpdate();
+        }
+        if (Terminated) [[unlikely]] break;
       }
       break;
     } catch (const Exception& E) {

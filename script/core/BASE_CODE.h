@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <deque>
 #include <unordered_map>
 
@@ -98,20 +99,70 @@ class TZELBreakpointList : public TZELIndexedList {
 class TZELDebugInfo : public TObject {
   ZEL_DECLARE_CLASS(TZELDebugInfo, TObject)
   ~TZELDebugInfo() override { Clear(); }
-  void PushValue(const Variant& V);
-  void PushValue(Variant&& V);
+  void PushValue(const Variant& V) {
+    Variant* v = NextValueSlot();  // empty
+    if (VarTypeIsManaged(V.VType))
+      *v = V;
+    else
+      static_cast<TVarData&>(*v) = static_cast<const TVarData&>(V);
+    FItems.push_back(TZELPointerInt(v));
+  }
+  void PushValue(Variant&& V) {
+    Variant* v = NextValueSlot();
+    *v = std::move(V);
+    FItems.push_back(TZELPointerInt(v));
+  }
+  // A call's frame: its k values were pushed just before.
+  void PushFrame(Integer ArgCount, Integer CallN, Integer SubId) {
+    FItems.push_back(ArgCount);
+    FItems.push_back(CallN);
+    FItems.push_back(SubId);
+  }
   void Push(TZELPointerInt V) { FItems.push_back(V); }
   TZELPointerInt Items(Integer I) const { return FItems[size_t(I) - 1]; }  // 1-based
   Integer Count() const { return Integer(FItems.size()); }
   // Removes the top frame: routine id, CALL index, k and the k values.
-  void DropFrame();
+  void DropFrame() {
+    const size_t n = FItems.size();
+    if (n >= 3) {
+      const Integer k = Integer(FItems[n - 3]);
+      if (k >= 0 && size_t(k) + 3 <= n && k <= FValueCount) {
+        FItems.resize(n - size_t(k) - 3);
+        PopValues(k);
+        return;
+      }
+    }
+    DropBadFrame();
+  }
   void Clear();
   // Routine id and CALL index of frame Depth (1 = innermost); false when absent.
   bool FrameAt(Integer Depth, Integer& SubId, Integer& CallN, Integer& ArgCount) const;
+  // Items and values pushed so far, and going back to such a mark (a call
+  // whose binding failed leaves nothing behind).
+  Integer ValueCount() const { return FValueCount; }
+  void Truncate(Integer ItemCount, Integer ValueCount);
 
  private:
+  // The copies behind the value items, in chunks that never move; a slot
+  // given back is cleared and taken again by the next push.
+  static constexpr Integer ValueChunk = 1024;
+  Variant* NextValueSlot() {
+    if (FValueCount / ValueChunk >= Integer(FValues.size()))
+      FValues.push_back(std::make_unique<Variant[]>(size_t(ValueChunk)));
+    const Integer k = FValueCount++;
+    return &FValues[size_t(k / ValueChunk)][size_t(k % ValueChunk)];
+  }
+  void PopValues(Integer K) {
+    for (; K > 0 && FValueCount > 0; --K) {
+      --FValueCount;
+      Variant& v = FValues[size_t(FValueCount / ValueChunk)][size_t(FValueCount % ValueChunk)];
+      if (v.VType != varEmpty) v.Clear();
+    }
+  }
+  void DropBadFrame();
   std::vector<TZELPointerInt> FItems;
-  std::deque<Variant> FValues;  // the copies behind the value items (stable)
+  std::vector<std::unique_ptr<Variant[]>> FValues;
+  Integer FValueCount = 0;
 };
 
 class TZELCode : public TObject {

@@ -91,8 +91,8 @@ void TZELValueBlock::SetUsed(Integer U) {
   FUsed = U;
 }
 
-Variant* TZELFrameStack::Take(Integer Count) {
-  if (Count <= 0) Count = 1;
+// Take when the current chunk has no room (or does not exist yet).
+Variant* TZELFrameStack::TakeInNewChunk(Integer Count) {
   if (Count > ChunkSlots || FUsed + Count > FReserve) RaiseScriptFailure(errStackOverflow);
   Integer start = FUsed;
   Integer room = ChunkSlots - start % ChunkSlots;
@@ -198,22 +198,11 @@ String TZELSymbolTable::KindNameOf(Integer Id) const {
   return k > 0 && k < SymbolKindCount ? KindName(k) : String(u" ");
 }
 
-void TZELSymbolTable::SetKind(Integer Id, Integer K) {
-  if (IsOwnId(Id)) Rec(Id).Knd = K;
-}
 
-Integer TZELSymbolTable::Level(Integer Id) const {
-  if (Id < 0) return -1;
-  return Id <= FCount && Id > 0 ? Rec(Id).Level : 0;
-}
 void TZELSymbolTable::SetLevel(Integer Id, Integer L) {
   if (IsOwnId(Id)) Rec(Id).Level = L;
 }
 
-Integer TZELSymbolTable::TypeOf(Integer Id) const {
-  if (Id <= 0) return typeVARIANT;
-  return Id <= FCount ? Rec(Id).Type : typeVARIANT;
-}
 
 String TZELSymbolTable::TypeNameText(Integer Id) const {
   Integer t = TypeOf(Id);
@@ -227,10 +216,6 @@ void TZELSymbolTable::SetType(Integer Id, Integer T) {
   if (IsOwnId(Id)) Rec(Id).Type = T;
 }
 
-Integer TZELSymbolTable::Cnt(Integer Id) const {
-  if (Id < 0) return FScripter->DefinitionParamCount(-Id);
-  return IsOwnId(Id) ? Rec(Id).Cnt : 0;
-}
 void TZELSymbolTable::SetCnt(Integer Id, Integer V) {
   if (IsOwnId(Id)) Rec(Id).Cnt = V;
 }
@@ -385,7 +370,7 @@ Variant* TZELSymbolTable::OtherValueSlot(Integer Id) const {
   return a ? a : &Undefined;
 }
 
-Variant* TZELSymbolTable::OwnSlot(Integer Id) {
+Variant* TZELSymbolTable::NewOwnSlot(Integer Id) {
   if (Id < 0) return FScripter->DefinitionValueSlot(-Id);
   if (!IsOwnId(Id)) RaiseScriptFailure(errInternalError);
   TZelSymbolRec& r = Rec(Id);
@@ -537,7 +522,9 @@ void TZELSymbolTable::FinishRoutine(Integer S, bool IsFunction) {
   if (linked > MaxLocals) MaxLocals = linked;
 }
 
-const std::vector<Integer>& TZELSymbolTable::LocalChain(Integer S) const {
+const std::vector<Integer>& TZELSymbolTable::LocalChain(Integer S) const { return LocalChainRecs(S).Ids; }
+
+const TZELSymbolTable::TChain& TZELSymbolTable::BuildLocalChain(Integer S) const {
   if (FChainsCount != FCount || FChainsGeneration != FChainGeneration) {
     FChains.clear();
     FChainsCount = FCount;
@@ -547,44 +534,66 @@ const std::vector<Integer>& TZELSymbolTable::LocalChain(Integer S) const {
   TChain& c = FChains[size_t(S)];
   if (!c.Built) {
     // Bounded: a malformed chain that loops ends after every record once.
-    for (Integer id = Next(S); id > 0 && id <= FCount && Integer(c.Ids.size()) <= FCount; id = Rec(id).Next)
+    for (Integer id = Next(S); id > 0 && id <= FCount && Integer(c.Ids.size()) <= FCount; id = Rec(id).Next) {
       c.Ids.push_back(id);
+      c.Recs.push_back(const_cast<TZelSymbolRec*>(&Rec(id)));
+      if (id > c.MaxId) c.MaxId = id;
+    }
     c.Built = true;
   }
-  return c.Ids;
+  return c;
+}
+
+Integer TZELSymbolTable::IdOfRec(const TZelSymbolRec* R) const {
+  for (size_t c = 0; c < FRecChunks.size(); ++c) {
+    const TZelSymbolRec* base = FRecChunks[c].get();
+    if (R >= base && R <= base + RecChunkMask) return Integer((c << RecChunkBits) + size_t(R - base));
+  }
+  return 0;
 }
 
 Integer TZELSymbolTable::LocalCount(Integer S) const { return IsOwnId(S) ? Integer(LocalChain(S).size()) : 0; }
 
 void TZELSymbolTable::AllocateFrame(Integer S) {
   if (!IsOwnId(S) || Rec(S).Next == 0) return;
-  const std::vector<Integer>& ids = LocalChain(S);
-  const Integer count = Integer(ids.size());
+  const TChain& chain = LocalChainRecs(S);
+  const Integer count = Integer(chain.Ids.size());
   Variant* slots = FFrames.Take(count);
   // The saved addresses of the frames in use end where the innermost frame's
   // do; the vector keeps its high-water size, so a call grows it only when it
-  // goes deeper than any before.
+  // goes deeper than any before. Each entry names its record, so the release
+  // puts back exactly what this call changed.
   const size_t saved = FFrameRecs.empty() ? 0 : FFrameRecs.back().SavedStart + size_t(FFrameRecs.back().Count);
   if (FSavedAddrs.size() < saved + size_t(count)) FSavedAddrs.resize(saved + size_t(count));
-  Variant** keep = FSavedAddrs.data() + saved;
-  const Integer* id = ids.data();
+  TSavedAddr* keep = FSavedAddrs.data() + saved;
+  TZelSymbolRec* const* recs = chain.Recs.data();
   for (Integer k = 0; k < count; ++k) {
-    TZelSymbolRec& r = Rec(id[k]);
-    keep[k] = r.Addr;
-    r.Addr = slots + k;
+    TZelSymbolRec* const r = recs[k];
+    keep[k].Rec = r;
+    keep[k].Addr = r->Addr;
+    r->Addr = slots + k;
   }
-  FFrameRecs.push_back({S, count, saved});
+  FFrameRecs.push_back({S, count, saved, slots, chain.MaxId});
 }
 
 void TZELSymbolTable::ReleaseFrame(Integer S) {
   if (!IsOwnId(S) || Rec(S).Next == 0) return;
   if (FFrameRecs.empty() || FFrameRecs.back().Sub != S) RaiseScriptFailure(errStackUnderflow);
-  TFrame f = FFrameRecs.back();
+  const TFrame f = FFrameRecs.back();
   FFrameRecs.pop_back();
-  const std::vector<Integer>& ids = LocalChain(S);
-  size_t k = f.SavedStart;
-  for (size_t i = 0; i < ids.size() && k < FSavedAddrs.size(); ++i, ++k) Rec(ids[i]).Addr = FSavedAddrs[k];
-  FFrames.Give(f.Count);
+  const TSavedAddr* keep = FSavedAddrs.data() + f.SavedStart;
+  // All the locals' records are still the table's unless the table was cut
+  // while the frame lived; a record dropped then is not written again.
+  const TSavedAddr* const end = keep + f.Count;
+  if (f.MaxId <= FCount) {
+    for (const TSavedAddr* e = keep; e != end; ++e) e->Rec->Addr = e->Addr;
+  } else {
+    for (const TSavedAddr* e = keep; e != end; ++e)
+      if (IdOfRec(e->Rec) <= FCount) e->Rec->Addr = e->Addr;
+  }
+  for (Variant *v = f.Slots, *last = f.Slots + f.Count; v != last; ++v)
+    if (v->VType != varEmpty) v->Clear();
+  FFrames.DropCleared();
 }
 
 void TZELSymbolTable::AllocateInitialFrames() {

@@ -86,8 +86,25 @@ class TZELFrameStack {
   static constexpr Integer ChunkSlots = 4096;
   // Default reserve of slots for nested activations; SetReserve changes it.
   static constexpr Integer DefaultReserveSlots = 1 << 20;
-  Variant* Take(Integer Count);  // Count consecutive zeroed slots
+  // Count consecutive zeroed slots.
+  Variant* Take(Integer Count) {
+    if (Count <= 0) Count = 1;
+    const Integer off = FUsed % ChunkSlots;
+    if (Count <= ChunkSlots - off && FUsed + Count <= FReserve && size_t(FUsed / ChunkSlots) < FChunks.size()) {
+      Variant* p = &FChunks[size_t(FUsed / ChunkSlots)][size_t(off)];
+      FTakes.push_back(Count);
+      FUsed += Count;
+      return p;
+    }
+    return TakeInNewChunk(Count);
+  }
   void Give(Integer Count);      // releases the newest Count slots (values cleared)
+  // Releases the newest take, whose slots the caller has cleared already.
+  void DropCleared() {
+    if (FTakes.empty()) return;
+    FUsed -= FTakes.back();
+    FTakes.pop_back();
+  }
   Integer Used() const { return FUsed; }
   void Clear();
   bool Contains(const Variant* P) const;
@@ -95,6 +112,7 @@ class TZELFrameStack {
   Integer Reserve() const { return FReserve; }
 
  private:
+  Variant* TakeInNewChunk(Integer Count);
   std::vector<std::unique_ptr<Variant[]>> FChunks;
   Integer FUsed = 0;  // slots in use, including padding at chunk ends
   std::vector<Integer> FTakes;  // slots each Take consumed (with padding)
@@ -137,13 +155,24 @@ class TZELSymbolTable : public TObject {
   // The kind of a host definition (Id < 0); 0 for ids the table does not hold.
   Integer OtherKind(Integer Id) const;
   String KindNameOf(Integer Id) const;  // a blank for kind 0 or out of range
-  void SetKind(Integer Id, Integer K);
-  Integer Level(Integer Id) const;
+  void SetKind(Integer Id, Integer K) {
+    if (IsOwnId(Id)) Rec(Id).Knd = K;
+  }
+  Integer Level(Integer Id) const {
+    if (Id < 0) return -1;
+    return Id <= FCount && Id > 0 ? Rec(Id).Level : 0;
+  }
   void SetLevel(Integer Id, Integer L);
-  Integer TypeOf(Integer Id) const;
+  Integer TypeOf(Integer Id) const {
+    if (Id <= 0) return typeVARIANT;
+    return Id <= FCount ? Rec(Id).Type : typeVARIANT;
+  }
   String TypeNameText(Integer Id) const;
   void SetType(Integer Id, Integer T);
-  Integer Cnt(Integer Id) const;
+  Integer Cnt(Integer Id) const {
+    if (Id < 0) return FScripter->DefinitionParamCount(-Id);
+    return IsOwnId(Id) ? Rec(Id).Cnt : 0;
+  }
   void SetCnt(Integer Id, Integer V);
   Integer Next(Integer Id) const { return IsOwnId(Id) ? Rec(Id).Next : 0; }
   void SetNext(Integer Id, Integer V) {
@@ -205,7 +234,15 @@ class TZELSymbolTable : public TObject {
   Variant* OtherValueSlot(Integer Id) const;
   // The symbol's slot, giving it an own slot first when it has none (writers
   // never write into Undefined).
-  Variant* OwnSlot(Integer Id);
+  Variant* OwnSlot(Integer Id) {
+    if (Id > 0 && Id <= FCount) {
+      Variant* a = Rec(Id).Addr;
+      if (a && a != &Undefined) return a;
+    }
+    return NewOwnSlot(Id);
+  }
+  // OwnSlot of a symbol without a slot of its own yet (or a host id).
+  Variant* NewOwnSlot(Integer Id);
   void GetSlotValue(Integer Id, Variant& V) const;
   void PutSlotValue(Integer Id, const Variant& V);
   void ClearValue(Integer Id);
@@ -260,6 +297,13 @@ class TZELSymbolTable : public TObject {
   // A fresh activation of S's locals; ReleaseFrame gives the previous back.
   void AllocateFrame(Integer S);
   void ReleaseFrame(Integer S);
+  // Whether P is one of the slots of the innermost frame, that of routine S
+  // (its value is cleared when the frame is released).
+  bool InTopFrame(Integer S, const Variant* P) const {
+    if (FFrameRecs.empty() || FFrameRecs.back().Sub != S) return false;
+    const TFrame& f = FFrameRecs.back();
+    return P >= f.Slots && P < f.Slots + f.Count;
+  }
   // Every routine's locals get their initial slots (when a run is prepared).
   void AllocateInitialFrames();
   Integer RoutineCount() const;
@@ -288,7 +332,16 @@ class TZELSymbolTable : public TObject {
     Integer Sub;
     Integer Count;          // locals
     size_t SavedStart;      // index into FSavedAddrs
+    Variant* Slots;         // the Count slots the locals point at
+    Integer MaxId;          // the highest id among the locals
   };
+  // A local's record and the value address it had before the frame.
+  struct TSavedAddr {
+    TZelSymbolRec* Rec;
+    Variant* Addr;
+  };
+  // The id of a record of this table (records never move); 0 when it is none.
+  Integer IdOfRec(const TZelSymbolRec* R) const;
   void TruncateRecords(Integer N, bool ClearOwn);
   // The ids of S's local chain, kept per routine while the table keeps its
   // size and no chain link has been set since (a call walks them twice).
@@ -296,7 +349,16 @@ class TZELSymbolTable : public TObject {
   struct TChain {
     bool Built = false;
     std::vector<Integer> Ids;
+    std::vector<TZelSymbolRec*> Recs;  // the records of Ids
+    Integer MaxId = 0;
   };
+  const TChain& LocalChainRecs(Integer S) const {
+    if (FChainsCount == FCount && FChainsGeneration == FChainGeneration && size_t(S) < FChains.size() &&
+        FChains[size_t(S)].Built)
+      return FChains[size_t(S)];
+    return BuildLocalChain(S);
+  }
+  const TChain& BuildLocalChain(Integer S) const;
   mutable std::vector<TChain> FChains;
   mutable Integer FChainsCount = -1;
   mutable Integer FChainsGeneration = -1;
@@ -314,7 +376,7 @@ class TZELSymbolTable : public TObject {
   TZELValueBlock FBlock;
   TZELFrameStack FFrames;
   std::vector<TFrame> FFrameRecs;
-  std::vector<Variant*> FSavedAddrs;
+  std::vector<TSavedAddr> FSavedAddrs;
   TZELStack FSaveStack;
   Integer FCreateCount = 0;
   Integer FCreateUsed = 0;

@@ -117,6 +117,8 @@ class TZELFastStack : public TObject {
   TZELPointerInt Top() const { return FCount > 0 ? FItems[size_t(FCount)] : 0; }
   TZELPointerInt Items(Integer I) const { return FItems[size_t(I)]; }  // 1-based
   Integer Count() const { return FCount; }
+  // Push into room made by Reserve (no check).
+  void PushReserved(TZELPointerInt V) { FItems[size_t(++FCount)] = V; }
   // Room for K more items, made before a handler pushes a group at once.
   void Reserve(Integer K) {
     if (FCount + K >= Integer(FItems.size())) Grow(FCount + K);

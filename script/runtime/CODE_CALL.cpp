@@ -20,44 +20,57 @@ bool IsLiveArray(TZELCode& C, const Variant& V) {
   return S && o && S->ScriptObjects().IsAlive(o) && IsScriptArrayValue(V);
 }
 
-void BindArguments(TZELCode& C, Integer S, Integer ArgCount, std::vector<Variant>* Bound) {
+// D := S, the plain values (numbers, Booleans, empty) copied as they stand.
+inline void CopyValue(Variant& D, const Variant& S) {
+  if (!VarTypeIsManaged(D.VType) && !VarTypeIsManaged(S.VType))
+    static_cast<TVarData&>(D) = static_cast<const TVarData&>(S);
+  else
+    D = S;
+}
+
+// Binds the ArgCount arguments on the operand stack to S's parameters, the
+// last one first. With Record, each value bound goes to the call-information
+// stack as it is bound (binding runs no script code).
+void BindArguments(TZELCode& C, Integer S, Integer ArgCount, bool Record) {
   TZELSymbolTable& T = *C.Symbols();
   const Integer mask = C.Current().ByRefMask;
   Integer pairs = 0;
   C.RefStack.Reserve(2 * ArgCount + 1);
   for (Integer i = 0; i < ArgCount; ++i) {
     auto* p = reinterpret_cast<Variant*>(C.Stack.Pop());
-    Integer d = TZELSymbolTable::ParamId(S, ArgCount - i);
-    Integer misc = T.Misc(d);
+    const Integer d = TZELSymbolTable::ParamId(S, ArgCount - i);
+    if (!T.IsOwnId(d)) RaiseScriptFailure(errInternalError);
+    TZelSymbolRec& r = T.Rec(d);
+    const Integer misc = r.Misc;
+    const bool plainDouble = r.Type == typeDOUBLE && r.Rn == 0;
     // A value parameter is always a copy (also one the routine never assigns):
     // element stores inside the routine, and assignments to the caller's
     // variable while it runs, leave the other side alone.
     if (misc != 1) {
-      Variant* slot = T.OwnSlot(d);
+      Variant* slot = r.Addr && r.Addr != &Undefined ? r.Addr : T.OwnSlot(d);
       const Variant* src = Dereference(p);
-      if (T.TypeOf(d) == typeDOUBLE && T.Rn(d) == 0 && src->VType != varScriptObject)
+      if (plainDouble && src->VType != varScriptObject)
         slot->SetDouble(VarToDouble(*src));
-      else if (IsLiveArray(C, *src))
+      else if (src->VType == varScriptObject && IsLiveArray(C, *src))
         CopyArrayValue(*src, *slot);  // the routine's own elements
       else
-        *slot = *src;
+        CopyValue(*slot, *src);
     } else {
-      if (misc == 1 && (((std::uint32_t(mask) >> unsigned(ArgCount - i)) & 1u) == 0 || p == &Undefined))
+      if ((((std::uint32_t(mask) >> unsigned(ArgCount - i)) & 1u) == 0 || p == &Undefined))
         RaiseScriptFailure(String(errIncorrectUsageOfReferenceParameter) + u" " + T.NameText(d) + u" of method " +
                            T.NameText(S));
-      if (p == &Undefined) p = T.ValueSlot(TZELSymbolTable::UndefinedId);
-      C.RefStack.Push(TZELPointerInt(T.Rec(d).Addr));
-      C.RefStack.Push(d);
+      C.RefStack.PushReserved(TZELPointerInt(r.Addr));
+      C.RefStack.PushReserved(d);
       ++pairs;
-      T.Rec(d).Addr = p;
-      if (T.TypeOf(d) == typeDOUBLE && T.Rn(d) == 0) {
+      r.Addr = p;
+      if (plainDouble) {
         Variant* v = Dereference(p);
         if (v->VType != varScriptObject && v != &Undefined) v->SetDouble(VarToDouble(*v));
       }
     }
-    if (Bound) Bound->push_back(*Dereference(p));
+    if (Record) C.DebugInfo.PushValue(*Dereference(p));
   }
-  C.RefStack.Push(pairs);
+  C.RefStack.PushReserved(pairs);
 }
 
 }  // namespace
@@ -105,17 +118,10 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
   C.Stack.Reserve(3);
   C.RoutineStack.Reserve(1);
   T.AllocateFrame(s);
-  Integer refMark = C.RefStack.Count();
-  // The values bound, for the call-information stack: one buffer per call depth
-  // (binding runs no script code, but a failed call must not leave it half full).
-  std::vector<Variant>* bound = nullptr;
-  if (C.CallInfoOn) {
-    static thread_local std::vector<Variant> scratch;
-    bound = &scratch;
-    bound->clear();
-  }
+  const Integer refMark = C.RefStack.Count();
+  const Integer infoItems = C.DebugInfo.Count(), infoValues = C.DebugInfo.ValueCount();
   try {
-    BindArguments(C, s, ArgCount, bound);
+    BindArguments(C, s, ArgCount, C.CallInfoOn);
   } catch (...) {
     // Parameters bound so far stop aliasing the caller's variables.
     while (C.RefStack.Count() >= refMark + 2) {
@@ -124,20 +130,19 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
       if (T.IsOwnId(id)) T.Rec(id).Addr = addr;
     }
     C.RefStack.Truncate(refMark);
+    C.DebugInfo.Truncate(infoItems, infoValues);
     T.ReleaseFrame(s);
     throw;
   }
-  if (bound) {
-    for (Variant& v : *bound) C.DebugInfo.PushValue(std::move(v));
-    bound->clear();
-    C.DebugInfo.Push(ArgCount);
-    C.DebugInfo.Push(C.N);
-    C.DebugInfo.Push(s);
+  if (C.CallInfoOn) {
+    C.DebugInfo.PushFrame(ArgCount, C.N, s);
   }
   if (SelfValue) {
-    Integer self = TZELSymbolTable::SelfId(s);
-    if (T.Next(self) != 0) {
-      *T.OwnSlot(self) = *Dereference(SelfValue);
+    const Integer self = TZELSymbolTable::SelfId(s);
+    TZelSymbolRec* selfRec = T.IsOwnId(self) ? &T.Rec(self) : nullptr;
+    if (selfRec && selfRec->Next != 0) {
+      Variant* slot = selfRec->Addr && selfRec->Addr != &Undefined ? selfRec->Addr : T.OwnSlot(self);
+      CopyValue(*slot, *Dereference(SelfValue));
     } else if (SelfValue != &Undefined) {
       const size_t depth = size_t(C.RoutineStack.Count());
       while (C.SelfCopies.size() <= depth) C.SelfCopies.emplace_back();
@@ -145,10 +150,10 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
       T.Rec(self).Addr = &C.SelfCopies[depth];
     }
   }
-  C.Stack.Push(C.N);
-  C.Stack.Push(s);
-  C.Stack.Push(ResultId);
-  C.RoutineStack.Push(s);
+  C.Stack.PushReserved(C.N);
+  C.Stack.PushReserved(s);
+  C.Stack.PushReserved(ResultId);
+  C.RoutineStack.PushReserved(s);
   C.N = entry;
 }
 
@@ -236,13 +241,19 @@ static void HandleCallFast(TZELCode& C) {
   // on; an object there means a method, whose callee depends on its class.
   const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
   if (running > 0 && T.Level(running) == T.Level(I.Arg1) && T.Level(running) > 0) {
-    const Variant* selfSlot = Dereference(T.ValueSlot(TZELSymbolTable::SelfId(running)));
+    Variant* selfSlot = Dereference(T.ValueSlot(TZELSymbolTable::SelfId(running)));
     if (IsObjectValue(*selfSlot)) {
       C.Item(C.N).Op = OP_CALL;
       return HandleCall(C);
     }
-    Variant self = *selfSlot;
-    return CallRoutineById(C, s, I.Arg2, true, I.Res, &self);
+    // The running routine's Self slot stays where it is while the call is
+    // made (a frame of the same routine takes fresh slots), so it is read in
+    // place; the callee's Self is its own copy.
+    if (selfSlot == &Undefined) {
+      Variant self;
+      return CallRoutineById(C, s, I.Arg2, true, I.Res, &self);
+    }
+    return CallRoutineById(C, s, I.Arg2, true, I.Res, selfSlot);
   }
   const Integer owner = T.Level(s);
   CallRoutineById(C, s, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);

@@ -125,6 +125,12 @@ inline Integer PastLineMark(const TZELCode& C, Integer K) {
 // The last statement of a loop's body (its step, most often) is followed by the
 // jump back: a GO that stays inside the innermost try statement is taken here.
 inline void AdvanceOrLoop(TZELCode& C) {
+  // Most often the next instruction is neither: one look at it.
+  const TZelOpcode next = C.Item(C.N + 1).Op;
+  if (next != OP_SEPARATOR && next != OP_GO) {
+    ++C.N;
+    return;
+  }
   const TZelInstruction* J = NextFused(C);
   if (J && J->Op == OP_SEPARATOR) {
     C.N = PastLineMark(C, C.N + 1);

@@ -321,9 +321,16 @@ void HandleRet(TZELCode& C) {
     C.PendingExits.pop_back();
   Variant result;
   if (r > 0) {
-    if ((S.MiscByte(s) & 0xFF) != 2 || C.ReturnFlag)
-      result = *Dereference(S.ValueSlot(TZELSymbolTable::ResultId(s)));
-    else
+    if ((S.MiscByte(s) & 0xFF) != 2 || C.ReturnFlag) {
+      // Result's own slot in the frame being released is moved from (the
+      // release would clear it); anything it refers to is copied.
+      Variant* slot = S.ValueSlot(TZELSymbolTable::ResultId(s));
+      Variant* value = Dereference(slot);
+      if (value == slot && S.InTopFrame(s, slot))
+        result = std::move(*slot);
+      else
+        result = *value;
+    } else
       S.GetValue(TZELSymbolTable::SelfId(s), result);
   }
   S.ReleaseFrame(s);

@@ -92,6 +92,24 @@ TEST(ScripterOperations, CallStackOfAFailedRun) {
   EXPECT_EQ(f.S.CallStack().Records(0).LineNumber, 3);
 }
 
+// A call whose arguments fail to bind (the value bound before the failing var
+// parameter included) leaves nothing of itself: the snapshot shows the calls
+// that were running, with their own arguments.
+TEST(ScripterOperations, CallStackAfterACallWhoseBindingFailed) {
+  TScripterFixture f;
+  EXPECT_EQ(StringToUtf8(f.Run(u"program P;\r\n"
+                               u"procedure W(var r: Integer; a: Integer); begin end;\r\n"
+                               u"procedure Outer(n: Integer);\r\n"
+                               u"begin W(5, n); end;\r\n"
+                               u"begin Outer(7); end.")),
+            "error: Incorrect usage of reference parameter r of method W @4");
+  ASSERT_EQ(f.S.CallStack().Count(), 1);
+  EXPECT_EQ(f.S.CallStack().Records(0).ProcName, u"Outer");
+  ASSERT_EQ(f.S.CallStack().Records(0).Parameters.size(), 1u);
+  EXPECT_EQ(f.S.CallStack().Records(0).Parameters[0], u"7");
+  EXPECT_EQ(f.S.CallStack().Records(0).LineNumber, 4);
+}
+
 // Records what the scripter's published events report.
 class TEventLog : public TObject {
   ZEL_DECLARE_CLASS(TEventLog, TObject)
