@@ -386,11 +386,20 @@ void VariantToNativeArg(TZelScripter* Scripter, const Variant& Source, Integer T
       A.P = CheckedPointer(v);
       A.I = 0;
       return;
-    case typeRECORD:
-      // A record travels as its bytes: a variant array of bytes.
+    case typeRECORD: {
+      // A record travels as its bytes: those of a record object of a registered
+      // record type (a GUID's text or an interface type for a TGUID), else a
+      // variant array of bytes.
       A.Bytes.clear();
+      TZELClassDefinition* rec = GlobalDefinitions && !TypeName.empty() ? GlobalDefinitions->FindClass(TypeName) : nullptr;
+      if (Scripter && rec && rec->ClassKind == 2 && rec->RecordSize >= 0) {
+        A.Bytes.assign(size_t(rec->RecordSize), 0);
+        HostRecordBytes(*Scripter, *rec, v, A.Bytes.data());
+        return;
+      }
       for (const Variant& e : zel_native_detail::VariantElements(v)) A.Bytes.push_back(Byte(VarToInt(e)));
       return;
+    }
     default:
       RaiseScriptFailure(errTypeMismatch);
   }
@@ -455,6 +464,18 @@ void NativeArgToVariant(TZelScripter* Scripter, const TZELNativeArg& A, Variant&
       }
       return;
     case typeRECORD: {
+      // The bytes of a registered record type make a record object: the one
+      // the destination holds (a var argument keeps its object), else a new one.
+      TZELClassDefinition* rec =
+          GlobalDefinitions && A.TypeName && !A.TypeName->empty() ? GlobalDefinitions->FindClass(*A.TypeName) : nullptr;
+      if (Scripter && rec && rec->ClassKind == 2 && rec->RecordSize == Integer(A.Bytes.size())) {
+        if (HostRecordOfValue(*Scripter, Dest) == rec) {
+          if (!A.Bytes.empty()) std::memcpy(ValueToObject(Dest)->Data, A.Bytes.data(), A.Bytes.size());
+        } else {
+          Dest = NewHostRecord(*Scripter, *rec, A.Bytes.data())->ToValue();
+        }
+        return;
+      }
       std::vector<Variant> bytes;
       for (Byte b : A.Bytes) bytes.push_back(Variant(Integer(b)));
       Dest = VarArrayOf(bytes.data(), Integer(bytes.size()));

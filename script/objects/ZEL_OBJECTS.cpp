@@ -1,6 +1,7 @@
 #include "script/objects/ZEL_OBJECTS.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "script/core/BASE_SCRIPTER.h"
 
@@ -30,6 +31,25 @@ TZELScriptObject::TZELScriptObject(TZELScriptObjectList* AHeap, TZELClassRec* AC
 TZELScriptObject::~TZELScriptObject() {
   SetIntf(nullptr);
   if (OwnsInstance) delete Instance;
+  FreeData();
+}
+
+void TZELScriptObject::AllocateData(Integer Size) {
+  FreeData();
+  if (Size <= 0) return;
+  Data = std::calloc(size_t(Size), 1);
+  if (!Data) throw Exception(u"Out of memory");
+  DataSize = Size;
+}
+
+void TZELScriptObject::FreeData() {
+  if (Data && !ExternalData) {
+    if (DataSize > 0) std::free(Data);
+    else if (DataSize < 0) std::free(static_cast<Byte*>(Data) + DataSize);
+  }
+  Data = nullptr;
+  DataSize = 0;
+  ExternalData = false;
 }
 
 void TZELScriptObject::SetIntf(IInterface* I) {

@@ -72,6 +72,20 @@ class TZELScriptObject : public TObject {
   TZELPointerInt ThreadId = 0;
   Int64 Serial() const { return FSerial; }
 
+  // Native data: the bytes of a host record (or a host dynamic array) the
+  // object stands for. DataSize tells who owns them: above 0, the object owns a
+  // block of that many bytes at Data; below 0, it owns a block that starts
+  // -DataSize bytes before Data; 0, Data is not the object's. ExternalData: the
+  // bytes belong to the host and are never freed here.
+  void* Data = nullptr;
+  Integer DataSize = 0;
+  bool ExternalData = false;
+  // A new zero-filled block of Size bytes that the object owns (what it held
+  // before is released first).
+  void AllocateData(Integer Size);
+  // Releases Data as DataSize says (nothing for external data) and forgets it.
+  void FreeData();
+
   // An interface the object holds: one counted reference for as long as it holds
   // it (assigning another or nil releases the old one).
   IInterface* Intf() const { return FIntf; }
