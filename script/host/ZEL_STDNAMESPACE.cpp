@@ -333,8 +333,11 @@ bool CallRootMethod(TZelScripter& S, TZELCode& C, TZELScriptObject* O, const Str
       r = Variant(rec ? S.ClassObjectValue(rec) : Variant());
       break;
   }
-  S.SymbolTable()->SetKind(ResultId, KindVAR);
-  *S.SymbolTable()->OwnSlot(ResultId) = r;
+  // A call made as a statement keeps no result.
+  if (ResultId > 0) {
+    S.SymbolTable()->SetKind(ResultId, KindVAR);
+    *S.SymbolTable()->OwnSlot(ResultId) = r;
+  }
   ++C.N;
   return true;
 }

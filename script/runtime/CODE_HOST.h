@@ -31,10 +31,11 @@ void InvokeHostMethod(TZELCode& C, TZELMethodDefinition& Def, const Variant& Sel
 // An assignment is about to overwrite Slot (which holds an object) with New: an
 // interface the slot's variable held is released (ZEL_INTERFACES.h).
 void ReleaseOverwrittenValue(TZELCode& C, Variant& Slot, const Variant& New);
-// An assignment of Source, which is no object, to a variable whose Slot holds a
-// host record: Source's bytes go into the record (a GUID's text into a TGUID);
-// a value that gives none raises. False, nothing done, when Slot holds no host
-// record.
+// An assignment of Source to a variable whose Slot holds a host record, when
+// Source is no object or an interface type: Source's bytes go into the record
+// (a GUID's text or an interface type's id into a TGUID); a value that gives
+// none raises. False, nothing done, when Slot holds no host record or Source
+// is another object.
 bool AssignToHostRecord(TZELCode& C, Variant& Slot, const Variant& Source);
 
 // Host instances made and freed by scripts: OnDelphiInstanceCreate with every
