@@ -801,9 +801,25 @@ TZELClassDefinition* HostRecordDefinition(const TZELClassRec* C) {
   return d && d->ClassKind == 2 && d->RecordSize >= 0 ? d : nullptr;
 }
 
+namespace {
+
+// Whether O's bytes can be read: O is alive and, for a view, so is each record
+// it lies in.
+bool RecordDataAlive(TZelScripter& S, const TZELScriptObject* O) {
+  for (Integer depth = 0; O && depth < 1000; ++depth) {
+    if (!O->Data || !S.ScriptObjects().IsAlive(O)) return false;
+    if (!O->DataOwner) return true;
+    if (!S.ScriptObjects().IsAlive(O->DataOwner) || O->DataOwner->Serial() != O->DataOwnerSerial) return false;
+    O = O->DataOwner;
+  }
+  return false;
+}
+
+}  // namespace
+
 TZELClassDefinition* HostRecordOfValue(TZelScripter& S, const Variant& V) {
   TZELScriptObject* o = ValueToObject(V);
-  if (!o || !o->Data || !S.ScriptObjects().IsAlive(o)) return nullptr;
+  if (!o || !RecordDataAlive(S, o)) return nullptr;
   return HostRecordDefinition(o->ClassRec);
 }
 
@@ -815,14 +831,23 @@ bool InitHostRecord(TZELScriptObject& O) {
   return true;
 }
 
-TZELScriptObject* NewHostRecord(TZelScripter& S, TZELClassDefinition& Def, const void* Bytes) {
+namespace {
+
+// A new collectable object of the record class of Def, without data.
+TZELScriptObject* NewRecordObject(TZelScripter& S, TZELClassDefinition& Def) {
   TZELClassRec* rec = S.ClassRecOf(-Def.Index);
   if (!rec && Def.List == GlobalDefinitions) {
     Def.Import(S);
     rec = S.ClassRecOf(-Def.Index);
   }
   if (!rec || !HostRecordDefinition(rec)) RaiseScriptFailure(errClassNotFound, {Def.Name});
-  TZELScriptObject* o = S.ScriptObjects().NewObject(rec, 1);
+  return S.ScriptObjects().NewObject(rec, 1);
+}
+
+}  // namespace
+
+TZELScriptObject* NewHostRecord(TZelScripter& S, TZELClassDefinition& Def, const void* Bytes) {
+  TZELScriptObject* o = NewRecordObject(S, Def);
   InitHostRecord(*o);
   if (Bytes && Def.RecordSize > 0) std::memcpy(o->Data, Bytes, size_t(Def.RecordSize));
   return o;
@@ -834,7 +859,11 @@ TZELRecordFieldDefinition* FieldOf(TZelScripter& S, TZELScriptObject& O, Integer
   if (!O.Data) return nullptr;
   TZELClassDefinition* d = HostRecordDefinition(O.ClassRec);
   if (!d || !d->List || NameId <= 0 || NameId >= S.Names()->Count()) return nullptr;
-  return static_cast<TZELRecordFieldDefinition*>(d->List->FindDefinition(S.Names()->Strings(NameId), dkRecordField, d));
+  auto* f =
+      static_cast<TZELRecordFieldDefinition*>(d->List->FindDefinition(S.Names()->Strings(NameId), dkRecordField, d));
+  // The record a view lies in has been freed: its bytes are gone.
+  if (f && !RecordDataAlive(S, &O)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  return f;
 }
 
 bool IsGuidRecord(const TZELClassDefinition& Def) { return Def.RecordSize == 16 && SameText(Def.Name, u"TGUID"); }
@@ -844,7 +873,18 @@ bool IsGuidRecord(const TZELClassDefinition& Def) { return Def.RecordSize == 16 
 bool ReadHostRecordField(TZelScripter& S, TZELScriptObject& O, Integer NameId, Variant& V) {
   TZELRecordFieldDefinition* f = FieldOf(S, O, NameId);
   if (!f) return false;
-  f->ReadFrom(S, O.Data, V);
+  if (f->FieldTypeId != typeRECORD) {
+    f->ReadFrom(S, O.Data, V);
+    return true;
+  }
+  // A record inside the record is a view of its bytes, so that writes through
+  // it (R.Inner.X := 1, with R.Inner do ...) reach R; assigning it copies.
+  TZELScriptObject* view = NewRecordObject(S, *FieldRecordType(*f));
+  view->Data = static_cast<Byte*>(O.Data) + f->Offset;
+  view->ExternalData = true;
+  view->DataOwner = &O;
+  view->DataOwnerSerial = O.Serial();
+  V = view->ToValue();
   return true;
 }
 

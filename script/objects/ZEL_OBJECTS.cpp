@@ -50,6 +50,8 @@ void TZELScriptObject::FreeData() {
   Data = nullptr;
   DataSize = 0;
   ExternalData = false;
+  DataOwner = nullptr;
+  DataOwnerSerial = 0;
 }
 
 void TZELScriptObject::SetIntf(IInterface* I) {
@@ -156,6 +158,7 @@ void TZELScriptObjectList::FreeObject(TZELScriptObject* O) {
 
 void TZELScriptObjectList::Mark(const Variant& V, std::unordered_set<const TZELScriptObject*>& Seen) const {
   std::vector<const Variant*> work{&V};
+  std::deque<Variant> owners;  // the records that views point into
   while (!work.empty()) {
     const Variant* v = Dereference(work.back());
     work.pop_back();
@@ -163,6 +166,7 @@ void TZELScriptObjectList::Mark(const Variant& V, std::unordered_set<const TZELS
       auto* o = static_cast<TZELScriptObject*>(v->VPointer);
       if (!IsAlive(o) || !Seen.insert(o).second) continue;
       for (Integer i = 0; i < o->PropertyCount(); ++i) work.push_back(&o->PropertyValue(i));
+      if (o->DataOwner) work.push_back(&owners.emplace_back(o->DataOwner->ToValue()));
       if (auto* held = dynamic_cast<const TZELValueContainer*>(o->Instance)) held->CollectValues(work);
       if (auto* d = dynamic_cast<const TZELDelegate*>(o->Instance)) work.push_back(&d->Self);
     } else if (IsArrayValue(*v) && (v->VType & varTypeMask) == varVariant) {

@@ -80,6 +80,11 @@ class TZELScriptObject : public TObject {
   void* Data = nullptr;
   Integer DataSize = 0;
   bool ExternalData = false;
+  // A record field of record type is a view: its Data lies inside the bytes of
+  // the record object DataOwner (of that serial), which must still be alive for
+  // them to be read; the collection keeps the owner while the view is held.
+  TZELScriptObject* DataOwner = nullptr;
+  Int64 DataOwnerSerial = 0;
   // A new zero-filled block of Size bytes that the object owns (what it held
   // before is released first).
   void AllocateData(Integer Size);

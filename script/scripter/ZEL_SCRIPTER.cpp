@@ -1577,7 +1577,7 @@ TZELScriptObject* TZelScripter::CopyRecordObject(TZELScriptObject* O, Integer De
   if (Depth > 256) RaiseScriptFailure(errStackOverflow);
   TZELScriptObject* c = FHeap.NewObject(O->ClassRec, 1);
   // A host record's value is its bytes.
-  if (TZELClassDefinition* d = O->Data ? HostRecordDefinition(O->ClassRec) : nullptr; d && InitHostRecord(*c))
+  if (TZELClassDefinition* d = O->Data ? HostRecordOfValue(*this, O->ToValue()) : nullptr; d && InitHostRecord(*c))
     std::memcpy(c->Data, O->Data, size_t(d->RecordSize));
   // A static array (the compiler's record "__<id>") is a value: its elements
   // are copied, where a dynamic array field stays shared.

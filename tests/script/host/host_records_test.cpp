@@ -38,12 +38,34 @@ void TakeGuid(const TGUID& G) {
   GLastGuid = G;
   ++GTaken;
 }
-TGUID MakeGuid(Integer N) { return TGUID{std::uint32_t(N), 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}}; }
-void BumpGuid(TGUID& G) { ++G.D1; }
+TGUID MakeGuid(Integer N) {
+  return TGUID{std::uint32_t(N), 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+}
+void BumpGuid(TGUID& G) {
+  ++G.D1;
+}
+// Two registered record types, one inside the other.
+struct TTestInner {
+  std::int32_t A;
+  std::uint16_t B, Pad;
+};
+struct TTestOuter {
+  std::int32_t N;
+  TTestInner Inner;
+  std::uint8_t M, Pad[3];
+};
+static_assert(sizeof(TTestOuter) == 16);
+Integer OuterSum(const TTestOuter& O) {
+  return O.N + O.Inner.A + O.Inner.B + O.M;
+}
 TProbe* GProbe = nullptr;
 TComponent* GPlain = nullptr;
-TComponent* GetProbe() { return GProbe; }
-TComponent* GetPlain() { return GPlain; }
+TComponent* GetProbe() {
+  return GProbe;
+}
+TComponent* GetPlain() {
+  return GPlain;
+}
 
 void RegisterOnce() {
   static bool done = false;
@@ -54,6 +76,14 @@ void RegisterOnce() {
   RegisterInterfaceMethod(probe, u"function Answer: Integer;", HostMethod(&IProbe::Answer));
   RegisterInterfaceType<IOther>(DeclareInterfaceType<IOther>(u"IOther", IID_IOther));
   RegisterClassType(TProbe::StaticClass(), -1);
+  TZELClassDefinition* inner = GlobalDefinitions->AddRecordType(u"TTestInner", sizeof(TTestInner), nullptr);
+  GlobalDefinitions->AddRecordField(inner, u"A", 0, u"Integer");
+  GlobalDefinitions->AddRecordField(inner, u"B", 4, u"Word");
+  TZELClassDefinition* outer = GlobalDefinitions->AddRecordType(u"TTestOuter", sizeof(TTestOuter), nullptr);
+  GlobalDefinitions->AddRecordField(outer, u"N", 0, u"Integer");
+  GlobalDefinitions->AddRecordField(outer, u"Inner", 4, u"TTestInner");
+  GlobalDefinitions->AddRecordField(outer, u"M", 12, u"Byte");
+  RegisterRoutine(u"function OuterSum(const O: TTestOuter): Integer;", HostRoutine(&OuterSum), -1);
   RegisterRoutine(u"procedure TakeGuid(const G: TGUID);", HostRoutine(&TakeGuid), -1);
   RegisterRoutine(u"function MakeGuid(N: Integer): TGUID;", HostRoutine(&MakeGuid), -1);
   RegisterRoutine(u"procedure BumpGuid(var G: TGUID);", HostRoutine(&BumpGuid), -1);
@@ -97,11 +127,13 @@ TEST(HostRecords, FieldsHoldTheRecordsBytes) {
        " print(G.D47); end.",
        "0\n0\n4294967295\n65535\n4464\n1\n0\n255\n"},
       // A text GUID fills the fields; digits of either case.
-      {"var G: TGUID; begin G := '{0A0B0C0D-1E1F-2021-C0aa-0000000000Fe}'; print(G.D1); print(G.D2); print(G.D3);"
+      {"var G: TGUID; begin G := '{0A0B0C0D-1E1F-2021-C0aa-0000000000Fe}'; print(G.D1); print(G.D2); "
+       "print(G.D3);"
        " print(G.D40); print(G.D41); print(G.D47); end.",
        "168496141\n7711\n8225\n192\n170\n254\n"},
       // TCLSID is TGUID; with opens the record itself; an interface type gives its id.
-      {"var C: TCLSID; begin with C do begin D1 := 5; D2 := 6; end; print(C.D1 + C.D2); C := IProbe; print(C.D1);"
+      {"var C: TCLSID; begin with C do begin D1 := 5; D2 := 6; end; print(C.D1 + C.D2); C := IProbe; "
+       "print(C.D1);"
        " end.",
        "11\n1369571329\n"},
       // Records are values: assignment copies, also nested in a script record,
@@ -112,12 +144,34 @@ TEST(HostRecords, FieldsHoldTheRecordsBytes) {
        "4\n5\n"},
       {"procedure P; var G: TGUID; begin print(G.D2); G.D2 := 3; end; begin P; P; end.", "0\n0\n"},
       // A field of a class, an element of a static array, a var parameter.
-      {"type T = class G: TGUID; end; var o: T; begin o := T.Create; o.G.D1 := 3; print(o.G.D1); end.", "3\n"},
+      {"type T = class G: TGUID; end; var o: T; begin o := T.Create; o.G.D1 := 3; print(o.G.D1); end.",
+       "3\n"},
       {"var A: array[1..2] of TGUID; begin A[1].D1 := 3; print(A[1].D1 + A[2].D1); end.", "3\n"},
-      {"procedure P(var G: TGUID); begin G.D1 := 99; end; var G: TGUID; begin P(G); print(G.D1); end.", "99\n"},
+      {"procedure P(var G: TGUID); begin G.D1 := 99; end; var G: TGUID; begin P(G); print(G.D1); end.",
+       "99\n"},
       {"function F: TGUID; begin Result := '{00000003-0002-0003-0405-060708090a0b}'; end;\n"
        "var G: TGUID; begin G := F; print(G.D1); print(G.D47); end.",
        "3\n11\n"},
+  });
+}
+
+TEST(HostRecords, RecordsInsideRecords) {
+  RunCases({
+      // The inner record is the outer one's bytes: writes through it reach them.
+      {"var O: TTestOuter; begin O.N := 1; O.Inner.A := 5; O.Inner.B := 7; O.M := 2; print(O.Inner.A); "
+       "print(OuterSum(O));"
+       " with O.Inner do A := 30; print(O.Inner.A); end.",
+       "5\n15\n30\n"},
+      // Assigning the inner record copies it either way.
+      {"var O: TTestOuter; I: TTestInner; begin O.Inner.A := 5; I := O.Inner; I.A := 9; print(O.Inner.A); "
+       "O.Inner := I;"
+       " I.A := 11; print(O.Inner.A); end.",
+       "5\n9\n"},
+      // A function result taken from a local's inner record outlives the local.
+      {"function F: TTestInner; var O: TTestOuter; begin O.Inner.A := 4; Result := O.Inner; end;\n"
+       "var I: TTestInner; begin I := F; print(I.A); print(F.A); end.",
+       "4\n4\n"},
+      {"var O: TTestOuter; begin O.Inner := 3; end.", "error: Incompatible types @1"},
   });
 }
 
@@ -144,7 +198,8 @@ TEST(HostRecords, HostRoutinesTakeAndGiveRecords) {
   } cases[] = {
       {"var G: TGUID; begin G.D1 := 7; G.D40 := 9; G.D47 := 1; TakeGuid(G); end.", "",
        "{00000007-0000-0000-0900-000000000001}"},
-      {"begin TakeGuid('{00000001-0002-0003-0405-060708090A0B}'); end.", "", "{00000001-0002-0003-0405-060708090a0b}"},
+      {"begin TakeGuid('{00000001-0002-0003-0405-060708090A0B}'); end.", "",
+       "{00000001-0002-0003-0405-060708090a0b}"},
       {"begin TakeGuid(IProbe); end.", "", "{51a20001-2222-4333-8444-555566667701}"},
       {"procedure P(const G: TGUID); begin TakeGuid(G); end; var G: TGUID; begin G.D3 := 1; P(G); end.", "",
        "{00000000-0000-0001-0000-000000000000}"},
@@ -171,11 +226,14 @@ TEST(HostRecords, GetInterfaceAsksTheHostInstance) {
       {"var I: IProbe; begin print(GetProbe.GetInterface('{51A20001-2222-4333-8444-555566667701}', I));"
        " print(I.Answer); end.",
        "True\n42\n"},
-      {"var I: IProbe; G: TGUID; begin G := IProbe; print(GetProbe.GetInterface(G, I)); print(I.Answer); end.",
+      {"var I: IProbe; G: TGUID; begin G := IProbe; print(GetProbe.GetInterface(G, I)); print(I.Answer); "
+       "end.",
        "True\n42\n"},
-      {"var U: IUnknown; begin print(GetProbe.GetInterface(IUnknown, U)); print(U = nil); end.", "True\nFalse\n"},
+      {"var U: IUnknown; begin print(GetProbe.GetInterface(IUnknown, U)); print(U = nil); end.",
+       "True\nFalse\n"},
       // Not supported: false, and the variable is nil (also when it held one).
-      {"var I: IProbe; O: IOther; begin GetProbe.GetInterface(IProbe, I); print(GetProbe.GetInterface(IOther, O));"
+      {"var I: IProbe; O: IOther; begin GetProbe.GetInterface(IProbe, I); "
+       "print(GetProbe.GetInterface(IOther, O));"
        " print(O = nil); print(GetPlain.GetInterface(IProbe, I)); print(I = nil); end.",
        "False\nTrue\nFalse\nTrue\n"},
       {"type T = class end; var I: IProbe; o: T;\n"
@@ -183,7 +241,8 @@ TEST(HostRecords, GetInterfaceAsksTheHostInstance) {
        "False\nTrue\n"},
       {"var I: IProbe; begin GetProbe.GetInterface('{51A2}', I); end.", "error: Invalid GUID \"{51A2}\" @1"},
       // Root methods called as statements keep no result.
-      {"type T = class end; var o: T; begin o := T.Create; o.InheritsFrom(T); o.ClassType; print(1); o.Free; end.",
+      {"type T = class end; var o: T; begin o := T.Create; o.InheritsFrom(T); o.ClassType; print(1); o.Free; "
+       "end.",
        "1\n"},
   };
   for (const auto& c : cases) {
@@ -204,10 +263,14 @@ TEST(HostRecords, RecordDefinitions) {
   const struct {
     const Char* Name;
     Integer Offset, TypeId;
-  } fields[] = {{u"D1", 0, typeCARDINAL}, {u"D2", 4, typeWORD}, {u"D3", 6, typeWORD}, {u"D40", 8, typeBYTE},
+  } fields[] = {{u"D1", 0, typeCARDINAL},
+                {u"D2", 4, typeWORD},
+                {u"D3", 6, typeWORD},
+                {u"D40", 8, typeBYTE},
                 {u"D47", 15, typeBYTE}};
   for (const auto& f : fields) {
-    auto* d = dynamic_cast<TZELRecordFieldDefinition*>(GlobalDefinitions->FindDefinition(f.Name, dkRecordField, guid));
+    auto* d = dynamic_cast<TZELRecordFieldDefinition*>(
+        GlobalDefinitions->FindDefinition(f.Name, dkRecordField, guid));
     ASSERT_NE(d, nullptr) << StringToUtf8(f.Name);
     EXPECT_EQ(d->Offset, f.Offset);
     EXPECT_EQ(d->FieldTypeId, f.TypeId);
@@ -224,9 +287,14 @@ TEST(HostRecords, RecordDefinitions) {
   EXPECT_EQ(L.AddRecordField(outer, u"In", 4, u"TInner")->FieldTypeId, typeRECORD);
   EXPECT_EQ(L.AddRecordField(inner, u"M", 7, u"TMode")->FieldTypeId, typeENUM);
   const Integer before = L.Count();
-  for (auto bad : {std::pair<Integer, const Char*>{9, u"Integer"}, {-1, u"Byte"}, {0, u"string"}, {0, u"Variant"},
-                   {0, u"TNoSuchType"}, {5, u"TInner"}})
-    EXPECT_THROW(L.AddRecordField(outer, u"X", bad.first, bad.second), TZELScriptFailure) << StringToUtf8(bad.second);
+  for (auto bad : {std::pair<Integer, const Char*>{9, u"Integer"},
+                   {-1, u"Byte"},
+                   {0, u"string"},
+                   {0, u"Variant"},
+                   {0, u"TNoSuchType"},
+                   {5, u"TInner"}})
+    EXPECT_THROW(L.AddRecordField(outer, u"X", bad.first, bad.second), TZELScriptFailure)
+        << StringToUtf8(bad.second);
   EXPECT_THROW(L.AddRecordField(L.AddNamespace(u"NS", nullptr), u"X", 0, u"Byte"), TZELScriptFailure);
   EXPECT_EQ(L.Count(), before + 1);  // the namespace only
 }
