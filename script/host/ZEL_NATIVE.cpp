@@ -758,13 +758,30 @@ bool BindToDll(TZELMethodDefinition& Def, TZelScripter& Scripter, Integer SubId,
   Def.ParamNames.assign(count, String());
   Def.ParamByRef.assign(count, false);
   Def.ParamRecordSizes.assign(count, -1);
+  // A registered record type travels as its bytes (RecordOrType).
+  auto recordOf = [&](Integer Id, size_t K) {
+    if (!GlobalDefinitions) return;
+    // A host type is named by the declaration (the script has no symbol for it).
+    const Integer t = T.TypeOf(Id), nameId = T.TypeNameId(Id);
+    TZELClassDefinition* c = nullptr;
+    if (nameId > 0 && nameId < T.Names()->Count())
+      c = GlobalDefinitions->FindClass(T.Names()->Strings(nameId));
+    else if (t < 0 && -t < GlobalDefinitions->Count())
+      c = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-t));
+    if (!c || c->ClassKind != 2 || c->RecordSize < 0) return;
+    Def.ParamTypes[K] = typeCLASS;
+    Def.ParamTypeNames[K] = c->Name;
+    Def.ParamRecordSizes[K] = c->RecordSize;
+  };
   for (Integer i = 1; i <= n; ++i) {
     const Integer p = TZELSymbolTable::ParamId(SubId, i);
     Def.ParamTypes[size_t(i - 1)] = typeOf(p);
     Def.ParamByRef[size_t(i - 1)] = T.Misc(p) == 1;
+    recordOf(p, size_t(i - 1));
   }
   Def.ParamTypes[size_t(n)] = typeOf(TZELSymbolTable::ResultId(SubId));
   Def.ParamByRef[size_t(n)] = true;
+  recordOf(TZELSymbolTable::ResultId(SubId), size_t(n));
   Def.CallConv = T.CallConv(SubId);
   Def.Flags = dfStatic;
   Def.Address = address;
