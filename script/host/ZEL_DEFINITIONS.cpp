@@ -807,7 +807,7 @@ namespace {
 // it lies in.
 bool RecordDataAlive(TZelScripter& S, const TZELScriptObject* O) {
   for (Integer depth = 0; O && depth < 1000; ++depth) {
-    if (!O->Data || !S.ScriptObjects().IsAlive(O)) return false;
+    if (!S.ScriptObjects().IsAlive(O) || !O->Data) return false;
     if (!O->DataOwner) return true;
     if (!S.ScriptObjects().IsAlive(O->DataOwner) || O->DataOwner->Serial() != O->DataOwnerSerial) return false;
     O = O->DataOwner;
@@ -898,7 +898,8 @@ bool WriteHostRecordField(TZelScripter& S, TZELScriptObject& O, Integer NameId, 
 void HostRecordBytes(TZelScripter& S, const TZELClassDefinition& Def, const Variant& V, void* Dest) {
   const Variant& v = *Dereference(&V);
   const size_t size = size_t(std::max<Integer>(Def.RecordSize, 0));
-  if (TZELClassDefinition* d = HostRecordOfValue(S, v); d && (d == &Def || SameText(d->Name, Def.Name))) {
+  if (TZELClassDefinition* d = HostRecordOfValue(S, v);
+      d && (d == &Def || (SameText(d->Name, Def.Name) && d->RecordSize == Def.RecordSize))) {
     if (size) std::memmove(Dest, ValueToObject(v)->Data, size);
     return;
   }

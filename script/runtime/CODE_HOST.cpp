@@ -83,7 +83,9 @@ bool AssignToHostRecord(TZELCode& C, Variant& Slot, const Variant& Source) {
   if (!d) return false;
   // Objects are assigned as they are (a record is copied before), except an
   // interface type, which gives its id.
-  if (TZELScriptObject* o = ValueToObject(Source); o && !(o->IsClassObject && IsInterfaceObject(o))) return false;
+  if (TZELScriptObject* o = ValueToObject(Source);
+      o && !(S->ScriptObjects().IsAlive(o) && o->IsClassObject && IsInterfaceObject(o)))
+    return false;
   HostRecordBytes(*S, *d, Source, ValueToObject(Slot)->Data);
   return true;
 }

@@ -827,6 +827,8 @@ TZELMemberRec* TZelScripter::FindMemberUncached(TZELClassRec* C, Integer NameId,
 
 TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
   TZELScriptObject* o = FHeap.NewObject(C, 1);
+  // A registered record type's value holds its bytes, zeros at first.
+  if (InitHostRecord(*o)) return o;
   // A script class that descends from a host class stands for a host instance
   // of that class, which it owns.
   if (TClass host = HostClassOf(C)) {

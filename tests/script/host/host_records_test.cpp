@@ -229,6 +229,11 @@ TEST(HostRecords, GetInterfaceAsksTheHostInstance) {
       {"var I: IProbe; G: TGUID; begin G := IProbe; print(GetProbe.GetInterface(G, I)); print(I.Answer); "
        "end.",
        "True\n42\n"},
+      // QueryInterface takes a TGUID too.
+      {"var U: IUnknown; I: IProbe; G: TGUID;\n"
+       "begin GetProbe.GetInterface(IUnknown, U); G := IProbe; print(U.QueryInterface(G, I) = S_OK); print(I.Answer);"
+       " end.",
+       "True\n42\n"},
       {"var U: IUnknown; begin print(GetProbe.GetInterface(IUnknown, U)); print(U = nil); end.",
        "True\nFalse\n"},
       // Not supported: false, and the variable is nil (also when it held one).
