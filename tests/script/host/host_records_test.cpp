@@ -131,6 +131,12 @@ TEST(HostRecords, FieldsHoldTheRecordsBytes) {
        "print(G.D3);"
        " print(G.D40); print(G.D41); print(G.D47); end.",
        "168496141\n7711\n8225\n192\n170\n254\n"},
+      // Initialized variables and typed constants, global and local.
+      {"var G: TGUID = '{00000003-0002-0003-0405-060708090a0b}';\n"
+       "const K: TGUID = '{00000004-0002-0003-0405-060708090a0b}';\n"
+       "procedure P; const L: TGUID = '{00000005-0002-0003-0405-060708090a0b}'; begin print(L.D1); end;\n"
+       "begin print(G.D1); print(K.D1); P; end.",
+       "3\n4\n5\n"},
       // TCLSID is TGUID; with opens the record itself; an interface type gives its id.
       {"var C: TCLSID; begin with C do begin D1 := 5; D2 := 6; end; print(C.D1 + C.D2); C := IProbe; "
        "print(C.D1);"
