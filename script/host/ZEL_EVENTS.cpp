@@ -23,9 +23,24 @@ bool IsBooleanEnum(PTypeInfo T) {
   return base && SameText(base->Name, u"Boolean");
 }
 
+// The registered record type of an event parameter's record type (same name
+// and size), nullptr for none.
+TZELClassDefinition* RecordTypeOf(PTypeInfo T) {
+  TZELClassDefinition* d = T && GlobalDefinitions ? GlobalDefinitions->FindClass(T->Name) : nullptr;
+  PTypeData td = T ? GetTypeData(T) : nullptr;
+  if (!d || d->ClassKind != 2 || d->RecordSize < 0 || (td && td->RecSize != size_t(d->RecordSize))) return nullptr;
+  return d;
+}
+
 // The argument as the script sees it.
 Variant ArgToValue(TZelScripter& S, const TEventArg& A) {
   switch (A.Kind) {
+    case tkRecord: {
+      // A record object of its own with the host's bytes (a var parameter's
+      // changes are written back after the routine).
+      TZELClassDefinition* d = RecordTypeOf(A.Type);
+      return d && A.Ptr ? NewHostRecord(S, *d, A.Ptr)->ToValue() : Variant();
+    }
     case tkClass: {
       TObject* o = GetObjectArg(A);
       TZELScriptObject* w = o ? S.WrapHostObject(o) : nullptr;
@@ -76,9 +91,12 @@ Int64 SetBitsOf(PTypeInfo SetType, const Variant& V) {
 
 // Writes the script's value back into the host's variable, whole, by the
 // variable's own type.
-void ValueToArg(const Variant& V0, const TEventArg& A) {
+void ValueToArg(TZelScripter& S, const Variant& V0, const TEventArg& A) {
   const Variant& V = *Dereference(&V0);
   switch (A.Kind) {
+    case tkRecord:
+      if (TZELClassDefinition* d = RecordTypeOf(A.Type); d && A.Ptr) HostRecordBytes(S, *d, V, A.Ptr);
+      return;
     case tkClass: {
       TZELScriptObject* o = ValueToObject(V);
       *static_cast<TObject**>(A.Ptr) = o ? o->Instance : nullptr;
@@ -161,8 +179,8 @@ void EventEntry(const TMethodCode* Code, void* Data, TEventArg* Args, int ArgCou
   RunScriptRoutine(S, sub, H->SelfValue, result, addrs.data(), n);
   for (Integer i = 0; i < n; ++i)
     if (H->ParamByRef[size_t(i)] && T.Misc(TZELSymbolTable::ParamId(sub, i + 1)) == 1)
-      ValueToArg(values[size_t(i)], Args[i]);
-  if (Result && result.VType != varEmpty) ValueToArg(result, *Result);
+      ValueToArg(S, values[size_t(i)], Args[i]);
+  if (Result && result.VType != varEmpty) ValueToArg(S, result, *Result);
   if (H->Mode == ZelOHM::After && H->OldHandler) InvokeMethod(H->OldHandler, Args, ArgCount, Result);
   if (S.Code()->HaltGlobal && S.FOnHalt) S.FOnHalt(&S);
 }

@@ -3,6 +3,8 @@
 // objects; the record definitions themselves.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Events.h"
+#include "script/host/ZEL_EVENTS.h"
 #include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_REGISTER.h"
 #include "tests/script/scripter/ScripterFixture.h"
@@ -31,6 +33,18 @@ class TProbe : public TComponent, public IProbe {
   Integer Answer() override { return 42; }
 };
 ZEL_IMPLEMENT_CLASS(TProbe, u"host_records_test")
+
+// A component whose event hands records to its handler.
+ZEL_EVENT_TYPE(TTestGuidEvent, u"procedure(Sender: TObject; var G: TGUID; Tag: TGUID) of object",
+               void(TObject* Sender, TGUID& G, TGUID Tag))
+class TGuidSource : public TComponent {
+  ZEL_DECLARE_CLASS(TGuidSource, TComponent)
+ public:
+  using TComponent::TComponent;
+  TTestGuidEvent OnGuid;
+  static void RegisterMembers() { Published<TGuidSource>().Event(u"OnGuid", &TGuidSource::OnGuid); }
+};
+ZEL_IMPLEMENT_CLASS(TGuidSource, u"host_records_test")
 
 TGUID GLastGuid{};
 Integer GTaken = 0;
@@ -71,6 +85,7 @@ void RegisterOnce() {
   static bool done = false;
   if (done) return;
   done = true;
+  if (!TypeInfoOf<TGUID>()) DeclareRecordType<TGUID>(u"TGUID");
   PTypeInfo probe = DeclareInterfaceType<IProbe>(u"IProbe", IID_IProbe);
   RegisterInterfaceType<IProbe>(probe);
   RegisterInterfaceMethod(probe, u"function Answer: Integer;", HostMethod(&IProbe::Answer));
@@ -179,6 +194,25 @@ TEST(HostRecords, RecordsInsideRecords) {
        "4\n4\n"},
       {"var O: TTestOuter; begin O.Inner := 3; end.", "error: Incompatible types @1"},
   });
+}
+
+TEST(HostRecords, EventParametersOfRecordType) {
+  TRecordFixture F;
+  TGuidSource source(nullptr);
+  F.Add(u"1",
+        u"procedure H(Sender: TObject; var G: TGUID; Tag: TGUID);\n"
+        u"begin print(G.D1); print(Tag.D47); G.D1 := Tag.D1 + G.D1; G.D47 := 9; Tag.D1 := 0; end;\n"
+        u"begin end.");
+  F.S.RunScript();
+  ASSERT_FALSE(F.S.IsError()) << StringToUtf8(F.S.LastErrorText());
+  BindScriptEvent(F.S, &source, u"OnGuid", u"H");
+  TGUID g{5, 0, 0, {}}, tag{100, 0, 0, {0, 0, 0, 0, 0, 0, 0, 7}};
+  source.OnGuid(&source, g, tag);
+  EXPECT_EQ(F.Out, u"5\n7\n");
+  // The var record comes back changed; the by-value one is the handler's copy.
+  EXPECT_EQ(g.D1, 105u);
+  EXPECT_EQ(g.D4[7], 9);
+  EXPECT_EQ(tag.D1, 100u);
 }
 
 TEST(HostRecords, BadValuesAreScriptErrors) {
