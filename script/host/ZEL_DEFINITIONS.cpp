@@ -879,13 +879,40 @@ bool ReadHostRecordField(TZelScripter& S, TZELScriptObject& O, Integer NameId, V
   }
   // A record inside the record is a view of its bytes, so that writes through
   // it (R.Inner.X := 1, with R.Inner do ...) reach R; assigning it copies.
-  TZELScriptObject* view = NewRecordObject(S, *FieldRecordType(*f));
-  view->Data = static_cast<Byte*>(O.Data) + f->Offset;
-  view->ExternalData = true;
-  view->DataOwner = &O;
-  view->DataOwnerSerial = O.Serial();
-  V = view->ToValue();
+  V = NewHostRecordView(S, *FieldRecordType(*f), static_cast<Byte*>(O.Data) + f->Offset, &O)->ToValue();
   return true;
+}
+
+TZELScriptObject* NewHostRecordView(TZelScripter& S, TZELClassDefinition& Def, void* Data, TZELScriptObject* Owner) {
+  if (!Data) RaiseScriptFailure(errInternalError);
+  TZELScriptObject* view = NewRecordObject(S, Def);
+  view->Data = Data;
+  view->ExternalData = true;
+  view->DataOwner = Owner;
+  view->DataOwnerSerial = Owner ? Owner->Serial() : 0;
+  return view;
+}
+
+void DetachHostRecord(TZelScripter& S, TZELScriptObject& O) {
+  TZELClassDefinition* d = HostRecordOfValue(S, O.ToValue());
+  if (!d || !O.ExternalData) return;
+  std::vector<Byte> bytes(static_cast<const Byte*>(O.Data), static_cast<const Byte*>(O.Data) + d->RecordSize);
+  O.FreeData();
+  InitHostRecord(O);
+  if (!bytes.empty()) std::memcpy(O.Data, bytes.data(), bytes.size());
+}
+
+TZELClassDefinition* DeclaredHostRecord(TZelScripter& S, Integer Id) {
+  if (!GlobalDefinitions || Id <= 0) return nullptr;
+  TZELSymbolTable& T = *S.SymbolTable();
+  // A host type is named by the declaration (the script has no symbol for it).
+  const Integer t = T.TypeOf(Id), nameId = T.TypeNameId(Id);
+  TZELClassDefinition* c = nullptr;
+  if (nameId > 0 && nameId < S.Names()->Count())
+    c = GlobalDefinitions->FindClass(S.Names()->Strings(nameId));
+  else if (t < 0 && -t < GlobalDefinitions->Count())
+    c = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-t));
+  return c && c->ClassKind == 2 && c->RecordSize >= 0 ? c : nullptr;
 }
 
 bool WriteHostRecordField(TZelScripter& S, TZELScriptObject& O, Integer NameId, const Variant& V) {

@@ -308,6 +308,14 @@ bool InitHostRecord(TZELScriptObject& O);
 // when nil). Raises "Class "%s" not found" when the scripter has no class of
 // that name.
 TZELScriptObject* NewHostRecord(TZelScripter& S, TZELClassDefinition& Def, const void* Bytes);
+// A new collectable record object of type Def over bytes it does not own: Data
+// (ExternalData; Owner, when given, is the record object they lie in).
+TZELScriptObject* NewHostRecordView(TZelScripter& S, TZELClassDefinition& Def, void* Data, TZELScriptObject* Owner);
+// A view that is to outlive the bytes it looks at takes a copy of its own.
+void DetachHostRecord(TZelScripter& S, TZELScriptObject& O);
+// The registered record type symbol Id of the scripter is declared of (a host
+// type the script names), nullptr for any other type.
+TZELClassDefinition* DeclaredHostRecord(TZelScripter& S, Integer Id);
 // Field NameId of a record object with native data: read or written through its
 // definition. False, nothing done, when O has no data or its type no such field.
 bool ReadHostRecordField(TZelScripter& S, TZELScriptObject& O, Integer NameId, Variant& V);

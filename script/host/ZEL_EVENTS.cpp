@@ -309,16 +309,30 @@ void CallScriptRoutine(TZelScripter& Scripter, Integer SubId, const Variant& Sel
   (void)IsEvent;
   std::vector<Variant> values(size_t(std::max<Integer>(ArgCount, 0)));
   std::vector<Variant*> addrs(values.size());
+  std::vector<std::pair<TZELScriptObject*, Int64>> views;  // with their serials
+  const Integer sub = RoutineOf(*Scripter.SymbolTable(), SubId);
   for (Integer i = 0; i < ArgCount; ++i) {
+    TZELClassDefinition* record = Args[i].VType == vtPointer && Args[i].VPointer && sub > 0
+                                      ? DeclaredHostRecord(Scripter, TZELSymbolTable::ParamId(sub, i + 1))
+                                      : nullptr;
     if (Args[i].VType == vtVariant && Args[i].VVariant) {
       // The parameter works on the host's own Variant.
       addrs[size_t(i)] = const_cast<Variant*>(Args[i].VVariant);
+    } else if (record) {
+      // A record parameter given by address works on the host's bytes.
+      TZELScriptObject* view = NewHostRecordView(Scripter, *record, Args[i].VPointer, nullptr);
+      views.emplace_back(view, view->Serial());
+      values[size_t(i)] = view->ToValue();
+      addrs[size_t(i)] = &values[size_t(i)];
     } else {
       values[size_t(i)] = VarRecToValue(Scripter, Args[i]);
       addrs[size_t(i)] = &values[size_t(i)];
     }
   }
   RunScriptRoutine(Scripter, SubId, SelfValue, Result, addrs.data(), ArgCount);
+  // The host's bytes are its own again: what still refers to them keeps a copy.
+  for (auto [v, serial] : views)
+    if (Scripter.ScriptObjects().IsAlive(v) && v->Serial() == serial) DetachHostRecord(Scripter, *v);
 }
 
 Variant CallScriptRoutine(TZelScripter& Scripter, const String& RoutineName, std::initializer_list<Variant> Args) {

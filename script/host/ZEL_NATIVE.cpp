@@ -760,15 +760,8 @@ bool BindToDll(TZELMethodDefinition& Def, TZelScripter& Scripter, Integer SubId,
   Def.ParamRecordSizes.assign(count, -1);
   // A registered record type travels as its bytes (RecordOrType).
   auto recordOf = [&](Integer Id, size_t K) {
-    if (!GlobalDefinitions) return;
-    // A host type is named by the declaration (the script has no symbol for it).
-    const Integer t = T.TypeOf(Id), nameId = T.TypeNameId(Id);
-    TZELClassDefinition* c = nullptr;
-    if (nameId > 0 && nameId < T.Names()->Count())
-      c = GlobalDefinitions->FindClass(T.Names()->Strings(nameId));
-    else if (t < 0 && -t < GlobalDefinitions->Count())
-      c = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-t));
-    if (!c || c->ClassKind != 2 || c->RecordSize < 0) return;
+    TZELClassDefinition* c = DeclaredHostRecord(Scripter, Id);
+    if (!c) return;
     Def.ParamTypes[K] = typeCLASS;
     Def.ParamTypeNames[K] = c->Name;
     Def.ParamRecordSizes[K] = c->RecordSize;

@@ -215,6 +215,29 @@ TEST(HostRecords, EventParametersOfRecordType) {
   EXPECT_EQ(tag.D1, 100u);
 }
 
+TEST(HostRecords, HostCallsHandRecordsByAddress) {
+  TRecordFixture F;
+  F.Add(u"1",
+        u"var Kept: TGUID;\n"
+        u"function Bump(G: TGUID; N: Integer): Integer; begin G.D1 := G.D1 + N; Kept := G; Result := G.D2; end;\n"
+        u"function KeptD1: Integer; begin Result := Kept.D1; end;\n"
+        u"begin end.");
+  F.S.RunScript();
+  ASSERT_FALSE(F.S.IsError()) << StringToUtf8(F.S.LastErrorText());
+  TGUID g{1, 7, 0, {}};
+  TVarRec args[2];
+  args[0].VType = vtPointer;
+  args[0].VPointer = &g;
+  args[1] = TVarRec(10);
+  Variant r;
+  CallScriptRoutine(F.S, FindScriptRoutine(F.S, u"Bump"), Variant(), r, false, args, 2);
+  // The routine worked on the host's bytes; what it kept is a copy of its own.
+  EXPECT_EQ(VarToInt(r), 7);
+  EXPECT_EQ(g.D1, 11u);
+  g.D1 = 500;
+  EXPECT_EQ(VarToInt(CallScriptRoutine(F.S, u"KeptD1", {})), 11);
+}
+
 TEST(HostRecords, BadValuesAreScriptErrors) {
   RunCases({
       {"var G: TGUID; begin G := '{0000'; end.", "error: Invalid GUID \"{0000\" @1"},
