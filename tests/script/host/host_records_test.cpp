@@ -120,6 +120,12 @@ struct TRecordFixture : TScripterFixture {
     GProbe = nullptr;
     GPlain = nullptr;
   }
+  // Compiles and runs module "1", which must succeed.
+  void Load(const String& Text) {
+    Add(u"1", Text);
+    S.RunScript();
+    ASSERT_FALSE(S.IsError()) << StringToUtf8(S.LastErrorText());
+  }
 };
 
 struct TScriptCase {
@@ -199,12 +205,10 @@ TEST(HostRecords, RecordsInsideRecords) {
 TEST(HostRecords, EventParametersOfRecordType) {
   TRecordFixture F;
   TGuidSource source(nullptr);
-  F.Add(u"1",
-        u"procedure H(Sender: TObject; var G: TGUID; Tag: TGUID);\n"
-        u"begin print(G.D1); print(Tag.D47); G.D1 := Tag.D1 + G.D1; G.D47 := 9; Tag.D1 := 0; end;\n"
-        u"begin end.");
-  F.S.RunScript();
-  ASSERT_FALSE(F.S.IsError()) << StringToUtf8(F.S.LastErrorText());
+  F.Load(
+      u"procedure H(Sender: TObject; var G: TGUID; Tag: TGUID);\n"
+      u"begin print(G.D1); print(Tag.D47); G.D1 := Tag.D1 + G.D1; G.D47 := 9; Tag.D1 := 0; end;\n"
+      u"begin end.");
   BindScriptEvent(F.S, &source, u"OnGuid", u"H");
   TGUID g{5, 0, 0, {}}, tag{100, 0, 0, {0, 0, 0, 0, 0, 0, 0, 7}};
   source.OnGuid(&source, g, tag);
@@ -217,13 +221,12 @@ TEST(HostRecords, EventParametersOfRecordType) {
 
 TEST(HostRecords, HostCallsHandRecordsByAddress) {
   TRecordFixture F;
-  F.Add(u"1",
-        u"var Kept: TGUID;\n"
-        u"function Bump(G: TGUID; N: Integer): Integer; begin G.D1 := G.D1 + N; Kept := G; Result := G.D2; end;\n"
-        u"function KeptD1: Integer; begin Result := Kept.D1; end;\n"
-        u"begin end.");
-  F.S.RunScript();
-  ASSERT_FALSE(F.S.IsError()) << StringToUtf8(F.S.LastErrorText());
+  F.Load(
+      u"var Kept: TGUID;\n"
+      u"function Bump(G: TGUID; N: Integer): Integer; begin G.D1 := G.D1 + N; Kept := G; Result := G.D2; "
+      u"end;\n"
+      u"function KeptD1: Integer; begin Result := Kept.D1; end;\n"
+      u"begin end.");
   TGUID g{1, 7, 0, {}};
   TVarRec args[2];
   args[0].VType = vtPointer;
@@ -294,7 +297,8 @@ TEST(HostRecords, GetInterfaceAsksTheHostInstance) {
        "True\n42\n"},
       // QueryInterface takes a TGUID too.
       {"var U: IUnknown; I: IProbe; G: TGUID;\n"
-       "begin GetProbe.GetInterface(IUnknown, U); G := IProbe; print(U.QueryInterface(G, I) = S_OK); print(I.Answer);"
+       "begin GetProbe.GetInterface(IUnknown, U); G := IProbe; print(U.QueryInterface(G, I) = S_OK); "
+       "print(I.Answer);"
        " end.",
        "True\n42\n"},
       {"var U: IUnknown; begin print(GetProbe.GetInterface(IUnknown, U)); print(U = nil); end.",
