@@ -773,8 +773,9 @@ void TZELPascalParser::ParseVarDecl(bool IsMember, Integer Flags, bool IsConst, 
       initSet = member != nullptr;
       Gen(OP_CHECK_CLASS, type, 0, r);
       Gen(OP_CREATE_OBJECT, type, 0, r);
-      const bool initList = IsToken(u"=") && PeekTokenIs(u"(");
-      if (member && !initList) Gen(OP_HALT, 0, 0, 0);
+      // An initializer (a list or an expression) runs right after the object is made.
+      const bool initializer = IsToken(u"=");
+      if (member && !initializer) Gen(OP_HALT, 0, 0, 0);
       for (size_t i = 0; i < Group.size(); ++i) {
         const Integer g = Group[i];
         if (groupMembers[i] && InnermostRoutine() == 0) setInitN(groupMembers[i]);

@@ -1,6 +1,11 @@
 #include "script/host/ZEL_DEFINITIONS.h"
 
+#include <cstring>
+
 #include "script/core/BASE_TABLES.h"
+#include "script/host/ZEL_NATIVE.h"
+#include "script/host/ZEL_REGISTER.h"
+#include "script/objects/ZEL_INTERFACES.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 ZEL_IMPLEMENT_CLASS(TZELDefinition, u"ZEL_DEFINITIONS")
@@ -52,6 +57,40 @@ String GuidText(const TGUID& G) {
   return LowerCase(Format(u"{%.8x-%.4x-%.4x-%.2x%.2x-%.2x%.2x%.2x%.2x%.2x%.2x}",
                 {Integer(G.D1), Integer(G.D2), Integer(G.D3), Integer(G.D4[0]), Integer(G.D4[1]), Integer(G.D4[2]),
                  Integer(G.D4[3]), Integer(G.D4[4]), Integer(G.D4[5]), Integer(G.D4[6]), Integer(G.D4[7])}));
+}
+
+namespace {
+
+Integer HexDigit(Char Ch) {
+  if (Ch >= u'0' && Ch <= u'9') return Ch - u'0';
+  if (Ch >= u'a' && Ch <= u'f') return Ch - u'a' + 10;
+  if (Ch >= u'A' && Ch <= u'F') return Ch - u'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool GuidOfText(const String& T, TGUID& G) {
+  if (T.size() != 38 || T[0] != u'{' || T[37] != u'}') return false;
+  std::uint8_t b[16];
+  Integer n = 0;
+  for (size_t i = 1; i < 37;) {
+    if (T[i] == u'-') {
+      if (i != 9 && i != 14 && i != 19 && i != 24) return false;
+      ++i;
+      continue;
+    }
+    const Integer hi = HexDigit(T[i]), lo = i + 1 < 37 ? HexDigit(T[i + 1]) : -1;
+    if (hi < 0 || lo < 0 || n >= 16) return false;
+    b[n++] = std::uint8_t(hi * 16 + lo);
+    i += 2;
+  }
+  if (n != 16) return false;
+  G.D1 = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+  G.D2 = std::uint16_t(b[4] << 8 | b[5]);
+  G.D3 = std::uint16_t(b[6] << 8 | b[7]);
+  for (Integer k = 0; k < 8; ++k) G.D4[k] = b[8 + k];
+  return true;
 }
 
 namespace {
@@ -218,6 +257,33 @@ void TZELRecordFieldDefinition::Import(TZelScripter& S) {
   holder->AddMember(ImportedId(*this, S, KindVAR), Name, Flags);
 }
 
+namespace {
+
+// The registered record type a field of record type names.
+TZELClassDefinition* FieldRecordType(const TZELRecordFieldDefinition& F) {
+  TZELClassDefinition* d = F.List ? F.List->FindClass(F.FieldTypeName) : nullptr;
+  if (!d || d->ClassKind != 2 || d->RecordSize < 0) RaiseScriptFailure(errClassNotFound, {F.FieldTypeName});
+  return d;
+}
+
+}  // namespace
+
+void TZELRecordFieldDefinition::ReadFrom(TZelScripter& S, const void* Base, Variant& V) const {
+  const void* at = static_cast<const Byte*>(Base) + Offset;
+  if (FieldTypeId == typeRECORD) {
+    V = NewHostRecord(S, *FieldRecordType(*this), at)->ToValue();
+    return;
+  }
+  V.Clear();
+  NativeToVariant(&S, at, FieldTypeId, V, FieldTypeName);
+}
+
+void TZELRecordFieldDefinition::WriteTo(TZelScripter& S, void* Base, const Variant& V) const {
+  void* at = static_cast<Byte*>(Base) + Offset;
+  if (FieldTypeId == typeRECORD) return HostRecordBytes(S, *FieldRecordType(*this), V, at);
+  VariantToNative(&S, at, V, FieldTypeId);
+}
+
 String TZELConstantDefinition::DumpLine() const {
   String line = u"Constant =" + FullName() + u" Index =" + IntToStr(Index);
   if (IsUndefined(Value)) return line + u" Value = Undefined";
@@ -366,14 +432,47 @@ TZELPropertyDefinition* TZELDefinitionList::AddProperty(const String& Name, TZEL
   return Append(d);
 }
 
-TZELRecordFieldDefinition* TZELDefinitionList::AddRecordField(const String& Name, TZELClassDefinition* Owner,
-                                                              const String& FieldTypeName, Integer Offset) {
+TZELClassDefinition* TZELDefinitionList::AddRecordType(const String& Name, Integer Size, TZELClassDefinition* Owner) {
+  if (Size < 0) RaiseScriptFailure(errIncompatibleTypes);
+  TZELClassDefinition* d = AddClassDef(Name, Owner, nullptr);
+  d->ClassKind = 2;
+  d->RecordSize = Size;
+  return d;
+}
+
+TZELRecordFieldDefinition* TZELDefinitionList::AddRecordField(TZELClassDefinition* Record, const String& FieldName,
+                                                              Integer Offset, const String& TypeName) {
+  if (!Record || Record->ClassKind != 2) RaiseScriptFailure(errClassNotFound, {TypeName});
+  String type = TypeName;
+  const String alias = FindTypeAlias(type, true);
+  if (!alias.empty()) type = alias;
+  Integer id = TypeIdOf(UpperCase(type)), size = id >= 0 ? NativeSize(id) : 0;
+  if (TZELClassDefinition* c = FindClass(type)) {
+    if (c->ClassKind == 3) id = typeENUM, size = NativeSize(typeENUM);
+    else if (c->ClassKind == 2) id = typeRECORD, size = c->RecordSize;
+    else if (c->ClassKind == 6) id = typeARRAY;
+  } else if (TZELRTTITypeDefinition* r = FindRTTITypeByName(type)) {
+    id = r->EngineTypeId;
+    size = NativeSize(id);
+  }
+  // The record's bytes are copied as they are, so a field must be plain data
+  // that lies inside them: no strings, Variants, interfaces or arrays, which
+  // hold references of their own.
+  switch (id) {
+    case typeSTRING: case typeWIDESTRING: case typeVARIANT: case typeOLEVARIANT: case typeINTERFACE:
+    case typeARRAY: case typeDYNAMICARRAY:
+      size = 0;
+      break;
+    default: break;
+  }
+  if (size <= 0 || Offset < 0 || (Record->RecordSize >= 0 && Int64(Offset) + size > Record->RecordSize))
+    RaiseScriptFailure(errIncompatibleTypesNamed, {Record->Name + u"." + FieldName, TypeName});
   auto* d = new TZELRecordFieldDefinition();
   d->Kind = dkRecordField;
-  d->Name = Name;
-  d->Owner = Owner;
-  d->FieldTypeName = FieldTypeName;
-  d->FieldTypeId = TypeIdOf(FieldTypeName);
+  d->Name = FieldName;
+  d->Owner = Record;
+  d->FieldTypeName = type;
+  d->FieldTypeId = id;
   d->Offset = Offset;
   return Append(d);
 }
@@ -692,4 +791,177 @@ TZELParameter& TZELMethodBody::Param(Integer I) {
   if (I >= Integer(FParams.size()))
     while (Integer(FParams.size()) < I + 10) FParams.push_back(std::make_unique<TZELParameter>(Scripter));
   return *FParams[size_t(I)];
+}
+
+// ---- host records seen from scripts -------------------------------------------
+
+TZELClassDefinition* HostRecordDefinition(const TZELClassRec* C) {
+  if (!C || C->Kind != 2 || C->Id >= 0 || !GlobalDefinitions || -C->Id >= GlobalDefinitions->Count()) return nullptr;
+  auto* d = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-C->Id));
+  return d && d->ClassKind == 2 && d->RecordSize >= 0 ? d : nullptr;
+}
+
+namespace {
+
+// Whether O's bytes can be read: O is alive and, for a view, so is each record
+// it lies in.
+bool RecordDataAlive(TZelScripter& S, const TZELScriptObject* O) {
+  for (Integer depth = 0; O && depth < 1000; ++depth) {
+    if (!S.ScriptObjects().IsAlive(O) || !O->Data) return false;
+    if (!O->DataOwner) return true;
+    if (!S.ScriptObjects().IsAlive(O->DataOwner) || O->DataOwner->Serial() != O->DataOwnerSerial) return false;
+    O = O->DataOwner;
+  }
+  return false;
+}
+
+}  // namespace
+
+TZELClassDefinition* HostRecordOfValue(TZelScripter& S, const Variant& V) {
+  TZELScriptObject* o = ValueToObject(V);
+  if (!o || !RecordDataAlive(S, o)) return nullptr;
+  return HostRecordDefinition(o->ClassRec);
+}
+
+bool InitHostRecord(TZELScriptObject& O) {
+  TZELClassDefinition* d = HostRecordDefinition(O.ClassRec);
+  if (!d) return false;
+  // An empty record still has a block, so that its object counts as one with data.
+  if (!O.Data) O.AllocateData(d->RecordSize > 0 ? d->RecordSize : 1);
+  return true;
+}
+
+namespace {
+
+// A new collectable object of the record class of Def, without data.
+TZELScriptObject* NewRecordObject(TZelScripter& S, TZELClassDefinition& Def) {
+  TZELClassRec* rec = S.ClassRecOf(-Def.Index);
+  if (!rec && Def.List == GlobalDefinitions) {
+    Def.Import(S);
+    rec = S.ClassRecOf(-Def.Index);
+  }
+  if (!rec || !HostRecordDefinition(rec)) RaiseScriptFailure(errClassNotFound, {Def.Name});
+  return S.ScriptObjects().NewObject(rec, 1);
+}
+
+}  // namespace
+
+TZELScriptObject* NewHostRecord(TZelScripter& S, TZELClassDefinition& Def, const void* Bytes) {
+  TZELScriptObject* o = NewRecordObject(S, Def);
+  InitHostRecord(*o);
+  if (Bytes && Def.RecordSize > 0) std::memcpy(o->Data, Bytes, size_t(Def.RecordSize));
+  return o;
+}
+
+namespace {
+
+TZELRecordFieldDefinition* FieldOf(TZelScripter& S, TZELScriptObject& O, Integer NameId) {
+  if (!O.Data) return nullptr;
+  TZELClassDefinition* d = HostRecordDefinition(O.ClassRec);
+  if (!d || !d->List || NameId <= 0 || NameId >= S.Names()->Count()) return nullptr;
+  auto* f =
+      static_cast<TZELRecordFieldDefinition*>(d->List->FindDefinition(S.Names()->Strings(NameId), dkRecordField, d));
+  // The record a view lies in has been freed: its bytes are gone.
+  if (f && !RecordDataAlive(S, &O)) RaiseScriptFailure(errVariantToScriptObjectConversion);
+  return f;
+}
+
+bool IsGuidRecord(const TZELClassDefinition& Def) { return Def.RecordSize == 16 && SameText(Def.Name, u"TGUID"); }
+
+}  // namespace
+
+bool ReadHostRecordField(TZelScripter& S, TZELScriptObject& O, Integer NameId, Variant& V) {
+  TZELRecordFieldDefinition* f = FieldOf(S, O, NameId);
+  if (!f) return false;
+  if (f->FieldTypeId != typeRECORD) {
+    f->ReadFrom(S, O.Data, V);
+    return true;
+  }
+  // A record inside the record is a view of its bytes, so that writes through
+  // it (R.Inner.X := 1, with R.Inner do ...) reach R; assigning it copies.
+  V = NewHostRecordView(S, *FieldRecordType(*f), static_cast<Byte*>(O.Data) + f->Offset, &O)->ToValue();
+  return true;
+}
+
+TZELScriptObject* NewHostRecordView(TZelScripter& S, TZELClassDefinition& Def, void* Data, TZELScriptObject* Owner) {
+  if (!Data) RaiseScriptFailure(errInternalError);
+  TZELScriptObject* view = NewRecordObject(S, Def);
+  view->Data = Data;
+  view->ExternalData = true;
+  view->DataOwner = Owner;
+  view->DataOwnerSerial = Owner ? Owner->Serial() : 0;
+  return view;
+}
+
+void DetachHostRecord(TZelScripter& S, TZELScriptObject& O) {
+  TZELClassDefinition* d = HostRecordOfValue(S, O.ToValue());
+  if (!d || !O.ExternalData) return;
+  std::vector<Byte> bytes(static_cast<const Byte*>(O.Data), static_cast<const Byte*>(O.Data) + d->RecordSize);
+  O.FreeData();
+  InitHostRecord(O);
+  if (!bytes.empty()) std::memcpy(O.Data, bytes.data(), bytes.size());
+}
+
+TZELClassDefinition* DeclaredHostRecord(TZelScripter& S, Integer Id) {
+  if (!GlobalDefinitions || Id <= 0) return nullptr;
+  TZELSymbolTable& T = *S.SymbolTable();
+  // A host type is named by the declaration (the script has no symbol for it).
+  const Integer t = T.TypeOf(Id), nameId = T.TypeNameId(Id);
+  TZELClassDefinition* c = nullptr;
+  if (nameId > 0 && nameId < S.Names()->Count())
+    c = GlobalDefinitions->FindClass(S.Names()->Strings(nameId));
+  else if (t < 0 && -t < GlobalDefinitions->Count())
+    c = dynamic_cast<TZELClassDefinition*>(GlobalDefinitions->Records(-t));
+  return c && c->ClassKind == 2 && c->RecordSize >= 0 ? c : nullptr;
+}
+
+bool WriteHostRecordField(TZelScripter& S, TZELScriptObject& O, Integer NameId, const Variant& V) {
+  TZELRecordFieldDefinition* f = FieldOf(S, O, NameId);
+  if (!f) return false;
+  f->WriteTo(S, O.Data, V);
+  return true;
+}
+
+void HostRecordBytes(TZelScripter& S, const TZELClassDefinition& Def, const Variant& V, void* Dest) {
+  const Variant& v = *Dereference(&V);
+  const size_t size = size_t(std::max<Integer>(Def.RecordSize, 0));
+  if (TZELClassDefinition* d = HostRecordOfValue(S, v);
+      d && (d == &Def || (SameText(d->Name, Def.Name) && d->RecordSize == Def.RecordSize))) {
+    if (size) std::memmove(Dest, ValueToObject(v)->Data, size);
+    return;
+  }
+  if (IsGuidRecord(Def)) {
+    TGUID g{};
+    if (GuidOfValue(S, v, g)) {
+      std::memcpy(Dest, &g, sizeof g);
+      return;
+    }
+  }
+  if (VarIsArray(v) && VarArrayDimCount(v) == 1 &&
+      Int64(VarArrayHighBound(v, 1)) - VarArrayLowBound(v, 1) + 1 == Int64(size)) {
+    // The bytes one by one, as records travelled before they were objects.
+    auto* out = static_cast<Byte*>(Dest);
+    for (Integer i = VarArrayLowBound(v, 1), k = 0; i <= VarArrayHighBound(v, 1); ++i, ++k)
+      out[k] = Byte(VarToInt(VarArrayGet(v, {i})));
+    return;
+  }
+  RaiseScriptFailure(errIncompatibleTypes);
+}
+
+bool GuidOfValue(TZelScripter& S, const Variant& V, TGUID& G) {
+  const Variant& v = *Dereference(&V);
+  if (VarIsStr(v)) {
+    if (!GuidOfText(VarToStr(v), G)) RaiseScriptFailure(errInvalidGuid, {VarToStr(v)});
+    return true;
+  }
+  if (TZELClassDefinition* d = HostRecordOfValue(S, v); d && IsGuidRecord(*d)) {
+    std::memcpy(&G, ValueToObject(v)->Data, sizeof G);
+    return true;
+  }
+  TZELScriptObject* o = ValueToObject(v);
+  if (!o || !S.ScriptObjects().IsAlive(o) || !IsInterfaceObject(o) || !GlobalDefinitions) return false;
+  TZELClassDefinition* d = GlobalDefinitions->FindClass(o->ClassRec->Name);
+  if (!d || d->ClassKind != 4) return false;
+  G = d->Guid;
+  return true;
 }

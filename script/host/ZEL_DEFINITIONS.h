@@ -20,6 +20,8 @@
 #include "script/core/BASE_SCRIPTER.h"
 
 class TZelScripter;
+class TZELClassRec;
+class TZELScriptObject;
 class TZELDefinitionList;
 class TZELClassDefinition;
 class TZELMethodBody;
@@ -166,6 +168,9 @@ class TZELInterfaceVarDefinition : public TZELDefinition {
   String DumpLine() const override;
 };
 
+// A field of a registered record type: FieldTypeId is the engine type of the
+// bytes at Offset (ENUM, RECORD or ARRAY for a registered enumeration, record or
+// dynamic-array type; -1 for a name the type table lacks).
 class TZELRecordFieldDefinition : public TZELDefinition {
   ZEL_DECLARE_CLASS(TZELRecordFieldDefinition, TZELDefinition)
   String FieldTypeName;
@@ -173,6 +178,11 @@ class TZELRecordFieldDefinition : public TZELDefinition {
   Integer FieldTypeId = 0;
   String DumpLine() const override;
   void Import(TZelScripter& Scripter) override;
+  // The field's value in the record at Base (a field of a record type reads as
+  // a record object of its own, a copy of the bytes).
+  void ReadFrom(TZelScripter& Scripter, const void* Base, Variant& V) const;
+  // Converts V into the field of the record at Base.
+  void WriteTo(TZelScripter& Scripter, void* Base, const Variant& V) const;
 };
 
 class TZELConstantDefinition : public TZELDefinition {
@@ -221,8 +231,12 @@ class TZELDefinitionList : public TObject {
   TZELPropertyDefinition* AddProperty(const String& Name, TZELClassDefinition* Owner, const String& TypeName,
                                       TZELMethodDefinition* Reader, TZELMethodDefinition* Writer,
                                       Integer IndexGroupCount = 0);
-  TZELRecordFieldDefinition* AddRecordField(const String& Name, TZELClassDefinition* Owner,
-                                            const String& FieldTypeName, Integer Offset);
+  // A record type of Size bytes (its fields are added with AddRecordField).
+  TZELClassDefinition* AddRecordType(const String& Name, Integer Size, TZELClassDefinition* Owner);
+  // A field of Record: TypeName's bytes at Offset. A field that would not lie
+  // inside the record is refused.
+  TZELRecordFieldDefinition* AddRecordField(TZELClassDefinition* Record, const String& FieldName, Integer Offset,
+                                            const String& TypeName);
   TZELObjectDefinition* AddObject(const String& Name, TObject* Instance, TZELClassDefinition* Owner,
                                   TZelScripter* Scripter = nullptr);
   TZELConstantDefinition* AddConstant(const String& Name, const Variant& Value, TZELClassDefinition* Owner,
@@ -270,6 +284,51 @@ class TZELDefinitionList : public TObject {
 
 // A GUID as "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" in lower-case hexadecimal.
 String GuidText(const TGUID& G);
+// The GUID a text of that form gives (hexadecimal digits of either case); false
+// for any other text.
+bool GuidOfText(const String& T, TGUID& G);
+inline constexpr const Char* errInvalidGuid = u"Invalid GUID \"%s\"";
+
+// ---- host records seen from scripts ---------------------------------------------
+//
+// A value of a registered record type is a script object of the type's class
+// record (class kind 2) whose Data holds the record's bytes; its fields read and
+// write those bytes through their definitions. Assignment copies the bytes
+// (records are values), and a host routine receives them as they are.
+
+// The registered record type a class record stands for, nullptr for any other.
+TZELClassDefinition* HostRecordDefinition(const TZELClassRec* C);
+// The record type an object's value is of when it holds native data; nullptr
+// for anything else (also for a value that is no live object).
+TZELClassDefinition* HostRecordOfValue(TZelScripter& S, const Variant& V);
+// Gives a new object of a registered record type its zero-filled bytes; false
+// for an object of any other class.
+bool InitHostRecord(TZELScriptObject& O);
+// A new collectable record object of type Def holding a copy of Bytes (zeros
+// when nil). Raises "Class "%s" not found" when the scripter has no class of
+// that name.
+TZELScriptObject* NewHostRecord(TZelScripter& S, TZELClassDefinition& Def, const void* Bytes);
+// A new collectable record object of type Def over bytes it does not own: Data
+// (ExternalData; Owner, when given, is the record object they lie in).
+TZELScriptObject* NewHostRecordView(TZelScripter& S, TZELClassDefinition& Def, void* Data, TZELScriptObject* Owner);
+// A view that is to outlive the bytes it looks at takes a copy of its own.
+void DetachHostRecord(TZelScripter& S, TZELScriptObject& O);
+// The registered record type symbol Id of the scripter is declared of (a host
+// type the script names), nullptr for any other type.
+TZELClassDefinition* DeclaredHostRecord(TZelScripter& S, Integer Id);
+// Field NameId of a record object with native data: read or written through its
+// definition. False, nothing done, when O has no data or its type no such field.
+bool ReadHostRecordField(TZelScripter& S, TZELScriptObject& O, Integer NameId, Variant& V);
+bool WriteHostRecordField(TZelScripter& S, TZELScriptObject& O, Integer NameId, const Variant& V);
+// The bytes a value gives for a record of type Def (Def.RecordSize of them, into
+// Dest): a record object of that type, a variant array of that many bytes and,
+// for a 16-byte GUID record, a GUID's text or an interface type (its id).
+// Anything else raises "Incompatible types"; a malformed GUID text raises
+// errInvalidGuid.
+void HostRecordBytes(TZelScripter& S, const TZELClassDefinition& Def, const Variant& V, void* Dest);
+// The interface id a value names: a GUID record, a GUID's text, an interface
+// type or an object of one; false when it names none (a malformed text raises).
+bool GuidOfValue(TZelScripter& S, const Variant& V, TGUID& G);
 
 // The process-wide list and its companions (created at engine start).
 extern TZELDefinitionList* GlobalDefinitions;

@@ -23,9 +23,24 @@ bool IsBooleanEnum(PTypeInfo T) {
   return base && SameText(base->Name, u"Boolean");
 }
 
+// The registered record type of an event parameter's record type (same name
+// and size), nullptr for none.
+TZELClassDefinition* RecordTypeOf(PTypeInfo T) {
+  TZELClassDefinition* d = T && GlobalDefinitions ? GlobalDefinitions->FindClass(T->Name) : nullptr;
+  PTypeData td = T ? GetTypeData(T) : nullptr;
+  if (!d || d->ClassKind != 2 || d->RecordSize < 0 || (td && td->RecSize != size_t(d->RecordSize))) return nullptr;
+  return d;
+}
+
 // The argument as the script sees it.
 Variant ArgToValue(TZelScripter& S, const TEventArg& A) {
   switch (A.Kind) {
+    case tkRecord: {
+      // A record object of its own with the host's bytes (a var parameter's
+      // changes are written back after the routine).
+      TZELClassDefinition* d = RecordTypeOf(A.Type);
+      return d && A.Ptr ? NewHostRecord(S, *d, A.Ptr)->ToValue() : Variant();
+    }
     case tkClass: {
       TObject* o = GetObjectArg(A);
       TZELScriptObject* w = o ? S.WrapHostObject(o) : nullptr;
@@ -76,9 +91,12 @@ Int64 SetBitsOf(PTypeInfo SetType, const Variant& V) {
 
 // Writes the script's value back into the host's variable, whole, by the
 // variable's own type.
-void ValueToArg(const Variant& V0, const TEventArg& A) {
+void ValueToArg(TZelScripter& S, const Variant& V0, const TEventArg& A) {
   const Variant& V = *Dereference(&V0);
   switch (A.Kind) {
+    case tkRecord:
+      if (TZELClassDefinition* d = RecordTypeOf(A.Type); d && A.Ptr) HostRecordBytes(S, *d, V, A.Ptr);
+      return;
     case tkClass: {
       TZELScriptObject* o = ValueToObject(V);
       *static_cast<TObject**>(A.Ptr) = o ? o->Instance : nullptr;
@@ -161,8 +179,8 @@ void EventEntry(const TMethodCode* Code, void* Data, TEventArg* Args, int ArgCou
   RunScriptRoutine(S, sub, H->SelfValue, result, addrs.data(), n);
   for (Integer i = 0; i < n; ++i)
     if (H->ParamByRef[size_t(i)] && T.Misc(TZELSymbolTable::ParamId(sub, i + 1)) == 1)
-      ValueToArg(values[size_t(i)], Args[i]);
-  if (Result && result.VType != varEmpty) ValueToArg(result, *Result);
+      ValueToArg(S, values[size_t(i)], Args[i]);
+  if (Result && result.VType != varEmpty) ValueToArg(S, result, *Result);
   if (H->Mode == ZelOHM::After && H->OldHandler) InvokeMethod(H->OldHandler, Args, ArgCount, Result);
   if (S.Code()->HaltGlobal && S.FOnHalt) S.FOnHalt(&S);
 }
@@ -291,16 +309,30 @@ void CallScriptRoutine(TZelScripter& Scripter, Integer SubId, const Variant& Sel
   (void)IsEvent;
   std::vector<Variant> values(size_t(std::max<Integer>(ArgCount, 0)));
   std::vector<Variant*> addrs(values.size());
+  std::vector<std::pair<TZELScriptObject*, Int64>> views;  // with their serials
+  const Integer sub = RoutineOf(*Scripter.SymbolTable(), SubId);
   for (Integer i = 0; i < ArgCount; ++i) {
+    TZELClassDefinition* record = Args[i].VType == vtPointer && Args[i].VPointer && sub > 0
+                                      ? DeclaredHostRecord(Scripter, TZELSymbolTable::ParamId(sub, i + 1))
+                                      : nullptr;
     if (Args[i].VType == vtVariant && Args[i].VVariant) {
       // The parameter works on the host's own Variant.
       addrs[size_t(i)] = const_cast<Variant*>(Args[i].VVariant);
+    } else if (record) {
+      // A record parameter given by address works on the host's bytes.
+      TZELScriptObject* view = NewHostRecordView(Scripter, *record, Args[i].VPointer, nullptr);
+      views.emplace_back(view, view->Serial());
+      values[size_t(i)] = view->ToValue();
+      addrs[size_t(i)] = &values[size_t(i)];
     } else {
       values[size_t(i)] = VarRecToValue(Scripter, Args[i]);
       addrs[size_t(i)] = &values[size_t(i)];
     }
   }
   RunScriptRoutine(Scripter, SubId, SelfValue, Result, addrs.data(), ArgCount);
+  // The host's bytes are its own again: what still refers to them keeps a copy.
+  for (auto [v, serial] : views)
+    if (Scripter.ScriptObjects().IsAlive(v) && v->Serial() == serial) DetachHostRecord(Scripter, *v);
 }
 
 Variant CallScriptRoutine(TZelScripter& Scripter, const String& RoutineName, std::initializer_list<Variant> Args) {

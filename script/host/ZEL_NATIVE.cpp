@@ -386,11 +386,20 @@ void VariantToNativeArg(TZelScripter* Scripter, const Variant& Source, Integer T
       A.P = CheckedPointer(v);
       A.I = 0;
       return;
-    case typeRECORD:
-      // A record travels as its bytes: a variant array of bytes.
+    case typeRECORD: {
+      // A record travels as its bytes: those of a record object of a registered
+      // record type (a GUID's text or an interface type for a TGUID), else a
+      // variant array of bytes.
       A.Bytes.clear();
+      TZELClassDefinition* rec = GlobalDefinitions && !TypeName.empty() ? GlobalDefinitions->FindClass(TypeName) : nullptr;
+      if (Scripter && rec && rec->ClassKind == 2 && rec->RecordSize >= 0) {
+        A.Bytes.assign(size_t(rec->RecordSize), 0);
+        HostRecordBytes(*Scripter, *rec, v, A.Bytes.data());
+        return;
+      }
       for (const Variant& e : zel_native_detail::VariantElements(v)) A.Bytes.push_back(Byte(VarToInt(e)));
       return;
+    }
     default:
       RaiseScriptFailure(errTypeMismatch);
   }
@@ -455,6 +464,18 @@ void NativeArgToVariant(TZelScripter* Scripter, const TZELNativeArg& A, Variant&
       }
       return;
     case typeRECORD: {
+      // The bytes of a registered record type make a record object: the one
+      // the destination holds (a var argument keeps its object), else a new one.
+      TZELClassDefinition* rec =
+          GlobalDefinitions && A.TypeName && !A.TypeName->empty() ? GlobalDefinitions->FindClass(*A.TypeName) : nullptr;
+      if (Scripter && rec && rec->ClassKind == 2 && rec->RecordSize == Integer(A.Bytes.size())) {
+        if (HostRecordOfValue(*Scripter, Dest) == rec) {
+          if (!A.Bytes.empty()) std::memcpy(ValueToObject(Dest)->Data, A.Bytes.data(), A.Bytes.size());
+        } else {
+          Dest = NewHostRecord(*Scripter, *rec, A.Bytes.data())->ToValue();
+        }
+        return;
+      }
       std::vector<Variant> bytes;
       for (Byte b : A.Bytes) bytes.push_back(Variant(Integer(b)));
       Dest = VarArrayOf(bytes.data(), Integer(bytes.size()));
@@ -737,13 +758,23 @@ bool BindToDll(TZELMethodDefinition& Def, TZelScripter& Scripter, Integer SubId,
   Def.ParamNames.assign(count, String());
   Def.ParamByRef.assign(count, false);
   Def.ParamRecordSizes.assign(count, -1);
+  // A registered record type travels as its bytes (RecordOrType).
+  auto recordOf = [&](Integer Id, size_t K) {
+    TZELClassDefinition* c = DeclaredHostRecord(Scripter, Id);
+    if (!c) return;
+    Def.ParamTypes[K] = typeCLASS;
+    Def.ParamTypeNames[K] = c->Name;
+    Def.ParamRecordSizes[K] = c->RecordSize;
+  };
   for (Integer i = 1; i <= n; ++i) {
     const Integer p = TZELSymbolTable::ParamId(SubId, i);
     Def.ParamTypes[size_t(i - 1)] = typeOf(p);
     Def.ParamByRef[size_t(i - 1)] = T.Misc(p) == 1;
+    recordOf(p, size_t(i - 1));
   }
   Def.ParamTypes[size_t(n)] = typeOf(TZELSymbolTable::ResultId(SubId));
   Def.ParamByRef[size_t(n)] = true;
+  recordOf(TZELSymbolTable::ResultId(SubId), size_t(n));
   Def.CallConv = T.CallConv(SubId);
   Def.Flags = dfStatic;
   Def.Address = address;

@@ -19,6 +19,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "script/host/ZEL_ARRAYS.h"
 #include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_REGISTER.h"
+#include "script/objects/ZEL_INTERFACES.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 namespace {
@@ -209,7 +210,9 @@ bool EachAncestor(TZelScripter& S, const TZELClassRec* C, F Visit) {
 }  // namespace
 
 namespace {
-const Char* const RootMethodNames[] = {u"ClassType", u"ClassParent", u"InheritsFrom", u"InstanceSize", u"ClassInfo"};
+const Char* const RootMethodNames[] = {u"ClassType",    u"ClassParent", u"InheritsFrom",
+                                       u"InstanceSize", u"ClassInfo",   u"GetInterface"};
+constexpr Integer RootMethodCount = Integer(sizeof RootMethodNames / sizeof RootMethodNames[0]);
 }
 
 // The name of the type symbol pushed as the first argument of the current call,
@@ -245,12 +248,50 @@ bool IsRootMethodName(const String& Name) {
   return false;
 }
 
+namespace {
+
+// GetInterface(IID, Obj): Obj receives the interface of the id IID names when
+// the object's host instance (or the interface it holds) supports it, and nil
+// otherwise. The id is a TGUID, its text, or an interface type, which a call
+// names as its type symbol.
+bool GetInterfaceOf(TZelScripter& S, TZELCode& C, TZELScriptObject* O) {
+  Variant* out = C.PopAddress();
+  Variant iid, scratch;
+  C.PopValue(iid);
+  out = out && out != &Undefined ? Dereference(out) : &scratch;
+  TGUID g{};
+  bool named = GuidOfValue(S, iid, g);
+  if (!named && GlobalDefinitions) {
+    TZELClassDefinition* d = GlobalDefinitions->FindClass(PushedTypeName(S, C, String()));
+    if (d && d->ClassKind == 4) {
+      g = d->Guid;
+      named = true;
+    }
+  }
+  if (!named) RaiseScriptFailure(errIncompatibleTypes);
+  IInterface* intf = O->Intf();
+  if (!intf && O->Instance && IsLiveObject(O->Instance)) intf = dynamic_cast<IInterface*>(O->Instance);
+  Variant obj = Null();
+  const bool yes = intf && InterfaceSupports(intf, g);
+  if (yes) {
+    TZELClassDefinition* d = GlobalDefinitions ? GlobalDefinitions->FindInterface(g) : nullptr;
+    obj = WrapInterface(S, intf, d ? d->Name : String());
+    ValueToObject(obj)->IntfHeld = true;
+  }
+  ReleaseOverwrittenInterface(S, *out, obj);
+  *out = obj;
+  return yes;
+}
+
+}  // namespace
+
 bool CallRootMethod(TZelScripter& S, TZELCode& C, TZELScriptObject* O, const String& Name, Integer ArgCount,
                     Integer ResultId) {
-  enum { rmClassType, rmClassParent, rmInheritsFrom, rmInstanceSize, rmClassInfo, rmNone } which = rmNone;
-  for (Integer i = 0; i < 5; ++i)
+  enum { rmClassType, rmClassParent, rmInheritsFrom, rmInstanceSize, rmClassInfo, rmGetInterface, rmNone } which =
+      rmNone;
+  for (Integer i = 0; i < RootMethodCount; ++i)
     if (SameText(Name, RootMethodNames[i])) which = decltype(which)(i);
-  if (which == rmNone || ArgCount != (which == rmInheritsFrom ? 1 : 0)) return false;
+  if (which == rmNone || ArgCount != (which == rmInheritsFrom ? 1 : which == rmGetInterface ? 2 : 0)) return false;
   TZELClassRec* rec = O->ClassRec;
   TObject* instance = O->Instance && IsLiveObject(O->Instance) ? O->Instance : nullptr;
   Variant r;
@@ -277,6 +318,7 @@ bool CallRootMethod(TZelScripter& S, TZELCode& C, TZELScriptObject* O, const Str
       r = Variant(yes);
       break;
     }
+    case rmGetInterface: r = Variant(GetInterfaceOf(S, C, O)); break;
     case rmInstanceSize: {
       // A root instance holds a class reference; each field a Variant.
       Integer fields = 0;
@@ -292,8 +334,11 @@ bool CallRootMethod(TZelScripter& S, TZELCode& C, TZELScriptObject* O, const Str
       r = Variant(rec ? S.ClassObjectValue(rec) : Variant());
       break;
   }
-  S.SymbolTable()->SetKind(ResultId, KindVAR);
-  *S.SymbolTable()->OwnSlot(ResultId) = r;
+  // A call made as a statement keeps no result.
+  if (ResultId > 0) {
+    S.SymbolTable()->SetKind(ResultId, KindVAR);
+    *S.SymbolTable()->OwnSlot(ResultId) = r;
+  }
   ++C.N;
   return true;
 }
@@ -303,6 +348,17 @@ void RegisterStandardNamespace() {
                               {u"UInt", u"DWord"}, {u"ULong", u"Cardinal"}, {u"THandle", u"Cardinal"},
                               {u"TDateTime", u"Double"}, {u"Real", u"Double"}})
     AddTypeAlias(name, target);
+  // HRESULT, an integer type (which adds the alias HRESULT=INTEGER).
+  PTypeInfo hresult = TypeInfoOf(u"HRESULT");
+  if (!hresult) hresult = DeclareOrdinalType(u"HRESULT", tkInteger, otSLong, -0x7FFFFFFF - 1, 0x7FFFFFFF);
+  RegisterRTTIType(hresult);
+  // Interface ids: D1, D2, D3 and the eight bytes D40 to D47.
+  TZELClassDefinition* guid = GlobalDefinitions->AddRecordType(u"TGUID", 16, nullptr);
+  GlobalDefinitions->AddRecordField(guid, u"D1", 0, u"Cardinal");
+  GlobalDefinitions->AddRecordField(guid, u"D2", 4, u"Word");
+  GlobalDefinitions->AddRecordField(guid, u"D3", 6, u"Word");
+  for (Integer i = 0; i < 8; ++i) GlobalDefinitions->AddRecordField(guid, u"D4" + IntToStr(i), 8 + i, u"byte");
+  AddTypeAlias(u"TCLSID", u"TGUID");
   // The root class with its methods. The engine answers these names itself for
   // every object (creating, freeing and the class queries), so a member lookup
   // never imports them: they describe the class to the host.

@@ -15,8 +15,8 @@ class TZELArray;
 
 void RegisterStandardNamespace();
 // The root class's methods every object answers (ClassType, ClassParent,
-// InheritsFrom, InstanceSize, ClassInfo) when its class declares none of that
-// name; false when Name is none of them or the arguments do not fit.
+// InheritsFrom, InstanceSize, ClassInfo, GetInterface) when its class declares
+// none of that name; false when Name is none of them or the arguments do not fit.
 bool IsRootMethodName(const String& Name);
 bool CallRootMethod(TZelScripter& S, TZELCode& C, TZELScriptObject* O, const String& Name, Integer ArgCount,
                     Integer ResultId);

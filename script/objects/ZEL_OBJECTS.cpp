@@ -1,6 +1,7 @@
 #include "script/objects/ZEL_OBJECTS.h"
 
 #include <atomic>
+#include <cstdlib>
 
 #include "script/core/BASE_SCRIPTER.h"
 
@@ -30,6 +31,27 @@ TZELScriptObject::TZELScriptObject(TZELScriptObjectList* AHeap, TZELClassRec* AC
 TZELScriptObject::~TZELScriptObject() {
   SetIntf(nullptr);
   if (OwnsInstance) delete Instance;
+  FreeData();
+}
+
+void TZELScriptObject::AllocateData(Integer Size) {
+  FreeData();
+  if (Size <= 0) return;
+  Data = std::calloc(size_t(Size), 1);
+  if (!Data) throw Exception(u"Out of memory");
+  DataSize = Size;
+}
+
+void TZELScriptObject::FreeData() {
+  if (Data && !ExternalData) {
+    if (DataSize > 0) std::free(Data);
+    else if (DataSize < 0) std::free(static_cast<Byte*>(Data) + DataSize);
+  }
+  Data = nullptr;
+  DataSize = 0;
+  ExternalData = false;
+  DataOwner = nullptr;
+  DataOwnerSerial = 0;
 }
 
 void TZELScriptObject::SetIntf(IInterface* I) {
@@ -136,6 +158,7 @@ void TZELScriptObjectList::FreeObject(TZELScriptObject* O) {
 
 void TZELScriptObjectList::Mark(const Variant& V, std::unordered_set<const TZELScriptObject*>& Seen) const {
   std::vector<const Variant*> work{&V};
+  std::deque<Variant> owners;  // the records that views point into
   while (!work.empty()) {
     const Variant* v = Dereference(work.back());
     work.pop_back();
@@ -143,6 +166,7 @@ void TZELScriptObjectList::Mark(const Variant& V, std::unordered_set<const TZELS
       auto* o = static_cast<TZELScriptObject*>(v->VPointer);
       if (!IsAlive(o) || !Seen.insert(o).second) continue;
       for (Integer i = 0; i < o->PropertyCount(); ++i) work.push_back(&o->PropertyValue(i));
+      if (o->DataOwner) work.push_back(&owners.emplace_back(o->DataOwner->ToValue()));
       if (auto* held = dynamic_cast<const TZELValueContainer*>(o->Instance)) held->CollectValues(work);
       if (auto* d = dynamic_cast<const TZELDelegate*>(o->Instance)) work.push_back(&d->Self);
     } else if (IsArrayValue(*v) && (v->VType & varTypeMask) == varVariant) {

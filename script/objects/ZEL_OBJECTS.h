@@ -72,6 +72,25 @@ class TZELScriptObject : public TObject {
   TZELPointerInt ThreadId = 0;
   Int64 Serial() const { return FSerial; }
 
+  // Native data: the bytes of a host record (or a host dynamic array) the
+  // object stands for. DataSize tells who owns them: above 0, the object owns a
+  // block of that many bytes at Data; below 0, it owns a block that starts
+  // -DataSize bytes before Data; 0, Data is not the object's. ExternalData: the
+  // bytes belong to the host and are never freed here.
+  void* Data = nullptr;
+  Integer DataSize = 0;
+  bool ExternalData = false;
+  // A record field of record type is a view: its Data lies inside the bytes of
+  // the record object DataOwner (of that serial), which must still be alive for
+  // them to be read; the collection keeps the owner while the view is held.
+  TZELScriptObject* DataOwner = nullptr;
+  Int64 DataOwnerSerial = 0;
+  // A new zero-filled block of Size bytes that the object owns (what it held
+  // before is released first).
+  void AllocateData(Integer Size);
+  // Releases Data as DataSize says (nothing for external data) and forgets it.
+  void FreeData();
+
   // An interface the object holds: one counted reference for as long as it holds
   // it (assigning another or nil releases the old one).
   IInterface* Intf() const { return FIntf; }

@@ -85,6 +85,12 @@ void HandleAssign(TZELCode& C) {
   }
   const Variant& v = *src;
   if (Variant* r = Target(S, I.Arg1)) {
+    // A host record takes the bytes of a value that is no record (a GUID's text).
+    if (r->VType == varScriptObject && AssignToHostRecord(C, *r, v)) {
+      NotifyChangedVariable(C);
+      ++C.N;
+      return;
+    }
     if (r->VType == varScriptObject) ReleaseOverwrittenValue(C, *r, v);
     if (r != &v) *r = v;
   } else {

@@ -27,53 +27,13 @@ TZELDefinition* HostDefinitionOfId(TZELCode& C, Integer Id) {
 
 namespace {
 
-Integer HexDigit(Char Ch) {
-  if (Ch >= u'0' && Ch <= u'9') return Ch - u'0';
-  if (Ch >= u'a' && Ch <= u'f') return Ch - u'a' + 10;
-  if (Ch >= u'A' && Ch <= u'F') return Ch - u'A' + 10;
-  return -1;
-}
-
-// "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"; false for any other text.
-bool GuidOfText(const String& T, TGUID& G) {
-  if (T.size() != 38 || T[0] != u'{' || T[37] != u'}') return false;
-  std::uint8_t b[16];
-  Integer n = 0;
-  for (size_t i = 1; i < 37;) {
-    if (T[i] == u'-') {
-      if (i != 9 && i != 14 && i != 19 && i != 24) return false;
-      ++i;
-      continue;
-    }
-    const Integer hi = HexDigit(T[i]), lo = i + 1 < 37 ? HexDigit(T[i + 1]) : -1;
-    if (hi < 0 || lo < 0 || n >= 16) return false;
-    b[n++] = std::uint8_t(hi * 16 + lo);
-    i += 2;
-  }
-  if (n != 16) return false;
-  G.D1 = std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
-  G.D2 = std::uint16_t(b[4] << 8 | b[5]);
-  G.D3 = std::uint16_t(b[6] << 8 | b[7]);
-  for (Integer k = 0; k < 8; ++k) G.D4[k] = b[8 + k];
-  return true;
-}
-
 // The interface id a script names: the interface type itself (its class
-// value), an interface object (its type's id), or the id's text.
+// value), an interface object (its type's id), a GUID record, or the id's text.
 TZELClassDefinition* InterfaceTypeOf(TZelScripter& S, const Variant& V) {
-  const Variant& v = *Dereference(&V);
   TGUID g{};
-  if (VarIsStr(v)) {
-    if (!GuidOfText(VarToStr(v), g)) RaiseScriptFailure(errIncompatibleTypes);
-    TZELClassDefinition* d = GlobalDefinitions ? GlobalDefinitions->FindInterface(g) : nullptr;
-    if (!d) RaiseScriptFailure(errInterfaceNotImported, {GuidText(g)});
-    return d;
-  }
-  TZELScriptObject* o = ValueToObject(v);
-  if (!o || !S.ScriptObjects().IsAlive(o) || !IsInterfaceObject(o) || !GlobalDefinitions)
-    RaiseScriptFailure(errIncompatibleTypes);
-  TZELClassDefinition* d = GlobalDefinitions->FindClass(o->ClassRec->Name);
-  if (!d || d->ClassKind != 4) RaiseScriptFailure(errClassNotImported, {o->ClassRec->Name});
+  if (!GuidOfValue(S, V, g)) RaiseScriptFailure(errIncompatibleTypes);
+  TZELClassDefinition* d = GlobalDefinitions ? GlobalDefinitions->FindInterface(g) : nullptr;
+  if (!d) RaiseScriptFailure(errInterfaceNotImported, {GuidText(g)});
   return d;
 }
 
@@ -115,6 +75,19 @@ void InvokeInterfaceMethod(TZELCode& C, TZelScripter& S, TZELMethodDefinition& D
 
 void ReleaseOverwrittenValue(TZELCode& C, Variant& Slot, const Variant& New) {
   if (auto* S = AsZelScripter(C.Scripter())) ReleaseOverwrittenInterface(*S, Slot, New);
+}
+
+bool AssignToHostRecord(TZELCode& C, Variant& Slot, const Variant& Source) {
+  auto* S = dynamic_cast<TZelScripter*>(C.Scripter());
+  TZELClassDefinition* d = S ? HostRecordOfValue(*S, Slot) : nullptr;
+  if (!d) return false;
+  // Objects are assigned as they are (a record is copied before), except an
+  // interface type, which gives its id.
+  if (TZELScriptObject* o = ValueToObject(Source);
+      o && !(S->ScriptObjects().IsAlive(o) && o->IsClassObject && IsInterfaceObject(o)))
+    return false;
+  HostRecordBytes(*S, *d, Source, ValueToObject(Slot)->Data);
+  return true;
 }
 
 void NotifyInstanceCreated(TZelScripter& S, TObject* Instance) {

@@ -31,6 +31,12 @@ void InvokeHostMethod(TZELCode& C, TZELMethodDefinition& Def, const Variant& Sel
 // An assignment is about to overwrite Slot (which holds an object) with New: an
 // interface the slot's variable held is released (ZEL_INTERFACES.h).
 void ReleaseOverwrittenValue(TZELCode& C, Variant& Slot, const Variant& New);
+// An assignment of Source to a variable whose Slot holds a host record, when
+// Source is no object or an interface type: Source's bytes go into the record
+// (a GUID's text or an interface type's id into a TGUID); a value that gives
+// none raises. False, nothing done, when Slot holds no host record or Source
+// is another object.
+bool AssignToHostRecord(TZELCode& C, Variant& Slot, const Variant& Source);
 
 // Host instances made and freed by scripts: OnDelphiInstanceCreate with every
 // host instance a constructor call returns, OnDelphiInstanceDestroy with the

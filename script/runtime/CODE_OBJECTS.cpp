@@ -85,6 +85,8 @@ void HandleCreateObject(TZELCode& C) {
   TZELScriptObject* o = rec->Id < 0 || function ? S.ScriptObjects().NewObject(rec, 1) : S.NewInstance(rec);
   C.WithStack.Pop();
   o->Collectable = 1;
+  // A registered record type's value holds its bytes.
+  if (rec->Id < 0) InitHostRecord(*o);
   if (I.Res > 0) {
     T.SetKind(I.Res, KindVAR);
     T.PutValue(I.Res, o->ToValue());

@@ -827,6 +827,8 @@ TZELMemberRec* TZelScripter::FindMemberUncached(TZELClassRec* C, Integer NameId,
 
 TZELScriptObject* TZelScripter::NewInstance(TZELClassRec* C) {
   TZELScriptObject* o = FHeap.NewObject(C, 1);
+  // A registered record type's value holds its bytes, zeros at first.
+  if (InitHostRecord(*o)) return o;
   // A script class that descends from a host class stands for a host instance
   // of that class, which it owns.
   if (TClass host = HostClassOf(C)) {
@@ -913,6 +915,8 @@ void TZelScripter::GetMember(const Variant& Obj, Integer NameId, Variant& Result
       RaiseScriptFailure(errPropertyNotFound, {Names()->Strings(NameId)});
     return;
   }
+  // A field of a host record: its bytes.
+  if (o->Data && ReadHostRecordField(*this, *o, NameId, Result)) return;
   if (Variant* v = o->FindProperty(NameId)) {
     Result = *Dereference(v);
     return;
@@ -944,6 +948,7 @@ void TZelScripter::PutMember(const Variant& Obj, Integer NameId, const Variant& 
   if (o == FErrorObject) RaiseScriptFailure(errCannotWriteReadOnlyProperty, {Names()->Strings(NameId)});
   if (auto* vo = !o->ClassRec ? dynamic_cast<TZELVirtualObjectDefinition*>(o->Instance) : nullptr)
     return PutVirtualObjectProperty(vo->Name, Names()->Strings(NameId), {}, *Dereference(&Value));
+  if (o->Data && WriteHostRecordField(*this, *o, NameId, Value)) return;
   if (Variant* v = MemberSlot(Obj, NameId)) {
     *v = *Dereference(&Value);
     return;
@@ -1605,6 +1610,9 @@ TZELScriptObject* TZelScripter::CopyRecordObject(TZELScriptObject* O, Integer De
   // through something else; it ends here rather than exhausting the stack.
   if (Depth > 256) RaiseScriptFailure(errStackOverflow);
   TZELScriptObject* c = FHeap.NewObject(O->ClassRec, 1);
+  // A host record's value is its bytes.
+  if (TZELClassDefinition* d = O->Data ? HostRecordOfValue(*this, O->ToValue()) : nullptr; d && InitHostRecord(*c))
+    std::memcpy(c->Data, O->Data, size_t(d->RecordSize));
   // A static array (the compiler's record "__<id>") is a value: its elements
   // are copied, where a dynamic array field stays shared.
   const bool staticArray = O->ClassRec && O->ClassRec->Name.rfind(u"__", 0) == 0;

@@ -95,13 +95,13 @@ TEST(Definitions, DumpLines) {
   L.AddStdRoutine(u"Beep", nullptr, true, ns, 0);
   L.AddConstant(u"K", Variant(5), ns);
   L.AddConstant(u"E", Variant(), nullptr);
-  L.AddRecordField(u"X", ns, u"Integer", 4);
+  L.AddRecordField(L.AddRecordType(u"R", 8, nullptr), u"X", 4, u"Integer");
   auto lines = std::make_unique<TStringList>();
   L.DumpToStrings(lines.get());
   EXPECT_EQ(lines->GetText(),
             u"0\r\nClass =NS Ancestor =nil Index =0\r\n1\r\nMethod =NS.Beep Index =1\r\n"
             u"2\r\nConstant =NS.K Index =2 Value =5 Owner =NS\r\n3\r\nConstant =E Index =3 Value = Undefined\r\n"
-            u"4\r\nRecordField =X Type =Integer Offset =4 Index =4\r\n");
+            u"4\r\nClass =R Ancestor =nil Index =4\r\n5\r\nRecordField =X Type =Integer Offset =4 Index =5\r\n");
 }
 
 TEST(Definitions, MethodBodyGrowsAndParametersTakeOnlyLiveObjects) {

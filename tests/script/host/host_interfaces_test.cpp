@@ -141,7 +141,7 @@ TEST(HostInterfaces, BadUseIsAScriptError) {
   } cases[] = {
       {"var c: ICounter; begin print(c.Next); end.", "Interface method Next called on nil"},
       {"var c: ICounter; r: IResettable; begin c := GetCounter(); c.QueryInterface('{1}', r); end.",
-       "Incompatible types"},
+       "Invalid GUID \"{1}\""},
       {"var c: ICounter; r: IResettable;\n"
        "begin c := GetCounter(); c.QueryInterface('{00000000-0000-0000-0000-0000000000AA}', r); end.",
        "Interface \"{00000000-0000-0000-0000-0000000000aa}\" not imported"},

@@ -441,4 +441,24 @@ TEST(NativeScripter, ExternalRoutinesBindToTheirLibrary) {
             u"Cannot load dll libzel_nowhere.so ");
 }
 
+TEST(NativeScripter, ExternalRoutinesTakeAndGiveRegisteredRecords) {
+  // The library's rectangle as a registered record type with its fields.
+  if (!GlobalDefinitions->FindDefinition(u"W", dkRecordField, GlobalDefinitions->FindClass(u"TLibRect"))) {
+    TZELClassDefinition* r = GlobalDefinitions->AddRecordType(u"TLibRect", 16, nullptr);
+    for (auto [name, offset] : {std::pair{u"X", 0}, {u"Y", 4}, {u"W", 8}, {u"H", 12}})
+      GlobalDefinitions->AddRecordField(r, name, offset, u"Integer");
+  }
+  TScripterFixture f;
+  const String lib = String(u"" ZEL_NATIVE_TESTLIB);
+  EXPECT_EQ(f.Run(u"program P;\r\n"
+                  u"function Area(r: TLibRect): Integer; cdecl; external '" + lib + u"' name 'zel_area';\r\n"
+                  u"function Moved(r: TLibRect; dx: Integer): TLibRect; cdecl; external '" + lib +
+                  u"' name 'zel_moved';\r\n"
+                  u"procedure Grow(var r: TLibRect; by: Integer); cdecl; external '" + lib + u"' name 'zel_grow';\r\n"
+                  u"var R, M: TLibRect;\r\n"
+                  u"begin R.X := 1; R.W := 3; R.H := 4; print(Area(R)); M := Moved(R, 10); print(M.X); print(R.X);\r\n"
+                  u"Grow(R, 5); print(R.W); print(R.H); end."),
+            u"12\n11\n1\n8\n9\n");
+}
+
 }  // namespace
