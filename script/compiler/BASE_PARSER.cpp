@@ -744,7 +744,7 @@ Integer TZELParser::ResolveIdent(Integer Id) {
     // used as a base keeps the name's own symbol, and so does every use of a
     // name the host does not define while declarations are off, when an
     // unknown name may be a variable.
-    if (IsUnknownName(Id) && (!DeclarationsOff() || IsHostName(GetName(Id))) &&
+    if (FTypeDepth == 0 && IsUnknownName(Id) && (!DeclarationsOff() || IsHostName(GetName(Id))) &&
         !(CurrToken.TokenClass == tcSpecial && (IsToken(u":=") || IsToken(u"(") || IsToken(u".") ||
                                                 IsToken(u"[") || CurrToken.Id == OP_GET_TERMINAL))) {
       const Integer s = NewUseSymbol(Id);

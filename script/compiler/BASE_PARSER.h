@@ -250,6 +250,9 @@ class TZELParser : public TObject {
     TZELParser& FParser;
   };
   Integer FNesting = 0;
+  // Above 0 while a type is read: a name there stands for the type itself and
+  // makes no symbol (a parameter list keeps its parameters side by side).
+  Integer FTypeDepth = 0;
   // The CALL just emitted (or to be emitted next) gets a call record.
   void AddCallRecord(Integer CallPos, TZelCallRec* Rec = nullptr);
   Integer FormatCall(Integer Value);

@@ -877,6 +877,12 @@ Integer TZELPascalParser::ParseTypeSpec() {
   }
   if (IsToken(u"procedure") || IsToken(u"function")) return ParseProceduralType();
   const String name = CurrToken.Text;
+  // A type named: the name stands for the type itself.
+  struct TTypeName {
+    Integer& Depth;
+    explicit TTypeName(Integer& D) : Depth(D) { ++Depth; }
+    ~TTypeName() { --Depth; }
+  } typeName{FTypeDepth};
   Integer t = ParseDesignator();
   // An alias stands for the type it names.
   for (Integer hops = 0; hops < 64; ++hops) {

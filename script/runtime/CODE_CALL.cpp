@@ -15,9 +15,20 @@ namespace {
 // Whether V is an array of the running scripter's heap (V may be any value).
 bool IsLiveArray(TZELCode& C, const Variant& V) {
   if (V.VType != varScriptObject) return false;
-  auto* S = dynamic_cast<TZelScripter*>(C.Scripter());
+  TZelScripter* S = AsZelScripter(C.Scripter());
   TZELScriptObject* o = ValueToObject(V);
   return S && o && S->ScriptObjects().IsAlive(o) && IsScriptArrayValue(V);
+}
+
+// Whether V is a record (a script record, a host record or a static array) of
+// the running scripter's heap that a value parameter takes a copy of. A record
+// over the host's own bytes, which host code hands to a script routine by
+// address, is passed as it stands.
+bool IsCopiedRecord(TZELCode& C, const Variant& V) {
+  TZelScripter* S = AsZelScripter(C.Scripter());
+  TZELScriptObject* o = ValueToObject(V);
+  return S && o && S->ScriptObjects().IsAlive(o) && o->ClassRec && o->ClassRec->Kind == 2 && !o->IsClassObject &&
+         !o->ExternalData;
 }
 
 // D := S, the plain values (numbers, Booleans, empty) copied as they stand.
@@ -53,6 +64,8 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, bool Record) {
         slot->SetDouble(VarToDouble(*src));
       else if (src->VType == varScriptObject && IsLiveArray(C, *src))
         CopyArrayValue(*src, *slot);  // the routine's own elements
+      else if (src->VType == varScriptObject && IsCopiedRecord(C, *src))
+        ZelScripterOf(C.Scripter()).CopyValue(*src, *slot);  // the routine's own record
       else
         CopyValue(*slot, *src);
     } else {

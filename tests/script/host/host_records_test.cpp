@@ -269,6 +269,11 @@ TEST(HostRecords, HostRoutinesTakeAndGiveRecords) {
       {"begin TakeGuid(IProbe); end.", "", "{51a20001-2222-4333-8444-555566667701}"},
       {"procedure P(const G: TGUID); begin TakeGuid(G); end; var G: TGUID; begin G.D3 := 1; P(G); end.", "",
        "{00000000-0000-0001-0000-000000000000}"},
+      // A record type named in a parameter list, after a variable of that type:
+      // the parameters behind it keep their places.
+      {"var K: TGUID; procedure P(G: TGUID; N: Integer; M: Integer); begin G.D1 := G.D1 + N * 10 + M; K := G; "
+       "TakeGuid(K); end; var G: TGUID; begin G.D1 := 100; P(G, 2, 3); print(K.D1); end.",
+       "123\n", "{0000007b-0000-0000-0000-000000000000}"},
       // A record result is a record object; a var record is changed in place
       // and a copy taken before keeps its bytes.
       {"var G, H: TGUID; begin G := MakeGuid(5); H := G; BumpGuid(G); print(G.D1); print(H.D1); print(G.D47);"

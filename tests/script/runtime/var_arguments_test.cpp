@@ -43,6 +43,17 @@ const TVarArgCase Cases[] = {
      u"  m[2][1] := 7; Inc(m[2][1]); Put(m[1][0]);\r\n"
      u"  print Length(m[0]); print Length(m[2]); print m[2][1]; print m[1][0]; end.",
      u"1\n3\n8\n42\n"},
+    {"records_and_static_arrays_by_value_are_the_routines_own_copies",
+     u"program P;\r\n"
+     u"type TR = record X: Integer; end;\r\n"
+     u"procedure P1(r: TR); begin r.X := 99; end;\r\n"
+     u"procedure P2(a: array[1..2] of Integer); begin a[1] := 99; end;\r\n"
+     u"procedure P3(g: TGUID); begin g.D1 := 99; end;\r\n"
+     u"procedure P4(var r: TR); begin r.X := 7; end;\r\n"
+     u"var r: TR; a: array[1..2] of Integer; g: TGUID;\r\n"
+     u"begin r.X := 1; a[1] := 2; g.D1 := 3; P1(r); P2(a); P3(g); print r.X; print a[1]; print g.D1;\r\n"
+     u"  P4(r); print r.X; end.",
+     u"1\n2\n3\n7\n"},
     {"record_and_object_fields",
      u"program P;\r\n"
      u"type TR = record X: Integer; S: String; end;\r\n"
