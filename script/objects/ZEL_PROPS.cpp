@@ -100,6 +100,13 @@ bool IsBooleanType(PTypeInfo T) {
 
 bool HasPublishedMember(const TZELScriptObject* Obj, const String& Name) { return PublishedInfo(Obj, Name) != nullptr; }
 
+TComponent* OwnedComponentNamed(const TZELScriptObject* Obj, const String& Name) {
+  if (auto* c = dynamic_cast<TComponent*>(Obj ? Obj->Instance : nullptr))
+    for (Integer k = 0; k < c->ComponentCount(); ++k)
+      if (SameText(c->Components(k)->Name(), Name)) return c->Components(k);
+  return nullptr;
+}
+
 bool PublishedOverWrapper(const TZELScriptObject* Obj, const TZELPropertyDefinition* Prop) {
   return Obj && Obj->Instance && Prop && Prop->IndexGroupCount == 0 && HasPublishedMember(Obj, Prop->Name);
 }
@@ -108,12 +115,10 @@ void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& 
   TObject* I = Obj ? Obj->Instance : nullptr;
   if (!I) RaiseScriptFailure(errVariantToScriptObjectConversion);
   if (PPropInfo p = PublishedInfo(Obj, Name)) return ReadPublishedInfo(S, Obj, p, Result);
-  if (auto* c = dynamic_cast<TComponent*>(I))
-    for (Integer k = 0; k < c->ComponentCount(); ++k)
-      if (SameText(c->Components(k)->Name(), Name)) {
-        Result = S.WrapHostObject(c->Components(k))->ToValue();
-        return;
-      }
+  if (TComponent* c = OwnedComponentNamed(Obj, Name)) {
+    Result = S.WrapHostObject(c)->ToValue();
+    return;
+  }
   NotFound(Obj, Name);
 }
 

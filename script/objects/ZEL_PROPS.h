@@ -18,6 +18,9 @@ class TZelScripter;
 // Whether Obj's host instance has a published property of that name
 // (case-insensitive).
 bool HasPublishedMember(const TZELScriptObject* Obj, const String& Name);
+// The component of that name that Obj's host instance owns (a form's
+// controls), nil when there is none.
+TComponent* OwnedComponentNamed(const TZELScriptObject* Obj, const String& Name);
 // Whether a write of host property Prop goes to the published property of the
 // same name instead: the instance's class publishes it (the import's wrapper
 // serves the classes that keep it public), and it takes no index.

@@ -350,7 +350,11 @@ bool HostClassValueNow(TZELCode& C, Integer Id, Integer R) {
     if (!o || !S.ScriptObjects().IsAlive(o)) continue;
     TZELMemberRec* m = o->ClassRec ? S.FindMember(o->ClassRec, k) : nullptr;
     if (!m) {
-      if (!o->IsClassObject && o->HasProperty(k)) {
+      // A property added to the object, or a published property or owned
+      // component of the host object it stands for (`with Form1 do
+      // Button1.Caption := ...`).
+      if (!o->IsClassObject && (o->HasProperty(k) || HasPublishedMember(o, T.NameText(r)) ||
+                                OwnedComponentNamed(o, T.NameText(r)))) {
         C.BindObjectSymbol(r, ov, 0);
         ++C.N;
         return;

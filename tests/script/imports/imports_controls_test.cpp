@@ -157,6 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
                     u"print R[0] - P[0]; print R[1] - P[1];",
                     u"0\n0\n"},
         TScriptCase{u"P := Form1.ClientToScreen(Form1.ClientRect);", u"error: Incompatible types @5"},
+        // A with statement over host objects: published properties and
+        // methods by their bare names, read and written.
+        TScriptCase{u"with Form1.Button1 do begin Caption := 'Go'; SetBounds(1, 2, 30, 40); print Caption;"
+                    u" print Width; end; with Form1 do print Button1.Caption + Name; print Form1.Button1.Left;",
+                    u"Go\n30\nGoForm1\n1\n"},
         // Visibility and stacking: the button under the overlap comes to the
         // top and goes back.
         TScriptCase{u"Form1.Button1.Hide; print Form1.Button1.Visible; Form1.Button1.Show; print "
