@@ -9,6 +9,8 @@ TZELBaseScripter::TZELBaseScripter(TComponent* AOwner)
       FNames(new TZELNameList()), FParams(new TZELParamList()), FDefaultParams(new TDefaultParameterList()) {}
 
 TZELBaseScripter::~TZELBaseScripter() {
+  // The full scripter's part is gone by now.
+  FEngineScripter = nullptr;
   Free(FDefaultParams);
   Free(FParams);
   Free(FNames);

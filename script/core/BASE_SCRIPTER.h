@@ -11,6 +11,7 @@
 #include "script/core/BASE_SYS.h"
 
 class TZELCode;
+class TZelScripter;
 struct TZELMemberRec;
 
 // A component, so that the scripter can be placed on a form and streamed with it
@@ -19,6 +20,10 @@ class TZELBaseScripter : public TComponent {
   ZEL_DECLARE_CLASS(TZELBaseScripter, TComponent)
   explicit TZELBaseScripter(TComponent* AOwner = nullptr);
   ~TZELBaseScripter() override;
+
+  // The engine's full scripter that this object is (its own class or one
+  // derived from it), nil for a bare engine: found without a cast search.
+  TZelScripter* EngineScripter() const { return FEngineScripter; }
 
   TZELNameList* Names() const { return FNames; }
   TZELParamList* Params() const { return FParams; }
@@ -116,6 +121,10 @@ class TZELBaseScripter : public TComponent {
 
   // Depth of expression evaluation (values of dropped symbols are then kept).
   Integer EvalDepth = 0;
+
+ protected:
+  // Set by the full scripter's constructor, cleared by its destructor.
+  TZelScripter* FEngineScripter = nullptr;
 
  private:
   TZELNameList* FNames;

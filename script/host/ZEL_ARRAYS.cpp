@@ -527,7 +527,7 @@ void SetLengthRoutine(TZELMethodBody& B) {
       a->Redim(bounds);
     return;
   }
-  auto* S = dynamic_cast<TZelScripter*>(B.Scripter);
+  auto* S = AsZelScripter(B.Scripter);
   if (!IsUndefined(*target) || !S) RaiseScriptFailure(errIncompatibleTypes);
   *target = NewArrayValue(*S, new TZELArray(bounds, 1));
 }
@@ -537,7 +537,7 @@ void SetLengthRoutine(TZELMethodBody& B) {
 // elements in fItems. False for any other value.
 bool StaticArrayBounds(TZELMethodBody& B, const Variant& V, Integer Dim, Integer& Low, Integer& High) {
   TZELScriptObject* o = ValueToObject(V);
-  auto* S = dynamic_cast<TZelScripter*>(B.Scripter);
+  auto* S = AsZelScripter(B.Scripter);
   if (!o || !S || !S->ScriptObjects().IsAlive(o) || !o->ClassRec || o->ClassRec->Kind != 2 ||
       o->ClassRec->Name.rfind(u"__", 0) != 0)
     return false;

@@ -24,7 +24,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-TZelScripter* ScripterOf(TZELMethodBody& B) { return dynamic_cast<TZelScripter*>(B.Scripter); }
+TZelScripter* ScripterOf(TZELMethodBody& B) { return AsZelScripter(B.Scripter); }
 
 const Variant& Arg(TZELMethodBody& B, Integer I = 0) {
   static const Variant empty{};

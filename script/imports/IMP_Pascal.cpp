@@ -227,7 +227,7 @@ Integer FileKindOfObject(const TZELScriptObject& O) {
 
 // The live script object V holds, nullptr when none.
 TZELScriptObject* LiveObjectOf(TZELBaseScripter* Scripter, const Variant& V) {
-  auto* s = dynamic_cast<TZelScripter*>(Scripter);
+  auto* s = AsZelScripter(Scripter);
   TZELScriptObject* o = ValueToObject(V);
   return s && o && s->ScriptObjects().IsAlive(o) ? o : nullptr;
 }
@@ -252,11 +252,7 @@ TFileWrapper* FileWrapperOf(TZELBaseScripter* Scripter, const Variant& V) {
 
 namespace {
 
-TZelScripter& ScripterOf(TZELMethodBody& B) {
-  auto* s = dynamic_cast<TZelScripter*>(B.Scripter);
-  if (!s) RaiseScriptFailure(errInternalError);
-  return *s;
-}
+TZelScripter& ScripterOf(TZELMethodBody& B) { return ZelScripterOf(B.Scripter); }
 
 // The text-file wrapper P0 names, nullptr when it names none.
 TFileWrapper* TextFileWrapperOf(TZELMethodBody& B, Integer I) {

@@ -78,7 +78,7 @@ void ReleaseOverwrittenValue(TZELCode& C, Variant& Slot, const Variant& New) {
 }
 
 bool AssignToHostRecord(TZELCode& C, Variant& Slot, const Variant& Source) {
-  auto* S = dynamic_cast<TZelScripter*>(C.Scripter());
+  auto* S = AsZelScripter(C.Scripter());
   TZELClassDefinition* d = S ? HostRecordOfValue(*S, Slot) : nullptr;
   if (!d) return false;
   // Objects are assigned as they are (a record is copied before), except an

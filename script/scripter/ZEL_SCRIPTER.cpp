@@ -22,6 +22,7 @@ TZelScripter::TZelScripter(TComponent* AOwner)
     : TZELBaseScripter(AOwner),
       FSearchPathesList(new TStringList()),
       FEventHandlers(std::make_unique<TZELEventHandlerList>()) {
+  FEngineScripter = this;
   FSearchPathesList->SetOnChange(Bind(this, &TZelScripter::SearchPathesChanged));
   FHeap.Scripter = this;
   FSymbols = std::make_unique<TZELSymbolTable>(this);

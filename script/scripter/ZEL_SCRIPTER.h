@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -547,11 +546,7 @@ class TZelScripter : public TZELBaseScripter {
   void BindExternalCalls();
 };
 
-// The engine's scripter behind Base; nil for none or a scripter of another
-// class. The engine's own class, the usual case, is told without a cast search.
-inline TZelScripter* AsZelScripter(TZELBaseScripter* Base) {
-  if (Base && typeid(*Base) == typeid(TZelScripter)) return static_cast<TZelScripter*>(Base);
-  return dynamic_cast<TZelScripter*>(Base);
-}
+// The engine's scripter behind Base; nil for none or a bare engine.
+inline TZelScripter* AsZelScripter(TZELBaseScripter* Base) { return Base ? Base->EngineScripter() : nullptr; }
 // As AsZelScripter, raising the engine's internal error where there is none.
 TZelScripter& ZelScripterOf(TZELBaseScripter* Base);
