@@ -474,12 +474,12 @@ class TQuickener {
   TQuickener(TZELCode& C) : C(C), T(*C.Symbols()), I(C.Current()) {}
 
   void Run(TZelOpcode GenericOp, bool ExFlag) {
-    if (!C.Optimization || C.N < 1 || C.N > C.Card || IsFastOpcode(I.Op)) return;
+    if (!C.Optimization || C.N < 1 || C.N > C.Card || IsFastOpcode(I.Op)) return RefuseForNames();
     if (C.N > 1) {
       const TZelOpcode before = C.Item(C.N - 1).Op;
-      if (before == OP_GET_ITEM || before == OP_GET_ITEM_EX) return;
+      if (before == OP_GET_ITEM || before == OP_GET_ITEM_EX) return RefuseForNames();
     }
-    if (I.Arg1 < 0 || I.Arg2 < 0 || I.Res < 0) return;
+    if (I.Arg1 < 0 || I.Arg2 < 0 || I.Res < 0) return RefuseForNames();
     // Direct pointers only to slots that stay put for the whole run: the main
     // code's, never a routine's locals (fresh slots on every call).
     const bool main = C.RoutineStack.Count() == 1;
@@ -498,6 +498,14 @@ class TQuickener {
   TZELSymbolTable& T;
   TZelInstruction& I;
   bool Direct = false;
+
+ public:
+  // Whether a refusal rests on what the instruction names, not on the values
+  // it met.
+  bool ForNames = false;
+
+ private:
+  void RefuseForNames() { ForNames = true; }
 
   bool IsOperand(Integer Id) const {
     if (!T.IsOwnId(Id)) return false;
@@ -525,21 +533,22 @@ class TQuickener {
   }
 
   void Assignment() {
-    if (I.Arg1 != I.Res || !IsTarget(I.Res) || !IsOperand(I.Arg2)) return;
+    if (I.Arg1 != I.Res || !IsTarget(I.Res) || !IsOperand(I.Arg2)) return RefuseForNames();
     Variant* dst = T.Rec(I.Res).Addr;
     Variant* src = Slot(I.Arg2);
     if (!src || (dst && dst->VType == varReference)) return;
     // A string of a declared maximum length is cut on assignment.
     const Integer type = T.TypeOf(I.Res);
-    if ((type == typeSHORTSTRING || type == typeSTRING) && T.Cnt(I.Res) > 0) return;
-    if (!AssignableSource(src->VType) || Watched(I.Res)) return;
+    if ((type == typeSHORTSTRING || type == typeSTRING) && T.Cnt(I.Res) > 0) return RefuseForNames();
+    if (Watched(I.Res)) return RefuseForNames();
+    if (!AssignableSource(src->VType)) return;
     I.Arg2Ptr = AsCache(T.Rec(I.Arg2));
     I.ResPtr = AsCache(T.Rec(I.Res));
     Rewrite(OP_ASSIGN_FOP);
   }
 
   void Jump(bool OnTrue) {
-    if (!T.IsOwnId(I.Arg2) || T.Rec(I.Arg2).Knd != KindVAR) return;
+    if (!T.IsOwnId(I.Arg2) || T.Rec(I.Arg2).Knd != KindVAR) return RefuseForNames();
     Variant* c = Slot(I.Arg2);
     if (!c || c->VType != varBoolean) return;
     I.Arg2Ptr = Cache(I.Arg2);
@@ -551,7 +560,8 @@ class TQuickener {
 
   void Unary(TZelOpcode GenericOp) {
     TFastForms f{};
-    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsTarget(I.Res)) return;
+    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsTarget(I.Res)) return RefuseForNames();
+    if (Watched(I.Res)) return RefuseForNames();
     Variant* a = Slot(I.Arg1);
     Variant* r = Slot(I.Res);
     if (!a || !r || r->VType != a->VType) return;
@@ -559,7 +569,7 @@ class TQuickener {
     if (a->VType == varInteger) fast = Direct ? f.Int1 : f.Int2;
     else if (a->VType == varDouble) fast = Direct ? f.Dbl1 : f.Dbl2;
     else if (a->VType == varBoolean) fast = Direct ? f.Bool1 : f.Bool2;
-    if (!fast || Watched(I.Res)) return;
+    if (!fast) return;
     I.Arg1Ptr = Cache(I.Arg1);
     I.ResPtr = Cache(I.Res);
     Rewrite(fast);
@@ -567,12 +577,14 @@ class TQuickener {
 
   void Binary(TZelOpcode GenericOp, bool ExFlag) {
     TFastForms f{};
-    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsOperand(I.Arg2) || !IsTarget(I.Res)) return;
+    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsOperand(I.Arg2) || !IsTarget(I.Res))
+      return RefuseForNames();
     // The script forms of the shifts differ from the plain ones in which side
     // keeps its sign: only the plain shifts have fast forms.
     const bool shift =
         GenericOp == OP_LEFT_SHIFT || GenericOp == OP_RIGHT_SHIFT || GenericOp == OP_UNSIGNED_RIGHT_SHIFT;
-    if (shift && I.Op != GenericOp) return;
+    if (shift && I.Op != GenericOp) return RefuseForNames();
+    if (Watched(I.Res)) return RefuseForNames();
     Variant* a = Slot(I.Arg1);
     Variant* b = Slot(I.Arg2);
     Variant* r = Slot(I.Res);
@@ -580,7 +592,7 @@ class TQuickener {
     const TVarType t1 = a->VType, t2 = b->VType;
     TZelOpcode fast = 0;
     if (t1 == t2) {
-      if (!IsSimpleType(T.TypeOf(I.Arg1)) || !IsSimpleType(T.TypeOf(I.Arg2))) return;
+      if (!IsSimpleType(T.TypeOf(I.Arg1)) || !IsSimpleType(T.TypeOf(I.Arg2))) return RefuseForNames();
       if (r->VType != ResultTypeOf(GenericOp, t1)) return;
       switch (t1) {
         case varInteger: fast = Direct ? f.Int1 : f.Int2; break;
@@ -592,7 +604,6 @@ class TQuickener {
       // Adding the constant 1 to a variable into itself.
       if (GenericOp == OP_PLUS && t1 == varInteger && I.Arg1 == I.Res && T.Rec(I.Arg2).Knd == KindCONST &&
           b->VInteger == 1) {
-        if (Watched(I.Res)) return;
         I.ResPtr = Cache(I.Res);
         I.Arg1Ptr = I.Arg2Ptr = nullptr;
         return Rewrite(Direct ? OP_INC_FOP_1 : OP_INC_FOP_2);
@@ -602,7 +613,7 @@ class TQuickener {
       if (ExFlag || !PlainValue(a) || !PlainValue(b) || !PlainValue(r)) return;
       fast = Direct ? f.Gen1 : f.Gen2;
     }
-    if (!fast || Watched(I.Res)) return;
+    if (!fast) return;
     I.Arg1Ptr = Cache(I.Arg1);
     I.Arg2Ptr = Cache(I.Arg2);
     I.ResPtr = Cache(I.Res);
@@ -618,12 +629,18 @@ void RegisterPair(TZelOpcode Direct, TZelOpcode Record) {
 
 }  // namespace
 
-void TZELCode::Quicken(TZelOpcode GenericOp, bool ExFlag) {
+void TZELCode::QuickenNow(TZelOpcode GenericOp, bool ExFlag) {
+  TZelInstruction& I = Current();
+  const TZelOpcode before = I.Op;
+  bool forNames = true;
   try {
-    TQuickener(*this).Run(GenericOp, ExFlag);
+    TQuickener q(*this);
+    q.Run(GenericOp, ExFlag);
+    forNames = q.ForNames;
   } catch (...) {
     // An instruction the rewriter cannot read stays as it is.
   }
+  if (I.Op == before) I.QuickenWait = forNames ? QuickenWaitForNames : QuickenWaitForValues;
 }
 
 void RegisterFastHandlers() {

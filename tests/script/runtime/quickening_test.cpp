@@ -203,6 +203,40 @@ TEST(Quickening, NothingRightAfterAnElementRead) {
   }
 }
 
+// A refused instruction is not offered again on every execution: a refusal
+// for the values met (two Int64s, which have no fast form) lets the
+// instruction be rewritten once the wait is over and the values have changed;
+// one for what the instruction names (an element read before it) waits long;
+// a rerun clears both.
+TEST(Quickening, ARefusalWaitsBeforeTheNextOffer) {
+  TScriptMachine M;
+  M.Code.Optimization = true;
+  Integer a = M.Var(u"a", Variant(Int64(1) << 40)), b = M.Var(u"b", Variant(Int64(3))), r = M.Var(u"r", Variant(Int64(0)));
+  const Integer plus = M.E(OP_PLUS, a, b, r);
+  M.E(OP_GET_ITEM);
+  const Integer after = M.E(OP_PLUS, a, b, r);
+  M.Code.N = plus;
+  M.Code.Quicken(OP_PLUS, false);
+  EXPECT_EQ(M.Code.Item(plus).Op, OP_PLUS);
+  EXPECT_EQ(M.Code.Item(plus).QuickenWait, TZELCode::QuickenWaitForValues);
+  *M.Symbols.ValueSlot(a) = Variant(2);
+  *M.Symbols.ValueSlot(b) = Variant(3);
+  *M.Symbols.ValueSlot(r) = Variant(5);
+  Integer offers = 0;
+  while (M.Code.Item(plus).Op == OP_PLUS && offers < 100) {
+    M.Code.Quicken(OP_PLUS, false);
+    ++offers;
+  }
+  EXPECT_EQ(M.Code.Item(plus).Op, OP_PLUS_FOP_INTEGER_1);
+  EXPECT_EQ(offers, TZELCode::QuickenWaitForValues + 1);
+  M.Code.N = after;
+  M.Code.Quicken(OP_PLUS, false);
+  EXPECT_EQ(M.Code.Item(after).QuickenWait, TZELCode::QuickenWaitForNames);
+  M.Code.ResetForRerun();
+  EXPECT_EQ(M.Code.Item(plus).Op, OP_PLUS);
+  EXPECT_EQ(M.Code.Item(after).QuickenWait, 0);
+}
+
 // The shape of a for statement: the jump back lands on the condition; the
 // body has two lines, the first ending in a fast operation. Gives the indexes
 // of the comparison and of the body's two line marks.
