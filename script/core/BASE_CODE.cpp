@@ -422,6 +422,7 @@ void TZELCode::UndoQuickening() {
     } else if (IsFastOpcode(I.Op) && !IsFastOpcode(I.OrigOp)) {
       I.Op = I.OrigOp;
       I.ResPtr = I.Arg1Ptr = I.Arg2Ptr = nullptr;
+      I.MemberOperands = 0;
     }
   }
 }

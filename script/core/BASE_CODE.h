@@ -37,6 +37,10 @@ struct TZelInstruction {
   // Offers to the quickening still to pass over: set when one was refused, so
   // that a generic handler does not ask again on every execution.
   Byte QuickenWait = 0;
+  // A fast operation in record mode of which an operand or the result is a
+  // member reference (an object's field named through a with scope or Self):
+  // that field is found in the object the reference holds on every execution.
+  Byte MemberOperands = 0;
 };
 
 // Whether Op is one of the fast opcodes that quickening writes (INC(FOP 1) to

@@ -136,6 +136,25 @@ const TQuickCase Cases[] = {
      u"type TP = class X: Integer; end; var o: TP; i: Integer; begin o := TP.Create;\r\n"
      u"for i := 1 to 3 do with o do begin X := i + 1; print X; end; print o is TP; end.",
      u"2\n3\n4\nTrue\n"},
+    // Fields of Self and of a with statement's object: each object keeps its
+    // own field, a field that overflows or turns into a string and a property
+    // with accessors give the generic results.
+    {"fields_of_self_and_of_with_objects",
+     u"type TC = class N: Integer; V: Variant; function Step(k: Integer): Integer; end;\r\n"
+     u"function TC.Step(k: Integer): Integer; begin N := N + k; V := V + k; Result := N; end;\r\n"
+     u"var a, b: TC; i, r: Integer; begin a := TC.Create; b := TC.Create; a.V := 0; b.V := 0;\r\n"
+     u"for i := 1 to 3 do begin r := a.Step(1); r := r + b.Step(10); print r; end;\r\n"
+     u"b.V := 1.5; for i := 1 to 2 do print b.Step(1); print b.V; a.N := 2147483646;\r\n"
+     u"for i := 1 to 2 do print a.Step(1); with a do for i := 1 to 3 do N := N - i; print a.N; end.",
+     u"11\n22\n33\n31\n32\n3.5\n2147483647\n2147483648\n2147483642\n"},
+    {"property_with_accessors_inside_a_method",
+     u"type TC = class F, Calls: Integer; function GetP: Integer; procedure SetP(v: Integer);\r\n"
+     u"property P: Integer read GetP write SetP; procedure Bump; end;\r\n"
+     u"function TC.GetP: Integer; begin Result := F; end;\r\n"
+     u"procedure TC.SetP(v: Integer); begin F := v * 2; Calls := Calls + 1; end;\r\n"
+     u"procedure TC.Bump; begin P := P + 1; end;\r\n"
+     u"var o: TC; i: Integer; begin o := TC.Create; for i := 1 to 4 do o.Bump; print o.F; print o.Calls; end.",
+     u"30\n4\n"},
     {"string_concatenation_loop",
      u"var s: String; i: Integer; begin s := ''; for i := 1 to 1000 do s := s + 'ab'; print Length(s); end.",
      u"2000\n"},
@@ -175,6 +194,12 @@ const TRewriteCase RewriteCases[] = {
      u"var k, t: Integer; begin t := 0; for k := 1 to 5 do t := t + D(1000 * k, 3); print t; end.",
      u"117\n",
      {u"/(FOP INTEGER 2)", u">(FOP INTEGER 2)", u"GO_FALSE(FOP 2)"}},
+    {"fields_of_self_use_record_forms",
+     u"type TC = class N: Integer; function Step(k: Integer): Integer; end;\r\n"
+     u"function TC.Step(k: Integer): Integer; begin N := N + k; Result := N; end;\r\n"
+     u"var o: TC; i, r: Integer; begin o := TC.Create; for i := 1 to 5 do r := o.Step(2); print r; end.",
+     u"10\n",
+     {u"+(FOP INTEGER 2)", u":=(FOP)"}},
     // The Integer form goes back to the generic handler when the values turn
     // into strings, which rewrites it again for them.
     {"a_type_change_rewrites_again",
