@@ -5,6 +5,8 @@
 // under OPTIM OFF, and a rerun starts from the generic code again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/script/ScriptMachine.h"
 #include "tests/script/scripter/ScripterFixture.h"
 
@@ -324,6 +326,26 @@ TEST(Quickening, TheInstructionHookSeesEveryInstruction) {
     EXPECT_EQ(IsFastOpcode(M.Code.Item(test).Op), optimize);
   }
   EXPECT_EQ(counts[1], counts[0]);
+}
+
+// A routine's scopes open and close in runs of BEGIN WITH and END WITH, which
+// run the NOP and the RET after them in the same dispatch, except while the
+// per-instruction hook is on: then it sees the NOP and the RET as the next
+// instruction, as it sees every other.
+TEST(Quickening, TheInstructionHookSeesARoutinesScopesOpenAndClose) {
+  for (bool optimize : {true, false}) {
+    TScripterFixture f;
+    f.S.SetOptimization(optimize);
+    f.Add(u"1", u"function F(x: Integer): Integer; begin Result := x + 1; end;\r\n"
+                u"var i, s: Integer; begin s := 0; for i := 1 to 3 do s := s + F(i); print s; end.");
+    std::vector<TZelOpcode> next;
+    TZELCode& c = *f.S.Code();
+    c.OnRunningUpdate = [&] { next.push_back(c.N <= c.Card ? c.Item(c.N).Op : 0); };
+    f.S.SetOnRunningUpdateActive(true);
+    f.S.RunScript();
+    EXPECT_EQ(f.Out, u"9\n");
+    EXPECT_EQ(std::count(next.begin(), next.end(), OP_RET), 3) << optimize;
+  }
 }
 
 TEST(Quickening, OptimOffRewritesNothing) {
