@@ -195,8 +195,10 @@ void IncHandler(TZELCode& C) {
 // Op::Run, which checks the values, computes, writes and advances N, or
 // returns false, having touched nothing, to hand the instruction back to the
 // generic handler.
+// Kept out of line and apart (as code the compiler lays out on its own), so
+// that the forms over plain variables are compiled as they were without it.
 template <int Arity, class Op>
-[[gnu::noinline]] void FastOnMembers(TZELCode& C) {
+[[gnu::noinline, gnu::cold]] void FastOnMembers(TZELCode& C) {
   TZelInstruction& I = C.Current();
   Variant* a = MemberOrSlot(C, I.Arg1Ptr);
   Variant* b = Arity == 2 ? MemberOrSlot(C, I.Arg2Ptr) : a;
