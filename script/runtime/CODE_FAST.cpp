@@ -200,9 +200,10 @@ void IncHandler(TZELCode& C) {
 template <int Arity, class Op>
 [[gnu::noinline, gnu::cold]] void FastOnMembers(TZELCode& C) {
   TZelInstruction& I = C.Current();
+  // A symbol named twice (N := N + k) is found once.
   Variant* a = MemberOrSlot(C, I.Arg1Ptr);
-  Variant* b = Arity == 2 ? MemberOrSlot(C, I.Arg2Ptr) : a;
-  Variant* r = MemberOrSlot(C, I.ResPtr);
+  Variant* b = Arity == 2 && I.Arg2Ptr != I.Arg1Ptr ? MemberOrSlot(C, I.Arg2Ptr) : a;
+  Variant* r = I.ResPtr == I.Arg1Ptr ? a : I.ResPtr == I.Arg2Ptr ? b : MemberOrSlot(C, I.ResPtr);
   if (!a || !b || !r || !Op::Run(C, I, *a, *b, r)) Fallback(C);
 }
 
