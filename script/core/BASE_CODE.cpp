@@ -339,6 +339,8 @@ static bool IsValueOperatorOp(TZelOpcode Op) {
 void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
   for (Integer i = 1; i <= Card; ++i) {
     TZelInstruction& I = FItems[size_t(i)];
+    // What the quickening refused may now be rewritten.
+    I.QuickenWait = 0;
     switch (I.Op) {
       case OP_CALL: case OP_CREATE_REF: case OP_BEGIN_WITH:
         if (I.Arg1 == OldId) I.Arg1 = NewId;
@@ -414,11 +416,13 @@ void TZELCode::SaveOriginalOps() {
 void TZELCode::UndoQuickening() {
   for (Integer i = 1; i <= Card; ++i) {
     TZelInstruction& I = FItems[size_t(i)];
+    I.QuickenWait = 0;
     if (I.Op == OP_CALL_FOP) {
       I.Op = OP_CALL;
     } else if (IsFastOpcode(I.Op) && !IsFastOpcode(I.OrigOp)) {
       I.Op = I.OrigOp;
       I.ResPtr = I.Arg1Ptr = I.Arg2Ptr = nullptr;
+      I.MemberOperands = 0;
     }
   }
 }

@@ -34,6 +34,13 @@ struct TZelInstruction {
   Integer Alt = 0;
   Integer TextPos = 0;
   Byte StopPoint = 0;
+  // Offers to the quickening still to pass over: set when one was refused, so
+  // that a generic handler does not ask again on every execution.
+  Byte QuickenWait = 0;
+  // A fast operation in record mode of which an operand or the result is a
+  // member reference (an object's field named through a with scope or Self):
+  // that field is found in the object the reference holds on every execution.
+  Byte MemberOperands = 0;
 };
 
 // Whether Op is one of the fast opcodes that quickening writes (INC(FOP 1) to
@@ -272,8 +279,25 @@ class TZELCode : public TObject {
   // assignment, GO_FALSE or GO_TRUE for the jumps, the plain operator otherwise;
   // ExFlag for the script forms), to be rewritten into a fast operation. Never
   // raises; an instruction it cannot rewrite stays as it is.
-  void Quicken(TZelOpcode GenericOp, bool ExFlag);
-  // Turns every quickened instruction back into its generic opcode.
+  //
+  // A refused instruction is not offered again for a while (QuickenWait): a
+  // long while when the refusal rests on what the instruction names (operand
+  // kinds, its place, a watched target), a short one when on the values it
+  // met, which may have other types at the next execution. ResetForRerun and a
+  // change of operands clear the wait.
+  void Quicken(TZelOpcode GenericOp, bool ExFlag) {
+    if (!Optimization || N < 1 || N > Card) return;
+    TZelInstruction& I = FItems[size_t(N)];
+    if (I.QuickenWait != 0) {
+      --I.QuickenWait;
+      return;
+    }
+    QuickenNow(GenericOp, ExFlag);
+  }
+  static constexpr Byte QuickenWaitForNames = 255;
+  static constexpr Byte QuickenWaitForValues = 15;
+  // Turns every quickened instruction back into its generic opcode and
+  // clears every refusal.
   void UndoQuickening();
   // Makes symbol Id a REF holding V's script object (V is wrapped first when it
   // is not one); a host RTTI type's object gives the symbol its class id as type.
@@ -335,6 +359,7 @@ class TZELCode : public TObject {
 
  private:
   void GrowItems(Integer Need);
+  void QuickenNow(TZelOpcode GenericOp, bool ExFlag);
   void CallOperatorRoutine(Integer ArgCount);
   // Runs appended code of a nested run; restores the saved run state after.
   void RunNested(Integer RoutineDepth, Integer StackDepth);

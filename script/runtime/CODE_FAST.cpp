@@ -21,6 +21,21 @@ inline Variant* At(Variant* P) {
 
 inline Variant* AsCache(TZelSymbolRec& R) { return reinterpret_cast<Variant*>(&R); }
 
+// The field a member reference stands for now: the property of that name of
+// the live script object its slot holds, where reading and writing the member
+// reach that property and nothing else (an object of a script class without
+// host record bytes); nullptr otherwise. Any other symbol: its value slot.
+Variant* MemberOrSlot(TZELCode& C, Variant* Cache) {
+  TZelSymbolRec& r = *reinterpret_cast<TZelSymbolRec*>(Cache);
+  if (r.Knd != KindREF) return r.Addr;
+  const Variant* s = Dereference(r.Addr);
+  if (!s || s->VType != varScriptObject) return nullptr;
+  auto* o = static_cast<TZELScriptObject*>(s->VPointer);
+  TZelScripter* sc = AsZelScripter(C.Scripter());
+  if (!sc || !sc->ScriptObjects().IsAlive(o) || !o->ClassRec || o->Data) return nullptr;
+  return o->FindProperty(r.Name);
+}
+
 // Back to the generic opcode, which runs now (and may rewrite the instruction
 // again for the values it meets).
 [[gnu::noinline]] void Fallback(TZELCode& C) {
@@ -28,6 +43,7 @@ inline Variant* AsCache(TZelSymbolRec& R) { return reinterpret_cast<Variant*>(&R
   if (IsFastOpcode(I.OrigOp) || I.OrigOp == OP_SEPARATOR) RaiseUnknownOpcode(C);
   I.Op = I.OrigOp;
   I.ResPtr = I.Arg1Ptr = I.Arg2Ptr = nullptr;
+  I.MemberOperands = 0;
   C.OpcodeHandlers[-I.Op](C);
 }
 
@@ -179,9 +195,23 @@ void IncHandler(TZELCode& C) {
 // Op::Run, which checks the values, computes, writes and advances N, or
 // returns false, having touched nothing, to hand the instruction back to the
 // generic handler.
+// Kept out of line and apart (as code the compiler lays out on its own), so
+// that the forms over plain variables are compiled as they were without it.
+template <int Arity, class Op>
+[[gnu::noinline, gnu::cold]] void FastOnMembers(TZELCode& C) {
+  TZelInstruction& I = C.Current();
+  // A symbol named twice (N := N + k) is found once.
+  Variant* a = MemberOrSlot(C, I.Arg1Ptr);
+  Variant* b = Arity == 2 && I.Arg2Ptr != I.Arg1Ptr ? MemberOrSlot(C, I.Arg2Ptr) : a;
+  Variant* r = I.ResPtr == I.Arg1Ptr ? a : I.ResPtr == I.Arg2Ptr ? b : MemberOrSlot(C, I.ResPtr);
+  if (!a || !b || !r || !Op::Run(C, I, *a, *b, r)) Fallback(C);
+}
+
 template <int K, int Arity, class Op>
 void Fast(TZELCode& C) {
   TZelInstruction& I = C.Current();
+  if constexpr (K == 2)
+    if (I.MemberOperands) return FastOnMembers<Arity, Op>(C);
   Variant* a = At<K>(I.Arg1Ptr);
   Variant* b = Arity == 2 ? At<K>(I.Arg2Ptr) : a;
   Variant* r = At<K>(I.ResPtr);
@@ -383,8 +413,8 @@ inline bool AssignableSource(TVarType T) {
 // are shared with their count).
 void AssignFast(TZELCode& C) {
   TZelInstruction& I = C.Current();
-  Variant* src = At<2>(I.Arg2Ptr);
-  Variant* dst = At<2>(I.ResPtr);
+  Variant* src = I.MemberOperands ? MemberOrSlot(C, I.Arg2Ptr) : At<2>(I.Arg2Ptr);
+  Variant* dst = I.MemberOperands ? MemberOrSlot(C, I.ResPtr) : At<2>(I.ResPtr);
   if (!src || !dst || !AssignableSource(src->VType) || !PlainValue(dst) || dst->VType == varScriptObject ||
       dst == &Undefined)
     return Fallback(C);
@@ -474,12 +504,12 @@ class TQuickener {
   TQuickener(TZELCode& C) : C(C), T(*C.Symbols()), I(C.Current()) {}
 
   void Run(TZelOpcode GenericOp, bool ExFlag) {
-    if (!C.Optimization || C.N < 1 || C.N > C.Card || IsFastOpcode(I.Op)) return;
+    if (!C.Optimization || C.N < 1 || C.N > C.Card || IsFastOpcode(I.Op)) return RefuseForNames();
     if (C.N > 1) {
       const TZelOpcode before = C.Item(C.N - 1).Op;
-      if (before == OP_GET_ITEM || before == OP_GET_ITEM_EX) return;
+      if (before == OP_GET_ITEM || before == OP_GET_ITEM_EX) return RefuseForNames();
     }
-    if (I.Arg1 < 0 || I.Arg2 < 0 || I.Res < 0) return;
+    if (I.Arg1 < 0 || I.Arg2 < 0 || I.Res < 0) return RefuseForNames();
     // Direct pointers only to slots that stay put for the whole run: the main
     // code's, never a routine's locals (fresh slots on every call).
     const bool main = C.RoutineStack.Count() == 1;
@@ -499,17 +529,37 @@ class TQuickener {
   TZelInstruction& I;
   bool Direct = false;
 
+ public:
+  // Whether a refusal rests on what the instruction names, not on the values
+  // it met.
+  bool ForNames = false;
+
+ private:
+  void RefuseForNames() { ForNames = true; }
+
   bool IsOperand(Integer Id) const {
     if (!T.IsOwnId(Id)) return false;
     const Integer k = T.Rec(Id).Knd;
-    return k == KindVAR || k == KindCONST;
+    return k == KindVAR || k == KindCONST || k == KindREF;
   }
-  bool IsTarget(Integer Id) const { return T.IsOwnId(Id) && T.Rec(Id).Knd == KindVAR; }
-  // The slot as it stands (no reference following); nullptr when the symbol
-  // has no slot of its own.
+  bool IsTarget(Integer Id) const {
+    if (!T.IsOwnId(Id)) return false;
+    const Integer k = T.Rec(Id).Knd;
+    return k == KindVAR || k == KindREF;
+  }
+  bool IsMember(Integer Id) const { return T.IsOwnId(Id) && T.Rec(Id).Knd == KindREF; }
+  // The slot as it stands (no reference following), for a member reference
+  // the field it reaches now; nullptr when the symbol has no slot of its own
+  // or the member is no plain field.
   Variant* Slot(Integer Id) const {
+    if (IsMember(Id)) return MemberOrSlot(C, AsCache(T.Rec(Id)));
     Variant* v = T.Rec(Id).Addr;
     return v && v != &Undefined ? v : nullptr;
+  }
+  // Member operands are found again on every execution: record mode.
+  void NoteMembers(bool Members) {
+    I.MemberOperands = Members ? 1 : 0;
+    if (Members) Direct = false;
   }
   // Quickened instructions announce no change: while the host watches
   // assignments, instructions that write a named variable stay generic.
@@ -525,21 +575,24 @@ class TQuickener {
   }
 
   void Assignment() {
-    if (I.Arg1 != I.Res || !IsTarget(I.Res) || !IsOperand(I.Arg2)) return;
-    Variant* dst = T.Rec(I.Res).Addr;
+    if (I.Arg1 != I.Res || !IsTarget(I.Res) || !IsOperand(I.Arg2)) return RefuseForNames();
+    Variant* dst = IsMember(I.Res) ? Slot(I.Res) : T.Rec(I.Res).Addr;
     Variant* src = Slot(I.Arg2);
+    if (IsMember(I.Res) && !dst) return;
     if (!src || (dst && dst->VType == varReference)) return;
     // A string of a declared maximum length is cut on assignment.
     const Integer type = T.TypeOf(I.Res);
-    if ((type == typeSHORTSTRING || type == typeSTRING) && T.Cnt(I.Res) > 0) return;
-    if (!AssignableSource(src->VType) || Watched(I.Res)) return;
+    if ((type == typeSHORTSTRING || type == typeSTRING) && T.Cnt(I.Res) > 0) return RefuseForNames();
+    if (Watched(I.Res)) return RefuseForNames();
+    if (!AssignableSource(src->VType)) return;
+    NoteMembers(IsMember(I.Arg2) || IsMember(I.Res));
     I.Arg2Ptr = AsCache(T.Rec(I.Arg2));
     I.ResPtr = AsCache(T.Rec(I.Res));
     Rewrite(OP_ASSIGN_FOP);
   }
 
   void Jump(bool OnTrue) {
-    if (!T.IsOwnId(I.Arg2) || T.Rec(I.Arg2).Knd != KindVAR) return;
+    if (!T.IsOwnId(I.Arg2) || T.Rec(I.Arg2).Knd != KindVAR) return RefuseForNames();
     Variant* c = Slot(I.Arg2);
     if (!c || c->VType != varBoolean) return;
     I.Arg2Ptr = Cache(I.Arg2);
@@ -551,15 +604,17 @@ class TQuickener {
 
   void Unary(TZelOpcode GenericOp) {
     TFastForms f{};
-    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsTarget(I.Res)) return;
+    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsTarget(I.Res)) return RefuseForNames();
+    if (Watched(I.Res)) return RefuseForNames();
     Variant* a = Slot(I.Arg1);
     Variant* r = Slot(I.Res);
     if (!a || !r || r->VType != a->VType) return;
+    NoteMembers(IsMember(I.Arg1) || IsMember(I.Res));
     TZelOpcode fast = 0;
     if (a->VType == varInteger) fast = Direct ? f.Int1 : f.Int2;
     else if (a->VType == varDouble) fast = Direct ? f.Dbl1 : f.Dbl2;
     else if (a->VType == varBoolean) fast = Direct ? f.Bool1 : f.Bool2;
-    if (!fast || Watched(I.Res)) return;
+    if (!fast) return;
     I.Arg1Ptr = Cache(I.Arg1);
     I.ResPtr = Cache(I.Res);
     Rewrite(fast);
@@ -567,20 +622,23 @@ class TQuickener {
 
   void Binary(TZelOpcode GenericOp, bool ExFlag) {
     TFastForms f{};
-    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsOperand(I.Arg2) || !IsTarget(I.Res)) return;
+    if (!FastFormsOf(GenericOp, f) || !IsOperand(I.Arg1) || !IsOperand(I.Arg2) || !IsTarget(I.Res))
+      return RefuseForNames();
     // The script forms of the shifts differ from the plain ones in which side
     // keeps its sign: only the plain shifts have fast forms.
     const bool shift =
         GenericOp == OP_LEFT_SHIFT || GenericOp == OP_RIGHT_SHIFT || GenericOp == OP_UNSIGNED_RIGHT_SHIFT;
-    if (shift && I.Op != GenericOp) return;
+    if (shift && I.Op != GenericOp) return RefuseForNames();
+    if (Watched(I.Res)) return RefuseForNames();
     Variant* a = Slot(I.Arg1);
     Variant* b = Slot(I.Arg2);
     Variant* r = Slot(I.Res);
     if (!a || !b || !r) return;
+    NoteMembers(IsMember(I.Arg1) || IsMember(I.Arg2) || IsMember(I.Res));
     const TVarType t1 = a->VType, t2 = b->VType;
     TZelOpcode fast = 0;
     if (t1 == t2) {
-      if (!IsSimpleType(T.TypeOf(I.Arg1)) || !IsSimpleType(T.TypeOf(I.Arg2))) return;
+      if (!IsSimpleType(T.TypeOf(I.Arg1)) || !IsSimpleType(T.TypeOf(I.Arg2))) return RefuseForNames();
       if (r->VType != ResultTypeOf(GenericOp, t1)) return;
       switch (t1) {
         case varInteger: fast = Direct ? f.Int1 : f.Int2; break;
@@ -591,8 +649,7 @@ class TQuickener {
       }
       // Adding the constant 1 to a variable into itself.
       if (GenericOp == OP_PLUS && t1 == varInteger && I.Arg1 == I.Res && T.Rec(I.Arg2).Knd == KindCONST &&
-          b->VInteger == 1) {
-        if (Watched(I.Res)) return;
+          b->VInteger == 1 && !I.MemberOperands) {
         I.ResPtr = Cache(I.Res);
         I.Arg1Ptr = I.Arg2Ptr = nullptr;
         return Rewrite(Direct ? OP_INC_FOP_1 : OP_INC_FOP_2);
@@ -602,7 +659,7 @@ class TQuickener {
       if (ExFlag || !PlainValue(a) || !PlainValue(b) || !PlainValue(r)) return;
       fast = Direct ? f.Gen1 : f.Gen2;
     }
-    if (!fast || Watched(I.Res)) return;
+    if (!fast) return;
     I.Arg1Ptr = Cache(I.Arg1);
     I.Arg2Ptr = Cache(I.Arg2);
     I.ResPtr = Cache(I.Res);
@@ -618,11 +675,20 @@ void RegisterPair(TZelOpcode Direct, TZelOpcode Record) {
 
 }  // namespace
 
-void TZELCode::Quicken(TZelOpcode GenericOp, bool ExFlag) {
+void TZELCode::QuickenNow(TZelOpcode GenericOp, bool ExFlag) {
+  TZelInstruction& I = Current();
+  const TZelOpcode before = I.Op;
+  bool forNames = true;
   try {
-    TQuickener(*this).Run(GenericOp, ExFlag);
+    TQuickener q(*this);
+    q.Run(GenericOp, ExFlag);
+    forNames = q.ForNames;
   } catch (...) {
     // An instruction the rewriter cannot read stays as it is.
+  }
+  if (I.Op == before) {
+    I.QuickenWait = forNames ? QuickenWaitForNames : QuickenWaitForValues;
+    I.MemberOperands = 0;
   }
 }
 

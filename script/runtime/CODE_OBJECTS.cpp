@@ -13,11 +13,21 @@ namespace {
 
 TZelScripter& ScripterOf(TZELCode& C) { return ZelScripterOf(C.Scripter()); }
 
+// Runs the instruction now at N in the same dispatch when it is an Op, where
+// the run loop would do nothing between the two: no per-instruction hook, no
+// host synchronisation (neither opcode is a line mark, where stops are made).
+inline void RunNextInSameDispatch(TZELCode& C, TZelOpcode Op) {
+  if (C.N <= C.Card && C.Current().Op == Op && !C.OnRunningUpdateActive && !C.OnRunningSync) C.OpcodeHandlers[-Op](C);
+}
+
+// A routine opens its scopes in a run of BEGIN WITHs, most often followed by a
+// NOP; the run of END WITHs that closes them is followed by its RET.
 void HandleBeginWith(TZELCode& C) {
   do {
     C.WithStack.Push(C.Current().Arg1);
     ++C.N;
   } while (C.N <= C.Card && C.Current().Op == OP_BEGIN_WITH);
+  RunNextInSameDispatch(C, OP_NOP);
 }
 
 void HandleEndWith(TZELCode& C) {
@@ -25,6 +35,7 @@ void HandleEndWith(TZELCode& C) {
     if (C.WithStack.Count() > 0) C.WithStack.Pop();
     ++C.N;
   } while (C.N <= C.Card && C.Current().Op == OP_END_WITH);
+  RunNextInSameDispatch(C, OP_RET);
 }
 
 void HandleUseNamespace(TZELCode& C) {

@@ -90,8 +90,9 @@ void StrictEquality(TZELCode& C, bool Negate) {
 }
 
 // Both values are script arrays (sets) of a scripter's heap; a bare engine has
-// none.
+// none. Numbers and strings, the usual operands, are told by their tags alone.
 bool AreSets(TZELCode& C, const Variant& A, const Variant& B) {
+  if (Dereference(&A)->VType != varScriptObject || Dereference(&B)->VType != varScriptObject) return false;
   TZelScripter* s = ScripterOfCode(C);
   return s && s->ScriptObjects().IsAliveValue(A) && s->ScriptObjects().IsAliveValue(B) && IsScriptArrayValue(A) &&
          IsScriptArrayValue(B);

@@ -5,6 +5,8 @@
 // under OPTIM OFF, and a rerun starts from the generic code again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/script/ScriptMachine.h"
 #include "tests/script/scripter/ScripterFixture.h"
 
@@ -136,6 +138,25 @@ const TQuickCase Cases[] = {
      u"type TP = class X: Integer; end; var o: TP; i: Integer; begin o := TP.Create;\r\n"
      u"for i := 1 to 3 do with o do begin X := i + 1; print X; end; print o is TP; end.",
      u"2\n3\n4\nTrue\n"},
+    // Fields of Self and of a with statement's object: each object keeps its
+    // own field, a field that overflows or turns into a string and a property
+    // with accessors give the generic results.
+    {"fields_of_self_and_of_with_objects",
+     u"type TC = class N: Integer; V: Variant; function Step(k: Integer): Integer; end;\r\n"
+     u"function TC.Step(k: Integer): Integer; begin N := N + k; V := V + k; Result := N; end;\r\n"
+     u"var a, b: TC; i, r: Integer; begin a := TC.Create; b := TC.Create; a.V := 0; b.V := 0;\r\n"
+     u"for i := 1 to 3 do begin r := a.Step(1); r := r + b.Step(10); print r; end;\r\n"
+     u"b.V := 1.5; for i := 1 to 2 do print b.Step(1); print b.V; a.N := 2147483646;\r\n"
+     u"for i := 1 to 2 do print a.Step(1); with a do for i := 1 to 3 do N := N - i; print a.N; end.",
+     u"11\n22\n33\n31\n32\n3.5\n2147483647\n2147483648\n2147483642\n"},
+    {"property_with_accessors_inside_a_method",
+     u"type TC = class F, Calls: Integer; function GetP: Integer; procedure SetP(v: Integer);\r\n"
+     u"property P: Integer read GetP write SetP; procedure Bump; end;\r\n"
+     u"function TC.GetP: Integer; begin Result := F; end;\r\n"
+     u"procedure TC.SetP(v: Integer); begin F := v * 2; Calls := Calls + 1; end;\r\n"
+     u"procedure TC.Bump; begin P := P + 1; end;\r\n"
+     u"var o: TC; i: Integer; begin o := TC.Create; for i := 1 to 4 do o.Bump; print o.F; print o.Calls; end.",
+     u"30\n4\n"},
     {"string_concatenation_loop",
      u"var s: String; i: Integer; begin s := ''; for i := 1 to 1000 do s := s + 'ab'; print Length(s); end.",
      u"2000\n"},
@@ -175,6 +196,12 @@ const TRewriteCase RewriteCases[] = {
      u"var k, t: Integer; begin t := 0; for k := 1 to 5 do t := t + D(1000 * k, 3); print t; end.",
      u"117\n",
      {u"/(FOP INTEGER 2)", u">(FOP INTEGER 2)", u"GO_FALSE(FOP 2)"}},
+    {"fields_of_self_use_record_forms",
+     u"type TC = class N: Integer; function Step(k: Integer): Integer; end;\r\n"
+     u"function TC.Step(k: Integer): Integer; begin N := N + k; Result := N; end;\r\n"
+     u"var o: TC; i, r: Integer; begin o := TC.Create; for i := 1 to 5 do r := o.Step(2); print r; end.",
+     u"10\n",
+     {u"+(FOP INTEGER 2)", u":=(FOP)"}},
     // The Integer form goes back to the generic handler when the values turn
     // into strings, which rewrites it again for them.
     {"a_type_change_rewrites_again",
@@ -201,6 +228,40 @@ TEST(Quickening, NothingRightAfterAnElementRead) {
     EXPECT_EQ(M.Code.Item(plus).Op, before == OP_NOP ? OP_PLUS_FOP_INTEGER_1 : OP_PLUS)
         << StringToUtf8(OpcodeName(before));
   }
+}
+
+// A refused instruction is not offered again on every execution: a refusal
+// for the values met (two Int64s, which have no fast form) lets the
+// instruction be rewritten once the wait is over and the values have changed;
+// one for what the instruction names (an element read before it) waits long;
+// a rerun clears both.
+TEST(Quickening, ARefusalWaitsBeforeTheNextOffer) {
+  TScriptMachine M;
+  M.Code.Optimization = true;
+  Integer a = M.Var(u"a", Variant(Int64(1) << 40)), b = M.Var(u"b", Variant(Int64(3))), r = M.Var(u"r", Variant(Int64(0)));
+  const Integer plus = M.E(OP_PLUS, a, b, r);
+  M.E(OP_GET_ITEM);
+  const Integer after = M.E(OP_PLUS, a, b, r);
+  M.Code.N = plus;
+  M.Code.Quicken(OP_PLUS, false);
+  EXPECT_EQ(M.Code.Item(plus).Op, OP_PLUS);
+  EXPECT_EQ(M.Code.Item(plus).QuickenWait, TZELCode::QuickenWaitForValues);
+  *M.Symbols.ValueSlot(a) = Variant(2);
+  *M.Symbols.ValueSlot(b) = Variant(3);
+  *M.Symbols.ValueSlot(r) = Variant(5);
+  Integer offers = 0;
+  while (M.Code.Item(plus).Op == OP_PLUS && offers < 100) {
+    M.Code.Quicken(OP_PLUS, false);
+    ++offers;
+  }
+  EXPECT_EQ(M.Code.Item(plus).Op, OP_PLUS_FOP_INTEGER_1);
+  EXPECT_EQ(offers, TZELCode::QuickenWaitForValues + 1);
+  M.Code.N = after;
+  M.Code.Quicken(OP_PLUS, false);
+  EXPECT_EQ(M.Code.Item(after).QuickenWait, TZELCode::QuickenWaitForNames);
+  M.Code.ResetForRerun();
+  EXPECT_EQ(M.Code.Item(plus).Op, OP_PLUS);
+  EXPECT_EQ(M.Code.Item(after).QuickenWait, 0);
 }
 
 // The shape of a for statement: the jump back lands on the condition; the
@@ -265,6 +326,26 @@ TEST(Quickening, TheInstructionHookSeesEveryInstruction) {
     EXPECT_EQ(IsFastOpcode(M.Code.Item(test).Op), optimize);
   }
   EXPECT_EQ(counts[1], counts[0]);
+}
+
+// A routine's scopes open and close in runs of BEGIN WITH and END WITH, which
+// run the NOP and the RET after them in the same dispatch, except while the
+// per-instruction hook is on: then it sees the NOP and the RET as the next
+// instruction, as it sees every other.
+TEST(Quickening, TheInstructionHookSeesARoutinesScopesOpenAndClose) {
+  for (bool optimize : {true, false}) {
+    TScripterFixture f;
+    f.S.SetOptimization(optimize);
+    f.Add(u"1", u"function F(x: Integer): Integer; begin Result := x + 1; end;\r\n"
+                u"var i, s: Integer; begin s := 0; for i := 1 to 3 do s := s + F(i); print s; end.");
+    std::vector<TZelOpcode> next;
+    TZELCode& c = *f.S.Code();
+    c.OnRunningUpdate = [&] { next.push_back(c.N <= c.Card ? c.Item(c.N).Op : 0); };
+    f.S.SetOnRunningUpdateActive(true);
+    f.S.RunScript();
+    EXPECT_EQ(f.Out, u"9\n");
+    EXPECT_EQ(std::count(next.begin(), next.end(), OP_RET), 3) << optimize;
+  }
 }
 
 TEST(Quickening, OptimOffRewritesNothing) {
