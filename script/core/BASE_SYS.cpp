@@ -100,18 +100,9 @@ void TZelObjectList::Clear() {
 
 TZELStack::TZELStack() : FItems(size_t(InitialCapacity) + 1, 0) {}
 
-Integer TZELStack::Push(Integer V) {
-  if (FCount >= Capacity()) FItems.resize(FItems.size() + size_t(GrowBy), 0);
-  FItems[size_t(++FCount)] = V;
-  return V;
-}
+void TZELStack::Grow() { FItems.resize(FItems.size() + size_t(GrowBy), 0); }
 
-Integer TZELStack::Pop() {
-  if (FCount <= 0) RaiseScriptFailure(errStackUnderflow);
-  return FItems[size_t(FCount--)];
-}
-
-Integer TZELStack::Top() const { return FCount > 0 ? FItems[size_t(FCount)] : 0; }
+void TZELStack::Underflow() { RaiseScriptFailure(errStackUnderflow); }
 
 Integer TZELStack::IndexOf(Integer V) const {
   for (Integer i = 1; i <= FCount; ++i)

@@ -79,9 +79,17 @@ class TZELStack : public TObject {
   static constexpr Integer InitialCapacity = 127;
   static constexpr Integer GrowBy = 1023;
   TZELStack();
-  Integer Push(Integer V);
-  Integer Pop();  // raises an internal script failure when empty
-  Integer Top() const;
+  Integer Push(Integer V) {
+    if (FCount >= Capacity()) Grow();
+    FItems[size_t(++FCount)] = V;
+    return V;
+  }
+  // Raises an internal script failure when empty.
+  Integer Pop() {
+    if (FCount <= 0) Underflow();
+    return FItems[size_t(FCount--)];
+  }
+  Integer Top() const { return FCount > 0 ? FItems[size_t(FCount)] : 0; }
   Integer Items(Integer I) const { return FItems[size_t(I)]; }  // 1-based
   void SetItem(Integer I, Integer V) { FItems[size_t(I)] = V; }
   Integer Count() const { return FCount; }
@@ -95,6 +103,10 @@ class TZELStack : public TObject {
  protected:
   std::vector<Integer> FItems;  // cell 0 unused
   Integer FCount = 0;
+
+ private:
+  void Grow();
+  [[noreturn]] static void Underflow();
 };
 
 // Pointer-sized values, items 1..Count. The stack grows as needed up to Limit
