@@ -12,23 +12,24 @@ namespace {
   RaiseScriptFailure(errFunctionNotFound, {C.Symbols()->NameText(Callee)});
 }
 
-// Whether V is an array of the running scripter's heap (V may be any value).
-bool IsLiveArray(TZELCode& C, const Variant& V) {
-  if (V.VType != varScriptObject) return false;
+// Binds a script object given to a value parameter: an array of the running
+// scripter's heap gives the routine its own elements, a record (a script
+// record, a host record or a static array) its own copy; a record over the
+// host's own bytes, which host code hands to a script routine by address, and
+// every other object are passed as they stand. False when V is none of these.
+bool BindAggregateCopy(TZELCode& C, const Variant& V, Variant& Slot) {
   TZelScripter* S = AsZelScripter(C.Scripter());
   TZELScriptObject* o = ValueToObject(V);
-  return S && o && S->ScriptObjects().IsAlive(o) && IsScriptArrayValue(V);
-}
-
-// Whether V is a record (a script record, a host record or a static array) of
-// the running scripter's heap that a value parameter takes a copy of. A record
-// over the host's own bytes, which host code hands to a script routine by
-// address, is passed as it stands.
-bool IsCopiedRecord(TZELCode& C, const Variant& V) {
-  TZelScripter* S = AsZelScripter(C.Scripter());
-  TZELScriptObject* o = ValueToObject(V);
-  return S && o && S->ScriptObjects().IsAlive(o) && o->ClassRec && o->ClassRec->Kind == 2 && !o->IsClassObject &&
-         !o->ExternalData;
+  if (!S || !o || !S->ScriptObjects().IsAlive(o)) return false;
+  if (IsScriptArrayValue(V)) {
+    CopyArrayValue(V, Slot);
+    return true;
+  }
+  if (o->ClassRec && o->ClassRec->Kind == 2 && !o->IsClassObject && !o->ExternalData) {
+    S->CopyValue(V, Slot);
+    return true;
+  }
+  return false;
 }
 
 // D := S, the plain values (numbers, Booleans, empty) copied as they stand.
@@ -62,11 +63,7 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, bool Record) {
       const Variant* src = Dereference(p);
       if (plainDouble && src->VType != varScriptObject)
         slot->SetDouble(VarToDouble(*src));
-      else if (src->VType == varScriptObject && IsLiveArray(C, *src))
-        CopyArrayValue(*src, *slot);  // the routine's own elements
-      else if (src->VType == varScriptObject && IsCopiedRecord(C, *src))
-        ZelScripterOf(C.Scripter()).CopyValue(*src, *slot);  // the routine's own record
-      else
+      else if (src->VType != varScriptObject || !BindAggregateCopy(C, *src, *slot))
         CopyValue(*slot, *src);
     } else {
       if ((((std::uint32_t(mask) >> unsigned(ArgCount - i)) & 1u) == 0 || p == &Undefined))
