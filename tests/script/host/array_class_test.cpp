@@ -9,17 +9,12 @@
 
 namespace {
 
-struct TArrayCase {
-  const char* Name;
-  const char16_t* Program;
-  const char16_t* Expected;
-};
+using TArrayCase = TScriptProgram;
 
-class ArrayClass : public ::testing::TestWithParam<TArrayCase> {};
+class ArrayClass : public TScriptProgramTest<> {};
 
 TEST_P(ArrayClass, RunsFromScripts) {
-  TScripterFixture f;
-  EXPECT_EQ(StringToUtf8(f.Run(GetParam().Program)), StringToUtf8(GetParam().Expected));
+  RunProgram();
 }
 
 const TArrayCase Cases[] = {
@@ -74,7 +69,7 @@ const TArrayCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ArrayClass, ::testing::ValuesIn(Cases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         ScriptProgramName);
 
 TEST(ArrayClassDefinition, HoldsTheSevenMethodsAsAScriptArrayClass) {
   TZELClassDefinition* k = GlobalDefinitions->FindClassByHost(TZELArray::StaticClass());

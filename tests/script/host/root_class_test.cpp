@@ -10,17 +10,12 @@
 
 namespace {
 
-struct TStdCase {
-  const char* Name;
-  const char16_t* Program;
-  const char16_t* Expected;
-};
+using TStdCase = TScriptProgram;
 
-class StandardNamespace : public ::testing::TestWithParam<TStdCase> {};
+class StandardNamespace : public TScriptProgramTest<> {};
 
 TEST_P(StandardNamespace, RunsFromScripts) {
-  TScripterFixture f;
-  EXPECT_EQ(StringToUtf8(f.Run(GetParam().Program)), StringToUtf8(GetParam().Expected));
+  RunProgram();
 }
 
 const TStdCase Cases[] = {
@@ -62,7 +57,7 @@ const TStdCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, StandardNamespace, ::testing::ValuesIn(Cases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         ScriptProgramName);
 
 }  // namespace
 

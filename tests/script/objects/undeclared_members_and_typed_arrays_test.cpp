@@ -6,17 +6,12 @@
 
 namespace {
 
-struct TCase {
-  const char* Name;
-  const char16_t* Program;
-  const char16_t* Expected;
-};
+using TCase = TScriptProgram;
 
-class ScriptPrograms : public ::testing::TestWithParam<TCase> {};
+class ScriptPrograms : public TScriptProgramTest<> {};
 
 TEST_P(ScriptPrograms, GiveTheirOutput) {
-  TScripterFixture f;
-  EXPECT_EQ(StringToUtf8(f.Run(GetParam().Program)), StringToUtf8(GetParam().Expected));
+  RunProgram();
 }
 
 const TCase Cases[] = {
@@ -58,6 +53,6 @@ const TCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, ScriptPrograms, ::testing::ValuesIn(Cases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         ScriptProgramName);
 
 }  // namespace

@@ -36,17 +36,12 @@ struct TScriptOperators : TScripterFixture {
   }
 };
 
-struct TOperatorCase {
-  const char* Name;
-  const char16_t* Program;
-  const char16_t* Expected;
-};
+using TOperatorCase = TScriptProgram;
 
-class ScriptOperators : public ::testing::TestWithParam<TOperatorCase> {};
+class ScriptOperators : public TScriptProgramTest<TScriptOperators> {};
 
 TEST_P(ScriptOperators, GiveTheScriptResult) {
-  TScriptOperators f;
-  EXPECT_EQ(StringToUtf8(f.Run(GetParam().Program)), StringToUtf8(GetParam().Expected));
+  RunProgram();
 }
 
 const TOperatorCase Cases[] = {
@@ -94,7 +89,7 @@ const TOperatorCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Pascal, ScriptOperators, ::testing::ValuesIn(Cases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         ScriptProgramName);
 
 // The strict comparisons have no Pascal spelling; other languages emit them.
 TEST(ScriptOperatorHandlers, StrictEqualityNeedsOneVariantType) {

@@ -7,11 +7,7 @@
 
 namespace {
 
-struct TFastCase {
-  const char* Name;
-  const char16_t* Source;
-  const char16_t* Output;
-};
+using TFastCase = TScriptProgram;
 
 const TFastCase Cases[] = {
     {"calls_in_a_loop_with_defaults_and_var_parameters",

@@ -8,17 +8,12 @@
 
 namespace {
 
-struct TOperatorCase {
-  const char* Name;
-  const char16_t* Program;
-  const char16_t* Expected;
-};
+using TOperatorCase = TScriptProgram;
 
-class Operators : public ::testing::TestWithParam<TOperatorCase> {};
+class Operators : public TScriptProgramTest<> {};
 
 TEST_P(Operators, GiveThePascalResult) {
-  TScripterFixture f;
-  EXPECT_EQ(StringToUtf8(f.Run(GetParam().Program)), StringToUtf8(GetParam().Expected));
+  RunProgram();
 }
 
 const TOperatorCase Cases[] = {
@@ -63,7 +58,7 @@ const TOperatorCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripter, Operators, ::testing::ValuesIn(Cases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         ScriptProgramName);
 
 TEST(OperatorHandlers, UnsignedRightShiftBringsInZeros) {
   struct {

@@ -37,18 +37,14 @@ String RunWith(bool Optimize, const char16_t* Program) {
   return f.Run(Program);
 }
 
-struct TQuickCase {
-  const char* Name;
-  const char16_t* Program;
-  const char16_t* Expected;
-};
+using TQuickCase = TScriptProgram;
 
 class SameBothWays : public ::testing::TestWithParam<TQuickCase> {};
 
 TEST_P(SameBothWays, WithOptimizationOnAndOff) {
   const TQuickCase& c = GetParam();
-  EXPECT_EQ(StringToUtf8(RunWith(true, c.Program)), StringToUtf8(c.Expected)) << "optimisation on";
-  EXPECT_EQ(StringToUtf8(RunWith(false, c.Program)), StringToUtf8(c.Expected)) << "optimisation off";
+  EXPECT_EQ(StringToUtf8(RunWith(true, c.Source)), StringToUtf8(c.Output)) << "optimisation on";
+  EXPECT_EQ(StringToUtf8(RunWith(false, c.Source)), StringToUtf8(c.Output)) << "optimisation off";
 }
 
 const TQuickCase Cases[] = {
@@ -163,7 +159,7 @@ const TQuickCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Quickening, SameBothWays, ::testing::ValuesIn(Cases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         ScriptProgramName);
 
 struct TRewriteCase {
   const char* Name;

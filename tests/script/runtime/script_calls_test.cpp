@@ -4,11 +4,8 @@
 
 namespace {
 
-struct TCallCase {
-  const char* Name;
-  const char16_t* Source;
-  const char16_t* Output;  // or "error: <message> @<line>"
-};
+// Output may be "error: <message> @<line>".
+using TCallCase = TScriptProgram;
 
 const TCallCase Cases[] = {
     {"value_var_const_and_default_parameters",
@@ -146,7 +143,7 @@ TEST_P(ScriptCalls, GiveWhatThePascalMeans) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripter, ScriptCalls, ::testing::ValuesIn(Cases),
-                         [](const auto& I) { return std::string(I.param.Name); });
+                         ScriptProgramName);
 
 TEST(ScriptArraysInPrograms, AStaticArrayIndexedOutsideItsBoundsRaises) {
   for (const char16_t* access : {u"print a[4];", u"print a[-1];", u"a[4] := 1;", u"print m[3, 0];"}) {

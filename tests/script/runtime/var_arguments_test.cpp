@@ -5,11 +5,8 @@
 
 namespace {
 
-struct TVarArgCase {
-  const char* Name;
-  const char16_t* Source;
-  const char16_t* Output;  // or "error: <message> @<line>"
-};
+// Output may be "error: <message> @<line>".
+using TVarArgCase = TScriptProgram;
 
 const TVarArgCase Cases[] = {
     {"inherited_calls_as_statements_and_in_expressions",
@@ -118,6 +115,6 @@ TEST_P(VarArguments, ReachTheElementOrMember) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripter, VarArguments, ::testing::ValuesIn(Cases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         ScriptProgramName);
 
 }  // namespace

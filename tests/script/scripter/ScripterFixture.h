@@ -37,3 +37,16 @@ struct TScripterFixture {
     return Out;
   }
 };
+
+// A table of programs: each runs in a fresh Fixture and prints what it says.
+template <class Fixture = TScripterFixture>
+class TScriptProgramTest : public ::testing::TestWithParam<TScriptProgram> {
+ protected:
+  void RunProgram() {
+    Fixture f;
+    EXPECT_EQ(StringToUtf8(f.Run(GetParam().Source)), StringToUtf8(GetParam().Output));
+  }
+};
+
+// The test name of a program of such a table.
+inline std::string ScriptProgramName(const ::testing::TestParamInfo<TScriptProgram>& Info) { return Info.param.Name; }

@@ -4,11 +4,7 @@
 
 namespace {
 
-struct TProgramCase {
-  const char* Name;
-  const char16_t* Source;
-  const char16_t* Output;
-};
+using TProgramCase = TScriptProgram;
 
 const TProgramCase Programs[] = {
     {"globals_and_routines",
@@ -238,8 +234,7 @@ TEST_P(ProgramRuns, PrintsWhatThePascalMeans) {
   EXPECT_EQ(f.S.State, ssTerminated);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripter, ProgramRuns, ::testing::ValuesIn(Programs),
-                         [](const auto& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Scripter, ProgramRuns, ::testing::ValuesIn(Programs), ScriptProgramName);
 
 }  // namespace
 
