@@ -496,26 +496,35 @@ bool HostClassValueNow(TZELCode& C, Integer Id, Integer R) {
 // the lookup (only a plain variable's object is taken this way).
 void HandleEvalWith(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
-  const TZelInstruction& I = C.Current();
-  const Integer r = I.Res;
   const Integer depth = C.WithStack.Count();
   const Integer top = depth > 0 ? C.WithStack.Items(depth) : 0;
-  if (C.Optimization && T.IsOwnId(top) && T.IsOwnId(r) && T.Rec(top).Knd == KindVAR) {
+  if (C.Optimization && T.IsOwnId(top) && T.Rec(top).Knd == KindVAR) {
     const TZelSymbolRec& scope = T.Rec(top);
     const Variant& ov = *Dereference(scope.Addr ? scope.Addr : &Undefined);
     auto* o = ov.VType == varScriptObject ? static_cast<TZELScriptObject*>(ov.VPointer) : nullptr;
-    TZelSymbolRec& name = T.Rec(r);
     TZelScripter& S = ScripterOf(C);
-    bool checkKind = false;
-    if (o && S.ScriptObjects().IsAlive(o) && !o->IsClassObject &&
-        S.WithSiteBinds(C.N, top, o->ClassRec, r, name.Name, checkKind)) {
-      // Bound to this object already (the same field named again): nothing
-      // changes.
-      const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr && name.Addr->VType == varScriptObject &&
-                         name.Addr->VPointer == o;
-      if (!bound && (!checkKind || name.Knd == KindVAR || name.Knd == KindREF)) C.BindObjectSymbol(r, ov, 0);
-      ++C.N;
-      return;
+    if (o && S.ScriptObjects().IsAlive(o) && !o->IsClassObject) {
+      // A run of EVAL WITHs (the names a method's statement uses) is answered
+      // in one dispatch while each site's memory holds: the scope and its
+      // object stay the same across the run, so they are checked once. The run
+      // stops at the first name that is the scope itself or that its site does
+      // not know, which gets the full lookup.
+      const bool run = !C.OnRunningUpdateActive && !C.OnRunningSync;
+      const TZelScripter::TWithSiteCheck check = S.WithSiteCheck(top, o->ClassRec);
+      for (;;) {
+        const Integer r = C.Current().Res;
+        if (!T.IsOwnId(r) || r == top) break;
+        TZelSymbolRec& name = T.Rec(r);
+        bool checkKind = false;
+        if (!S.WithSiteBinds(check, C.N, r, name.Name, checkKind)) break;
+        // Bound to this object already (the same field named again): nothing
+        // changes.
+        const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr &&
+                           name.Addr->VType == varScriptObject && name.Addr->VPointer == o;
+        if (!bound && (!checkKind || name.Knd == KindVAR || name.Knd == KindREF)) C.BindObjectSymbol(r, ov, 0);
+        ++C.N;
+        if (!run || C.N > C.Card || C.Current().Op != OP_EVAL_WITH) return;
+      }
     }
   }
   EvalWithLookup(C);

@@ -297,12 +297,24 @@ class TZelScripter : public TZELBaseScripter {
   // name (symbol Name, of name id NameId) to the scope's object (CheckKind: only while the name is a variable
   // or a member reference). Good while no member, class or host definition is
   // added and the name list stays; dropped with the class table and at each run.
-  bool WithSiteBinds(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name, Integer NameId,
-                     bool& CheckKind) const {
+  // What every site of a run of EVAL WITHs is checked against: the scope, its
+  // object's class and the generation, taken once for the run.
+  struct TWithSiteCheck {
+    Integer Scope = 0;
+    const TZELClassRec* Class = nullptr;
+    Integer Names = 0;
+    Integer Members = 0, Classes = 0, Definitions = 0;
+  };
+  TWithSiteCheck WithSiteCheck(Integer Scope, const TZELClassRec* Class) const {
+    return {Scope, Class, Names()->Count(), TZELClassRec::AddedMembers, FContext.ClassList.Count(),
+            GlobalDefinitions ? GlobalDefinitions->Count() : 0};
+  }
+  bool WithSiteBinds(const TWithSiteCheck& K, Integer N, Integer Name, Integer NameId, bool& CheckKind) const {
     if (N < 0 || std::size_t(N) >= FWithSites.size()) return false;
     const TWithSite& w = FWithSites[std::size_t(N)];
-    if (!w.Class || w.Class != Class || w.Scope != Scope || w.Name != Name || w.NameId != NameId || !SameGeneration(w.Generation) ||
-        w.Names != Names()->Count())
+    if (!w.Class || w.Class != K.Class || w.Scope != K.Scope || w.Name != Name || w.NameId != NameId ||
+        w.Names != K.Names || w.Generation.Members != K.Members || w.Generation.Classes != K.Classes ||
+        w.Generation.Definitions != K.Definitions)
       return false;
     CheckKind = w.CheckKind;
     return true;
