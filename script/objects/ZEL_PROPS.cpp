@@ -124,6 +124,11 @@ void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& 
 
 PPropInfo FindPublishedInfo(const TZELScriptObject* Obj, const String& Name) { return PublishedInfo(Obj, Name); }
 
+bool IsDirectIntegerInfo(PPropInfo P) {
+  return P && P->IsReadable() && P->PropType && P->PropType->Kind == tkInteger &&
+         P->Access->Storage == TPropStorage::Ordinal;
+}
+
 void ReadPublishedInfo(TZelScripter& S, TZELScriptObject* Obj, PPropInfo p, Variant& Result) {
   TObject* I = Obj ? Obj->Instance : nullptr;
   if (!I) RaiseScriptFailure(errVariantToScriptObjectConversion);

@@ -214,8 +214,24 @@ void HandleCreateRef(TZELCode& C) {
     const TZelSymbolRec& ref = T.Rec(I.Res);
     if (ov.VType == varScriptObject) {
       if (!(ref.Knd == KindREF && ref.Misc == (I.Arg2 & 0xFF) && ref.Addr && ref.Addr->VType == varScriptObject &&
-            ref.Addr->VPointer == ov.VPointer))
-        C.BindObjectSymbol(I.Res, ov, I.Arg2 & 0xFF);
+            ref.Addr->VPointer == ov.VPointer)) {
+        // The reference is bound as BindObjectSymbol binds an object value,
+        // without the copy (a site whose result goes to the reference's own
+        // symbol binds it again at every pass).
+        if (a == I.Res) {
+          C.BindObjectSymbol(I.Res, ov, I.Arg2 & 0xFF);
+        } else {
+          TZelSymbolRec& bound = T.Rec(I.Res);
+          if (bound.Addr && bound.Addr != &Undefined) {
+            bound.Addr->SetRawPointer(varScriptObject, ov.VPointer);
+            bound.Knd = KindREF;
+            bound.Misc = I.Arg2 & 0xFF;
+          } else {
+            T.MakeObjectRef(I.Res, ov, I.Arg2 & 0xFF);
+          }
+          if (const Integer cls = C.Scripter()->RttiClassIdOf(ov)) T.SetType(I.Res, cls);
+        }
+      }
       ++C.N;
       return;
     }

@@ -792,6 +792,12 @@ TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELCla
   return m;
 }
 
+void TZelScripter::RememberSite(Integer N, TPropertySite Site, const TZELScriptObject* O) {
+  Site.HostType = HostTypeOf(O);
+  Site.DirectInteger = Site.Info && IsDirectIntegerInfo(Site.Info);
+  FPropertySites[N] = Site;
+}
+
 void TZelScripter::RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name,
                                     Integer NameId, bool CheckKind) {
   if (N < 0 || !Class) return;
@@ -1160,6 +1166,19 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
           }
           // A published property read there before.
           if (site->Info && ArgCount == 0 && o->Instance) {
+            if (site->DirectInteger) {
+              const Integer v = ReadPublishedInteger(o, site->Info);
+              TZelSymbolRec* result = FSymbols->IsOwnId(ResultId) ? &FSymbols->Rec(ResultId) : nullptr;
+              if (result && result->Addr && result->Addr != &Undefined) {
+                result->Knd = KindVAR;
+                result->Addr->SetInteger(v);
+              } else {
+                FSymbols->SetKind(ResultId, KindVAR);
+                *FSymbols->OwnSlot(ResultId) = v;
+              }
+              ++C.N;
+              return true;
+            }
             Variant v;
             ReadPublishedInfo(*this, o, site->Info, v);
             FSymbols->SetKind(ResultId, KindVAR);
@@ -1245,7 +1264,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
       const TPropertySite site{nameId, o->ClassRec, o->Instance ? o->Instance->ClassType() : nullptr, nullptr,
                                PropertySiteGeneration(), m->Id};
       CallMethod(C, m->Id, ArgCount, ResultId, obj);
-      FPropertySites[at] = site;
+      RememberSite(at, site, o);
       return true;
     }
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
@@ -1334,8 +1353,10 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     Variant v;
     GetPublishedProperty(*this, o, Names()->Strings(nameId), v);
     if (siteCacheable)
-      FPropertySites[C.N] = {nameId, o->ClassRec, o->Instance->ClassType(),
-                             FindPublishedInfo(o, Names()->Strings(nameId)), PropertySiteGeneration()};
+      RememberSite(C.N,
+                   {nameId, o->ClassRec, o->Instance->ClassType(), FindPublishedInfo(o, Names()->Strings(nameId)),
+                    PropertySiteGeneration()},
+                   o);
     // Indexes apply to the property's value (Items[0] through the default
     // property of the list the property holds).
     if (ArgCount > 0) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -480,12 +481,21 @@ class TZelScripter : public TZELBaseScripter {
     PPropInfo Info = nullptr;
     TGeneration Generation;
     Integer RoutineId = 0;  // the method found, or 0 for a property
+    // The C++ type of the host instance met there (a cheaper key than its
+    // class, which is asked of the instance).
+    const std::type_info* HostType = nullptr;
+    // A published Integer property read straight through its accessor (the
+    // instance's type is the one its info was found on).
+    bool DirectInteger = false;
   };
+  static const std::type_info* HostTypeOf(const TZELScriptObject* O) {
+    return O->Instance ? &typeid(*O->Instance) : nullptr;
+  }
+  void RememberSite(Integer N, TPropertySite Site, const TZELScriptObject* O);
   // Whether what site P found holds at a call on O: the same name, class, host
   // class and generation.
   bool SiteMatches(const TPropertySite& P, Integer NameId, const TZELScriptObject* O) const {
-    return P.NameId == NameId && P.Class == O->ClassRec &&
-           P.HostClass == (O->Instance ? O->Instance->ClassType() : nullptr) && SameGeneration(P.Generation);
+    return P.NameId == NameId && P.Class == O->ClassRec && P.HostType == HostTypeOf(O) && SameGeneration(P.Generation);
   }
   // The sites by code index (a slot per instruction, made on first use).
   class TSiteTable {
