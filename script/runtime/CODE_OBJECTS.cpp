@@ -20,21 +20,31 @@ inline void RunNextInSameDispatch(TZELCode& C, TZelOpcode Op) {
   if (C.N <= C.Card && C.Current().Op == Op && !C.OnRunningUpdateActive && !C.OnRunningSync) C.OpcodeHandlers[-Op](C);
 }
 
+// The length of the run of Op instructions that starts at N (at least 1).
+inline Integer RunLength(const TZELCode& C, TZelOpcode Op) {
+  Integer k = 1;
+  while (C.N + k <= C.Card && C.Item(C.N + k).Op == Op) ++k;
+  return k;
+}
+
 // A routine opens its scopes in a run of BEGIN WITHs, most often followed by a
-// NOP; the run of END WITHs that closes them is followed by its RET.
+// NOP; the run of END WITHs that closes them is followed by its RET. A run
+// pushes or pops its scopes at once.
 void HandleBeginWith(TZELCode& C) {
-  do {
-    C.WithStack.Push(C.Current().Arg1);
-    ++C.N;
-  } while (C.N <= C.Card && C.Current().Op == OP_BEGIN_WITH);
+  const Integer k = RunLength(C, OP_BEGIN_WITH);
+  Integer* scopes = C.WithStack.PushSlots(k);
+  const TZelInstruction* run = &C.Current();
+  for (Integer i = 0; i < k; ++i) scopes[i] = run[i].Arg1;
+  C.N += k;
   RunNextInSameDispatch(C, OP_NOP);
+  // The names the first statement uses come next.
+  RunNextInSameDispatch(C, OP_EVAL_WITH);
 }
 
 void HandleEndWith(TZELCode& C) {
-  do {
-    if (C.WithStack.Count() > 0) C.WithStack.Pop();
-    ++C.N;
-  } while (C.N <= C.Card && C.Current().Op == OP_END_WITH);
+  const Integer k = RunLength(C, OP_END_WITH);
+  C.WithStack.PopUpTo(k);
+  C.N += k;
   RunNextInSameDispatch(C, OP_RET);
 }
 

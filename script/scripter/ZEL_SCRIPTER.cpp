@@ -802,7 +802,7 @@ void TZelScripter::RememberWithSite(Integer N, Integer Scope, const TZELClassRec
                                     Integer NameId, bool CheckKind) {
   if (N < 0 || !Class) return;
   if (std::size_t(N) >= FWithSites.size()) FWithSites.resize(std::size_t(N) + 1);
-  FWithSites[std::size_t(N)] = {Class, Scope, Name, NameId, Names()->Count(), PropertySiteGeneration(), CheckKind};
+  FWithSites[std::size_t(N)] = {Class, SiteStamp(), Scope, Name, NameId, CheckKind};
 }
 
 TZELMemberRec* TZelScripter::FindMemberUncached(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {

@@ -299,26 +299,46 @@ class TZelScripter : public TZELBaseScripter {
   // or a member reference). Good while no member, class or host definition is
   // added and the name list stays; dropped with the class table and at each run.
   // What every site of a run of EVAL WITHs is checked against: the scope, its
-  // object's class and the generation, taken once for the run.
+  // object's class and the stamp of the generation, taken once for the run.
+  struct TWithSite {
+    const TZELClassRec* Class = nullptr;
+    Integer Stamp = 0;
+    Integer Scope = 0;
+    Integer Name = 0;  // the symbol the site binds, and its name id
+    Integer NameId = 0;
+    bool CheckKind = false;
+  };
   struct TWithSiteCheck {
     Integer Scope = 0;
     const TZELClassRec* Class = nullptr;
-    Integer Names = 0;
-    Integer Members = 0, Classes = 0, Definitions = 0;
+    Integer Stamp = 0;
+    const TWithSite* Sites = nullptr;
+    std::size_t Count = 0;
   };
   TWithSiteCheck WithSiteCheck(Integer Scope, const TZELClassRec* Class) const {
-    return {Scope, Class, Names()->Count(), TZELClassRec::AddedMembers, FContext.ClassList.Count(),
-            GlobalDefinitions ? GlobalDefinitions->Count() : 0};
+    return {Scope, Class, SiteStamp(), FWithSites.data(), FWithSites.size()};
   }
   bool WithSiteBinds(const TWithSiteCheck& K, Integer N, Integer Name, Integer NameId, bool& CheckKind) const {
-    if (N < 0 || std::size_t(N) >= FWithSites.size()) return false;
-    const TWithSite& w = FWithSites[std::size_t(N)];
-    if (!w.Class || w.Class != K.Class || w.Scope != K.Scope || w.Name != Name || w.NameId != NameId ||
-        w.Names != K.Names || w.Generation.Members != K.Members || w.Generation.Classes != K.Classes ||
-        w.Generation.Definitions != K.Definitions)
+    if (N < 0 || std::size_t(N) >= K.Count) return false;
+    const TWithSite& w = K.Sites[std::size_t(N)];
+    // (An empty slot has stamp 0, which is never current.)
+    if (w.Class != K.Class || w.Stamp != K.Stamp || w.Scope != K.Scope || w.Name != Name || w.NameId != NameId)
       return false;
     CheckKind = w.CheckKind;
     return true;
+  }
+  // A number that stays while no member, class or host definition is added and
+  // the name list keeps its length, and never comes back once it changed.
+  Integer SiteStamp() const {
+    const TPropertySite::TGeneration g = PropertySiteGeneration();
+    const Integer names = Names()->Count();
+    if (g.Members != FStampOf.Members || g.Classes != FStampOf.Classes || g.Definitions != FStampOf.Definitions ||
+        names != FStampNames) {
+      FStampOf = g;
+      FStampNames = names;
+      ++FStamp;
+    }
+    return FStamp;
   }
   void RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name, Integer NameId,
                         bool CheckKind);
@@ -514,16 +534,10 @@ class TZelScripter : public TZELBaseScripter {
     std::vector<TPropertySite> FSlots;
   };
   TSiteTable FPropertySites;
-  struct TWithSite {
-    const TZELClassRec* Class = nullptr;
-    Integer Scope = 0;
-    Integer Name = 0;  // the symbol the site binds, and its name id
-    Integer NameId = 0;
-    Integer Names = 0;
-    TPropertySite::TGeneration Generation;
-    bool CheckKind = false;
-  };
   std::vector<TWithSite> FWithSites;
+  mutable TPropertySite::TGeneration FStampOf{-1, -1, -1};
+  mutable Integer FStampNames = -1;
+  mutable Integer FStamp = 0;
   TPropertySite::TGeneration PropertySiteGeneration() const {
     return {TZELClassRec::AddedMembers, FContext.ClassList.Count(), GlobalDefinitions ? GlobalDefinitions->Count() : 0};
   }
