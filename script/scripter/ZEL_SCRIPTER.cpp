@@ -998,6 +998,20 @@ Variant* TZelScripter::MemberSlot(const Variant& Obj, Integer NameId) {
 }
 
 void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self) {
+  // An instance (the common case): its pointer is all Self needs, kept apart
+  // from the slot it came from, which the call may reuse.
+  if (const Variant& d = *Dereference(const_cast<Variant*>(&Self)); d.VType == varScriptObject) {
+    auto* o = static_cast<TZELScriptObject*>(d.VPointer);
+    if (!(o && o->IsClassObject && FSymbols->MiscByte(Routine) == 2)) {
+      TZelInstruction& call = C.Current();
+      call.CallEntry = 0;
+      CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
+      call.CallEntry = 0;
+      call.CallSubId = 0;
+      FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine))->SetRawPointer(varScriptObject, o);
+      return;
+    }
+  }
   Variant self = *Dereference(&Self);
   if (TZELScriptObject* o = ValueToObject(self); o && o->IsClassObject && FSymbols->MiscByte(Routine) == 2) {
     // A constructor called on a class makes the instance it initialises.
@@ -1160,7 +1174,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
         auto* o = obj.VType == varScriptObject ? static_cast<TZELScriptObject*>(obj.VPointer) : nullptr;
         // An object of a class (never a virtual object, which has none).
         if (o && FHeap.IsAlive(o) && o->ClassRec && SiteMatches(*site, callee.Name, o)) {
-          if (site->RoutineId > 0 && FSymbols->Kind(site->RoutineId) == KindSUB) {
+          if (FSymbols->IsOwnId(site->RoutineId) && FSymbols->Rec(site->RoutineId).Knd == KindSUB) {
             CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
             return true;
           }
@@ -1179,16 +1193,24 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
               ++C.N;
               return true;
             }
-            Variant v;
-            ReadPublishedInfo(*this, o, site->Info, v);
-            FSymbols->SetKind(ResultId, KindVAR);
-            *FSymbols->OwnSlot(ResultId) = std::move(v);
-            ++C.N;
+            ReadSiteProperty(C, o, site->Info, ResultId);
             return true;
           }
         }
       }
   }
+  return CallOtherLookup(C, Callee, ArgCount, ResultId);
+}
+
+void TZelScripter::ReadSiteProperty(TZELCode& C, TZELScriptObject* O, PPropInfo Info, Integer ResultId) {
+  Variant v;
+  ReadPublishedInfo(*this, O, Info, v);
+  FSymbols->SetKind(ResultId, KindVAR);
+  *FSymbols->OwnSlot(ResultId) = std::move(v);
+  ++C.N;
+}
+
+bool TZelScripter::CallOtherLookup(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
   if (Callee > 0 && ArgCount == 1 && FSymbols->Kind(Callee) == KindTYPE) {
     CastValue(C, Callee, ResultId);
     return true;

@@ -471,6 +471,10 @@ class TZelScripter : public TZELBaseScripter {
   void RunClassInitializations();
   // Empties the class table; the objects whose class records go with it are freed.
   void ClearClassTable();
+  // CallOther for a call that what its site remembers does not answer.
+  [[gnu::noinline]] bool CallOtherLookup(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId);
+  // Reads the published property Info of O's instance into ResultId.
+  [[gnu::noinline]] void ReadSiteProperty(TZELCode& C, TZELScriptObject* O, PPropInfo Info, Integer ResultId);
   // Calls a script routine as a method of the object Self.
   void CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self);
 

@@ -60,6 +60,17 @@ const TScriptProgram Cases[] = {
      u"    with c do with a do s := s + Extra + N; end;\r\n"
      u"  with c do with b do s := s + Extra; print s; end.",
      u"24\n"},
+    {"a_method_calling_itself_on_other_objects_keeps_its_own_self",
+     // After each inner call returns, the caller's fields are its own again.
+     u"program P;\r\n"
+     u"type TN = class V: Integer; Next: TN; function Sum(k: Integer): Integer; end;\r\n"
+     u"function TN.Sum(k: Integer): Integer;\r\n"
+     u"begin if k = 0 then Result := V else Result := Next.Sum(k - 1) * 10 + V; end;\r\n"
+     u"var a, b, c: TN; i: Integer;\r\n"
+     u"begin a := TN.Create; b := TN.Create; c := TN.Create; a.V := 1; b.V := 2; c.V := 3;\r\n"
+     u"  a.Next := b; b.Next := c; c.Next := a;\r\n"
+     u"  for i := 0 to 4 do print a.Sum(i); end.",
+     u"1\n21\n321\n1321\n21321\n"},
     {"a_freed_object_is_not_found_again_at_the_same_site",
      u"program P;\r\n"
      u"type TA = class N: Integer; function Get: Integer; end;\r\n"
