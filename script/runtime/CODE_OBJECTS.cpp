@@ -243,6 +243,14 @@ void HandleCreateRef(TZELCode& C) {
         }
       }
       ++C.N;
+      // A call of the member with no arguments pushed (b.Width, o.Next) is
+      // made in the same dispatch; CALL hands such a member straight to the
+      // scripter, and so does this.
+      if (C.N > C.Card) return;
+      const TZelInstruction& call = C.Current();
+      if (call.Op == OP_CALL && call.Arg1 == I.Res && call.Alt == 0 && !C.OnRunningUpdateActive && !C.OnRunningSync &&
+          !C.Scripter()->CallOther(C, call.Arg1, call.Arg2, call.Res))
+        C.OpcodeHandlers[-OP_CALL](C);
       return;
     }
   }

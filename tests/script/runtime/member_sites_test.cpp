@@ -126,27 +126,31 @@ TEST(MemberSites, ASecondScriptsClassOfTheSameNameIsLookedUpAfresh) {
 
 namespace {
 
-// With the per-instruction hook on, each name a method's statements evaluate is
-// one instruction the hook sees (the run of scopes the method opens, and the
+// With the per-instruction hook on, each call and each name a method's
+// statements evaluate is one instruction the hook sees (the run of scopes the method opens, and the
 // one that closes them, are one each), with the sites' memory on as off.
 TEST(MemberSites, TheInstructionHookSeesEachNameAMethodEvaluates) {
   for (const bool optimise : {true, false}) {
     TScripterFixture f;
     f.S.SetOptimization(optimise);
     f.Add(u"1", u"program P;\r\n"
-                u"type TC = class N: Integer; function Step(k: Integer): Integer; end;\r\n"
+                u"type TC = class N: Integer; function Step(k: Integer): Integer; function Get: Integer; end;\r\n"
                 u"function TC.Step(k: Integer): Integer; begin N := N + k; Result := N; end;\r\n"
+                u"function TC.Get: Integer; begin Result := 100; end;\r\n"
                 u"var o: TC; i, r: Integer;\r\n"
-                u"begin o := TC.Create; for i := 1 to 3 do r := o.Step(2); print r; end.");
+                u"begin o := TC.Create; for i := 1 to 3 do r := o.Step(2) + o.Get; print r; end.");
     std::vector<TZelOpcode> next;
     TZELCode& c = *f.S.Code();
     c.OnRunningUpdate = [&] { next.push_back(c.N <= c.Card ? c.Item(c.N).Op : 0); };
     f.S.SetOnRunningUpdateActive(true);
     f.S.RunScript();
-    EXPECT_EQ(f.Out, u"6\n");
+    EXPECT_EQ(f.Out, u"106\n");
+    // Each call (the constructor's and six methods'), the one made straight
+    // after its member reference too.
+    EXPECT_EQ(std::count(next.begin(), next.end(), OP_CALL), 7) << optimise;
     EXPECT_EQ(std::count(next.begin(), next.end(), OP_EVAL_WITH), 9) << optimise;
-    EXPECT_EQ(std::count(next.begin(), next.end(), OP_BEGIN_WITH), 3) << optimise;
-    EXPECT_EQ(std::count(next.begin(), next.end(), OP_END_WITH), 3) << optimise;
+    EXPECT_EQ(std::count(next.begin(), next.end(), OP_BEGIN_WITH), 6) << optimise;
+    EXPECT_EQ(std::count(next.begin(), next.end(), OP_END_WITH), 6) << optimise;
   }
 }
 
