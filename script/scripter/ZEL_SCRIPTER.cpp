@@ -1482,11 +1482,7 @@ bool TZelScripter::DefinitionParamByRef(Integer Index, Integer K) {
   return m && K >= 1 && size_t(K) <= m->ParamByRef.size() && m->ParamByRef[size_t(K - 1)];
 }
 
-TZelScripter& ZelScripterOf(TZELBaseScripter* Base) {
-  TZelScripter* s = AsZelScripter(Base);
-  if (!s) RaiseScriptFailure(errInternalError);
-  return *s;
-}
+void RaiseNoEngineScripter() { RaiseScriptFailure(errInternalError); }
 
 Integer TZelScripter::DefinitionKind(Integer Index) {
   TZELDefinition* d = DefinitionAt(Index);

@@ -589,4 +589,9 @@ class TZelScripter : public TZELBaseScripter {
 // The engine's scripter behind Base; nil for none or a bare engine.
 inline TZelScripter* AsZelScripter(TZELBaseScripter* Base) { return Base ? Base->EngineScripter() : nullptr; }
 // As AsZelScripter, raising the engine's internal error where there is none.
-TZelScripter& ZelScripterOf(TZELBaseScripter* Base);
+[[noreturn]] void RaiseNoEngineScripter();
+inline TZelScripter& ZelScripterOf(TZELBaseScripter* Base) {
+  TZelScripter* s = AsZelScripter(Base);
+  if (!s) RaiseNoEngineScripter();
+  return *s;
+}
