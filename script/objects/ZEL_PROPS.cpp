@@ -98,7 +98,9 @@ bool IsBooleanType(PTypeInfo T) {
 
 }  // namespace
 
-bool HasPublishedMember(const TZELScriptObject* Obj, const String& Name) { return PublishedInfo(Obj, Name) != nullptr; }
+bool HasPublishedMember(const TZELScriptObject* Obj, const String& Name) {
+  return Obj && HasPublishedProperty(Obj->Instance, Name);
+}
 
 TComponent* OwnedComponentNamed(const TZELScriptObject* Obj, const String& Name) {
   if (auto* c = dynamic_cast<TComponent*>(Obj ? Obj->Instance : nullptr))

@@ -1371,14 +1371,12 @@ bool TZelScripter::CallOtherLookup(TZELCode& C, Integer Callee, Integer ArgCount
     ++C.N;
     return true;
   }
-  if (!m && o->Instance && HasPublishedMember(o, Names()->Strings(nameId))) {
+  if (PPropInfo info = !m && o->Instance ? FindPublishedInfo(o, Names()->Strings(nameId)) : nullptr) {
+    // One lookup finds the property for this read and for the site.
     Variant v;
-    GetPublishedProperty(*this, o, Names()->Strings(nameId), v);
+    ReadPublishedInfo(*this, o, info, v);
     if (siteCacheable)
-      RememberSite(C.N,
-                   {nameId, o->ClassRec, o->Instance->ClassType(), FindPublishedInfo(o, Names()->Strings(nameId)),
-                    PropertySiteGeneration()},
-                   o);
+      RememberSite(C.N, {nameId, o->ClassRec, o->Instance->ClassType(), info, PropertySiteGeneration()}, o);
     // Indexes apply to the property's value (Items[0] through the default
     // property of the list the property holds).
     if (ArgCount > 0) {
