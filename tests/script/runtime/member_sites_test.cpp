@@ -71,6 +71,15 @@ const TScriptProgram Cases[] = {
      u"  a.Next := b; b.Next := c; c.Next := a;\r\n"
      u"  for i := 0 to 4 do print a.Sum(i); end.",
      u"1\n21\n321\n1321\n21321\n"},
+    {"a_member_read_at_a_site_where_the_next_class_lacks_it",
+     u"program P;\r\n"
+     u"type TA = class function V: Integer; end;\r\n"
+     u"  TB = class K: Integer; end;\r\n"
+     u"function TA.V: Integer; begin Result := 5; end;\r\n"
+     u"var a, o: Variant; i, s: Integer;\r\n"
+     u"begin a := TA.Create; s := 0; for i := 1 to 3 do begin if i = 3 then o := TB.Create else o := a;\r\n"
+     u"  s := s + o.V; print s; end; end.",
+     u"error: Property \"V\" not found @7"},
     {"a_freed_object_is_not_found_again_at_the_same_site",
      u"program P;\r\n"
      u"type TA = class N: Integer; function Get: Integer; end;\r\n"
