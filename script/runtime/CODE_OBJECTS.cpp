@@ -37,8 +37,6 @@ void HandleBeginWith(TZELCode& C) {
   for (Integer i = 0; i < k; ++i) scopes[i] = run[i].Arg1;
   C.N += k;
   RunNextInSameDispatch(C, OP_NOP);
-  // The names the first statement uses come next.
-  RunNextInSameDispatch(C, OP_EVAL_WITH);
 }
 
 void HandleEndWith(TZELCode& C) {
