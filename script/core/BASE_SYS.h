@@ -99,6 +99,16 @@ class TZELStack : public TObject {
   void PushUnique(Integer V);
   void Remove(Integer V);
   void Assign(const TZELStack& Other);
+  // K items pushed at once: the address of the first of them, for the caller
+  // to fill (bottom to top).
+  Integer* PushSlots(Integer K) {
+    while (FCount + K > Capacity()) Grow();
+    Integer* p = FItems.data() + FCount + 1;
+    FCount += K;
+    return p;
+  }
+  // Pops K items, or all there are when fewer.
+  void PopUpTo(Integer K) { FCount = K < FCount ? FCount - K : 0; }
 
  protected:
   std::vector<Integer> FItems;  // cell 0 unused

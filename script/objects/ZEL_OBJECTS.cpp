@@ -64,6 +64,9 @@ void TZELScriptObject::SetIntf(IInterface* I) {
 
 TZELProperty* TZELScriptObject::Find(Integer NameId) {
   if (FProps.size() <= IndexFrom) {
+    // The first field (an object's only one, often) before the walk.
+    if (FProps.empty()) return nullptr;
+    if (FProps.front().NameId == NameId) return &FProps.front();
     for (TZELProperty& p : FProps)
       if (p.NameId == NameId) return &p;
   } else if (auto it = FIndex.find(NameId); it != FIndex.end()) {

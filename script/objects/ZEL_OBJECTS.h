@@ -149,6 +149,10 @@ class TZELScriptObjectList : public TObject {
   bool IsAlive(const TZELScriptObject* O) const {
     if (!O) return false;
     if (O == FLastAlive) return true;
+    return IsAliveLookup(O);
+  }
+  // IsAlive past the last object it answered for.
+  [[gnu::noinline]] bool IsAliveLookup(const TZELScriptObject* O) const {
     if (FLive.count(O) == 0) return false;
     FLastAlive = O;
     return true;

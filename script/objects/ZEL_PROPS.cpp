@@ -98,7 +98,9 @@ bool IsBooleanType(PTypeInfo T) {
 
 }  // namespace
 
-bool HasPublishedMember(const TZELScriptObject* Obj, const String& Name) { return PublishedInfo(Obj, Name) != nullptr; }
+bool HasPublishedMember(const TZELScriptObject* Obj, const String& Name) {
+  return Obj && HasPublishedProperty(Obj->Instance, Name);
+}
 
 TComponent* OwnedComponentNamed(const TZELScriptObject* Obj, const String& Name) {
   if (auto* c = dynamic_cast<TComponent*>(Obj ? Obj->Instance : nullptr))
@@ -123,6 +125,11 @@ void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& 
 }
 
 PPropInfo FindPublishedInfo(const TZELScriptObject* Obj, const String& Name) { return PublishedInfo(Obj, Name); }
+
+bool IsDirectIntegerInfo(PPropInfo P) {
+  return P && P->IsReadable() && P->PropType && P->PropType->Kind == tkInteger &&
+         P->Access->Storage == TPropStorage::Ordinal;
+}
 
 void ReadPublishedInfo(TZelScripter& S, TZELScriptObject* Obj, PPropInfo p, Variant& Result) {
   TObject* I = Obj ? Obj->Instance : nullptr;

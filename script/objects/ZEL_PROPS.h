@@ -9,6 +9,7 @@
 // "fsBold") or as the integer mask on the way in.
 #pragma once
 
+#include "platform/rtl/TypInfo.h"
 #include "script/objects/ZEL_OBJECTS.h"
 
 class TZELPropertyDefinition;
@@ -35,6 +36,16 @@ void GetPublishedProperty(TZelScripter& S, TZELScriptObject* Obj, const String& 
 // none; ReadPublishedInfo reads such a property as GetPublishedProperty does.
 PPropInfo FindPublishedInfo(const TZELScriptObject* Obj, const String& Name);
 void ReadPublishedInfo(TZelScripter& S, TZELScriptObject* Obj, PPropInfo P, Variant& Result);
+// Whether P is a readable Integer property whose accessor gives the ordinal
+// form: ReadPublishedInteger then reads it as ReadPublishedInfo does, for an
+// instance known to be of the type P was found on (the checks of the instance's
+// class were made there).
+bool IsDirectIntegerInfo(PPropInfo P);
+inline Integer ReadPublishedInteger(const TZELScriptObject* Obj, PPropInfo P) {
+  Int64 v = 0;
+  P->Access->Get(Obj->Instance, &v);
+  return Integer(v);
+}
 
 // Writes published property Name. Raises "Property "%s" not found in class %s"
 // when there is none, "Cannot write read-only property %s" when it has no write

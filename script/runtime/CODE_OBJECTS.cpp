@@ -20,21 +20,29 @@ inline void RunNextInSameDispatch(TZELCode& C, TZelOpcode Op) {
   if (C.N <= C.Card && C.Current().Op == Op && !C.OnRunningUpdateActive && !C.OnRunningSync) C.OpcodeHandlers[-Op](C);
 }
 
+// The length of the run of Op instructions that starts at N (at least 1).
+inline Integer RunLength(const TZELCode& C, TZelOpcode Op) {
+  Integer k = 1;
+  while (C.N + k <= C.Card && C.Item(C.N + k).Op == Op) ++k;
+  return k;
+}
+
 // A routine opens its scopes in a run of BEGIN WITHs, most often followed by a
-// NOP; the run of END WITHs that closes them is followed by its RET.
+// NOP; the run of END WITHs that closes them is followed by its RET. A run
+// pushes or pops its scopes at once.
 void HandleBeginWith(TZELCode& C) {
-  do {
-    C.WithStack.Push(C.Current().Arg1);
-    ++C.N;
-  } while (C.N <= C.Card && C.Current().Op == OP_BEGIN_WITH);
+  const Integer k = RunLength(C, OP_BEGIN_WITH);
+  Integer* scopes = C.WithStack.PushSlots(k);
+  const TZelInstruction* run = &C.Current();
+  for (Integer i = 0; i < k; ++i) scopes[i] = run[i].Arg1;
+  C.N += k;
   RunNextInSameDispatch(C, OP_NOP);
 }
 
 void HandleEndWith(TZELCode& C) {
-  do {
-    if (C.WithStack.Count() > 0) C.WithStack.Pop();
-    ++C.N;
-  } while (C.N <= C.Card && C.Current().Op == OP_END_WITH);
+  const Integer k = RunLength(C, OP_END_WITH);
+  C.WithStack.PopUpTo(k);
+  C.N += k;
   RunNextInSameDispatch(C, OP_RET);
 }
 
@@ -214,9 +222,33 @@ void HandleCreateRef(TZELCode& C) {
     const TZelSymbolRec& ref = T.Rec(I.Res);
     if (ov.VType == varScriptObject) {
       if (!(ref.Knd == KindREF && ref.Misc == (I.Arg2 & 0xFF) && ref.Addr && ref.Addr->VType == varScriptObject &&
-            ref.Addr->VPointer == ov.VPointer))
-        C.BindObjectSymbol(I.Res, ov, I.Arg2 & 0xFF);
+            ref.Addr->VPointer == ov.VPointer)) {
+        // The reference is bound as BindObjectSymbol binds an object value,
+        // without the copy (a site whose result goes to the reference's own
+        // symbol binds it again at every pass).
+        if (a == I.Res) {
+          C.BindObjectSymbol(I.Res, ov, I.Arg2 & 0xFF);
+        } else {
+          TZelSymbolRec& bound = T.Rec(I.Res);
+          if (bound.Addr && bound.Addr != &Undefined) {
+            bound.Addr->SetRawPointer(varScriptObject, ov.VPointer);
+            bound.Knd = KindREF;
+            bound.Misc = I.Arg2 & 0xFF;
+          } else {
+            T.MakeObjectRef(I.Res, ov, I.Arg2 & 0xFF);
+          }
+          if (const Integer cls = C.Scripter()->RttiClassIdOf(ov)) T.SetType(I.Res, cls);
+        }
+      }
       ++C.N;
+      // A call of the member with no arguments pushed (b.Width, o.Next) is
+      // made in the same dispatch; CALL hands such a member straight to the
+      // scripter, and so does this.
+      if (C.N > C.Card) return;
+      const TZelInstruction& call = C.Current();
+      if (call.Op == OP_CALL && call.Arg1 == I.Res && call.Alt == 0 && !C.OnRunningUpdateActive && !C.OnRunningSync &&
+          !C.Scripter()->CallOther(C, call.Arg1, call.Arg2, call.Res))
+        C.OpcodeHandlers[-OP_CALL](C);
       return;
     }
   }
@@ -496,26 +528,35 @@ bool HostClassValueNow(TZELCode& C, Integer Id, Integer R) {
 // the lookup (only a plain variable's object is taken this way).
 void HandleEvalWith(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
-  const TZelInstruction& I = C.Current();
-  const Integer r = I.Res;
   const Integer depth = C.WithStack.Count();
   const Integer top = depth > 0 ? C.WithStack.Items(depth) : 0;
-  if (C.Optimization && T.IsOwnId(top) && T.IsOwnId(r) && T.Rec(top).Knd == KindVAR) {
+  if (C.Optimization && T.IsOwnId(top) && T.Rec(top).Knd == KindVAR) {
     const TZelSymbolRec& scope = T.Rec(top);
     const Variant& ov = *Dereference(scope.Addr ? scope.Addr : &Undefined);
     auto* o = ov.VType == varScriptObject ? static_cast<TZELScriptObject*>(ov.VPointer) : nullptr;
-    TZelSymbolRec& name = T.Rec(r);
     TZelScripter& S = ScripterOf(C);
-    bool checkKind = false;
-    if (o && S.ScriptObjects().IsAlive(o) && !o->IsClassObject &&
-        S.WithSiteBinds(C.N, top, o->ClassRec, r, name.Name, checkKind)) {
-      // Bound to this object already (the same field named again): nothing
-      // changes.
-      const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr && name.Addr->VType == varScriptObject &&
-                         name.Addr->VPointer == o;
-      if (!bound && (!checkKind || name.Knd == KindVAR || name.Knd == KindREF)) C.BindObjectSymbol(r, ov, 0);
-      ++C.N;
-      return;
+    if (o && S.ScriptObjects().IsAlive(o) && !o->IsClassObject) {
+      // A run of EVAL WITHs (the names a method's statement uses) is answered
+      // in one dispatch while each site's memory holds: the scope and its
+      // object stay the same across the run, so they are checked once. The run
+      // stops at the first name that is the scope itself or that its site does
+      // not know, which gets the full lookup.
+      const bool run = !C.OnRunningUpdateActive && !C.OnRunningSync;
+      const TZelScripter::TWithSiteCheck check = S.WithSiteCheck(top, o->ClassRec);
+      for (;;) {
+        const Integer r = C.Current().Res;
+        if (!T.IsOwnId(r) || r == top) break;
+        TZelSymbolRec& name = T.Rec(r);
+        bool checkKind = false;
+        if (!S.WithSiteBinds(check, C.N, r, name.Name, checkKind)) break;
+        // Bound to this object already (the same field named again): nothing
+        // changes.
+        const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr &&
+                           name.Addr->VType == varScriptObject && name.Addr->VPointer == o;
+        if (!bound && (!checkKind || name.Knd == KindVAR || name.Knd == KindREF)) C.BindObjectSymbol(r, ov, 0);
+        ++C.N;
+        if (!run || C.N > C.Card || C.Current().Op != OP_EVAL_WITH) return;
+      }
     }
   }
   EvalWithLookup(C);

@@ -792,11 +792,17 @@ TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELCla
   return m;
 }
 
+void TZelScripter::RememberSite(Integer N, TPropertySite Site, const TZELScriptObject* O) {
+  Site.HostType = HostTypeOf(O);
+  Site.DirectInteger = Site.Info && IsDirectIntegerInfo(Site.Info);
+  FPropertySites[N] = Site;
+}
+
 void TZelScripter::RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name,
                                     Integer NameId, bool CheckKind) {
   if (N < 0 || !Class) return;
   if (std::size_t(N) >= FWithSites.size()) FWithSites.resize(std::size_t(N) + 1);
-  FWithSites[std::size_t(N)] = {Class, Scope, Name, NameId, Names()->Count(), PropertySiteGeneration(), CheckKind};
+  FWithSites[std::size_t(N)] = {Class, SiteStamp(), Scope, Name, NameId, CheckKind};
 }
 
 TZELMemberRec* TZelScripter::FindMemberUncached(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
@@ -992,6 +998,20 @@ Variant* TZelScripter::MemberSlot(const Variant& Obj, Integer NameId) {
 }
 
 void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self) {
+  // An instance (the common case): its pointer is all Self needs, kept apart
+  // from the slot it came from, which the call may reuse.
+  if (const Variant& d = *Dereference(const_cast<Variant*>(&Self)); d.VType == varScriptObject) {
+    auto* o = static_cast<TZELScriptObject*>(d.VPointer);
+    if (!(o && o->IsClassObject && FSymbols->MiscByte(Routine) == 2)) {
+      TZelInstruction& call = C.Current();
+      call.CallEntry = 0;
+      CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
+      call.CallEntry = 0;
+      call.CallSubId = 0;
+      FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine))->SetRawPointer(varScriptObject, o);
+      return;
+    }
+  }
   Variant self = *Dereference(&Self);
   if (TZELScriptObject* o = ValueToObject(self); o && o->IsClassObject && FSymbols->MiscByte(Routine) == 2) {
     // A constructor called on a class makes the instance it initialises.
@@ -1154,22 +1174,43 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
         auto* o = obj.VType == varScriptObject ? static_cast<TZELScriptObject*>(obj.VPointer) : nullptr;
         // An object of a class (never a virtual object, which has none).
         if (o && FHeap.IsAlive(o) && o->ClassRec && SiteMatches(*site, callee.Name, o)) {
-          if (site->RoutineId > 0 && FSymbols->Kind(site->RoutineId) == KindSUB) {
+          if (FSymbols->IsOwnId(site->RoutineId) && FSymbols->Rec(site->RoutineId).Knd == KindSUB) {
             CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
             return true;
           }
           // A published property read there before.
           if (site->Info && ArgCount == 0 && o->Instance) {
-            Variant v;
-            ReadPublishedInfo(*this, o, site->Info, v);
-            FSymbols->SetKind(ResultId, KindVAR);
-            *FSymbols->OwnSlot(ResultId) = std::move(v);
-            ++C.N;
+            if (site->DirectInteger) {
+              const Integer v = ReadPublishedInteger(o, site->Info);
+              TZelSymbolRec* result = FSymbols->IsOwnId(ResultId) ? &FSymbols->Rec(ResultId) : nullptr;
+              if (result && result->Addr && result->Addr != &Undefined) {
+                result->Knd = KindVAR;
+                result->Addr->SetInteger(v);
+              } else {
+                FSymbols->SetKind(ResultId, KindVAR);
+                *FSymbols->OwnSlot(ResultId) = v;
+              }
+              ++C.N;
+              return true;
+            }
+            ReadSiteProperty(C, o, site->Info, ResultId);
             return true;
           }
         }
       }
   }
+  return CallOtherLookup(C, Callee, ArgCount, ResultId);
+}
+
+void TZelScripter::ReadSiteProperty(TZELCode& C, TZELScriptObject* O, PPropInfo Info, Integer ResultId) {
+  Variant v;
+  ReadPublishedInfo(*this, O, Info, v);
+  FSymbols->SetKind(ResultId, KindVAR);
+  *FSymbols->OwnSlot(ResultId) = std::move(v);
+  ++C.N;
+}
+
+bool TZelScripter::CallOtherLookup(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
   if (Callee > 0 && ArgCount == 1 && FSymbols->Kind(Callee) == KindTYPE) {
     CastValue(C, Callee, ResultId);
     return true;
@@ -1245,7 +1286,7 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
       const TPropertySite site{nameId, o->ClassRec, o->Instance ? o->Instance->ClassType() : nullptr, nullptr,
                                PropertySiteGeneration(), m->Id};
       CallMethod(C, m->Id, ArgCount, ResultId, obj);
-      FPropertySites[at] = site;
+      RememberSite(at, site, o);
       return true;
     }
     CallMethod(C, m->Id, ArgCount, ResultId, obj);
@@ -1330,12 +1371,12 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
     ++C.N;
     return true;
   }
-  if (!m && o->Instance && HasPublishedMember(o, Names()->Strings(nameId))) {
+  if (PPropInfo info = !m && o->Instance ? FindPublishedInfo(o, Names()->Strings(nameId)) : nullptr) {
+    // One lookup finds the property for this read and for the site.
     Variant v;
-    GetPublishedProperty(*this, o, Names()->Strings(nameId), v);
+    ReadPublishedInfo(*this, o, info, v);
     if (siteCacheable)
-      FPropertySites[C.N] = {nameId, o->ClassRec, o->Instance->ClassType(),
-                             FindPublishedInfo(o, Names()->Strings(nameId)), PropertySiteGeneration()};
+      RememberSite(C.N, {nameId, o->ClassRec, o->Instance->ClassType(), info, PropertySiteGeneration()}, o);
     // Indexes apply to the property's value (Items[0] through the default
     // property of the list the property holds).
     if (ArgCount > 0) {
@@ -1439,11 +1480,7 @@ bool TZelScripter::DefinitionParamByRef(Integer Index, Integer K) {
   return m && K >= 1 && size_t(K) <= m->ParamByRef.size() && m->ParamByRef[size_t(K - 1)];
 }
 
-TZelScripter& ZelScripterOf(TZELBaseScripter* Base) {
-  TZelScripter* s = AsZelScripter(Base);
-  if (!s) RaiseScriptFailure(errInternalError);
-  return *s;
-}
+void RaiseNoEngineScripter() { RaiseScriptFailure(errInternalError); }
 
 Integer TZelScripter::DefinitionKind(Integer Index) {
   TZELDefinition* d = DefinitionAt(Index);

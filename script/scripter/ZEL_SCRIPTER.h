@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -297,15 +298,47 @@ class TZelScripter : public TZELBaseScripter {
   // name (symbol Name, of name id NameId) to the scope's object (CheckKind: only while the name is a variable
   // or a member reference). Good while no member, class or host definition is
   // added and the name list stays; dropped with the class table and at each run.
-  bool WithSiteBinds(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name, Integer NameId,
-                     bool& CheckKind) const {
-    if (N < 0 || std::size_t(N) >= FWithSites.size()) return false;
-    const TWithSite& w = FWithSites[std::size_t(N)];
-    if (!w.Class || w.Class != Class || w.Scope != Scope || w.Name != Name || w.NameId != NameId || !SameGeneration(w.Generation) ||
-        w.Names != Names()->Count())
+  // What every site of a run of EVAL WITHs is checked against: the scope, its
+  // object's class and the stamp of the generation, taken once for the run.
+  struct TWithSite {
+    const TZELClassRec* Class = nullptr;
+    Integer Stamp = 0;
+    Integer Scope = 0;
+    Integer Name = 0;  // the symbol the site binds, and its name id
+    Integer NameId = 0;
+    bool CheckKind = false;
+  };
+  struct TWithSiteCheck {
+    Integer Scope = 0;
+    const TZELClassRec* Class = nullptr;
+    Integer Stamp = 0;
+    const TWithSite* Sites = nullptr;
+    std::size_t Count = 0;
+  };
+  TWithSiteCheck WithSiteCheck(Integer Scope, const TZELClassRec* Class) const {
+    return {Scope, Class, SiteStamp(), FWithSites.data(), FWithSites.size()};
+  }
+  bool WithSiteBinds(const TWithSiteCheck& K, Integer N, Integer Name, Integer NameId, bool& CheckKind) const {
+    if (N < 0 || std::size_t(N) >= K.Count) return false;
+    const TWithSite& w = K.Sites[std::size_t(N)];
+    // (An empty slot has stamp 0, which is never current.)
+    if (w.Class != K.Class || w.Stamp != K.Stamp || w.Scope != K.Scope || w.Name != Name || w.NameId != NameId)
       return false;
     CheckKind = w.CheckKind;
     return true;
+  }
+  // A number that stays while no member, class or host definition is added and
+  // the name list keeps its length, and never comes back once it changed.
+  Integer SiteStamp() const {
+    const TPropertySite::TGeneration g = PropertySiteGeneration();
+    const Integer names = Names()->Count();
+    if (g.Members != FStampOf.Members || g.Classes != FStampOf.Classes || g.Definitions != FStampOf.Definitions ||
+        names != FStampNames) {
+      FStampOf = g;
+      FStampNames = names;
+      ++FStamp;
+    }
+    return FStamp;
   }
   void RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name, Integer NameId,
                         bool CheckKind);
@@ -438,6 +471,10 @@ class TZelScripter : public TZELBaseScripter {
   void RunClassInitializations();
   // Empties the class table; the objects whose class records go with it are freed.
   void ClearClassTable();
+  // CallOther for a call that what its site remembers does not answer.
+  [[gnu::noinline]] bool CallOtherLookup(TZELCode& Code, Integer Callee, Integer ArgCount, Integer ResultId);
+  // Reads the published property Info of O's instance into ResultId.
+  [[gnu::noinline]] void ReadSiteProperty(TZELCode& C, TZELScriptObject* O, PPropInfo Info, Integer ResultId);
   // Calls a script routine as a method of the object Self.
   void CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self);
 
@@ -468,12 +505,21 @@ class TZelScripter : public TZELBaseScripter {
     PPropInfo Info = nullptr;
     TGeneration Generation;
     Integer RoutineId = 0;  // the method found, or 0 for a property
+    // The C++ type of the host instance met there (a cheaper key than its
+    // class, which is asked of the instance).
+    const std::type_info* HostType = nullptr;
+    // A published Integer property read straight through its accessor (the
+    // instance's type is the one its info was found on).
+    bool DirectInteger = false;
   };
+  static const std::type_info* HostTypeOf(const TZELScriptObject* O) {
+    return O->Instance ? &typeid(*O->Instance) : nullptr;
+  }
+  void RememberSite(Integer N, TPropertySite Site, const TZELScriptObject* O);
   // Whether what site P found holds at a call on O: the same name, class, host
   // class and generation.
   bool SiteMatches(const TPropertySite& P, Integer NameId, const TZELScriptObject* O) const {
-    return P.NameId == NameId && P.Class == O->ClassRec &&
-           P.HostClass == (O->Instance ? O->Instance->ClassType() : nullptr) && SameGeneration(P.Generation);
+    return P.NameId == NameId && P.Class == O->ClassRec && P.HostType == HostTypeOf(O) && SameGeneration(P.Generation);
   }
   // The sites by code index (a slot per instruction, made on first use).
   class TSiteTable {
@@ -492,16 +538,10 @@ class TZelScripter : public TZELBaseScripter {
     std::vector<TPropertySite> FSlots;
   };
   TSiteTable FPropertySites;
-  struct TWithSite {
-    const TZELClassRec* Class = nullptr;
-    Integer Scope = 0;
-    Integer Name = 0;  // the symbol the site binds, and its name id
-    Integer NameId = 0;
-    Integer Names = 0;
-    TPropertySite::TGeneration Generation;
-    bool CheckKind = false;
-  };
   std::vector<TWithSite> FWithSites;
+  mutable TPropertySite::TGeneration FStampOf{-1, -1, -1};
+  mutable Integer FStampNames = -1;
+  mutable Integer FStamp = 0;
   TPropertySite::TGeneration PropertySiteGeneration() const {
     return {TZELClassRec::AddedMembers, FContext.ClassList.Count(), GlobalDefinitions ? GlobalDefinitions->Count() : 0};
   }
@@ -549,4 +589,9 @@ class TZelScripter : public TZELBaseScripter {
 // The engine's scripter behind Base; nil for none or a bare engine.
 inline TZelScripter* AsZelScripter(TZELBaseScripter* Base) { return Base ? Base->EngineScripter() : nullptr; }
 // As AsZelScripter, raising the engine's internal error where there is none.
-TZelScripter& ZelScripterOf(TZELBaseScripter* Base);
+[[noreturn]] void RaiseNoEngineScripter();
+inline TZelScripter& ZelScripterOf(TZELBaseScripter* Base) {
+  TZelScripter* s = AsZelScripter(Base);
+  if (!s) RaiseNoEngineScripter();
+  return *s;
+}

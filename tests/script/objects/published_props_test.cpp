@@ -101,6 +101,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// One read site meets controls of three classes in turn, a script object with
+// a field of the same name, and a control freed after its read: each read
+// gives what the full lookup gives, with the site's memory on and off.
+TEST(PublishedProperties, OneReadSiteMeetsObjectsOfManyKinds) {
+  const struct {
+    const char16_t* Statements;
+    const char16_t* Output;
+  } Cases[] = {
+      {u"Form1.Edit1.Width := 1000; s := 0; for i := 1 to 9 do begin\r\n"
+       u"  if i mod 3 = 0 then c := Form1.ListBox1 else if i mod 3 = 1 then c := Form1.Button1 else c := Form1.Edit1;\r\n"
+       u"  s := s + c.Width; Form1.Button1.Width := Form1.Button1.Width + 1; end;\r\n"
+       u"print s; print Form1.Button1.Width;",
+       u"3339\n19\n"},
+      // The same name read as an Integer, a text and a script object's field.
+      {u"for i := 1 to 6 do begin\r\n"
+       u"  if i mod 3 = 0 then c := o else if i mod 3 = 1 then c := Form1.Button1 else c := Form1.ListBox1;\r\n"
+       u"  print c.Name; end;",
+       u"Button1\nListBox1\n7\nButton1\nListBox1\n7\n"},
+      {u"c := TButton.Create(Form1); c.Width := 44;\r\n"
+       u"for i := 1 to 3 do begin s := c.Width; if i = 2 then c.Free; end;",
+       u"error: Variant to script object conversion error @6"},
+  };
+  for (const bool optimise : {true, false})
+    for (const auto& k : Cases) {
+      TControlsFixture f;
+      f.S.SetOptimization(optimise);
+      f.Button->SetWidth(10);
+      f.List->SetWidth(100);
+      EXPECT_EQ(StringToUtf8(f.Run(String(u"program P;\r\ntype TN = class Name: Integer; end;\r\n"
+                                          u"var c: Variant; o: TN; i, s: Integer;\r\nbegin o := TN.Create; o.Name := 7;\r\n") +
+                                   k.Statements + u"\r\nend.")),
+                StringToUtf8(k.Output))
+          << (optimise ? "on: " : "off: ") << StringToUtf8(k.Statements);
+    }
+}
+
 TEST(PublishedProperties, SetsTravelAsTextsMasksAndMemberLists) {
   TControlsFixture f;
   // Written as a text, read as the member list that another set property takes.

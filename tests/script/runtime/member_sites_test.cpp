@@ -60,6 +60,26 @@ const TScriptProgram Cases[] = {
      u"    with c do with a do s := s + Extra + N; end;\r\n"
      u"  with c do with b do s := s + Extra; print s; end.",
      u"24\n"},
+    {"a_method_calling_itself_on_other_objects_keeps_its_own_self",
+     // After each inner call returns, the caller's fields are its own again.
+     u"program P;\r\n"
+     u"type TN = class V: Integer; Next: TN; function Sum(k: Integer): Integer; end;\r\n"
+     u"function TN.Sum(k: Integer): Integer;\r\n"
+     u"begin if k = 0 then Result := V else Result := Next.Sum(k - 1) * 10 + V; end;\r\n"
+     u"var a, b, c: TN; i: Integer;\r\n"
+     u"begin a := TN.Create; b := TN.Create; c := TN.Create; a.V := 1; b.V := 2; c.V := 3;\r\n"
+     u"  a.Next := b; b.Next := c; c.Next := a;\r\n"
+     u"  for i := 0 to 4 do print a.Sum(i); end.",
+     u"1\n21\n321\n1321\n21321\n"},
+    {"a_member_read_at_a_site_where_the_next_class_lacks_it",
+     u"program P;\r\n"
+     u"type TA = class function V: Integer; end;\r\n"
+     u"  TB = class K: Integer; end;\r\n"
+     u"function TA.V: Integer; begin Result := 5; end;\r\n"
+     u"var a, o: Variant; i, s: Integer;\r\n"
+     u"begin a := TA.Create; s := 0; for i := 1 to 3 do begin if i = 3 then o := TB.Create else o := a;\r\n"
+     u"  s := s + o.V; print s; end; end.",
+     u"error: Property \"V\" not found @7"},
     {"a_freed_object_is_not_found_again_at_the_same_site",
      u"program P;\r\n"
      u"type TA = class N: Integer; function Get: Integer; end;\r\n"
@@ -109,6 +129,38 @@ TEST(MemberSites, ASecondScriptsClassOfTheSameNameIsLookedUpAfresh) {
                   u"var o: TC; i: Integer;\r\n"
                   u"begin o := TC.Create; for i := 1 to 3 do o.Step; print o.Step; end."),
             u"44\n");
+}
+
+}  // namespace
+
+namespace {
+
+// With the per-instruction hook on, each call and each name a method's
+// statements evaluate is one instruction the hook sees (the run of scopes the method opens, and the
+// one that closes them, are one each), with the sites' memory on as off.
+TEST(MemberSites, TheInstructionHookSeesEachNameAMethodEvaluates) {
+  for (const bool optimise : {true, false}) {
+    TScripterFixture f;
+    f.S.SetOptimization(optimise);
+    f.Add(u"1", u"program P;\r\n"
+                u"type TC = class N: Integer; function Step(k: Integer): Integer; function Get: Integer; end;\r\n"
+                u"function TC.Step(k: Integer): Integer; begin N := N + k; Result := N; end;\r\n"
+                u"function TC.Get: Integer; begin Result := 100; end;\r\n"
+                u"var o: TC; i, r: Integer;\r\n"
+                u"begin o := TC.Create; for i := 1 to 3 do r := o.Step(2) + o.Get; print r; end.");
+    std::vector<TZelOpcode> next;
+    TZELCode& c = *f.S.Code();
+    c.OnRunningUpdate = [&] { next.push_back(c.N <= c.Card ? c.Item(c.N).Op : 0); };
+    f.S.SetOnRunningUpdateActive(true);
+    f.S.RunScript();
+    EXPECT_EQ(f.Out, u"106\n");
+    // Each call (the constructor's and six methods'), the one made straight
+    // after its member reference too.
+    EXPECT_EQ(std::count(next.begin(), next.end(), OP_CALL), 7) << optimise;
+    EXPECT_EQ(std::count(next.begin(), next.end(), OP_EVAL_WITH), 9) << optimise;
+    EXPECT_EQ(std::count(next.begin(), next.end(), OP_BEGIN_WITH), 6) << optimise;
+    EXPECT_EQ(std::count(next.begin(), next.end(), OP_END_WITH), 6) << optimise;
+  }
 }
 
 }  // namespace
