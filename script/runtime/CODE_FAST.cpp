@@ -756,12 +756,14 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
 // check their index.
 [[gnu::flatten]] bool RunPlain(TZELCode& C) {
   static const void* forms[OpcodeCount];
+  // The form of opcode Op (0 down to 1 - OpcodeCount) is at[Op].
+  const void** const at = forms + (OpcodeCount - 1);
   static bool filled = false;
   if (!filled) [[unlikely]] {
     for (const void*& f : forms) f = &&generic;
 #define ZEL_PAIR(Op1, Op2, Arity, Form) \
-  forms[-Op1] = &&Op1##_form;           \
-  forms[-Op2] = &&Op2##_form;
+  at[Op1] = &&Op1##_form;           \
+  at[Op2] = &&Op2##_form;
 #define ZEL_FORMS(Pair)                                                                  \
   Pair(OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2, 2, IntArith<IAdd>)                  \
   Pair(OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2, 2, IntArith<ISub>)                \
@@ -801,56 +803,50 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
     ZEL_FORMS(ZEL_PAIR)
     ZEL_COMPARISONS(ZEL_PAIR)
 #undef ZEL_PAIR
-    forms[-OP_INC_FOP_1] = &&inc1;
-    forms[-OP_INC_FOP_2] = &&inc2;
-    forms[-OP_ASSIGN_FOP] = &&assign;
-    forms[-OP_GO_FALSE_FOP_1] = &&false1;
-    forms[-OP_GO_FALSE_FOP_2] = &&false2;
-    forms[-OP_GO_TRUE_FOP_1] = &&true1;
-    forms[-OP_GO_TRUE_FOP_2] = &&true2;
-    forms[-OP_GO] = &&go;
-    forms[-OP_SEPARATOR] = &&mark;
-    forms[-OP_NOP] = &&nop;
+    at[OP_INC_FOP_1] = &&inc1;
+    at[OP_INC_FOP_2] = &&inc2;
+    at[OP_ASSIGN_FOP] = &&assign;
+    at[OP_GO_FALSE_FOP_1] = &&false1;
+    at[OP_GO_FALSE_FOP_2] = &&false2;
+    at[OP_GO_TRUE_FOP_1] = &&true1;
+    at[OP_GO_TRUE_FOP_2] = &&true2;
+    at[OP_GO] = &&go;
+    at[OP_SEPARATOR] = &&mark;
+    at[OP_NOP] = &&nop;
     filled = true;
   }
   TZelInstruction* items = &C.Item(0);
   std::uint32_t card = std::uint32_t(C.Card);
   const Integer first = C.N;
-  Integer n = first;
-  const TZelInstruction* I;
+  const TZelInstruction* I = items + first;  // the instruction at hand
   Variant* r;
   Integer to;
   // Opcodes are 0 down to 1 - OpcodeCount.
 #define ZEL_NEXT                                                           \
   {                                                                       \
-    I = &items[n];                                                        \
-    const std::uint32_t k = std::uint32_t(-I->Op);                        \
-    if (k >= std::uint32_t(OpcodeCount)) [[unlikely]] goto out;           \
-    goto *forms[k];                                                       \
+    goto *at[I->Op];                                                      \
   }
   // A jump: to a place in the code, and backwards (a loop) only while no stop
   // was asked for meanwhile (from another thread).
 #define ZEL_JUMP_TO(T)                                                           \
   {                                                                             \
     to = (T);                                                                   \
-    if (std::uint32_t(to - 1) >= card) [[unlikely]] goto out;                   \
-    if (to <= n && __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) [[unlikely]] { \
-      n = to;                                                                   \
-      goto out;                                                                 \
-    }                                                                           \
-    n = to;                                                                     \
+    if (std::uint32_t(to - 1) >= card) [[unlikely]] goto jumped_out;            \
+    if (items + to <= I && __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED))    \
+      [[unlikely]] goto jumped_out;                                             \
+    I = items + to;                                                             \
     ZEL_NEXT                                                                    \
   }
-  if (std::uint32_t(n - 1) >= card) goto out;
+  if (std::uint32_t(first - 1) >= card) goto out;
   ZEL_NEXT
 #define ZEL_PAIR(Op1, Op2, Arity, Form)            \
   Op1##_form:                                      \
   if (!EvalAt<1, Arity, Form>(*I)) goto generic;       \
-  ++n;                                             \
+  ++I;                                             \
   ZEL_NEXT                                         \
   Op2##_form:                                      \
   if (!EvalAt<2, Arity, Form>(*I)) goto generic;       \
-  ++n;                                             \
+  ++I;                                             \
   ZEL_NEXT
   ZEL_FORMS(ZEL_PAIR)
 #undef ZEL_PAIR
@@ -868,45 +864,45 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
 #undef ZEL_PAIR
 #undef ZEL_COMPARISONS
 branch : {
-  const TZelInstruction& J = items[n + 1];
+  const TZelInstruction& J = I[1];
   if (J.Arg2 == I->Res) {
     const bool v = r->VBoolean != 0;
     if (J.Op == OP_GO_FALSE_FOP_1 || J.Op == OP_GO_FALSE_FOP_2) {
       if (v) {
-        n += 2;
+        I += 2;
         ZEL_NEXT
       }
       ZEL_JUMP_TO(J.Arg1)
     }
     if (J.Op == OP_GO_TRUE_FOP_1 || J.Op == OP_GO_TRUE_FOP_2) {
       if (!v) {
-        n += 2;
+        I += 2;
         ZEL_NEXT
       }
       ZEL_JUMP_TO(J.Arg1)
     }
   }
-  ++n;
+  ++I;
   ZEL_NEXT
 }
 inc1:
   if (!IncAt<1>(*I)) goto generic;
-  ++n;
+  ++I;
   ZEL_NEXT
 inc2:
   if (!IncAt<2>(*I)) goto generic;
-  ++n;
+  ++I;
   ZEL_NEXT
 assign:
   if (!AssignPlainAt(*I)) goto generic;
-  ++n;
+  ++I;
   ZEL_NEXT
 #define ZEL_BOOLEAN_JUMP(Label, K, OnTrue) \
   Label : {                                \
     const int c = ConditionAt<K>(*I);      \
     if (c < 0) goto generic;                   \
     if (bool(c) != OnTrue) {               \
-      ++n;                                 \
+      ++I;                                 \
       ZEL_NEXT                             \
     }                                      \
     ZEL_JUMP_TO(I->Arg1)                   \
@@ -920,19 +916,19 @@ go:
   if (!GoesStraight(C, I->Arg1)) goto generic;
   ZEL_JUMP_TO(I->Arg1)
 nop:
-  ++n;
+  ++I;
   ZEL_NEXT
 mark:
-  if (std::uint32_t(n - 1) >= card || C.RunMode != rmRun || C.Breakpoints.Count() != 0) goto out;
-  ++n;
+  if (std::uint32_t(I - items - 1) >= card || C.RunMode != rmRun || C.Breakpoints.Count() != 0) goto out;
+  ++I;
   ZEL_NEXT
 generic:
   // Any other instruction, and a quickened one its form does not take: its
   // handler, as the run loop runs it (which may run code, grow the code and
   // raise; the run loop catches).
-  C.N = n;
+  C.N = Integer(I - items);
   if (C.OnRunningSync) [[unlikely]]
-    return n != first;
+    return C.N != first;
   C.OpcodeHandlers[-I->Op](C);
   if (C.OnRunningUpdateActive) [[unlikely]] {
     if (C.OnRunningUpdate) C.OnRunningUpdate();
@@ -942,15 +938,18 @@ generic:
     return true;
   items = &C.Item(0);
   card = std::uint32_t(C.Card);
-  n = C.N;
-  if (std::uint32_t(n - 1) >= card) [[unlikely]]
+  if (std::uint32_t(C.N - 1) >= card) [[unlikely]]
     return true;
+  I = items + C.N;
   ZEL_NEXT
 #undef ZEL_JUMP_TO
 #undef ZEL_NEXT
+jumped_out:
+  C.N = to;
+  return true;
 out:
-  C.N = n;
-  return n != first;
+  C.N = Integer(I - items);
+  return C.N != first;
 }
 }  // namespace
 
