@@ -819,6 +819,10 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
   std::uint32_t card = std::uint32_t(C.Card);
   const Integer first = C.N;
   const TZelInstruction* I = items + first;  // the instruction at hand
+  // The span of code a GO stays in (GoesStraight): read at the first GO after
+  // a handler, which may have entered or left a try statement; unread while
+  // tryEnd is MinInt.
+  Integer tryStart = 0, tryEnd = INT32_MIN;
   Variant* r;
   Integer to;
   // Opcodes are 0 down to 1 - OpcodeCount.
@@ -913,7 +917,12 @@ assign:
   ZEL_BOOLEAN_JUMP(true2, 2, true)
 #undef ZEL_BOOLEAN_JUMP
 go:
-  if (!GoesStraight(C, I->Arg1)) goto generic;
+  if (I->Arg1 < tryStart || I->Arg1 > tryEnd) [[unlikely]] {
+    if (tryEnd != INT32_MIN) goto generic;
+    tryStart = C.TryStack.Count() == 0 ? INT32_MIN : C.TryStack.TopStart();
+    tryEnd = C.TryStack.Count() == 0 ? INT32_MAX : C.TryStack.TopEnd();
+    if (I->Arg1 < tryStart || I->Arg1 > tryEnd) goto generic;
+  }
   ZEL_JUMP_TO(I->Arg1)
 nop:
   ++I;
@@ -941,6 +950,7 @@ generic:
   if (std::uint32_t(C.N - 1) >= card) [[unlikely]]
     return true;
   I = items + C.N;
+  tryEnd = INT32_MIN;
   ZEL_NEXT
 #undef ZEL_JUMP_TO
 #undef ZEL_NEXT
