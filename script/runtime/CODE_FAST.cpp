@@ -817,12 +817,16 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
   }
   TZelInstruction* items = &C.Item(0);
   std::uint32_t card = std::uint32_t(C.Card);
+  const TZelInstruction* last = items + card;
   const Integer first = C.N;
   const TZelInstruction* I = items + first;  // the instruction at hand
-  // The span of code a GO stays in (GoesStraight): read at the first GO after
-  // a handler, which may have entered or left a try statement; unread while
-  // tryEnd is MinInt.
+  // What only a handler changes, read at the first GO or line mark after one:
+  // the span of code a GO stays in (GoesStraight; unread while tryEnd is
+  // MinInt), and whether line marks are passed over (no stepping mode, no
+  // breakpoints: 1; else 0; unread: -1).
   Integer tryStart = 0, tryEnd = INT32_MIN;
+  int passMarks = -1;
+
   Variant* r;
   Integer to;
   // Opcodes are 0 down to 1 - OpcodeCount.
@@ -928,7 +932,13 @@ nop:
   ++I;
   ZEL_NEXT
 mark:
-  if (std::uint32_t(I - items - 1) >= card || C.RunMode != rmRun || C.Breakpoints.Count() != 0) goto out;
+  if (I > last) [[unlikely]]
+    goto out;
+  if (passMarks <= 0) [[unlikely]] {
+    if (passMarks == 0) goto out;
+    passMarks = C.RunMode == rmRun && C.Breakpoints.Count() == 0;
+    if (passMarks == 0) goto out;
+  }
   ++I;
   ZEL_NEXT
 generic:
@@ -950,7 +960,9 @@ generic:
   if (std::uint32_t(C.N - 1) >= card) [[unlikely]]
     return true;
   I = items + C.N;
+  last = items + card;
   tryEnd = INT32_MIN;
+  passMarks = -1;
   ZEL_NEXT
 #undef ZEL_JUMP_TO
 #undef ZEL_NEXT
