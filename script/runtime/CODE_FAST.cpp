@@ -750,20 +750,8 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
   return true;
 }
 
-// Threaded: each form ends with the look-up of the next one. The record after
-// the last instruction is an empty one, a line mark (the code keeps spare
-// records cleared), so stepping on needs no bounds check: line marks and jumps
-// check their index.
-[[gnu::flatten]] bool RunPlain(TZELCode& C) {
-  static const void* forms[OpcodeCount];
-  // The form of opcode Op (0 down to 1 - OpcodeCount) is at[Op].
-  const void** const at = forms + (OpcodeCount - 1);
-  static bool filled = false;
-  if (!filled) [[unlikely]] {
-    for (const void*& f : forms) f = &&generic;
-#define ZEL_PAIR(Op1, Op2, Arity, Form) \
-  at[Op1] = &&Op1##_form;           \
-  at[Op2] = &&Op2##_form;
+// The typed forms of two operands or one, in pairs (direct mode, record mode):
+// the plain-run loop and the handler registration go through these lists.
 #define ZEL_FORMS(Pair)                                                                  \
   Pair(OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2, 2, IntArith<IAdd>)                  \
   Pair(OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2, 2, IntArith<ISub>)                \
@@ -800,6 +788,21 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
   Pair(OP_GE_FOP_DOUBLE_1, OP_GE_FOP_DOUBLE_2, 2, DoubleCompare<vcoGe>)                  \
   Pair(OP_EQ_FOP_DOUBLE_1, OP_EQ_FOP_DOUBLE_2, 2, DoubleCompare<vcoEq>)                  \
   Pair(OP_NE_FOP_DOUBLE_1, OP_NE_FOP_DOUBLE_2, 2, DoubleCompare<vcoNe>)
+
+// Threaded: each form ends with the look-up of the next one. The record after
+// the last instruction is an empty one, a line mark (the code keeps spare
+// records cleared), so stepping on needs no bounds check: line marks and jumps
+// check their index.
+[[gnu::flatten]] bool RunPlain(TZELCode& C) {
+  static const void* forms[OpcodeCount];
+  // The form of opcode Op (0 down to 1 - OpcodeCount) is at[Op].
+  const void** const at = forms + (OpcodeCount - 1);
+  static bool filled = false;
+  if (!filled) [[unlikely]] {
+    for (const void*& f : forms) f = &&generic;
+#define ZEL_PAIR(Op1, Op2, Arity, Form) \
+  at[Op1] = &&Op1##_form;           \
+  at[Op2] = &&Op2##_form;
     ZEL_FORMS(ZEL_PAIR)
     ZEL_COMPARISONS(ZEL_PAIR)
 #undef ZEL_PAIR
@@ -858,7 +861,6 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
   ZEL_NEXT
   ZEL_FORMS(ZEL_PAIR)
 #undef ZEL_PAIR
-#undef ZEL_FORMS
   // A comparison whose result the next instruction tests takes that jump too
   // (as AdvanceOrBranch does).
 #define ZEL_PAIR(Op1, Op2, Arity, Form)                    \
@@ -870,7 +872,6 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
   goto branch;
   ZEL_COMPARISONS(ZEL_PAIR)
 #undef ZEL_PAIR
-#undef ZEL_COMPARISONS
 branch : {
   const TZelInstruction& J = I[1];
   if (J.Arg2 == I->Res) {
@@ -996,41 +997,13 @@ void RegisterFastHandlers() {
   TZELCode::PlainRunner = &RunPlain;
   RegisterOpcodeHandler(OP_INC_FOP_1, &IncHandler<1>);
   RegisterOpcodeHandler(OP_INC_FOP_2, &IncHandler<2>);
-  RegisterPair<2, IntArith<IAdd>>(OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2);
-  RegisterPair<2, DoubleArith<dAdd>>(OP_PLUS_FOP_DOUBLE_1, OP_PLUS_FOP_DOUBLE_2);
+#define ZEL_REGISTER(Op1, Op2, Arity, Form) RegisterPair<Arity, Form>(Op1, Op2);
+  ZEL_FORMS(ZEL_REGISTER)
+  ZEL_COMPARISONS(ZEL_REGISTER)
+#undef ZEL_REGISTER
+#undef ZEL_FORMS
+#undef ZEL_COMPARISONS
   RegisterPair<2, Concat>(OP_PLUS_FOP_STRING_1, OP_PLUS_FOP_STRING_2);
-  RegisterPair<2, IntArith<ISub>>(OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2);
-  RegisterPair<2, DoubleArith<dSub>>(OP_MINUS_FOP_DOUBLE_1, OP_MINUS_FOP_DOUBLE_2);
-  RegisterPair<2, IntArith<IMul>>(OP_MULT_FOP_INTEGER_1, OP_MULT_FOP_INTEGER_2);
-  RegisterPair<2, DoubleArith<dMul>>(OP_MULT_FOP_DOUBLE_1, OP_MULT_FOP_DOUBLE_2);
-  RegisterPair<2, IntArith<IDiv>>(OP_DIVIDE_FOP_INTEGER_1, OP_DIVIDE_FOP_INTEGER_2);
-  RegisterPair<2, DoubleArith<dDiv>>(OP_DIVIDE_FOP_DOUBLE_1, OP_DIVIDE_FOP_DOUBLE_2);
-  RegisterPair<2, IntArith<IMod>>(OP_MOD_FOP_1, OP_MOD_FOP_2);
-  RegisterPair<2, IntCompare<vcoLt>>(OP_LT_FOP_INTEGER_1, OP_LT_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoLt>>(OP_LT_FOP_DOUBLE_1, OP_LT_FOP_DOUBLE_2);
-  RegisterPair<2, IntCompare<vcoLe>>(OP_LE_FOP_INTEGER_1, OP_LE_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoLe>>(OP_LE_FOP_DOUBLE_1, OP_LE_FOP_DOUBLE_2);
-  RegisterPair<2, IntCompare<vcoGt>>(OP_GT_FOP_INTEGER_1, OP_GT_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoGt>>(OP_GT_FOP_DOUBLE_1, OP_GT_FOP_DOUBLE_2);
-  RegisterPair<2, IntCompare<vcoGe>>(OP_GE_FOP_INTEGER_1, OP_GE_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoGe>>(OP_GE_FOP_DOUBLE_1, OP_GE_FOP_DOUBLE_2);
-  RegisterPair<2, IntCompare<vcoEq>>(OP_EQ_FOP_INTEGER_1, OP_EQ_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoEq>>(OP_EQ_FOP_DOUBLE_1, OP_EQ_FOP_DOUBLE_2);
-  RegisterPair<2, IntCompare<vcoNe>>(OP_NE_FOP_INTEGER_1, OP_NE_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoNe>>(OP_NE_FOP_DOUBLE_1, OP_NE_FOP_DOUBLE_2);
-  RegisterPair<2, IntArith<IAnd>>(OP_AND_BITWISE_FOP_1, OP_AND_BITWISE_FOP_2);
-  RegisterPair<2, IntArith<IOr>>(OP_OR_BITWISE_FOP_1, OP_OR_BITWISE_FOP_2);
-  RegisterPair<2, IntArith<IXor>>(OP_XOR_BITWISE_FOP_1, OP_XOR_BITWISE_FOP_2);
-  RegisterPair<2, Logical<lAnd>>(OP_AND_LOGICAL_FOP_1, OP_AND_LOGICAL_FOP_2);
-  RegisterPair<2, Logical<lOr>>(OP_OR_LOGICAL_FOP_1, OP_OR_LOGICAL_FOP_2);
-  RegisterPair<2, Logical<lXor>>(OP_XOR_LOGICAL_FOP_1, OP_XOR_LOGICAL_FOP_2);
-  RegisterPair<1, NotBitwise>(OP_NOT_BITWISE_FOP_1, OP_NOT_BITWISE_FOP_2);
-  RegisterPair<1, NotLogical>(OP_NOT_LOGICAL_FOP_1, OP_NOT_LOGICAL_FOP_2);
-  RegisterPair<1, NegInteger>(OP_MINUS_UNARY_FOP_INTEGER_1, OP_MINUS_UNARY_FOP_INTEGER_2);
-  RegisterPair<1, NegDouble>(OP_MINUS_UNARY_FOP_DOUBLE_1, OP_MINUS_UNARY_FOP_DOUBLE_2);
-  RegisterPair<2, IntArith<IShl>>(OP_SHL_FOP_1, OP_SHL_FOP_2);
-  RegisterPair<2, IntArith<IShr>>(OP_SHR_FOP_1, OP_SHR_FOP_2);
-  RegisterPair<2, IntArith<IUshr>>(OP_USHR_FOP_1, OP_USHR_FOP_2);
   RegisterOpcodeHandler(OP_GO_FALSE_FOP_1, &BooleanJump<1, false>);
   RegisterOpcodeHandler(OP_GO_FALSE_FOP_2, &BooleanJump<2, false>);
   RegisterOpcodeHandler(OP_GO_TRUE_FOP_1, &BooleanJump<1, true>);
