@@ -1,8 +1,10 @@
 #include "script/runtime/CODE_FAST.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 #include "script/scripter/ZEL_SCRIPTER.h"
 
@@ -797,8 +799,13 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
   static const void* forms[OpcodeCount];
   // The form of opcode Op (0 down to 1 - OpcodeCount) is at[Op].
   const void** const at = forms + (OpcodeCount - 1);
-  static bool filled = false;
-  if (!filled) [[unlikely]] {
+  // Filled at the first run (label addresses exist only in here), once, also
+  // when runs in several threads start together.
+  static std::atomic<bool> filled{false};
+  if (!filled.load(std::memory_order_acquire)) [[unlikely]] {
+    static std::mutex filling;
+    std::lock_guard<std::mutex> lock(filling);
+    if (filled.load(std::memory_order_relaxed)) goto ready;
     for (const void*& f : forms) f = &&generic;
 #define ZEL_PAIR(Op1, Op2, Arity, Form) \
   at[Op1] = &&Op1##_form;           \
@@ -816,8 +823,9 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
     at[OP_GO] = &&go;
     at[OP_SEPARATOR] = &&mark;
     at[OP_NOP] = &&nop;
-    filled = true;
+    filled.store(true, std::memory_order_release);
   }
+ready:
   TZelInstruction* items = &C.Item(0);
   std::uint32_t card = std::uint32_t(C.Card);
   const TZelInstruction* last = items + card;
