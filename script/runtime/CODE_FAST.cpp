@@ -850,10 +850,14 @@ ready:
 #define ZEL_JUMP_TO(T)                                                           \
   {                                                                             \
     to = (T);                                                                   \
-    if (std::uint32_t(to - 1) >= card) [[unlikely]] goto jumped_out;            \
-    if (items + to <= I && __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED))    \
-      [[unlikely]] goto jumped_out;                                             \
-    I = items + to;                                                             \
+    const TZelInstruction* const target = items + to;                           \
+    if (target <= I) {                                                          \
+      if (to < 1 || __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED))           \
+        [[unlikely]] goto jumped_out;                                           \
+    } else if (target > last) [[unlikely]] {                                    \
+      goto jumped_out;                                                          \
+    }                                                                           \
+    I = target;                                                                 \
     ZEL_NEXT                                                                    \
   }
   if (std::uint32_t(first - 1) >= card) goto out;
