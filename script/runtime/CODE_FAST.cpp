@@ -831,6 +831,7 @@ ready:
   const TZelInstruction* last = items + card;
   const Integer first = C.N;
   const TZelInstruction* I = items + first;  // the instruction at hand
+  Integer n = first;                         // and its index
   // What only a handler changes, read at the first GO or line mark after one:
   // the span of code a GO stays in (GoesStraight; unread while tryEnd is
   // MinInt), and whether line marks are passed over (no stepping mode, no
@@ -857,7 +858,7 @@ ready:
     } else if (target > last) [[unlikely]] {                                    \
       goto jumped_out;                                                          \
     }                                                                           \
-    I = target;                                                                 \
+    I = target, n = to;                                                         \
     ZEL_NEXT                                                                    \
   }
   if (std::uint32_t(first - 1) >= card) goto out;
@@ -865,11 +866,11 @@ ready:
 #define ZEL_PAIR(Op1, Op2, Arity, Form)            \
   Op1##_form:                                      \
   if (!EvalAt<1, Arity, Form>(*I)) goto generic;       \
-  ++I;                                             \
+  ++I, ++n;                                             \
   ZEL_NEXT                                         \
   Op2##_form:                                      \
   if (!EvalAt<2, Arity, Form>(*I)) goto generic;       \
-  ++I;                                             \
+  ++I, ++n;                                             \
   ZEL_NEXT
   ZEL_FORMS(ZEL_PAIR)
 #undef ZEL_PAIR
@@ -890,40 +891,40 @@ branch : {
     const bool v = r->VBoolean != 0;
     if (J.Op == OP_GO_FALSE_FOP_1 || J.Op == OP_GO_FALSE_FOP_2) {
       if (v) {
-        I += 2;
+        I += 2, n += 2;
         ZEL_NEXT
       }
       ZEL_JUMP_TO(J.Arg1)
     }
     if (J.Op == OP_GO_TRUE_FOP_1 || J.Op == OP_GO_TRUE_FOP_2) {
       if (!v) {
-        I += 2;
+        I += 2, n += 2;
         ZEL_NEXT
       }
       ZEL_JUMP_TO(J.Arg1)
     }
   }
-  ++I;
+  ++I, ++n;
   ZEL_NEXT
 }
 inc1:
   if (!IncAt<1>(*I)) goto generic;
-  ++I;
+  ++I, ++n;
   ZEL_NEXT
 inc2:
   if (!IncAt<2>(*I)) goto generic;
-  ++I;
+  ++I, ++n;
   ZEL_NEXT
 assign:
   if (!AssignPlainAt(*I)) goto generic;
-  ++I;
+  ++I, ++n;
   ZEL_NEXT
 #define ZEL_BOOLEAN_JUMP(Label, K, OnTrue) \
   Label : {                                \
     const int c = ConditionAt<K>(*I);      \
     if (c < 0) goto generic;                   \
     if (bool(c) != OnTrue) {               \
-      ++I;                                 \
+      ++I, ++n;                                 \
       ZEL_NEXT                             \
     }                                      \
     ZEL_JUMP_TO(I->Arg1)                   \
@@ -942,7 +943,7 @@ go:
   }
   ZEL_JUMP_TO(I->Arg1)
 nop:
-  ++I;
+  ++I, ++n;
   ZEL_NEXT
 mark:
   if (I > last) [[unlikely]]
@@ -952,13 +953,13 @@ mark:
     passMarks = C.RunMode == rmRun && C.Breakpoints.Count() == 0;
     if (passMarks == 0) goto out;
   }
-  ++I;
+  ++I, ++n;
   ZEL_NEXT
 generic:
   // Any other instruction, and a quickened one its form does not take: its
   // handler, as the run loop runs it (which may run code, grow the code and
   // raise; the run loop catches).
-  C.N = Integer(I - items);
+  C.N = n;
   if (C.OnRunningSync) [[unlikely]]
     return C.N != first;
   C.OpcodeHandlers[-I->Op](C);
@@ -972,7 +973,7 @@ generic:
   card = std::uint32_t(C.Card);
   if (std::uint32_t(C.N - 1) >= card) [[unlikely]]
     return true;
-  I = items + C.N;
+  n = C.N, I = items + n;
   last = items + card;
   tryEnd = INT32_MIN;
   passMarks = -1;
@@ -983,7 +984,7 @@ jumped_out:
   C.N = to;
   return true;
 out:
-  C.N = Integer(I - items);
+  C.N = n;
   return C.N != first;
 }
 }  // namespace
