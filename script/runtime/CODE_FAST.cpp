@@ -959,15 +959,15 @@ generic:
   // Any other instruction, and a quickened one its form does not take: its
   // handler, as the run loop runs it (which may run code, grow the code and
   // raise; the run loop catches).
+  // The run loop enters with the synchronisation point off: a handler that
+  // switches it on hands the next instruction back.
   C.N = n;
-  if (C.OnRunningSync) [[unlikely]]
-    return C.N != first;
   C.OpcodeHandlers[-I->Op](C);
   if (C.OnRunningUpdateActive) [[unlikely]] {
     if (C.OnRunningUpdate) C.OnRunningUpdate();
     return true;
   }
-  if (C.Terminated) [[unlikely]]
+  if (C.Terminated || C.OnRunningSync) [[unlikely]]
     return true;
   items = &C.Item(0);
   card = std::uint32_t(C.Card);
