@@ -407,6 +407,7 @@ void TZELCode::BindObjectSymbol(Integer Id, const Variant& V, Integer Flags) {
 }
 
 bool TZELCode::DefaultOptimization = true;
+bool (*TZELCode::PlainRunner)(TZELCode&) = nullptr;
 
 void TZELCode::SaveOriginalOps() {
   for (Integer i = 1; i <= Card; ++i)
@@ -582,6 +583,13 @@ void TZELCode::Run(Integer Mode, Integer TargetN) {
           }
           if (stop) return;  // the guard restores depth and mode
           ++N;
+          continue;
+        }
+        // While neither the per-instruction hook nor the synchronisation point
+        // is on, the plain-run loop takes over until a line mark may stop the
+        // run (or a hook comes on).
+        if (!OnRunningUpdateActive && !OnRunningSync && PlainRunner && PlainRunner(*this)) {
+          if (Terminated) [[unlikely]] break;
           continue;
         }
         // The host's synchronisation point comes before the instruction it

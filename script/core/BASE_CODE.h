@@ -317,6 +317,12 @@ class TZELCode : public TObject {
   // ---- Running.
   // Runs from the instruction after N until a stop, a breakpoint or Terminated.
   void Run(Integer Mode, Integer TargetN = 0);
+  // The plain-run loop: runs from N on while no per-instruction hook and no
+  // synchronisation point is on, quickened instructions in it and the others
+  // through their handlers, up to a line mark where the run may stop; false
+  // when it ran nothing (set by the fast operations' unit,
+  // script/runtime/CODE_FAST.cpp).
+  static bool (*PlainRunner)(TZELCode&);
   bool IsStopLine(Integer K) const;
   bool IsBreakpointHit(Integer K);
   // The predefined symbol that receives the result of a host routine run by id.

@@ -1,7 +1,10 @@
 #include "script/runtime/CODE_FAST.h"
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 #include "script/scripter/ZEL_SCRIPTER.h"
 
@@ -56,10 +59,11 @@ inline bool Writable(const Variant* R, TVarType T) {
   return t == T || ((t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined);
 }
 
+// The payload is written whole: the value in its low bytes, zeros above.
+static_assert(std::endian::native == std::endian::little);
 inline void PutInteger(Variant* R, Integer V) {
   R->VType = varInteger;
-  R->VInt64 = 0;
-  R->VInteger = V;
+  R->VInt64 = Int64(std::uint32_t(V));
 }
 inline void PutDouble(Variant* R, Double V) {
   R->VType = varDouble;
@@ -67,8 +71,7 @@ inline void PutDouble(Variant* R, Double V) {
 }
 inline void PutBoolean(Variant* R, bool V) {
   R->VType = varBoolean;
-  R->VInt64 = 0;
-  R->VBoolean = V ? -1 : 0;
+  R->VInt64 = V ? Int64(std::uint16_t(-1)) : 0;  // VBoolean -1 or 0
 }
 
 // A double the typed forms compute with: not NaN, not infinite and not one of
@@ -137,6 +140,12 @@ inline Integer PastLineMark(const TZELCode& C, Integer K) {
   return K;
 }
 
+// Whether a GO to T is a plain jump: no try statement is left by it (the GO
+// handler leaves those through JumpTo).
+inline bool GoesStraight(const TZELCode& C, Integer T) {
+  return C.TryStack.Count() == 0 || (C.TryStack.TopStart() <= T && T <= C.TryStack.TopEnd());
+}
+
 // Advances past the instruction, and past the next line's mark in a plain run.
 // The last statement of a loop's body (its step, most often) is followed by the
 // jump back: a GO that stays inside the innermost try statement is taken here.
@@ -154,7 +163,7 @@ inline void AdvanceOrLoop(TZELCode& C) {
   }
   if (J && J->Op == OP_GO) {
     const Integer t = J->Arg1;
-    if (C.TryStack.Count() == 0 || (C.TryStack.TopStart() <= t && t <= C.TryStack.TopEnd())) {
+    if (GoesStraight(C, t)) {
       C.N = t;
       // A loop's condition at the target runs in the same dispatch too (a
       // typed comparison, which goes no further than its own jump).
@@ -225,25 +234,44 @@ inline bool Compare(T A, T B) {
   return zel_variant_detail::CompareAs(A, B, Cmp);
 }
 
+// What follows an operation: the next instruction, or the next with the jump
+// back of a loop taken (AdvanceOrLoop), or the jump that tests a comparison's
+// result taken (AdvanceOrBranch).
+enum TNext { nextStep, nextLoop, nextBranch };
+
+// The typed forms: Eval checks the values and the result slot, computes and
+// writes, or returns false having touched nothing. Run is the handler's part
+// (Eval, then N moves on); the plain-run loop below uses Eval alone.
+template <class Op, TNext Next>
+struct TEvalOp {
+  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+    if (!Op::Eval(A, B, R)) return false;
+    if constexpr (Next == nextLoop)
+      AdvanceOrLoop(C);
+    else if constexpr (Next == nextBranch)
+      AdvanceOrBranch(C, I.Res, R->VBoolean != 0);
+    else
+      ++C.N;
+    return true;
+  }
+};
+
 template <class F>
-struct IntArith {
-  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+struct IntArith : TEvalOp<IntArith<F>, nextLoop> {
+  static bool Eval(const Variant& A, const Variant& B, Variant* R) {
     Integer v;
     if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varInteger) || !F::F(A.VInteger, B.VInteger, v))
       return false;
     PutInteger(R, v);
-    AdvanceOrLoop(C);
     return true;
   }
 };
 
 template <TVarCompareOp Cmp>
-struct IntCompare {
-  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+struct IntCompare : TEvalOp<IntCompare<Cmp>, nextBranch> {
+  static bool Eval(const Variant& A, const Variant& B, Variant* R) {
     if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varBoolean)) return false;
-    const bool v = Compare<Cmp>(A.VInteger, B.VInteger);
-    PutBoolean(R, v);
-    AdvanceOrBranch(C, I.Res, v);
+    PutBoolean(R, Compare<Cmp>(A.VInteger, B.VInteger));
     return true;
   }
 };
@@ -251,65 +279,58 @@ struct IntCompare {
 enum TDoubleOp { dAdd, dSub, dMul, dDiv };
 
 template <TDoubleOp Op>
-struct DoubleArith {
-  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+struct DoubleArith : TEvalOp<DoubleArith<Op>, nextLoop> {
+  static bool Eval(const Variant& A, const Variant& B, Variant* R) {
     if (A.VType != varDouble || B.VType != varDouble || !Writable(R, varDouble)) return false;
     const Double x = A.VDouble, y = B.VDouble;
     if (!Ordinary(x) || !Ordinary(y) || (Op == dDiv && y == 0)) return false;
     const Double v = Op == dAdd ? x + y : Op == dSub ? x - y : Op == dMul ? x * y : x / y;
     if (!Ordinary(v)) return false;
     PutDouble(R, v);
-    AdvanceOrLoop(C);
     return true;
   }
 };
 
 template <TVarCompareOp Cmp>
-struct DoubleCompare {
-  static bool Run(TZELCode& C, const TZelInstruction& I, const Variant& A, const Variant& B, Variant* R) {
+struct DoubleCompare : TEvalOp<DoubleCompare<Cmp>, nextBranch> {
+  static bool Eval(const Variant& A, const Variant& B, Variant* R) {
     if (A.VType != varDouble || B.VType != varDouble || !Writable(R, varBoolean) || !Ordinary(A.VDouble) ||
         !Ordinary(B.VDouble))
       return false;
-    const bool v = Compare<Cmp>(A.VDouble, B.VDouble);
-    PutBoolean(R, v);
-    AdvanceOrBranch(C, I.Res, v);
+    PutBoolean(R, Compare<Cmp>(A.VDouble, B.VDouble));
     return true;
   }
 };
 
-struct NotBitwise {
-  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+struct NotBitwise : TEvalOp<NotBitwise, nextStep> {
+  static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varInteger || !Writable(R, varInteger)) return false;
     PutInteger(R, ~A.VInteger);
-    ++C.N;
     return true;
   }
 };
 
-struct NotLogical {
-  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+struct NotLogical : TEvalOp<NotLogical, nextStep> {
+  static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varBoolean || !Writable(R, varBoolean)) return false;
     PutBoolean(R, A.VBoolean == 0);
-    ++C.N;
     return true;
   }
 };
 
 // -MinInt is an Int64 for the generic handler.
-struct NegInteger {
-  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+struct NegInteger : TEvalOp<NegInteger, nextStep> {
+  static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varInteger || A.VInteger == INT32_MIN || !Writable(R, varInteger)) return false;
     PutInteger(R, -A.VInteger);
-    ++C.N;
     return true;
   }
 };
 
-struct NegDouble {
-  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant&, Variant* R) {
+struct NegDouble : TEvalOp<NegDouble, nextStep> {
+  static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varDouble || !Ordinary(A.VDouble) || !Writable(R, varDouble)) return false;
     PutDouble(R, -A.VDouble);
-    ++C.N;
     return true;
   }
 };
@@ -317,12 +338,11 @@ struct NegDouble {
 enum TLogicalOp { lAnd, lOr, lXor };
 
 template <TLogicalOp Op>
-struct Logical {
-  static bool Run(TZELCode& C, const TZelInstruction&, const Variant& A, const Variant& B, Variant* R) {
+struct Logical : TEvalOp<Logical<Op>, nextLoop> {
+  static bool Eval(const Variant& A, const Variant& B, Variant* R) {
     if (A.VType != varBoolean || B.VType != varBoolean || !Writable(R, varBoolean)) return false;
     const bool x = A.VBoolean != 0, y = B.VBoolean != 0;
     PutBoolean(R, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
-    AdvanceOrLoop(C);
     return true;
   }
 };
@@ -673,6 +693,300 @@ void RegisterPair(TZelOpcode Direct, TZelOpcode Record) {
   RegisterOpcodeHandler(Record, &Fast<2, Arity, Op>);
 }
 
+
+// ---------------------------------------------------------------------------
+// The plain-run loop, the run loop's own while no per-instruction hook is on:
+// quickened instructions run one after another in it, each form doing exactly
+// what its handler does, and every other instruction through its handler, as
+// the run loop would. It hands back to the run loop (which then takes the
+// instruction at N) at a line mark where the run may stop (a stepping mode,
+// breakpoints), where the host's synchronisation point or the per-instruction
+// hook is on, at the end of the code and when the run is terminated. A
+// quickened instruction whose values its form does not take goes to its
+// handler, which falls back to the generic one.
+
+template <int K, int Arity, class Op>
+inline Variant* EvalAt(const TZelInstruction& I) {
+  if constexpr (K == 2)
+    if (I.MemberOperands) return nullptr;
+  Variant* a = At<K>(I.Arg1Ptr);
+  Variant* b = Arity == 2 ? At<K>(I.Arg2Ptr) : a;
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!a || !b || !r) return nullptr;
+  return Op::Eval(*a, *b, r) ? r : nullptr;
+}
+
+template <int K>
+inline bool IncAt(const TZelInstruction& I) {
+  Variant* r = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!r) return false;
+  if (r->VType != varInteger || r->VInteger == INT32_MAX) return false;
+  ++r->VInteger;
+  return true;
+}
+
+// The condition of a quickened Boolean jump: 1 true, 0 false, -1 no Boolean.
+template <int K>
+inline int ConditionAt(const TZelInstruction& I) {
+  const Variant* c = At<K>(I.Arg2Ptr);
+  if constexpr (K == 2)
+    if (!c) return -1;
+  if (c->VType != varBoolean) return -1;
+  return c->VBoolean != 0;
+}
+
+// :=(FOP) between values without managed data: the raw copy that the
+// Variant's own copy makes of them.
+inline bool AssignPlainAt(const TZelInstruction& I) {
+  if (I.MemberOperands) return false;
+  const Variant* src = At<2>(I.Arg2Ptr);
+  Variant* dst = At<2>(I.ResPtr);
+  if (!src || !dst || dst == &Undefined) return false;
+  const TVarType s = src->VType, d = dst->VType;
+  if ((s != varInteger && s != varDouble && s != varBoolean) ||
+      (d != varEmpty && d != varInteger && d != varDouble && d != varBoolean))
+    return false;
+  static_cast<TVarData&>(*dst) = static_cast<const TVarData&>(*src);
+  return true;
+}
+
+// The typed forms of two operands or one, in pairs (direct mode, record mode):
+// the plain-run loop and the handler registration go through these lists.
+#define ZEL_FORMS(Pair)                                                                  \
+  Pair(OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2, 2, IntArith<IAdd>)                  \
+  Pair(OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2, 2, IntArith<ISub>)                \
+  Pair(OP_MULT_FOP_INTEGER_1, OP_MULT_FOP_INTEGER_2, 2, IntArith<IMul>)                  \
+  Pair(OP_DIVIDE_FOP_INTEGER_1, OP_DIVIDE_FOP_INTEGER_2, 2, IntArith<IDiv>)              \
+  Pair(OP_MOD_FOP_1, OP_MOD_FOP_2, 2, IntArith<IMod>)                                    \
+  Pair(OP_AND_BITWISE_FOP_1, OP_AND_BITWISE_FOP_2, 2, IntArith<IAnd>)                    \
+  Pair(OP_OR_BITWISE_FOP_1, OP_OR_BITWISE_FOP_2, 2, IntArith<IOr>)                       \
+  Pair(OP_XOR_BITWISE_FOP_1, OP_XOR_BITWISE_FOP_2, 2, IntArith<IXor>)                    \
+  Pair(OP_SHL_FOP_1, OP_SHL_FOP_2, 2, IntArith<IShl>)                                    \
+  Pair(OP_SHR_FOP_1, OP_SHR_FOP_2, 2, IntArith<IShr>)                                    \
+  Pair(OP_USHR_FOP_1, OP_USHR_FOP_2, 2, IntArith<IUshr>)                                 \
+  Pair(OP_PLUS_FOP_DOUBLE_1, OP_PLUS_FOP_DOUBLE_2, 2, DoubleArith<dAdd>)                 \
+  Pair(OP_MINUS_FOP_DOUBLE_1, OP_MINUS_FOP_DOUBLE_2, 2, DoubleArith<dSub>)               \
+  Pair(OP_MULT_FOP_DOUBLE_1, OP_MULT_FOP_DOUBLE_2, 2, DoubleArith<dMul>)                 \
+  Pair(OP_DIVIDE_FOP_DOUBLE_1, OP_DIVIDE_FOP_DOUBLE_2, 2, DoubleArith<dDiv>)             \
+  Pair(OP_AND_LOGICAL_FOP_1, OP_AND_LOGICAL_FOP_2, 2, Logical<lAnd>)                     \
+  Pair(OP_OR_LOGICAL_FOP_1, OP_OR_LOGICAL_FOP_2, 2, Logical<lOr>)                        \
+  Pair(OP_XOR_LOGICAL_FOP_1, OP_XOR_LOGICAL_FOP_2, 2, Logical<lXor>)                     \
+  Pair(OP_NOT_BITWISE_FOP_1, OP_NOT_BITWISE_FOP_2, 1, NotBitwise)                        \
+  Pair(OP_NOT_LOGICAL_FOP_1, OP_NOT_LOGICAL_FOP_2, 1, NotLogical)                        \
+  Pair(OP_MINUS_UNARY_FOP_INTEGER_1, OP_MINUS_UNARY_FOP_INTEGER_2, 1, NegInteger)        \
+  Pair(OP_MINUS_UNARY_FOP_DOUBLE_1, OP_MINUS_UNARY_FOP_DOUBLE_2, 1, NegDouble)
+#define ZEL_COMPARISONS(Pair)                                                            \
+  Pair(OP_LT_FOP_INTEGER_1, OP_LT_FOP_INTEGER_2, 2, IntCompare<vcoLt>)                   \
+  Pair(OP_LE_FOP_INTEGER_1, OP_LE_FOP_INTEGER_2, 2, IntCompare<vcoLe>)                   \
+  Pair(OP_GT_FOP_INTEGER_1, OP_GT_FOP_INTEGER_2, 2, IntCompare<vcoGt>)                   \
+  Pair(OP_GE_FOP_INTEGER_1, OP_GE_FOP_INTEGER_2, 2, IntCompare<vcoGe>)                   \
+  Pair(OP_EQ_FOP_INTEGER_1, OP_EQ_FOP_INTEGER_2, 2, IntCompare<vcoEq>)                   \
+  Pair(OP_NE_FOP_INTEGER_1, OP_NE_FOP_INTEGER_2, 2, IntCompare<vcoNe>)                   \
+  Pair(OP_LT_FOP_DOUBLE_1, OP_LT_FOP_DOUBLE_2, 2, DoubleCompare<vcoLt>)                  \
+  Pair(OP_LE_FOP_DOUBLE_1, OP_LE_FOP_DOUBLE_2, 2, DoubleCompare<vcoLe>)                  \
+  Pair(OP_GT_FOP_DOUBLE_1, OP_GT_FOP_DOUBLE_2, 2, DoubleCompare<vcoGt>)                  \
+  Pair(OP_GE_FOP_DOUBLE_1, OP_GE_FOP_DOUBLE_2, 2, DoubleCompare<vcoGe>)                  \
+  Pair(OP_EQ_FOP_DOUBLE_1, OP_EQ_FOP_DOUBLE_2, 2, DoubleCompare<vcoEq>)                  \
+  Pair(OP_NE_FOP_DOUBLE_1, OP_NE_FOP_DOUBLE_2, 2, DoubleCompare<vcoNe>)
+
+// Threaded: each form ends with the look-up of the next one. The record after
+// the last instruction is an empty one, a line mark (the code keeps spare
+// records cleared), so stepping on needs no bounds check: line marks and jumps
+// check their index.
+[[gnu::flatten]] bool RunPlain(TZELCode& C) {
+  static const void* forms[OpcodeCount];
+  // The form of opcode Op (0 down to 1 - OpcodeCount) is at[Op].
+  const void** const at = forms + (OpcodeCount - 1);
+  // Filled at the first run (label addresses exist only in here), once, also
+  // when runs in several threads start together.
+  static std::atomic<bool> filled{false};
+  if (!filled.load(std::memory_order_acquire)) [[unlikely]] {
+    static std::mutex filling;
+    std::lock_guard<std::mutex> lock(filling);
+    if (filled.load(std::memory_order_relaxed)) goto ready;
+    for (const void*& f : forms) f = &&generic;
+#define ZEL_PAIR(Op1, Op2, Arity, Form) \
+  at[Op1] = &&Op1##_form;           \
+  at[Op2] = &&Op2##_form;
+    ZEL_FORMS(ZEL_PAIR)
+    ZEL_COMPARISONS(ZEL_PAIR)
+#undef ZEL_PAIR
+    at[OP_INC_FOP_1] = &&inc1;
+    at[OP_INC_FOP_2] = &&inc2;
+    at[OP_ASSIGN_FOP] = &&assign;
+    at[OP_GO_FALSE_FOP_1] = &&false1;
+    at[OP_GO_FALSE_FOP_2] = &&false2;
+    at[OP_GO_TRUE_FOP_1] = &&true1;
+    at[OP_GO_TRUE_FOP_2] = &&true2;
+    at[OP_GO] = &&go;
+    at[OP_SEPARATOR] = &&mark;
+    at[OP_NOP] = &&nop;
+    filled.store(true, std::memory_order_release);
+  }
+ready:
+  TZelInstruction* items = &C.Item(0);
+  std::uint32_t card = std::uint32_t(C.Card);
+  const TZelInstruction* last = items + card;
+  const Integer first = C.N;
+  const TZelInstruction* I = items + first;  // the instruction at hand
+  Integer n = first;                         // and its index
+  // What only a handler changes, read at the first GO or line mark after one:
+  // the span of code a GO stays in (GoesStraight; unread while tryEnd is
+  // MinInt), and whether line marks are passed over (no stepping mode, no
+  // breakpoints: 1; else 0; unread: -1).
+  Integer tryStart = 0, tryEnd = INT32_MIN;
+  int passMarks = -1;
+
+  Variant* r;
+  Integer to;
+  // Opcodes are 0 down to 1 - OpcodeCount.
+#define ZEL_NEXT                                                           \
+  {                                                                       \
+    goto *at[I->Op];                                                      \
+  }
+  // A jump: to a place in the code, and backwards (a loop) only while no stop
+  // was asked for meanwhile (from another thread).
+#define ZEL_JUMP_TO(T)                                                           \
+  {                                                                             \
+    to = (T);                                                                   \
+    const TZelInstruction* const target = items + to;                           \
+    if (target <= I) {                                                          \
+      if (to < 1 || __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED))           \
+        [[unlikely]] goto jumped_out;                                           \
+    } else if (target > last) [[unlikely]] {                                    \
+      goto jumped_out;                                                          \
+    }                                                                           \
+    I = target, n = to;                                                         \
+    ZEL_NEXT                                                                    \
+  }
+  if (std::uint32_t(first - 1) >= card) goto out;
+  ZEL_NEXT
+#define ZEL_PAIR(Op1, Op2, Arity, Form)            \
+  Op1##_form:                                      \
+  if (!EvalAt<1, Arity, Form>(*I)) goto generic;       \
+  ++I, ++n;                                             \
+  ZEL_NEXT                                         \
+  Op2##_form:                                      \
+  if (!EvalAt<2, Arity, Form>(*I)) goto generic;       \
+  ++I, ++n;                                             \
+  ZEL_NEXT
+  ZEL_FORMS(ZEL_PAIR)
+#undef ZEL_PAIR
+  // A comparison whose result the next instruction tests takes that jump too
+  // (as AdvanceOrBranch does).
+#define ZEL_PAIR(Op1, Op2, Arity, Form)                    \
+  Op1##_form:                                              \
+  if (!(r = EvalAt<1, Arity, Form>(*I))) goto generic;         \
+  goto branch;                                             \
+  Op2##_form:                                              \
+  if (!(r = EvalAt<2, Arity, Form>(*I))) goto generic;         \
+  goto branch;
+  ZEL_COMPARISONS(ZEL_PAIR)
+#undef ZEL_PAIR
+branch : {
+  const TZelInstruction& J = I[1];
+  if (J.Arg2 == I->Res) {
+    const bool v = r->VBoolean != 0;
+    if (J.Op == OP_GO_FALSE_FOP_1 || J.Op == OP_GO_FALSE_FOP_2) {
+      if (v) {
+        I += 2, n += 2;
+        ZEL_NEXT
+      }
+      ZEL_JUMP_TO(J.Arg1)
+    }
+    if (J.Op == OP_GO_TRUE_FOP_1 || J.Op == OP_GO_TRUE_FOP_2) {
+      if (!v) {
+        I += 2, n += 2;
+        ZEL_NEXT
+      }
+      ZEL_JUMP_TO(J.Arg1)
+    }
+  }
+  ++I, ++n;
+  ZEL_NEXT
+}
+inc1:
+  if (!IncAt<1>(*I)) goto generic;
+  ++I, ++n;
+  ZEL_NEXT
+inc2:
+  if (!IncAt<2>(*I)) goto generic;
+  ++I, ++n;
+  ZEL_NEXT
+assign:
+  if (!AssignPlainAt(*I)) goto generic;
+  ++I, ++n;
+  ZEL_NEXT
+#define ZEL_BOOLEAN_JUMP(Label, K, OnTrue) \
+  Label : {                                \
+    const int c = ConditionAt<K>(*I);      \
+    if (c < 0) goto generic;                   \
+    if (bool(c) != OnTrue) {               \
+      ++I, ++n;                                 \
+      ZEL_NEXT                             \
+    }                                      \
+    ZEL_JUMP_TO(I->Arg1)                   \
+  }
+  ZEL_BOOLEAN_JUMP(false1, 1, false)
+  ZEL_BOOLEAN_JUMP(false2, 2, false)
+  ZEL_BOOLEAN_JUMP(true1, 1, true)
+  ZEL_BOOLEAN_JUMP(true2, 2, true)
+#undef ZEL_BOOLEAN_JUMP
+go:
+  if (I->Arg1 < tryStart || I->Arg1 > tryEnd) [[unlikely]] {
+    if (tryEnd != INT32_MIN) goto generic;
+    tryStart = C.TryStack.Count() == 0 ? INT32_MIN : C.TryStack.TopStart();
+    tryEnd = C.TryStack.Count() == 0 ? INT32_MAX : C.TryStack.TopEnd();
+    if (I->Arg1 < tryStart || I->Arg1 > tryEnd) goto generic;
+  }
+  ZEL_JUMP_TO(I->Arg1)
+nop:
+  ++I, ++n;
+  ZEL_NEXT
+mark:
+  if (I > last) [[unlikely]]
+    goto out;
+  if (passMarks <= 0) [[unlikely]] {
+    if (passMarks == 0) goto out;
+    passMarks = C.RunMode == rmRun && C.Breakpoints.Count() == 0;
+    if (passMarks == 0) goto out;
+  }
+  ++I, ++n;
+  ZEL_NEXT
+generic:
+  // Any other instruction, and a quickened one its form does not take: its
+  // handler, as the run loop runs it (which may run code, grow the code and
+  // raise; the run loop catches).
+  // The run loop enters with the synchronisation point off: a handler that
+  // switches it on hands the next instruction back.
+  C.N = n;
+  C.OpcodeHandlers[-I->Op](C);
+  if (C.OnRunningUpdateActive) [[unlikely]] {
+    if (C.OnRunningUpdate) C.OnRunningUpdate();
+    return true;
+  }
+  if (C.Terminated || C.OnRunningSync) [[unlikely]]
+    return true;
+  items = &C.Item(0);
+  card = std::uint32_t(C.Card);
+  if (std::uint32_t(C.N - 1) >= card) [[unlikely]]
+    return true;
+  n = C.N, I = items + n;
+  last = items + card;
+  tryEnd = INT32_MIN;
+  passMarks = -1;
+  ZEL_NEXT
+#undef ZEL_JUMP_TO
+#undef ZEL_NEXT
+jumped_out:
+  C.N = to;
+  return true;
+out:
+  C.N = n;
+  return C.N != first;
+}
 }  // namespace
 
 void TZELCode::QuickenNow(TZelOpcode GenericOp, bool ExFlag) {
@@ -693,43 +1007,16 @@ void TZELCode::QuickenNow(TZelOpcode GenericOp, bool ExFlag) {
 }
 
 void RegisterFastHandlers() {
+  TZELCode::PlainRunner = &RunPlain;
   RegisterOpcodeHandler(OP_INC_FOP_1, &IncHandler<1>);
   RegisterOpcodeHandler(OP_INC_FOP_2, &IncHandler<2>);
-  RegisterPair<2, IntArith<IAdd>>(OP_PLUS_FOP_INTEGER_1, OP_PLUS_FOP_INTEGER_2);
-  RegisterPair<2, DoubleArith<dAdd>>(OP_PLUS_FOP_DOUBLE_1, OP_PLUS_FOP_DOUBLE_2);
+#define ZEL_REGISTER(Op1, Op2, Arity, Form) RegisterPair<Arity, Form>(Op1, Op2);
+  ZEL_FORMS(ZEL_REGISTER)
+  ZEL_COMPARISONS(ZEL_REGISTER)
+#undef ZEL_REGISTER
+#undef ZEL_FORMS
+#undef ZEL_COMPARISONS
   RegisterPair<2, Concat>(OP_PLUS_FOP_STRING_1, OP_PLUS_FOP_STRING_2);
-  RegisterPair<2, IntArith<ISub>>(OP_MINUS_FOP_INTEGER_1, OP_MINUS_FOP_INTEGER_2);
-  RegisterPair<2, DoubleArith<dSub>>(OP_MINUS_FOP_DOUBLE_1, OP_MINUS_FOP_DOUBLE_2);
-  RegisterPair<2, IntArith<IMul>>(OP_MULT_FOP_INTEGER_1, OP_MULT_FOP_INTEGER_2);
-  RegisterPair<2, DoubleArith<dMul>>(OP_MULT_FOP_DOUBLE_1, OP_MULT_FOP_DOUBLE_2);
-  RegisterPair<2, IntArith<IDiv>>(OP_DIVIDE_FOP_INTEGER_1, OP_DIVIDE_FOP_INTEGER_2);
-  RegisterPair<2, DoubleArith<dDiv>>(OP_DIVIDE_FOP_DOUBLE_1, OP_DIVIDE_FOP_DOUBLE_2);
-  RegisterPair<2, IntArith<IMod>>(OP_MOD_FOP_1, OP_MOD_FOP_2);
-  RegisterPair<2, IntCompare<vcoLt>>(OP_LT_FOP_INTEGER_1, OP_LT_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoLt>>(OP_LT_FOP_DOUBLE_1, OP_LT_FOP_DOUBLE_2);
-  RegisterPair<2, IntCompare<vcoLe>>(OP_LE_FOP_INTEGER_1, OP_LE_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoLe>>(OP_LE_FOP_DOUBLE_1, OP_LE_FOP_DOUBLE_2);
-  RegisterPair<2, IntCompare<vcoGt>>(OP_GT_FOP_INTEGER_1, OP_GT_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoGt>>(OP_GT_FOP_DOUBLE_1, OP_GT_FOP_DOUBLE_2);
-  RegisterPair<2, IntCompare<vcoGe>>(OP_GE_FOP_INTEGER_1, OP_GE_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoGe>>(OP_GE_FOP_DOUBLE_1, OP_GE_FOP_DOUBLE_2);
-  RegisterPair<2, IntCompare<vcoEq>>(OP_EQ_FOP_INTEGER_1, OP_EQ_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoEq>>(OP_EQ_FOP_DOUBLE_1, OP_EQ_FOP_DOUBLE_2);
-  RegisterPair<2, IntCompare<vcoNe>>(OP_NE_FOP_INTEGER_1, OP_NE_FOP_INTEGER_2);
-  RegisterPair<2, DoubleCompare<vcoNe>>(OP_NE_FOP_DOUBLE_1, OP_NE_FOP_DOUBLE_2);
-  RegisterPair<2, IntArith<IAnd>>(OP_AND_BITWISE_FOP_1, OP_AND_BITWISE_FOP_2);
-  RegisterPair<2, IntArith<IOr>>(OP_OR_BITWISE_FOP_1, OP_OR_BITWISE_FOP_2);
-  RegisterPair<2, IntArith<IXor>>(OP_XOR_BITWISE_FOP_1, OP_XOR_BITWISE_FOP_2);
-  RegisterPair<2, Logical<lAnd>>(OP_AND_LOGICAL_FOP_1, OP_AND_LOGICAL_FOP_2);
-  RegisterPair<2, Logical<lOr>>(OP_OR_LOGICAL_FOP_1, OP_OR_LOGICAL_FOP_2);
-  RegisterPair<2, Logical<lXor>>(OP_XOR_LOGICAL_FOP_1, OP_XOR_LOGICAL_FOP_2);
-  RegisterPair<1, NotBitwise>(OP_NOT_BITWISE_FOP_1, OP_NOT_BITWISE_FOP_2);
-  RegisterPair<1, NotLogical>(OP_NOT_LOGICAL_FOP_1, OP_NOT_LOGICAL_FOP_2);
-  RegisterPair<1, NegInteger>(OP_MINUS_UNARY_FOP_INTEGER_1, OP_MINUS_UNARY_FOP_INTEGER_2);
-  RegisterPair<1, NegDouble>(OP_MINUS_UNARY_FOP_DOUBLE_1, OP_MINUS_UNARY_FOP_DOUBLE_2);
-  RegisterPair<2, IntArith<IShl>>(OP_SHL_FOP_1, OP_SHL_FOP_2);
-  RegisterPair<2, IntArith<IShr>>(OP_SHR_FOP_1, OP_SHR_FOP_2);
-  RegisterPair<2, IntArith<IUshr>>(OP_USHR_FOP_1, OP_USHR_FOP_2);
   RegisterOpcodeHandler(OP_GO_FALSE_FOP_1, &BooleanJump<1, false>);
   RegisterOpcodeHandler(OP_GO_FALSE_FOP_2, &BooleanJump<2, false>);
   RegisterOpcodeHandler(OP_GO_TRUE_FOP_1, &BooleanJump<1, true>);

@@ -20,5 +20,6 @@
 #include "script/core/BASE_CODE.h"
 
 // Registers the fast handlers (all but PUSH(FOP) and CALL(FOP), which belong to
-// the call path).
+// the call path) and installs the plain-run loop (TZELCode::PlainRunner), which
+// runs the typed forms without a return to the run loop while no hook is on.
 void RegisterFastHandlers();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "script/host/ZEL_NATIVE.h"
+#include "script/host/ZEL_REGISTER.h"
 #include "tests/script/ScriptMachine.h"
 #include "tests/script/scripter/ScripterFixture.h"
 
@@ -153,6 +155,17 @@ const TQuickCase Cases[] = {
      u"procedure TC.Bump; begin P := P + 1; end;\r\n"
      u"var o: TC; i: Integer; begin o := TC.Create; for i := 1 to 4 do o.Bump; print o.F; print o.Calls; end.",
      u"30\n4\n"},
+    // Loops that run on the plain-run loop: repeat and while in a routine (its
+    // locals), a for loop whose body leaves a try statement by break and
+    // continue (the finally part runs each time), a Variant that changes type.
+    {"loops_of_every_kind_in_a_routine_and_in_try_statements",
+     u"function Sum(n: Integer): Integer; var i, s: Integer; x: Double; begin s := 0; i := 0; x := 0;\r\n"
+     u"repeat i := i + 1; s := s + i; x := x + 0.5 until i >= n; while i > 0 do begin s := s - 1; i := i - 1; end;\r\n"
+     u"Result := s + Trunc(x); end;\r\n"
+     u"var i, j, t: Integer; v: Variant; begin t := 0;\r\n"
+     u"for i := 1 to 10 do try if i = 7 then break; if i mod 2 = 0 then continue; t := t + i; finally t := t + 100; end;\r\n"
+     u"print t; print Sum(10); v := 'a'; for j := 1 to 3 do begin v := j; v := v * 2; end; print v; end.",
+     u"709\n50\n6\n"},
     {"string_concatenation_loop",
      u"var s: String; i: Integer; begin s := ''; for i := 1 to 1000 do s := s + 'ab'; print Length(s); end.",
      u"2000\n"},
@@ -324,6 +337,54 @@ TEST(Quickening, TheInstructionHookSeesEveryInstruction) {
   EXPECT_EQ(counts[1], counts[0]);
 }
 
+// A host routine that switches the per-instruction hook on, for the test below.
+TZelScripter* HookedScripter = nullptr;
+Integer SwitchHookOn(Integer A) {
+  HookedScripter->SetOnRunningUpdateActive(true);
+  return A;
+}
+
+// A listener of the host's synchronisation point: while one is assigned, the
+// run loop takes every instruction itself.
+class TSyncListener : public TObject {
+  ZEL_DECLARE_CLASS(TSyncListener, TObject)
+
+ public:
+  void Sync(TObject*) {}
+};
+
+// When a host routine switches the per-instruction hook on in the middle of a
+// quickened loop, the hook sees that call and every instruction after it, as
+// many with optimisation on as off, and whether the plain-run loop or the run
+// loop itself runs the code.
+TEST(Quickening, AHookSwitchedOnByAHostRoutineSeesTheRestOfTheRun) {
+  static const bool registered = [] {
+    RegisterRoutine(u"function SwitchHookOn(A: Integer): Integer;", HostRoutine(&SwitchHookOn), -1, 0);
+    return true;
+  }();
+  (void)registered;
+  std::vector<Integer> counts;
+  TSyncListener listener;
+  for (bool optimize : {false, true})
+    for (bool synced : {false, true}) {
+      TScripterFixture f;
+      f.S.SetOptimization(optimize);
+      if (synced) f.S.FOnRunningSync = Bind(&listener, &TSyncListener::Sync);
+      HookedScripter = &f.S;
+      Integer count = 0;
+      f.S.Code()->OnRunningUpdate = [&] { ++count; };
+      EXPECT_EQ(StringToUtf8(f.Run(u"var i, s: Integer; begin s := 0;\r\n"
+                                   u"for i := 1 to 100 do begin s := s + i mod 7; if i = 60 then s := s + SwitchHookOn(1); end;\r\n"
+                                   u"print s; end.")),
+                "298\n")
+          << optimize << synced;
+      HookedScripter = nullptr;
+      counts.push_back(count);
+    }
+  EXPECT_GT(counts[0], 200);
+  for (Integer c : counts) EXPECT_EQ(c, counts[0]);
+}
+
 // A routine's scopes open and close in runs of BEGIN WITH and END WITH, which
 // run the NOP and the RET after them in the same dispatch, except while the
 // per-instruction hook is on: then it sees the NOP and the RET as the next
@@ -370,3 +431,5 @@ TEST(Quickening, ARerunStartsFromTheGenericCode) {
 }
 
 }  // namespace
+
+ZEL_IMPLEMENT_CLASS(TSyncListener, u"quickening_test")
