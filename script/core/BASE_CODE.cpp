@@ -105,19 +105,26 @@ void TZELDebugInfo::DropBadFrame() {
   Integer k = Integer(FItems[size_t(n) - 3]);
   Integer drop = k + 3;
   if (k < 0 || drop > n) return Clear();
-  FItems.resize(size_t(n - drop));
+  FCount = size_t(n - drop);
   PopValues(k);
 }
 
 void TZELDebugInfo::Truncate(Integer ItemCount, Integer ValueCount) {
-  if (ItemCount >= 0 && ItemCount < Count()) FItems.resize(size_t(ItemCount));
+  if (ItemCount >= 0 && ItemCount < Count()) FCount = size_t(ItemCount);
   if (ValueCount >= 0 && ValueCount < FValueCount) PopValues(FValueCount - ValueCount);
 }
 
 void TZELDebugInfo::Clear() {
-  FItems.clear();
+  FCount = 0;
   PopValues(FValueCount);
 }
+
+void TZELDebugInfo::AddValueChunk() {
+  FValues.push_back(std::make_unique<Variant[]>(size_t(ValueChunk)));
+  FValueRoom += size_t(ValueChunk);
+}
+
+void TZELDebugInfo::Grow(size_t More) { FItems.resize(std::max(FItems.size() * 2, FCount + More + 256)); }
 
 bool TZELDebugInfo::FrameAt(Integer Depth, Integer& SubId, Integer& CallN, Integer& ArgCount) const {
   Integer top = Count();
