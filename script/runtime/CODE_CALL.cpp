@@ -83,30 +83,13 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, bool Record) {
   C.RefStack.PushReserved(pairs);
 }
 
-}  // namespace
-
-void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue) {
-  TZELSymbolTable& T = *C.Symbols();
-  TZelInstruction& I = C.Current();
+// Fits ArgCount arguments to a routine of E parameters: each missing parameter
+// takes its default, in order: the first default recorded for it (a method's
+// header and its implementation may both give one); the first one without a
+// default ends the defaults. Surplus arguments are dropped. The new count.
+Integer FitArguments(TZELCode& C, Integer s, Integer ArgCount, Integer e) {
   C.LastArgCount = ArgCount;
-  Integer s, entry;
-  if (I.CallEntry != 0 && C.Optimization) {
-    s = I.CallSubId;
-    entry = I.CallEntry;
-  } else {
-    if (Callee <= 0 || T.Kind(Callee) != KindSUB) FunctionNotFound(C, Callee);
-    const Variant* v = Dereference(T.ValueSlot(Callee));
-    if (v->VType != varInteger || v->VInteger <= 0) FunctionNotFound(C, Callee);
-    s = Callee;
-    entry = v->VInteger;
-    I.CallEntry = entry;
-    I.CallSubId = s;
-  }
-  Integer e = T.Cnt(s);
   if (ArgCount < e) {
-    // Each missing parameter takes its default, in order: the first default
-    // recorded for it (a method's header and its implementation may both give
-    // one); the first one without a default ends the defaults.
     TDefaultParameterList& defs = *C.Scripter()->DefaultParams();
     for (Integer k = ArgCount + 1; k <= e; ++k) {
       const Integer param = TZELSymbolTable::ParamId(s, k);
@@ -123,6 +106,29 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     if (C.DeclareOn) RaiseScriptFailure(errTooManyParameters);
     for (; ArgCount > e; --ArgCount) C.Stack.Pop();  // surplus arguments are dropped
   }
+  return ArgCount;
+}
+
+}  // namespace
+
+void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue) {
+  TZELSymbolTable& T = *C.Symbols();
+  TZelInstruction& I = C.Current();
+  Integer s, entry;
+  if (I.CallEntry != 0 && C.Optimization) {
+    s = I.CallSubId;
+    entry = I.CallEntry;
+  } else {
+    if (Callee <= 0 || T.Kind(Callee) != KindSUB) FunctionNotFound(C, Callee);
+    const Variant* v = Dereference(T.ValueSlot(Callee));
+    if (v->VType != varInteger || v->VInteger <= 0) FunctionNotFound(C, Callee);
+    s = Callee;
+    entry = v->VInteger;
+    I.CallEntry = entry;
+    I.CallSubId = s;
+  }
+  const Integer e = T.Cnt(s);
+  if (ArgCount != e) ArgCount = FitArguments(C, s, ArgCount, e);
   C.LastArgCount = ArgCount;
   if (C.RoutineStack.Count() > C.MaxCallDepth) RaiseScriptFailure(errStackOverflow);
   C.Stack.Reserve(3);
