@@ -86,25 +86,21 @@ class TZELFrameStack {
   static constexpr Integer ChunkSlots = 4096;
   // Default reserve of slots for nested activations; SetReserve changes it.
   static constexpr Integer DefaultReserveSlots = 1 << 20;
-  // Count consecutive zeroed slots.
-  Variant* Take(Integer Count) {
+  // Count consecutive zeroed slots; Taken is what the take used up (padding
+  // at a chunk's end included), to be given back by DropCleared.
+  Variant* Take(Integer Count, Integer& Taken) {
     if (Count <= 0) Count = 1;
     const Integer off = FUsed % ChunkSlots;
     if (Count <= ChunkSlots - off && FUsed + Count <= FReserve && size_t(FUsed / ChunkSlots) < FChunks.size()) {
       Variant* p = &FChunks[size_t(FUsed / ChunkSlots)][size_t(off)];
-      FTakes.push_back(Count);
+      Taken = Count;
       FUsed += Count;
       return p;
     }
-    return TakeInNewChunk(Count);
+    return TakeInNewChunk(Count, Taken);
   }
-  void Give(Integer Count);      // releases the newest Count slots (values cleared)
   // Releases the newest take, whose slots the caller has cleared already.
-  void DropCleared() {
-    if (FTakes.empty()) return;
-    FUsed -= FTakes.back();
-    FTakes.pop_back();
-  }
+  void DropCleared(Integer Taken) { FUsed -= Taken; }
   Integer Used() const { return FUsed; }
   void Clear();
   bool Contains(const Variant* P) const;
@@ -112,10 +108,9 @@ class TZELFrameStack {
   Integer Reserve() const { return FReserve; }
 
  private:
-  Variant* TakeInNewChunk(Integer Count);
+  Variant* TakeInNewChunk(Integer Count, Integer& Taken);
   std::vector<std::unique_ptr<Variant[]>> FChunks;
   Integer FUsed = 0;  // slots in use, including padding at chunk ends
-  std::vector<Integer> FTakes;  // slots each Take consumed (with padding)
   Integer FReserve = DefaultReserveSlots;
 };
 
@@ -334,6 +329,7 @@ class TZELSymbolTable : public TObject {
     size_t SavedStart;      // index into FSavedAddrs
     Variant* Slots;         // the Count slots the locals point at
     Integer MaxId;          // the highest id among the locals
+    Integer Taken;          // frame-stack slots the take used up
   };
   // A local's record and the value address it had before the frame.
   struct TSavedAddr {
@@ -377,6 +373,7 @@ class TZELSymbolTable : public TObject {
   TZELFrameStack FFrames;
   std::vector<TFrame> FFrameRecs;
   std::vector<TSavedAddr> FSavedAddrs;
+  size_t FSavedTop = 0;  // entries of FSavedAddrs the frames in use hold
   TZELStack FSaveStack;
   Integer FCreateCount = 0;
   Integer FCreateUsed = 0;
