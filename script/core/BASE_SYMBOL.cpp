@@ -544,49 +544,11 @@ Integer TZELSymbolTable::IdOfRec(const TZelSymbolRec* R) const {
 
 Integer TZELSymbolTable::LocalCount(Integer S) const { return IsOwnId(S) ? Integer(LocalChain(S).size()) : 0; }
 
-void TZELSymbolTable::AllocateFrame(Integer S) {
-  if (!IsOwnId(S) || Rec(S).Next == 0) return;
-  const TChain& chain = LocalChainRecs(S);
-  const Integer count = Integer(chain.Recs.size());
-  Integer taken;
-  Variant* slots = FFrames.Take(count, taken);
-  // The saved addresses of the frames in use end where the innermost frame's
-  // do; the vector keeps its high-water size, so a call grows it only when it
-  // goes deeper than any before. Each entry names its record, so the release
-  // puts back exactly what this call changed.
-  const size_t saved = FSavedTop;
-  if (FSavedAddrs.size() < saved + size_t(count)) FSavedAddrs.resize(saved + size_t(count) + 256);
-  TSavedAddr* keep = FSavedAddrs.data() + saved;
-  TZelSymbolRec* const* recs = chain.Recs.data();
-  for (Integer k = 0; k < count; ++k) {
-    TZelSymbolRec* const r = recs[k];
-    keep[k].Rec = r;
-    keep[k].Addr = r->Addr;
-    r->Addr = slots + k;
-  }
-  FSavedTop = saved + size_t(count);
-  FFrameRecs.push_back({S, count, saved, slots, chain.MaxId, taken});
-}
+void TZELSymbolTable::GrowSavedAddrs(size_t Need) { FSavedAddrs.resize(Need + 256); }
 
-void TZELSymbolTable::ReleaseFrame(Integer S) {
-  if (!IsOwnId(S) || Rec(S).Next == 0) return;
-  if (FFrameRecs.empty() || FFrameRecs.back().Sub != S) RaiseScriptFailure(errStackUnderflow);
-  const TFrame f = FFrameRecs.back();
-  FFrameRecs.pop_back();
-  FSavedTop = f.SavedStart;
-  const TSavedAddr* keep = FSavedAddrs.data() + f.SavedStart;
-  // All the locals' records are still the table's unless the table was cut
-  // while the frame lived; a record dropped then is not written again.
-  const TSavedAddr* const end = keep + f.Count;
-  if (f.MaxId <= FCount) {
-    for (const TSavedAddr* e = keep; e != end; ++e) e->Rec->Addr = e->Addr;
-  } else {
-    for (const TSavedAddr* e = keep; e != end; ++e)
-      if (IdOfRec(e->Rec) <= FCount) e->Rec->Addr = e->Addr;
-  }
-  for (Variant *v = f.Slots, *last = f.Slots + f.Count; v != last; ++v)
-    if (v->VType != varEmpty) v->Clear();
-  FFrames.DropCleared(f.Taken);
+void TZELSymbolTable::RestoreCutFrame(const TSavedAddr* Keep, Integer Count) {
+  for (const TSavedAddr *e = Keep, *end = Keep + Count; e != end; ++e)
+    if (IdOfRec(e->Rec) <= FCount) e->Rec->Addr = e->Addr;
 }
 
 void TZELSymbolTable::AllocateInitialFrames() {

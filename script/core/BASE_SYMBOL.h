@@ -290,8 +290,48 @@ class TZELSymbolTable : public TObject {
   // that read-only ones are never written) and links the local chain.
   void FinishRoutine(Integer S, bool IsFunction);
   // A fresh activation of S's locals; ReleaseFrame gives the previous back.
-  void AllocateFrame(Integer S);
-  void ReleaseFrame(Integer S);
+  // Both run at every call of a script routine, so they are inline.
+  void AllocateFrame(Integer S) {
+    if (!IsOwnId(S) || Rec(S).Next == 0) return;
+    const TChain& chain = LocalChainRecs(S);
+    const Integer count = Integer(chain.Recs.size());
+    Integer taken;
+    Variant* const slots = FFrames.Take(count, taken);
+    // The saved addresses of the frames in use end where the innermost frame's
+    // do; the vector keeps its high-water size, so a call grows it only when it
+    // goes deeper than any before. Each entry names its record, so the release
+    // puts back exactly what this call changed.
+    const size_t saved = FSavedTop;
+    if (FSavedAddrs.size() < saved + size_t(count)) GrowSavedAddrs(saved + size_t(count));
+    TSavedAddr* keep = FSavedAddrs.data() + saved;
+    TZelSymbolRec* const* recs = chain.Recs.data();
+    for (Integer k = 0; k < count; ++k) {
+      TZelSymbolRec* const r = recs[k];
+      keep[k].Rec = r;
+      keep[k].Addr = r->Addr;
+      r->Addr = slots + k;
+    }
+    FSavedTop = saved + size_t(count);
+    FFrameRecs.push_back({S, count, saved, slots, chain.MaxId, taken});
+  }
+  void ReleaseFrame(Integer S) {
+    if (!IsOwnId(S) || Rec(S).Next == 0) return;
+    if (FFrameRecs.empty() || FFrameRecs.back().Sub != S) RaiseScriptFailure(errStackUnderflow);
+    const TFrame f = FFrameRecs.back();
+    FFrameRecs.pop_back();
+    FSavedTop = f.SavedStart;
+    const TSavedAddr* keep = FSavedAddrs.data() + f.SavedStart;
+    // All the locals' records are still the table's unless the table was cut
+    // while the frame lived; a record dropped then is not written again.
+    if (f.MaxId <= FCount) {
+      for (const TSavedAddr *e = keep, *end = keep + f.Count; e != end; ++e) e->Rec->Addr = e->Addr;
+    } else {
+      RestoreCutFrame(keep, f.Count);
+    }
+    for (Variant *v = f.Slots, *last = f.Slots + f.Count; v != last; ++v)
+      if (v->VType != varEmpty) v->Clear();
+    FFrames.DropCleared(f.Taken);
+  }
   // Whether P is one of the slots of the innermost frame, that of routine S
   // (its value is cleared when the frame is released).
   bool InTopFrame(Integer S, const Variant* P) const {
@@ -336,6 +376,8 @@ class TZELSymbolTable : public TObject {
     TZelSymbolRec* Rec;
     Variant* Addr;
   };
+  void GrowSavedAddrs(size_t Need);
+  void RestoreCutFrame(const TSavedAddr* Keep, Integer Count);
   // The id of a record of this table (records never move); 0 when it is none.
   Integer IdOfRec(const TZelSymbolRec* R) const;
   void TruncateRecords(Integer N, bool ClearOwn);
