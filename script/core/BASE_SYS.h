@@ -117,9 +117,9 @@ class TZELFastStack : public TObject {
   static constexpr Integer InitialCapacity = 1024;
   // Enough for the default depth of nested script calls with their arguments.
   static constexpr Integer DefaultLimit = 8 * 1024 * 1024;
-  TZELFastStack() : FItems(size_t(InitialCapacity) + 1) {}
+  TZELFastStack() : FItems(size_t(InitialCapacity) + 1), FSize(InitialCapacity + 1) {}
   void Push(TZELPointerInt V) {
-    if (FCount + 1 >= Integer(FItems.size())) Grow(FCount + 1);
+    if (FCount + 1 >= FSize) Grow(FCount + 1);
     FItems[size_t(++FCount)] = V;
   }
   TZELPointerInt Pop() {
@@ -133,7 +133,7 @@ class TZELFastStack : public TObject {
   void PushReserved(TZELPointerInt V) { FItems[size_t(++FCount)] = V; }
   // Room for K more items, made before a handler pushes a group at once.
   void Reserve(Integer K) {
-    if (FCount + K >= Integer(FItems.size())) Grow(FCount + K);
+    if (FCount + K >= FSize) Grow(FCount + K);
   }
   void Clear() { FCount = 0; }
   // Drops items down to Count (after a failed call, for example).
@@ -150,6 +150,7 @@ class TZELFastStack : public TObject {
   std::vector<TZELPointerInt> FItems;
   Integer FCount = 0;
   Integer FLimit = DefaultLimit;
+  Integer FSize;  // FItems.size(), kept for the checks of Push and Reserve
 };
 
 // Variants, items 1..Count; addresses of items stay valid until the stack grows.
