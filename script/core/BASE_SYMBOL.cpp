@@ -102,7 +102,20 @@ Variant* TZELFrameStack::TakeInNewChunk(Integer Count, Integer& Taken) {
   Variant* p = &FChunks[chunk][size_t(start % ChunkSlots)];
   Taken = start + Count - FUsed;
   FUsed = start + Count;
+  PlaceCursor();
   return p;
+}
+
+void TZELFrameStack::PlaceCursor() {
+  const Integer off = FUsed % ChunkSlots;
+  const size_t chunk = size_t(FUsed / ChunkSlots);
+  if (chunk < FChunks.size() && FUsed < FReserve) {
+    FNext = &FChunks[chunk][size_t(off)];
+    FRoom = std::min(ChunkSlots - off, FReserve - FUsed);
+  } else {
+    FNext = nullptr;
+    FRoom = 0;
+  }
 }
 
 void TZELFrameStack::Clear() {
@@ -113,6 +126,7 @@ void TZELFrameStack::Clear() {
     if (v.VType != varEmpty) v.Clear();
   }
   FUsed = 0;
+  PlaceCursor();
 }
 
 bool TZELFrameStack::Contains(const Variant* P) const {

@@ -90,27 +90,46 @@ class TZELFrameStack {
   // at a chunk's end included), to be given back by DropCleared.
   Variant* Take(Integer Count, Integer& Taken) {
     if (Count <= 0) Count = 1;
-    const Integer off = FUsed % ChunkSlots;
-    if (Count <= ChunkSlots - off && FUsed + Count <= FReserve && size_t(FUsed / ChunkSlots) < FChunks.size()) {
-      Variant* p = &FChunks[size_t(FUsed / ChunkSlots)][size_t(off)];
-      Taken = Count;
+    if (Count <= FRoom) {
+      Variant* p = FNext;
+      FNext += Count;
+      FRoom -= Count;
       FUsed += Count;
+      Taken = Count;
       return p;
     }
     return TakeInNewChunk(Count, Taken);
   }
-  // Releases the newest take, whose slots the caller has cleared already.
-  void DropCleared(Integer Taken) { FUsed -= Taken; }
+  // Releases the newest take (Count slots at Slots, Taken used up), whose
+  // slots the caller has cleared already.
+  void DropCleared(Variant* Slots, Integer Count, Integer Taken) {
+    FUsed -= Taken;
+    if (Taken == Count) {
+      FNext = Slots;
+      FRoom += Taken;
+    } else {
+      PlaceCursor();
+    }
+  }
   Integer Used() const { return FUsed; }
   void Clear();
   bool Contains(const Variant* P) const;
-  void SetReserve(Integer Slots) { FReserve = Slots; }
+  void SetReserve(Integer Slots) {
+    FReserve = Slots;
+    PlaceCursor();
+  }
   Integer Reserve() const { return FReserve; }
 
  private:
   Variant* TakeInNewChunk(Integer Count, Integer& Taken);
+  // Points FNext and FRoom at the free slots after FUsed.
+  void PlaceCursor();
   std::vector<std::unique_ptr<Variant[]>> FChunks;
   Integer FUsed = 0;  // slots in use, including padding at chunk ends
+  // The first free slot and how many follow it in its chunk within the
+  // reserve (0 when no chunk is there yet).
+  Variant* FNext = nullptr;
+  Integer FRoom = 0;
   Integer FReserve = DefaultReserveSlots;
 };
 
@@ -330,7 +349,7 @@ class TZELSymbolTable : public TObject {
     }
     for (Variant *v = f.Slots, *last = f.Slots + f.Count; v != last; ++v)
       if (v->VType != varEmpty) v->Clear();
-    FFrames.DropCleared(f.Taken);
+    FFrames.DropCleared(f.Slots, f.Count, f.Taken);
   }
   // Whether P is one of the slots of the innermost frame, that of routine S
   // (its value is cleared when the frame is released).
