@@ -129,6 +129,21 @@ class TZELFastStack : public TObject {
   TZELPointerInt Top() const { return FCount > 0 ? FItems[size_t(FCount)] : 0; }
   TZELPointerInt Items(Integer I) const { return FItems[size_t(I)]; }  // 1-based
   Integer Count() const { return FCount; }
+  // Pops the top K items at once; the first of them (the lowest) and the
+  // others after it, valid until the next push.
+  const TZELPointerInt* PopGroup(Integer K) {
+    if (FCount < K) Underflow();
+    FCount -= K;
+    return &FItems[size_t(FCount) + 1];
+  }
+  // Pushes A, B and C (C on top) into room made by Reserve (no check).
+  void PushGroupReserved(TZELPointerInt A, TZELPointerInt B, TZELPointerInt C) {
+    TZELPointerInt* p = &FItems[size_t(FCount) + 1];
+    p[0] = A;
+    p[1] = B;
+    p[2] = C;
+    FCount += 3;
+  }
   // Push into room made by Reserve (no check).
   void PushReserved(TZELPointerInt V) { FItems[size_t(++FCount)] = V; }
   // Room for K more items, made before a handler pushes a group at once.

@@ -166,9 +166,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
       T.Rec(self).Addr = &C.SelfCopies[depth];
     }
   }
-  C.Stack.PushReserved(C.N);
-  C.Stack.PushReserved(s);
-  C.Stack.PushReserved(ResultId);
+  C.Stack.PushGroupReserved(C.N, s, ResultId);
   C.RoutineStack.PushReserved(s);
   C.N = entry;
 }

@@ -317,9 +317,10 @@ void HandleRet(TZELCode& C) {
   }
   C.RoutineStack.Pop();
   if (C.RoutineStack.Count() < 1) C.RoutineStack.Push(0);
-  const Integer r = Integer(C.Stack.Pop());
-  const Integer s = Integer(C.Stack.Pop());
-  const Integer back = Integer(C.Stack.Pop());
+  const TZELPointerInt* frame = C.Stack.PopGroup(3);  // the CALL's N, S, result id
+  const Integer back = Integer(frame[0]);
+  const Integer s = Integer(frame[1]);
+  const Integer r = Integer(frame[2]);
   if (!C.PendingExits.empty())
     while (!C.PendingExits.empty() && C.PendingExits.back().RoutineDepth > C.RoutineStack.Count())
       C.PendingExits.pop_back();
