@@ -247,14 +247,15 @@ static void HandleCallFast(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
   const TZelInstruction& I = C.Current();
   const Integer s = I.CallSubId;
-  if (!C.Optimization || C.HasPendingSelf || I.CallEntry == 0 || s <= 0 || T.Kind(s) != KindSUB) {
+  if (!C.Optimization || C.HasPendingSelf || I.CallEntry == 0 || !T.IsOwnId(s) || T.Rec(s).Knd != KindSUB) {
     C.Item(C.N).Op = OP_CALL;
     return HandleCall(C);
   }
   // Between routines of one namespace the running routine's Self is passed
   // on; an object there means a method, whose callee depends on its class.
-  const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
-  if (running > 0 && T.Level(running) == T.Level(I.Arg1) && T.Level(running) > 0) {
+  const Integer running = Integer(C.RoutineStack.Top());
+  const Integer runningLevel = T.IsOwnId(running) ? T.Rec(running).Level : 0;
+  if (runningLevel > 0 && runningLevel == T.Level(I.Arg1)) {
     Variant* selfSlot = Dereference(T.ValueSlot(TZELSymbolTable::SelfId(running)));
     if (IsObjectValue(*selfSlot)) {
       C.Item(C.N).Op = OP_CALL;
@@ -269,7 +270,7 @@ static void HandleCallFast(TZELCode& C) {
     }
     return CallRoutineById(C, s, I.Arg2, true, I.Res, selfSlot);
   }
-  const Integer owner = T.Level(s);
+  const Integer owner = T.Rec(s).Level;
   CallRoutineById(C, s, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);
 }
 
