@@ -457,7 +457,7 @@ void TZELCode::UnwindCallsTo(Integer RoutineDepth, Integer StackDepth) {
   if (RoutineDepth < 1) RoutineDepth = 1;
   while (RoutineStack.Count() > RoutineDepth) {
     Integer s = Integer(RoutineStack.Pop());
-    if (DebugInfo.Count() >= 3 && DebugInfo.Items(DebugInfo.Count()) == s) DebugInfo.DropFrame();
+    DebugInfo.DropFrameOf(s);
     if (RefStack.Count() > 0) {
       Integer k = Integer(RefStack.Pop());
       for (Integer i = 0; i < k && RefStack.Count() >= 2; ++i) {

@@ -147,6 +147,10 @@ class TZELDebugInfo : public TObject {
     }
     DropBadFrame();
   }
+  // DropFrame when the top frame is one of routine Sub.
+  void DropFrameOf(Integer Sub) {
+    if (FCount >= 3 && Integer(FItems[FCount - 1]) == Sub) DropFrame();
+  }
   void Clear();
   // Routine id and CALL index of frame Depth (1 = innermost); false when absent.
   bool FrameAt(Integer Depth, Integer& SubId, Integer& CallN, Integer& ArgCount) const;

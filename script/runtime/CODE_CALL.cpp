@@ -65,18 +65,19 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, bool Record) {
         slot->SetDouble(VarToDouble(*src));
       else if (src->VType != varScriptObject || !BindAggregateCopy(C, *src, *slot))
         CopyValue(*slot, *src);
-    } else {
-      if ((((std::uint32_t(mask) >> unsigned(ArgCount - i)) & 1u) == 0 || p == &Undefined))
-        RaiseScriptFailure(String(errIncorrectUsageOfReferenceParameter) + u" " + T.NameText(d) + u" of method " +
-                           T.NameText(S));
-      C.RefStack.PushReserved(TZELPointerInt(r.Addr));
-      C.RefStack.PushReserved(d);
-      ++pairs;
-      r.Addr = p;
-      if (plainDouble) {
-        Variant* v = Dereference(p);
-        if (v->VType != varScriptObject && v != &Undefined) v->SetDouble(VarToDouble(*v));
-      }
+      if (Record) C.DebugInfo.PushValue(*src);
+      continue;
+    }
+    if ((((std::uint32_t(mask) >> unsigned(ArgCount - i)) & 1u) == 0 || p == &Undefined))
+      RaiseScriptFailure(String(errIncorrectUsageOfReferenceParameter) + u" " + T.NameText(d) + u" of method " +
+                         T.NameText(S));
+    C.RefStack.PushReserved(TZELPointerInt(r.Addr));
+    C.RefStack.PushReserved(d);
+    ++pairs;
+    r.Addr = p;
+    if (plainDouble) {
+      Variant* v = Dereference(p);
+      if (v->VType != varScriptObject && v != &Undefined) v->SetDouble(VarToDouble(*v));
     }
     if (Record) C.DebugInfo.PushValue(*Dereference(p));
   }

@@ -310,11 +310,7 @@ bool ScriptTruth(const Variant& Value) {
 
 void HandleRet(TZELCode& C) {
   TZELSymbolTable& S = *C.Symbols();
-  if (C.CallInfoOn) {
-    const Integer sub = Integer(C.RoutineStack.Top());
-    const Integer n = C.DebugInfo.Count();
-    if (n >= 3 && Integer(C.DebugInfo.Items(n)) == sub) C.DropFrame();
-  }
+  if (C.CallInfoOn) C.DebugInfo.DropFrameOf(Integer(C.RoutineStack.Top()));
   C.RoutineStack.Pop();
   if (C.RoutineStack.Count() < 1) C.RoutineStack.Push(0);
   const TZELPointerInt* frame = C.Stack.PopGroup(3);  // the CALL's N, S, result id
