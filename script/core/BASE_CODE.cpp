@@ -105,19 +105,26 @@ void TZELDebugInfo::DropBadFrame() {
   Integer k = Integer(FItems[size_t(n) - 3]);
   Integer drop = k + 3;
   if (k < 0 || drop > n) return Clear();
-  FItems.resize(size_t(n - drop));
+  FCount = size_t(n - drop);
   PopValues(k);
 }
 
 void TZELDebugInfo::Truncate(Integer ItemCount, Integer ValueCount) {
-  if (ItemCount >= 0 && ItemCount < Count()) FItems.resize(size_t(ItemCount));
+  if (ItemCount >= 0 && ItemCount < Count()) FCount = size_t(ItemCount);
   if (ValueCount >= 0 && ValueCount < FValueCount) PopValues(FValueCount - ValueCount);
 }
 
 void TZELDebugInfo::Clear() {
-  FItems.clear();
+  FCount = 0;
   PopValues(FValueCount);
 }
+
+void TZELDebugInfo::AddValueChunk() {
+  FValues.push_back(std::make_unique<Variant[]>(size_t(ValueChunk)));
+  FValueRoom += size_t(ValueChunk);
+}
+
+void TZELDebugInfo::Grow(size_t More) { FItems.resize(std::max(FItems.size() * 2, FCount + More + 256)); }
 
 bool TZELDebugInfo::FrameAt(Integer Depth, Integer& SubId, Integer& CallN, Integer& ArgCount) const {
   Integer top = Count();
@@ -451,7 +458,7 @@ void TZELCode::UnwindCallsTo(Integer RoutineDepth, Integer StackDepth) {
   if (RoutineDepth < 1) RoutineDepth = 1;
   while (RoutineStack.Count() > RoutineDepth) {
     Integer s = Integer(RoutineStack.Pop());
-    if (DebugInfo.Count() >= 3 && DebugInfo.Items(DebugInfo.Count()) == s) DebugInfo.DropFrame();
+    DebugInfo.DropFrameOf(s);
     if (RefStack.Count() > 0) {
       Integer k = Integer(RefStack.Pop());
       for (Integer i = 0; i < k && RefStack.Count() >= 2; ++i) {

@@ -112,34 +112,44 @@ class TZELDebugInfo : public TObject {
       *v = V;
     else
       static_cast<TVarData&>(*v) = static_cast<const TVarData&>(V);
-    FItems.push_back(TZELPointerInt(v));
+    Push(TZELPointerInt(v));
   }
   void PushValue(Variant&& V) {
     Variant* v = NextValueSlot();
     *v = std::move(V);
-    FItems.push_back(TZELPointerInt(v));
+    Push(TZELPointerInt(v));
   }
   // A call's frame: its k values were pushed just before.
   void PushFrame(Integer ArgCount, Integer CallN, Integer SubId) {
-    FItems.push_back(ArgCount);
-    FItems.push_back(CallN);
-    FItems.push_back(SubId);
+    if (FCount + 3 > FItems.size()) Grow(3);
+    TZELPointerInt* p = FItems.data() + FCount;
+    p[0] = ArgCount;
+    p[1] = CallN;
+    p[2] = SubId;
+    FCount += 3;
   }
-  void Push(TZELPointerInt V) { FItems.push_back(V); }
+  void Push(TZELPointerInt V) {
+    if (FCount == FItems.size()) Grow(1);
+    FItems[FCount++] = V;
+  }
   TZELPointerInt Items(Integer I) const { return FItems[size_t(I) - 1]; }  // 1-based
-  Integer Count() const { return Integer(FItems.size()); }
+  Integer Count() const { return Integer(FCount); }
   // Removes the top frame: routine id, CALL index, k and the k values.
   void DropFrame() {
-    const size_t n = FItems.size();
+    const size_t n = FCount;
     if (n >= 3) {
       const Integer k = Integer(FItems[n - 3]);
       if (k >= 0 && size_t(k) + 3 <= n && k <= FValueCount) {
-        FItems.resize(n - size_t(k) - 3);
+        FCount = n - size_t(k) - 3;
         PopValues(k);
         return;
       }
     }
     DropBadFrame();
+  }
+  // DropFrame when the top frame is one of routine Sub.
+  void DropFrameOf(Integer Sub) {
+    if (FCount >= 3 && Integer(FItems[FCount - 1]) == Sub) DropFrame();
   }
   void Clear();
   // Routine id and CALL index of frame Depth (1 = innermost); false when absent.
@@ -154,21 +164,27 @@ class TZELDebugInfo : public TObject {
   // given back is cleared and taken again by the next push.
   static constexpr Integer ValueChunk = 1024;
   Variant* NextValueSlot() {
-    if (FValueCount / ValueChunk >= Integer(FValues.size()))
-      FValues.push_back(std::make_unique<Variant[]>(size_t(ValueChunk)));
-    const Integer k = FValueCount++;
-    return &FValues[size_t(k / ValueChunk)][size_t(k % ValueChunk)];
+    const size_t k = size_t(FValueCount);
+    if (k >= FValueRoom) AddValueChunk();
+    ++FValueCount;
+    return &FValues[k / size_t(ValueChunk)][k % size_t(ValueChunk)];
   }
   void PopValues(Integer K) {
     for (; K > 0 && FValueCount > 0; --K) {
       --FValueCount;
-      Variant& v = FValues[size_t(FValueCount / ValueChunk)][size_t(FValueCount % ValueChunk)];
+      const size_t k = size_t(FValueCount);
+      Variant& v = FValues[k / size_t(ValueChunk)][k % size_t(ValueChunk)];
       if (v.VType != varEmpty) v.Clear();
     }
   }
+  void AddValueChunk();
+  void Grow(size_t More);
   void DropBadFrame();
+  // Items 0..FCount-1 are in use; the vector's size is the room.
   std::vector<TZELPointerInt> FItems;
+  size_t FCount = 0;
   std::vector<std::unique_ptr<Variant[]>> FValues;
+  size_t FValueRoom = 0;  // value slots the chunks hold
   Integer FValueCount = 0;
 };
 

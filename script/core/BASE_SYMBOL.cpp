@@ -92,7 +92,7 @@ void TZELValueBlock::SetUsed(Integer U) {
 }
 
 // Take when the current chunk has no room (or does not exist yet).
-Variant* TZELFrameStack::TakeInNewChunk(Integer Count) {
+Variant* TZELFrameStack::TakeInNewChunk(Integer Count, Integer& Taken) {
   if (Count > ChunkSlots || FUsed + Count > FReserve) RaiseScriptFailure(errStackOverflow);
   Integer start = FUsed;
   Integer room = ChunkSlots - start % ChunkSlots;
@@ -100,29 +100,33 @@ Variant* TZELFrameStack::TakeInNewChunk(Integer Count) {
   size_t chunk = size_t(start / ChunkSlots);
   while (FChunks.size() <= chunk) FChunks.push_back(std::make_unique<Variant[]>(size_t(ChunkSlots)));
   Variant* p = &FChunks[chunk][size_t(start % ChunkSlots)];
-  FTakes.push_back(start + Count - FUsed);
+  Taken = start + Count - FUsed;
   FUsed = start + Count;
+  PlaceCursor();
   return p;
 }
 
-void TZELFrameStack::Give(Integer) {
-  if (FTakes.empty()) return;
-  Integer n = FTakes.back();
-  FTakes.pop_back();
-  // A take never straddles two chunks: its slots (and the padding before them,
-  // never written) are one run of the chunk of its last slot.
-  if (n > 0) {
-    const Integer last = FUsed - 1;
-    Variant* end = &FChunks[size_t(last / ChunkSlots)][size_t(last % ChunkSlots)] + 1;
-    const Integer inChunk = last % ChunkSlots + 1;
-    for (Variant* v = end - std::min(n, inChunk); v < end; ++v)
-      if (v->VType != varEmpty) v->Clear();
+void TZELFrameStack::PlaceCursor() {
+  const Integer off = FUsed % ChunkSlots;
+  const size_t chunk = size_t(FUsed / ChunkSlots);
+  if (chunk < FChunks.size() && FUsed < FReserve) {
+    FNext = &FChunks[chunk][size_t(off)];
+    FRoom = std::min(ChunkSlots - off, FReserve - FUsed);
+  } else {
+    FNext = nullptr;
+    FRoom = 0;
   }
-  FUsed -= n;
 }
 
 void TZELFrameStack::Clear() {
-  while (!FTakes.empty()) Give(0);
+  // Padding at chunk ends is never written, so every slot below FUsed can be
+  // cleared as it stands.
+  for (Integer k = 0; k < FUsed; ++k) {
+    Variant& v = FChunks[size_t(k / ChunkSlots)][size_t(k % ChunkSlots)];
+    if (v.VType != varEmpty) v.Clear();
+  }
+  FUsed = 0;
+  PlaceCursor();
 }
 
 bool TZELFrameStack::Contains(const Variant* P) const {
@@ -554,46 +558,11 @@ Integer TZELSymbolTable::IdOfRec(const TZelSymbolRec* R) const {
 
 Integer TZELSymbolTable::LocalCount(Integer S) const { return IsOwnId(S) ? Integer(LocalChain(S).size()) : 0; }
 
-void TZELSymbolTable::AllocateFrame(Integer S) {
-  if (!IsOwnId(S) || Rec(S).Next == 0) return;
-  const TChain& chain = LocalChainRecs(S);
-  const Integer count = Integer(chain.Ids.size());
-  Variant* slots = FFrames.Take(count);
-  // The saved addresses of the frames in use end where the innermost frame's
-  // do; the vector keeps its high-water size, so a call grows it only when it
-  // goes deeper than any before. Each entry names its record, so the release
-  // puts back exactly what this call changed.
-  const size_t saved = FFrameRecs.empty() ? 0 : FFrameRecs.back().SavedStart + size_t(FFrameRecs.back().Count);
-  if (FSavedAddrs.size() < saved + size_t(count)) FSavedAddrs.resize(saved + size_t(count));
-  TSavedAddr* keep = FSavedAddrs.data() + saved;
-  TZelSymbolRec* const* recs = chain.Recs.data();
-  for (Integer k = 0; k < count; ++k) {
-    TZelSymbolRec* const r = recs[k];
-    keep[k].Rec = r;
-    keep[k].Addr = r->Addr;
-    r->Addr = slots + k;
-  }
-  FFrameRecs.push_back({S, count, saved, slots, chain.MaxId});
-}
+void TZELSymbolTable::GrowSavedAddrs(size_t Need) { FSavedAddrs.resize(Need + 256); }
 
-void TZELSymbolTable::ReleaseFrame(Integer S) {
-  if (!IsOwnId(S) || Rec(S).Next == 0) return;
-  if (FFrameRecs.empty() || FFrameRecs.back().Sub != S) RaiseScriptFailure(errStackUnderflow);
-  const TFrame f = FFrameRecs.back();
-  FFrameRecs.pop_back();
-  const TSavedAddr* keep = FSavedAddrs.data() + f.SavedStart;
-  // All the locals' records are still the table's unless the table was cut
-  // while the frame lived; a record dropped then is not written again.
-  const TSavedAddr* const end = keep + f.Count;
-  if (f.MaxId <= FCount) {
-    for (const TSavedAddr* e = keep; e != end; ++e) e->Rec->Addr = e->Addr;
-  } else {
-    for (const TSavedAddr* e = keep; e != end; ++e)
-      if (IdOfRec(e->Rec) <= FCount) e->Rec->Addr = e->Addr;
-  }
-  for (Variant *v = f.Slots, *last = f.Slots + f.Count; v != last; ++v)
-    if (v->VType != varEmpty) v->Clear();
-  FFrames.DropCleared();
+void TZELSymbolTable::RestoreCutFrame(const TSavedAddr* Keep, Integer Count) {
+  for (const TSavedAddr *e = Keep, *end = Keep + Count; e != end; ++e)
+    if (IdOfRec(e->Rec) <= FCount) e->Rec->Addr = e->Addr;
 }
 
 void TZELSymbolTable::AllocateInitialFrames() {
@@ -688,6 +657,7 @@ void TZELSymbolTable::ResetToPredefined() {
   Variant ns = *ValueSlot(NonameNamespaceId);
   FFrameRecs.clear();
   FSavedAddrs.clear();
+  FSavedTop = 0;
   FFrames.Clear();
   for (Integer id = FCount; id > NonameNamespaceId; --id) {
     TZelSymbolRec& r = Rec(id);

@@ -86,36 +86,50 @@ class TZELFrameStack {
   static constexpr Integer ChunkSlots = 4096;
   // Default reserve of slots for nested activations; SetReserve changes it.
   static constexpr Integer DefaultReserveSlots = 1 << 20;
-  // Count consecutive zeroed slots.
-  Variant* Take(Integer Count) {
+  // Count consecutive zeroed slots; Taken is what the take used up (padding
+  // at a chunk's end included), to be given back by DropCleared.
+  Variant* Take(Integer Count, Integer& Taken) {
     if (Count <= 0) Count = 1;
-    const Integer off = FUsed % ChunkSlots;
-    if (Count <= ChunkSlots - off && FUsed + Count <= FReserve && size_t(FUsed / ChunkSlots) < FChunks.size()) {
-      Variant* p = &FChunks[size_t(FUsed / ChunkSlots)][size_t(off)];
-      FTakes.push_back(Count);
+    if (Count <= FRoom) {
+      Variant* p = FNext;
+      FNext += Count;
+      FRoom -= Count;
       FUsed += Count;
+      Taken = Count;
       return p;
     }
-    return TakeInNewChunk(Count);
+    return TakeInNewChunk(Count, Taken);
   }
-  void Give(Integer Count);      // releases the newest Count slots (values cleared)
-  // Releases the newest take, whose slots the caller has cleared already.
-  void DropCleared() {
-    if (FTakes.empty()) return;
-    FUsed -= FTakes.back();
-    FTakes.pop_back();
+  // Releases the newest take (Count slots at Slots, Taken used up), whose
+  // slots the caller has cleared already.
+  void DropCleared(Variant* Slots, Integer Count, Integer Taken) {
+    FUsed -= Taken;
+    if (Taken == Count) {
+      FNext = Slots;
+      FRoom += Taken;
+    } else {
+      PlaceCursor();
+    }
   }
   Integer Used() const { return FUsed; }
   void Clear();
   bool Contains(const Variant* P) const;
-  void SetReserve(Integer Slots) { FReserve = Slots; }
+  void SetReserve(Integer Slots) {
+    FReserve = Slots;
+    PlaceCursor();
+  }
   Integer Reserve() const { return FReserve; }
 
  private:
-  Variant* TakeInNewChunk(Integer Count);
+  Variant* TakeInNewChunk(Integer Count, Integer& Taken);
+  // Points FNext and FRoom at the free slots after FUsed.
+  void PlaceCursor();
   std::vector<std::unique_ptr<Variant[]>> FChunks;
   Integer FUsed = 0;  // slots in use, including padding at chunk ends
-  std::vector<Integer> FTakes;  // slots each Take consumed (with padding)
+  // The first free slot and how many follow it in its chunk within the
+  // reserve (0 when no chunk is there yet).
+  Variant* FNext = nullptr;
+  Integer FRoom = 0;
   Integer FReserve = DefaultReserveSlots;
 };
 
@@ -295,8 +309,48 @@ class TZELSymbolTable : public TObject {
   // that read-only ones are never written) and links the local chain.
   void FinishRoutine(Integer S, bool IsFunction);
   // A fresh activation of S's locals; ReleaseFrame gives the previous back.
-  void AllocateFrame(Integer S);
-  void ReleaseFrame(Integer S);
+  // Both run at every call of a script routine, so they are inline.
+  void AllocateFrame(Integer S) {
+    if (!IsOwnId(S) || Rec(S).Next == 0) return;
+    const TChain& chain = LocalChainRecs(S);
+    const Integer count = Integer(chain.Recs.size());
+    Integer taken;
+    Variant* const slots = FFrames.Take(count, taken);
+    // The saved addresses of the frames in use end where the innermost frame's
+    // do; the vector keeps its high-water size, so a call grows it only when it
+    // goes deeper than any before. Each entry names its record, so the release
+    // puts back exactly what this call changed.
+    const size_t saved = FSavedTop;
+    if (FSavedAddrs.size() < saved + size_t(count)) GrowSavedAddrs(saved + size_t(count));
+    TSavedAddr* keep = FSavedAddrs.data() + saved;
+    TZelSymbolRec* const* recs = chain.Recs.data();
+    for (Integer k = 0; k < count; ++k) {
+      TZelSymbolRec* const r = recs[k];
+      keep[k].Rec = r;
+      keep[k].Addr = r->Addr;
+      r->Addr = slots + k;
+    }
+    FSavedTop = saved + size_t(count);
+    FFrameRecs.push_back({S, count, saved, slots, chain.MaxId, taken});
+  }
+  void ReleaseFrame(Integer S) {
+    if (!IsOwnId(S) || Rec(S).Next == 0) return;
+    if (FFrameRecs.empty() || FFrameRecs.back().Sub != S) RaiseScriptFailure(errStackUnderflow);
+    const TFrame f = FFrameRecs.back();
+    FFrameRecs.pop_back();
+    FSavedTop = f.SavedStart;
+    const TSavedAddr* keep = FSavedAddrs.data() + f.SavedStart;
+    // All the locals' records are still the table's unless the table was cut
+    // while the frame lived; a record dropped then is not written again.
+    if (f.MaxId <= FCount) {
+      for (const TSavedAddr *e = keep, *end = keep + f.Count; e != end; ++e) e->Rec->Addr = e->Addr;
+    } else {
+      RestoreCutFrame(keep, f.Count);
+    }
+    for (Variant *v = f.Slots, *last = f.Slots + f.Count; v != last; ++v)
+      if (v->VType != varEmpty) v->Clear();
+    FFrames.DropCleared(f.Slots, f.Count, f.Taken);
+  }
   // Whether P is one of the slots of the innermost frame, that of routine S
   // (its value is cleared when the frame is released).
   bool InTopFrame(Integer S, const Variant* P) const {
@@ -334,12 +388,15 @@ class TZELSymbolTable : public TObject {
     size_t SavedStart;      // index into FSavedAddrs
     Variant* Slots;         // the Count slots the locals point at
     Integer MaxId;          // the highest id among the locals
+    Integer Taken;          // frame-stack slots the take used up
   };
   // A local's record and the value address it had before the frame.
   struct TSavedAddr {
     TZelSymbolRec* Rec;
     Variant* Addr;
   };
+  void GrowSavedAddrs(size_t Need);
+  void RestoreCutFrame(const TSavedAddr* Keep, Integer Count);
   // The id of a record of this table (records never move); 0 when it is none.
   Integer IdOfRec(const TZelSymbolRec* R) const;
   void TruncateRecords(Integer N, bool ClearOwn);
@@ -377,6 +434,7 @@ class TZELSymbolTable : public TObject {
   TZELFrameStack FFrames;
   std::vector<TFrame> FFrameRecs;
   std::vector<TSavedAddr> FSavedAddrs;
+  size_t FSavedTop = 0;  // entries of FSavedAddrs the frames in use hold
   TZELStack FSaveStack;
   Integer FCreateCount = 0;
   Integer FCreateUsed = 0;

@@ -134,6 +134,7 @@ void TZELFastStack::Grow(Integer Need) {
   size_t n = FItems.size();
   while (Integer(n) <= Need) n *= 2;
   FItems.resize(std::min(n, size_t(FLimit) + 1));
+  FSize = Integer(FItems.size());
 }
 void TZELFastStack::Underflow() { RaiseScriptFailure(errStackUnderflow); }
 

@@ -127,9 +127,9 @@ class TZELFastStack : public TObject {
   static constexpr Integer InitialCapacity = 1024;
   // Enough for the default depth of nested script calls with their arguments.
   static constexpr Integer DefaultLimit = 8 * 1024 * 1024;
-  TZELFastStack() : FItems(size_t(InitialCapacity) + 1) {}
+  TZELFastStack() : FItems(size_t(InitialCapacity) + 1), FSize(InitialCapacity + 1) {}
   void Push(TZELPointerInt V) {
-    if (FCount + 1 >= Integer(FItems.size())) Grow(FCount + 1);
+    if (FCount + 1 >= FSize) Grow(FCount + 1);
     FItems[size_t(++FCount)] = V;
   }
   TZELPointerInt Pop() {
@@ -139,11 +139,26 @@ class TZELFastStack : public TObject {
   TZELPointerInt Top() const { return FCount > 0 ? FItems[size_t(FCount)] : 0; }
   TZELPointerInt Items(Integer I) const { return FItems[size_t(I)]; }  // 1-based
   Integer Count() const { return FCount; }
+  // Pops the top K items at once; the first of them (the lowest) and the
+  // others after it, valid until the next push.
+  const TZELPointerInt* PopGroup(Integer K) {
+    if (FCount < K) Underflow();
+    FCount -= K;
+    return &FItems[size_t(FCount) + 1];
+  }
+  // Pushes A, B and C (C on top) into room made by Reserve (no check).
+  void PushGroupReserved(TZELPointerInt A, TZELPointerInt B, TZELPointerInt C) {
+    TZELPointerInt* p = &FItems[size_t(FCount) + 1];
+    p[0] = A;
+    p[1] = B;
+    p[2] = C;
+    FCount += 3;
+  }
   // Push into room made by Reserve (no check).
   void PushReserved(TZELPointerInt V) { FItems[size_t(++FCount)] = V; }
   // Room for K more items, made before a handler pushes a group at once.
   void Reserve(Integer K) {
-    if (FCount + K >= Integer(FItems.size())) Grow(FCount + K);
+    if (FCount + K >= FSize) Grow(FCount + K);
   }
   void Clear() { FCount = 0; }
   // Drops items down to Count (after a failed call, for example).
@@ -160,6 +175,7 @@ class TZELFastStack : public TObject {
   std::vector<TZELPointerInt> FItems;
   Integer FCount = 0;
   Integer FLimit = DefaultLimit;
+  Integer FSize;  // FItems.size(), kept for the checks of Push and Reserve
 };
 
 // Variants, items 1..Count; addresses of items stay valid until the stack grows.

@@ -65,48 +65,32 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, bool Record) {
         slot->SetDouble(VarToDouble(*src));
       else if (src->VType != varScriptObject || !BindAggregateCopy(C, *src, *slot))
         CopyValue(*slot, *src);
-    } else {
-      if ((((std::uint32_t(mask) >> unsigned(ArgCount - i)) & 1u) == 0 || p == &Undefined))
-        RaiseScriptFailure(String(errIncorrectUsageOfReferenceParameter) + u" " + T.NameText(d) + u" of method " +
-                           T.NameText(S));
-      C.RefStack.PushReserved(TZELPointerInt(r.Addr));
-      C.RefStack.PushReserved(d);
-      ++pairs;
-      r.Addr = p;
-      if (plainDouble) {
-        Variant* v = Dereference(p);
-        if (v->VType != varScriptObject && v != &Undefined) v->SetDouble(VarToDouble(*v));
-      }
+      if (Record) C.DebugInfo.PushValue(*src);
+      continue;
+    }
+    if ((((std::uint32_t(mask) >> unsigned(ArgCount - i)) & 1u) == 0 || p == &Undefined))
+      RaiseScriptFailure(String(errIncorrectUsageOfReferenceParameter) + u" " + T.NameText(d) + u" of method " +
+                         T.NameText(S));
+    C.RefStack.PushReserved(TZELPointerInt(r.Addr));
+    C.RefStack.PushReserved(d);
+    ++pairs;
+    r.Addr = p;
+    if (plainDouble) {
+      Variant* v = Dereference(p);
+      if (v->VType != varScriptObject && v != &Undefined) v->SetDouble(VarToDouble(*v));
     }
     if (Record) C.DebugInfo.PushValue(*Dereference(p));
   }
   C.RefStack.PushReserved(pairs);
 }
 
-}  // namespace
-
-void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue) {
-  TZELSymbolTable& T = *C.Symbols();
-  TZelInstruction& I = C.Current();
+// Fits ArgCount arguments to a routine of E parameters: each missing parameter
+// takes its default, in order: the first default recorded for it (a method's
+// header and its implementation may both give one); the first one without a
+// default ends the defaults. Surplus arguments are dropped. The new count.
+Integer FitArguments(TZELCode& C, Integer s, Integer ArgCount, Integer e) {
   C.LastArgCount = ArgCount;
-  Integer s, entry;
-  if (I.CallEntry != 0 && C.Optimization) {
-    s = I.CallSubId;
-    entry = I.CallEntry;
-  } else {
-    if (Callee <= 0 || T.Kind(Callee) != KindSUB) FunctionNotFound(C, Callee);
-    const Variant* v = Dereference(T.ValueSlot(Callee));
-    if (v->VType != varInteger || v->VInteger <= 0) FunctionNotFound(C, Callee);
-    s = Callee;
-    entry = v->VInteger;
-    I.CallEntry = entry;
-    I.CallSubId = s;
-  }
-  Integer e = T.Cnt(s);
   if (ArgCount < e) {
-    // Each missing parameter takes its default, in order: the first default
-    // recorded for it (a method's header and its implementation may both give
-    // one); the first one without a default ends the defaults.
     TDefaultParameterList& defs = *C.Scripter()->DefaultParams();
     for (Integer k = ArgCount + 1; k <= e; ++k) {
       const Integer param = TZELSymbolTable::ParamId(s, k);
@@ -123,6 +107,29 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
     if (C.DeclareOn) RaiseScriptFailure(errTooManyParameters);
     for (; ArgCount > e; --ArgCount) C.Stack.Pop();  // surplus arguments are dropped
   }
+  return ArgCount;
+}
+
+}  // namespace
+
+void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue) {
+  TZELSymbolTable& T = *C.Symbols();
+  TZelInstruction& I = C.Current();
+  Integer s, entry;
+  if (I.CallEntry != 0 && C.Optimization) {
+    s = I.CallSubId;
+    entry = I.CallEntry;
+  } else {
+    if (Callee <= 0 || T.Kind(Callee) != KindSUB) FunctionNotFound(C, Callee);
+    const Variant* v = Dereference(T.ValueSlot(Callee));
+    if (v->VType != varInteger || v->VInteger <= 0) FunctionNotFound(C, Callee);
+    s = Callee;
+    entry = v->VInteger;
+    I.CallEntry = entry;
+    I.CallSubId = s;
+  }
+  const Integer e = T.Cnt(s);
+  if (ArgCount != e) ArgCount = FitArguments(C, s, ArgCount, e);
   C.LastArgCount = ArgCount;
   if (C.RoutineStack.Count() > C.MaxCallDepth) RaiseScriptFailure(errStackOverflow);
   C.Stack.Reserve(3);
@@ -160,9 +167,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
       T.Rec(self).Addr = &C.SelfCopies[depth];
     }
   }
-  C.Stack.PushReserved(C.N);
-  C.Stack.PushReserved(s);
-  C.Stack.PushReserved(ResultId);
+  C.Stack.PushGroupReserved(C.N, s, ResultId);
   C.RoutineStack.PushReserved(s);
   C.N = entry;
 }
@@ -243,14 +248,15 @@ static void HandleCallFast(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
   const TZelInstruction& I = C.Current();
   const Integer s = I.CallSubId;
-  if (!C.Optimization || C.HasPendingSelf || I.CallEntry == 0 || s <= 0 || T.Kind(s) != KindSUB) {
+  if (!C.Optimization || C.HasPendingSelf || I.CallEntry == 0 || !T.IsOwnId(s) || T.Rec(s).Knd != KindSUB) {
     C.Item(C.N).Op = OP_CALL;
     return HandleCall(C);
   }
   // Between routines of one namespace the running routine's Self is passed
   // on; an object there means a method, whose callee depends on its class.
-  const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
-  if (running > 0 && T.Level(running) == T.Level(I.Arg1) && T.Level(running) > 0) {
+  const Integer running = Integer(C.RoutineStack.Top());
+  const Integer runningLevel = T.IsOwnId(running) ? T.Rec(running).Level : 0;
+  if (runningLevel > 0 && runningLevel == T.Level(I.Arg1)) {
     Variant* selfSlot = Dereference(T.ValueSlot(TZELSymbolTable::SelfId(running)));
     if (IsObjectValue(*selfSlot)) {
       C.Item(C.N).Op = OP_CALL;
@@ -265,7 +271,7 @@ static void HandleCallFast(TZELCode& C) {
     }
     return CallRoutineById(C, s, I.Arg2, true, I.Res, selfSlot);
   }
-  const Integer owner = T.Level(s);
+  const Integer owner = T.Rec(s).Level;
   CallRoutineById(C, s, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "script/runtime/CODE_FLOW.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -309,40 +310,53 @@ bool ScriptTruth(const Variant& Value) {
 
 void HandleRet(TZELCode& C) {
   TZELSymbolTable& S = *C.Symbols();
-  Integer sub = Integer(C.RoutineStack.Top());
-  if (C.CallInfoOn && C.DebugInfo.Count() >= 3 && Integer(C.DebugInfo.Items(C.DebugInfo.Count())) == sub)
-    C.DropFrame();
+  if (C.CallInfoOn) C.DebugInfo.DropFrameOf(Integer(C.RoutineStack.Top()));
   C.RoutineStack.Pop();
   if (C.RoutineStack.Count() < 1) C.RoutineStack.Push(0);
-  Integer r = Integer(C.Stack.Pop());
-  Integer s = Integer(C.Stack.Pop());
-  Integer back = Integer(C.Stack.Pop());
-  while (!C.PendingExits.empty() && C.PendingExits.back().RoutineDepth > C.RoutineStack.Count())
-    C.PendingExits.pop_back();
+  const TZELPointerInt* frame = C.Stack.PopGroup(3);  // the CALL's N, S, result id
+  const Integer back = Integer(frame[0]);
+  const Integer s = Integer(frame[1]);
+  const Integer r = Integer(frame[2]);
+  if (!C.PendingExits.empty())
+    while (!C.PendingExits.empty() && C.PendingExits.back().RoutineDepth > C.RoutineStack.Count())
+      C.PendingExits.pop_back();
   Variant result;
   if (r > 0) {
-    if ((S.MiscByte(s) & 0xFF) != 2 || C.ReturnFlag) {
+    if (!S.IsOwnId(s) || (S.Rec(s).Misc & 0xFF) != 2 || C.ReturnFlag) {
       // Result's own slot in the frame being released is moved from (the
       // release would clear it); anything it refers to is copied.
       Variant* slot = S.ValueSlot(TZELSymbolTable::ResultId(s));
-      Variant* value = Dereference(slot);
-      if (value == slot && S.InTopFrame(s, slot))
-        result = std::move(*slot);
+      if (slot->VType != varReference && S.InTopFrame(s, slot))
+        static_cast<TVarData&>(result) = std::exchange(static_cast<TVarData&>(*slot), TVarData{});
       else
-        result = *value;
-    } else
+        result = *Dereference(slot);
+    } else {
       S.GetValue(TZELSymbolTable::SelfId(s), result);
+    }
   }
   S.ReleaseFrame(s);
-  Integer k = Integer(C.RefStack.Pop());
-  for (Integer i = 0; i < k; ++i) {
-    Integer id = Integer(C.RefStack.Pop());
-    auto* addr = reinterpret_cast<Variant*>(C.RefStack.Pop());
-    if (S.IsOwnId(id)) S.Rec(id).Addr = addr;
+  if (const Integer k = Integer(C.RefStack.Pop()); k > 0) {
+    for (Integer i = 0; i < k; ++i) {
+      Integer id = Integer(C.RefStack.Pop());
+      auto* addr = reinterpret_cast<Variant*>(C.RefStack.Pop());
+      if (S.IsOwnId(id)) S.Rec(id).Addr = addr;
+    }
   }
   if (r > 0) {
-    S.SetKind(r, KindVAR);
-    *S.OwnSlot(r) = std::move(result);
+    if (S.IsOwnId(r)) {
+      TZelSymbolRec& rr = S.Rec(r);
+      rr.Knd = KindVAR;
+      if (rr.Addr && rr.Addr != &Undefined) {
+        if (!VarTypeIsManaged(rr.Addr->VType) && !VarTypeIsManaged(result.VType))
+          static_cast<TVarData&>(*rr.Addr) = std::exchange(static_cast<TVarData&>(result), TVarData{});
+        else
+          *rr.Addr = std::move(result);
+      } else {
+        *S.OwnSlot(r) = std::move(result);
+      }
+    } else {
+      *S.OwnSlot(r) = std::move(result);
+    }
   }
   C.N = back + 1;
   C.ReturnFlag = false;

@@ -390,3 +390,33 @@ TEST(ScripterClassTable, ASecondScriptFindsItsOwnMembersOfTheSameNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frames of nested calls come from a stack of fixed chunks with a reserve:
+// calls past a chunk's end continue in the next one, calls past the reserve
+// end in the script failure, and after that failure (the frames unwound) the
+// same calls run again with the same room.
+TEST(ScripterLimits, FramesPastTheReserveEndInTheScriptFailure) {
+  TScripterFixture f;
+  f.S.Code()->Symbols()->Frames().SetReserve(6000);
+  const String program = u"program P; function D(k: Integer): Integer;\r\n"
+                         u"begin if k = 0 then Result := 0 else Result := 1 + D(k - 1); end;\r\n"
+                         u"begin print D(500); print D(5000); end.";
+  EXPECT_EQ(f.Run(program), u"error: Stack overflow: script calls nested too deeply @2");
+  EXPECT_EQ(f.Out, u"500\n");
+  f.S.ClearScript();
+  EXPECT_EQ(f.S.Code()->Symbols()->Frames().Used(), 0);
+  f.Out.clear();
+  EXPECT_EQ(f.Run(program), u"error: Stack overflow: script calls nested too deeply @2");
+  EXPECT_EQ(f.Out, u"500\n");
+  // Past one chunk of frames (4,096 slots) and back, twice over.
+  f.S.ClearScript();
+  f.Out.clear();
+  EXPECT_EQ(f.Run(u"program P; function D(k: Integer): Integer;\r\n"
+                  u"begin if k = 0 then Result := 0 else Result := 1 + D(k - 1); end;\r\n"
+                  u"begin print D(600); print D(10); print D(600); end."),
+            u"600\n10\n600\n");
+}
+
+}  // namespace
