@@ -8,6 +8,7 @@
 #include "platform/classes/FormText.h"
 #include "platform/rtl/SysUtils.h"
 #include "script/imports/BASE_DFM.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -429,7 +430,7 @@ TEST(FormScript, TextOrBinaryIsDecidedByTheFirstLine) {
 
 TEST(FormScript, ABinaryFormIsConvertedLikeItsText) {
   const String text = Convert(u"zelPascal", {Form1Dfm, Unit1Pas, {u"Dialogs"}});
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = ScratchDir();
   for (bool resource : {false, true}) {
     TStringStream src{AnsiString(Form1Dfm)};
     TMemoryStream bin;
@@ -452,7 +453,7 @@ TEST(FormScript, ABinaryFormIsConvertedLikeItsText) {
 }
 
 TEST(FormScript, BadFormFilesRaiseThePlatformErrors) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = ScratchDir();
   auto out = std::make_unique<TStringList>();
   EXPECT_THROW(ConvertFormFile(Utf8ToString(dir) + u"NoSuch.dfm", nullptr, out.get(), u"zelPascal", nullptr, true),
                EFOpenError);

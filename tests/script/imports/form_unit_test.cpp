@@ -7,11 +7,12 @@
 #include "script/core/BASE_SYNC.h"
 #include "script/host/ZEL_DEFINITIONS.h"
 #include "tests/script/scripter/ScripterFixture.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
 struct TFormUnitDir {
-  std::string Dir = ::testing::TempDir() + "formunit/";
+  std::string Dir = ScratchDir() + "formunit/";
   TFormUnitDir() { ForceDirectories(Utf8ToString(Dir)); }
   void Write(const std::string& Name, const std::string& Text) const { std::ofstream(Dir + Name, std::ios::binary) << Text; }
 };

@@ -5,6 +5,7 @@
 
 #include "tests/script/scripter/CompiledModuleWriter.h"
 #include "tests/script/scripter/ScripterFixture.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST(CompiledModules, AWrittenUnitLoadsRelocatedAndRuns) {
 
 TEST(CompiledModules, UsedUnitFoundAsACompiledFile) {
   const std::string image = CompiledUnit();
-  const std::string path = ::testing::TempDir() + "shapes.zpc";
+  const std::string path = ScratchDir() + "shapes.zpc";
   {
     std::ofstream f(path, std::ios::binary);
     const char count[4] = {1, 0, 0, 0};
@@ -86,10 +87,10 @@ TEST(CompiledModules, UsedUnitFoundAsACompiledFile) {
   }
   TScripterFixture f;
   f.S.OnUsedModule = [&](TZelScripter& S, const String& Name, const String&, String&) {
-    if (SameText(Name, u"Shapes")) S.SearchPathes.push_back(Utf8ToString(::testing::TempDir()));
+    if (SameText(Name, u"Shapes")) S.SearchPathes.push_back(Utf8ToString(ScratchDir()));
   };
   f.Add(u"1", u"program Main;\r\nuses Shapes in 'shapes.zpc';\r\nbegin\r\n  print 'main';\r\nend.");
-  f.S.SearchPathes.push_back(Utf8ToString(::testing::TempDir()));
+  f.S.SearchPathes.push_back(Utf8ToString(ScratchDir()));
   f.S.RunScript();
   EXPECT_FALSE(f.S.IsError()) << StringToUtf8(f.S.LastErrorText());
   EXPECT_EQ(f.Out, u"9\n42\nmain\nshapes done\n");

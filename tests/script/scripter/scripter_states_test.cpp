@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "tests/script/scripter/ScripterFixture.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(ScripterStates, RunScriptWithAModuleNameRunsThatModulesCode) {
 namespace {
 
 TEST(ScripterUsedUnits, FoundAsFilesWithTheirLanguage) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = ScratchDir();
   {
     std::ofstream(dir + "mathx.pas") << "unit MathX;\ninterface\nimplementation\ninitialization\n  print 'mathx';\nend.\n";
     std::ofstream(dir + "notes.txt") << "just some words\n";

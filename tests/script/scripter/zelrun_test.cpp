@@ -6,13 +6,14 @@
 #include <string>
 
 #include "support/ToolRun.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
 using toolrun::TRunResult;
 
 TRunResult RunTool(const std::string& Name, const std::string& Source) {
-  const std::string file = ::testing::TempDir() + Name;
+  const std::string file = ScratchDir() + Name;
   std::ofstream(file) << Source;
   return toolrun::RunToolApart("zelrun", "'" + file + "'", file);
 }
