@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "script/core/BASE_CODE.h"
+#include "script/core/BASE_LOOKUPS.h"
 
 // A member of a scope's class record. Flags: 1 default property, 2 public,
 // 4 private, 8 class-level (static), 16 protected, 32 virtual.
@@ -59,6 +60,7 @@ class TZELClassList {
   TZELClassRec* Items(Integer I) const { return FItems[size_t(I)].get(); }
   void Clear() {
     FItems.clear();
+    LookupsChanged();
     FById.clear();
     FByName.clear();
   }

@@ -771,24 +771,20 @@ TZELMemberRec* TZelScripter::ImportHostMember(TZELClassRec* C, const String& Nam
 }
 
 TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
-  // A lookup made before for this class and name, with no member, class or
-  // host definition added since, finds the same member.
-  const TPropertySite::TGeneration g = PropertySiteGeneration();
-  const Integer names = Names()->Count();
+  // A lookup made before for this class and name, with no member, class, host
+  // definition or name added since, finds the same member.
   if (FMemberLookups.empty()) FMemberLookups.resize(MemberLookupSlots);
   TMemberLookup& slot =
       FMemberLookups[(std::size_t(reinterpret_cast<std::uintptr_t>(C) >> 4) * 31u + std::size_t(NameId)) %
                      MemberLookupSlots];
-  if (slot.Member && slot.Class == C && slot.NameId == NameId && slot.Names == names &&
-      slot.Generation.Members == g.Members && slot.Generation.Classes == g.Classes &&
-      slot.Generation.Definitions == g.Definitions) {
+  if (slot.Member && slot.Class == C && slot.NameId == NameId && SameGeneration(slot.Generation)) {
     if (Found) *Found = slot.Found;
     return slot.Member;
   }
   TZELClassRec* holder = nullptr;
   TZELMemberRec* m = FindMemberUncached(C, NameId, &holder);
   if (m && Found) *Found = holder;
-  if (m) slot = {C, NameId, Names()->Count(), PropertySiteGeneration(), m, holder};
+  if (m) slot = {C, NameId, PropertySiteGeneration(), m, holder};
   return m;
 }
 
