@@ -36,7 +36,6 @@ TZELMemberRec* TZELClassRec::FindMember(const String& Name) {
 
 TZELMemberRec& TZELClassRec::AddMember(Integer Id, const String& Name, Integer Flags) {
   Members.push_back({Id, Flags, 0, 0, false});
-  ++AddedMembers;
   LookupsChanged();
   if (!Name.empty()) FIndex[UpperCase(Name)] = Members.size() - 1;
   return Members.back();

@@ -43,9 +43,6 @@ class TZELClassRec {
   // Names are compared in upper case.
   TZELMemberRec* FindMember(const String& Name);
   TZELMemberRec& AddMember(Integer Id, const String& Name, Integer Flags);
-  // Members added to any class record so far: a cached member lookup is good
-  // while this count (and the class list) stays as it was.
-  static inline Integer AddedMembers = 0;
 
  private:
   std::unordered_map<String, size_t> FIndex;

@@ -993,18 +993,30 @@ Variant* TZelScripter::MemberSlot(const Variant& Obj, Integer NameId) {
   return nullptr;
 }
 
+namespace {
+
+// Calls the script routine Routine as a method of the instance O (not a class
+// object's constructor call): O's pointer is all Self needs, kept apart from
+// the slot it came from, which the call may reuse. A member call binds by the
+// object's class each time: the instruction keeps no routine of its own.
+inline void CallOnInstance(TZELCode& C, TZELSymbolTable& T, Integer Routine, Integer ArgCount, Integer ResultId,
+                           TZELScriptObject* O) {
+  TZelInstruction& call = C.Current();
+  call.CallEntry = 0;
+  CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
+  call.CallEntry = 0;
+  call.CallSubId = 0;
+  T.OwnSlot(TZELSymbolTable::SelfId(Routine))->SetRawPointer(varScriptObject, O);
+}
+
+}  // namespace
+
 void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self) {
-  // An instance (the common case): its pointer is all Self needs, kept apart
-  // from the slot it came from, which the call may reuse.
+  // An instance (the common case).
   if (const Variant& d = *Dereference(const_cast<Variant*>(&Self)); d.VType == varScriptObject) {
     auto* o = static_cast<TZELScriptObject*>(d.VPointer);
     if (!(o && o->IsClassObject && FSymbols->MiscByte(Routine) == 2)) {
-      TZelInstruction& call = C.Current();
-      call.CallEntry = 0;
-      CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
-      call.CallEntry = 0;
-      call.CallSubId = 0;
-      FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine))->SetRawPointer(varScriptObject, o);
+      CallOnInstance(C, *FSymbols, Routine, ArgCount, ResultId, o);
       return;
     }
   }
@@ -1170,8 +1182,12 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
         auto* o = obj.VType == varScriptObject ? static_cast<TZELScriptObject*>(obj.VPointer) : nullptr;
         // An object of a class (never a virtual object, which has none).
         if (o && FHeap.IsAlive(o) && o->ClassRec && SiteMatches(*site, callee.Name, o)) {
-          if (FSymbols->IsOwnId(site->RoutineId) && FSymbols->Rec(site->RoutineId).Knd == KindSUB) {
-            CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
+          if (const Integer routine = site->RoutineId;
+              FSymbols->IsOwnId(routine) && FSymbols->Rec(routine).Knd == KindSUB) {
+            if (!o->IsClassObject || FSymbols->MiscByte(routine) != 2)
+              CallOnInstance(C, *FSymbols, routine, ArgCount, ResultId, o);
+            else
+              CallMethod(C, routine, ArgCount, ResultId, obj);
             return true;
           }
           // A published property read there before.
