@@ -36,13 +36,14 @@ TZELMemberRec* TZELClassRec::FindMember(const String& Name) {
 
 TZELMemberRec& TZELClassRec::AddMember(Integer Id, const String& Name, Integer Flags) {
   Members.push_back({Id, Flags, 0, 0, false});
-  ++AddedMembers;
+  LookupsChanged();
   if (!Name.empty()) FIndex[UpperCase(Name)] = Members.size() - 1;
   return Members.back();
 }
 
 TZELClassRec* TZELClassList::Add(Integer Id) {
   FItems.push_back(std::make_unique<TZELClassRec>());
+  LookupsChanged();
   FItems.back()->Id = Id;
   FById[Id] = FItems.size() - 1;
   return FItems.back().get();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "script/core/BASE_CODE.h"
+#include "script/core/BASE_LOOKUPS.h"
 
 // A member of a scope's class record. Flags: 1 default property, 2 public,
 // 4 private, 8 class-level (static), 16 protected, 32 virtual.
@@ -42,9 +43,6 @@ class TZELClassRec {
   // Names are compared in upper case.
   TZELMemberRec* FindMember(const String& Name);
   TZELMemberRec& AddMember(Integer Id, const String& Name, Integer Flags);
-  // Members added to any class record so far: a cached member lookup is good
-  // while this count (and the class list) stays as it was.
-  static inline Integer AddedMembers = 0;
 
  private:
   std::unordered_map<String, size_t> FIndex;
@@ -59,6 +57,7 @@ class TZELClassList {
   TZELClassRec* Items(Integer I) const { return FItems[size_t(I)].get(); }
   void Clear() {
     FItems.clear();
+    LookupsChanged();
     FById.clear();
     FByName.clear();
   }

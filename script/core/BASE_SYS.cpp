@@ -5,6 +5,7 @@
 
 #include "platform/classes/Filer.h"
 #include "platform/win/Windows.h"
+#include "script/core/BASE_LOOKUPS.h"
 
 ZEL_IMPLEMENT_CLASS(TZELScriptFailure, u"BASE_SYS")
 ZEL_IMPLEMENT_CLASS(TZELIndexedList, u"BASE_SYS")
@@ -366,6 +367,7 @@ Integer TZELNameList::Add(const String& S) {
   Integer i = Lookup(S);
   if (i >= 0) return i;
   i = TStringList::Add(S);
+  LookupsChanged();
   FHash.AddToBucket(NameHash(S), i);
   FIds.emplace(S, i);
   return i;
@@ -373,6 +375,7 @@ Integer TZELNameList::Add(const String& S) {
 
 void TZELNameList::Clear() {
   TStringList::Clear();
+  LookupsChanged();
   FHash.Clear();
   FIds.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "script/core/BASE_LOOKUPS.h"
 #include "script/core/BASE_TABLES.h"
 #include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_REGISTER.h"
@@ -306,6 +307,7 @@ T* TZELDefinitionList::Append(T* D) {
   D->List = this;
   D->Index = NextIndex();
   FItems.push_back(D);
+  LookupsChanged();
   const Integer pos = Count() - 1;
   if (D->Kind == dkClass || D->Kind == dkRTTIType) ClassIndex.Add(pos);
   if (D->Kind == dkConstant) ConstantIndex.Add(pos);
@@ -318,6 +320,7 @@ TZELDefinition* TZELDefinitionList::AppendAny(TZELDefinition* D) { return Append
 void TZELDefinitionList::Clear() {
   for (TZELDefinition* d : FItems) delete d;
   FItems.clear();
+  LookupsChanged();
   ClassIndex.Clear();
   ConstantIndex.Clear();
   FByOwner.clear();

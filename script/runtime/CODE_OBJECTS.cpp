@@ -22,8 +22,10 @@ inline void RunNextInSameDispatch(TZELCode& C, TZelOpcode Op) {
 
 // The length of the run of Op instructions that starts at N (at least 1).
 inline Integer RunLength(const TZELCode& C, TZelOpcode Op) {
+  const TZelInstruction* run = &C.Item(C.N);
+  const Integer room = C.Card - C.N;  // the instructions after N
   Integer k = 1;
-  while (C.N + k <= C.Card && C.Item(C.N + k).Op == Op) ++k;
+  while (k <= room && run[k].Op == Op) ++k;
   return k;
 }
 

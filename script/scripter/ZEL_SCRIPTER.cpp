@@ -771,24 +771,20 @@ TZELMemberRec* TZelScripter::ImportHostMember(TZELClassRec* C, const String& Nam
 }
 
 TZELMemberRec* TZelScripter::FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found) const {
-  // A lookup made before for this class and name, with no member, class or
-  // host definition added since, finds the same member.
-  const TPropertySite::TGeneration g = PropertySiteGeneration();
-  const Integer names = Names()->Count();
+  // A lookup made before for this class and name, with no member, class, host
+  // definition or name added since, finds the same member.
   if (FMemberLookups.empty()) FMemberLookups.resize(MemberLookupSlots);
   TMemberLookup& slot =
       FMemberLookups[(std::size_t(reinterpret_cast<std::uintptr_t>(C) >> 4) * 31u + std::size_t(NameId)) %
                      MemberLookupSlots];
-  if (slot.Member && slot.Class == C && slot.NameId == NameId && slot.Names == names &&
-      slot.Generation.Members == g.Members && slot.Generation.Classes == g.Classes &&
-      slot.Generation.Definitions == g.Definitions) {
+  if (slot.Member && slot.Class == C && slot.NameId == NameId && SameGeneration(slot.Generation)) {
     if (Found) *Found = slot.Found;
     return slot.Member;
   }
   TZELClassRec* holder = nullptr;
   TZELMemberRec* m = FindMemberUncached(C, NameId, &holder);
   if (m && Found) *Found = holder;
-  if (m) slot = {C, NameId, Names()->Count(), PropertySiteGeneration(), m, holder};
+  if (m) slot = {C, NameId, PropertySiteGeneration(), m, holder};
   return m;
 }
 
@@ -997,18 +993,30 @@ Variant* TZelScripter::MemberSlot(const Variant& Obj, Integer NameId) {
   return nullptr;
 }
 
+namespace {
+
+// Calls the script routine Routine as a method of the instance O (not a class
+// object's constructor call): O's pointer is all Self needs, kept apart from
+// the slot it came from, which the call may reuse. A member call binds by the
+// object's class each time: the instruction keeps no routine of its own.
+inline void CallOnInstance(TZELCode& C, TZELSymbolTable& T, Integer Routine, Integer ArgCount, Integer ResultId,
+                           TZELScriptObject* O) {
+  TZelInstruction& call = C.Current();
+  call.CallEntry = 0;
+  CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
+  call.CallEntry = 0;
+  call.CallSubId = 0;
+  T.OwnSlot(TZELSymbolTable::SelfId(Routine))->SetRawPointer(varScriptObject, O);
+}
+
+}  // namespace
+
 void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, Integer ResultId, const Variant& Self) {
-  // An instance (the common case): its pointer is all Self needs, kept apart
-  // from the slot it came from, which the call may reuse.
+  // An instance (the common case).
   if (const Variant& d = *Dereference(const_cast<Variant*>(&Self)); d.VType == varScriptObject) {
     auto* o = static_cast<TZELScriptObject*>(d.VPointer);
     if (!(o && o->IsClassObject && FSymbols->MiscByte(Routine) == 2)) {
-      TZelInstruction& call = C.Current();
-      call.CallEntry = 0;
-      CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
-      call.CallEntry = 0;
-      call.CallSubId = 0;
-      FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine))->SetRawPointer(varScriptObject, o);
+      CallOnInstance(C, *FSymbols, Routine, ArgCount, ResultId, o);
       return;
     }
   }
@@ -1174,8 +1182,12 @@ bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Inte
         auto* o = obj.VType == varScriptObject ? static_cast<TZELScriptObject*>(obj.VPointer) : nullptr;
         // An object of a class (never a virtual object, which has none).
         if (o && FHeap.IsAlive(o) && o->ClassRec && SiteMatches(*site, callee.Name, o)) {
-          if (FSymbols->IsOwnId(site->RoutineId) && FSymbols->Rec(site->RoutineId).Knd == KindSUB) {
-            CallMethod(C, site->RoutineId, ArgCount, ResultId, obj);
+          if (const Integer routine = site->RoutineId;
+              FSymbols->IsOwnId(routine) && FSymbols->Rec(routine).Knd == KindSUB) {
+            if (!o->IsClassObject || FSymbols->MiscByte(routine) != 2)
+              CallOnInstance(C, *FSymbols, routine, ArgCount, ResultId, o);
+            else
+              CallMethod(C, routine, ArgCount, ResultId, obj);
             return true;
           }
           // A published property read there before.

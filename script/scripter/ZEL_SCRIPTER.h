@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "script/compiler/ZEL_PASCAL.h"
+#include "script/core/BASE_LOOKUPS.h"
 #include "script/host/ZEL_DEFINITIONS.h"
 #include "script/objects/ZEL_METHODVALUES.h"
 #include "script/objects/ZEL_OBJECTS.h"
@@ -327,19 +328,9 @@ class TZelScripter : public TZELBaseScripter {
     CheckKind = w.CheckKind;
     return true;
   }
-  // A number that stays while no member, class or host definition is added and
-  // the name list keeps its length, and never comes back once it changed.
-  Integer SiteStamp() const {
-    const TPropertySite::TGeneration g = PropertySiteGeneration();
-    const Integer names = Names()->Count();
-    if (g.Members != FStampOf.Members || g.Classes != FStampOf.Classes || g.Definitions != FStampOf.Definitions ||
-        names != FStampNames) {
-      FStampOf = g;
-      FStampNames = names;
-      ++FStamp;
-    }
-    return FStamp;
-  }
+  // A number that stays while no member, class, host definition or name is
+  // added, and never comes back once it changed.
+  static Integer SiteStamp() { return LookupGeneration; }
   void RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name, Integer NameId,
                         bool CheckKind);
   // Imports the member Name of host class record C from its definitions; nullptr
@@ -497,7 +488,7 @@ class TZelScripter : public TZELBaseScripter {
   // object's class; dropped with the code's classes and at each run.
   struct TPropertySite {
     struct TGeneration {
-      Integer Members = 0, Classes = 0, Definitions = 0;
+      Integer Value = 0;  // LookupGeneration when the site was filled
     };
     Integer NameId = 0;
     const TZELClassRec* Class = nullptr;
@@ -539,16 +530,8 @@ class TZelScripter : public TZELBaseScripter {
   };
   TSiteTable FPropertySites;
   std::vector<TWithSite> FWithSites;
-  mutable TPropertySite::TGeneration FStampOf{-1, -1, -1};
-  mutable Integer FStampNames = -1;
-  mutable Integer FStamp = 0;
-  TPropertySite::TGeneration PropertySiteGeneration() const {
-    return {TZELClassRec::AddedMembers, FContext.ClassList.Count(), GlobalDefinitions ? GlobalDefinitions->Count() : 0};
-  }
-  bool SameGeneration(const TPropertySite::TGeneration& G) const {
-    return G.Members == TZELClassRec::AddedMembers && G.Classes == FContext.ClassList.Count() &&
-           G.Definitions == (GlobalDefinitions ? GlobalDefinitions->Count() : 0);
-  }
+  static TPropertySite::TGeneration PropertySiteGeneration() { return {LookupGeneration}; }
+  static bool SameGeneration(const TPropertySite::TGeneration& G) { return G.Value == LookupGeneration; }
   // Host class records (by id) and name ids known to have no host member
   // definition of that name; valid while the definition count stays and the
   // name list does not start again.
@@ -560,7 +543,6 @@ class TZelScripter : public TZELBaseScripter {
   struct TMemberLookup {
     const TZELClassRec* Class = nullptr;
     Integer NameId = 0;
-    Integer Names = 0;
     TPropertySite::TGeneration Generation;
     TZELMemberRec* Member = nullptr;
     TZELClassRec* Found = nullptr;

@@ -131,6 +131,37 @@ TEST(MemberSites, ASecondScriptsClassOfTheSameNameIsLookedUpAfresh) {
             u"44\n");
 }
 
+// What every remembered lookup rests on moves on at each kind of addition
+// (and each emptying) that could give a name another answer, and only then:
+// a site or lookup filled before any of them is not taken afterwards.
+TEST(MemberSites, EachAdditionAMemberLookupRestsOnMovesTheGeneration) {
+  TZELClassList classes;
+  TZELDefinitionList definitions;
+  TZELNameList names;
+  TZELClassRec* rec = nullptr;
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a class record added", [&] { rec = classes.Add(7); }},
+      {"a member added", [&] { rec->AddMember(8, u"N", 0); }},
+      {"a host definition added", [&] { definitions.AddConstant(u"K", Variant(1), nullptr); }},
+      {"a new name", [&] { names.Add(u"SomeNewName"); }},
+      {"the definitions emptied", [&] { definitions.Clear(); }},
+      {"the names emptied", [&] { names.Clear(); }},
+      {"the class table emptied", [&] { classes.Clear(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    const Integer before = LookupGeneration;
+    change();
+    EXPECT_NE(LookupGeneration, before) << what;
+  }
+  // Looking a name up, or adding one already there, leaves it.
+  names.Add(u"Again");
+  const Integer before = LookupGeneration;
+  names.Add(u"Again");
+  EXPECT_GE(names.Lookup(u"Again"), 0);
+  EXPECT_EQ(classes.FindById(7), nullptr);
+  EXPECT_EQ(LookupGeneration, before);
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,13 @@
+// The generation of everything a remembered name lookup rests on.
+#pragma once
+
+#include "platform/rtl/System.h"
+
+// Moves on whenever a member is added to a class record, a class record is
+// added or the class table emptied, a host definition is added or the
+// definition list emptied, or a name is added to a name list or the list
+// emptied. What a member site, a with site or a member lookup found is good
+// while it stays; it never comes back once it moved, and it is never 0, so an
+// empty slot never matches.
+inline Integer LookupGeneration = 1;
+inline void LookupsChanged() { ++LookupGeneration; }
