@@ -330,7 +330,7 @@ class TZelScripter : public TZELBaseScripter {
   }
   // A number that stays while no member, class, host definition or name is
   // added, and never comes back once it changed.
-  static Integer SiteStamp() { return LookupGeneration; }
+  static Integer SiteStamp() { return LookupGeneration.load(std::memory_order_relaxed); }
   void RememberWithSite(Integer N, Integer Scope, const TZELClassRec* Class, Integer Name, Integer NameId,
                         bool CheckKind);
   // Imports the member Name of host class record C from its definitions; nullptr
@@ -530,8 +530,8 @@ class TZelScripter : public TZELBaseScripter {
   };
   TSiteTable FPropertySites;
   std::vector<TWithSite> FWithSites;
-  static TPropertySite::TGeneration PropertySiteGeneration() { return {LookupGeneration}; }
-  static bool SameGeneration(const TPropertySite::TGeneration& G) { return G.Value == LookupGeneration; }
+  static TPropertySite::TGeneration PropertySiteGeneration() { return {LookupGeneration.load(std::memory_order_relaxed)}; }
+  static bool SameGeneration(const TPropertySite::TGeneration& G) { return G.Value == LookupGeneration.load(std::memory_order_relaxed); }
   // Host class records (by id) and name ids known to have no host member
   // definition of that name; valid while the definition count stays and the
   // name list does not start again.

@@ -151,7 +151,7 @@ TEST(MemberSites, EachAdditionAMemberLookupRestsOnMovesTheGeneration) {
   for (const auto& [what, change] : changes) {
     const Integer before = LookupGeneration;
     change();
-    EXPECT_NE(LookupGeneration, before) << what;
+    EXPECT_NE(LookupGeneration.load(), before) << what;
   }
   // Looking a name up, or adding one already there, leaves it.
   names.Add(u"Again");
@@ -159,7 +159,7 @@ TEST(MemberSites, EachAdditionAMemberLookupRestsOnMovesTheGeneration) {
   names.Add(u"Again");
   EXPECT_GE(names.Lookup(u"Again"), 0);
   EXPECT_EQ(classes.FindById(7), nullptr);
-  EXPECT_EQ(LookupGeneration, before);
+  EXPECT_EQ(LookupGeneration.load(), before);
 }
 
 }  // namespace
