@@ -179,11 +179,7 @@ TEST(MemberSites, TheInstructionHookSeesEachNameAMethodEvaluates) {
                 u"function TC.Get: Integer; begin Result := 100; end;\r\n"
                 u"var o: TC; i, r: Integer;\r\n"
                 u"begin o := TC.Create; for i := 1 to 3 do r := o.Step(2) + o.Get; print r; end.");
-    std::vector<TZelOpcode> next;
-    TZELCode& c = *f.S.Code();
-    c.OnRunningUpdate = [&] { next.push_back(c.N <= c.Card ? c.Item(c.N).Op : 0); };
-    f.S.SetOnRunningUpdateActive(true);
-    f.S.RunScript();
+    const std::vector<TZelOpcode> next = f.RunSeeingEachInstruction();
     EXPECT_EQ(f.Out, u"106\n");
     // Each call (the constructor's and six methods'), the one made straight
     // after its member reference too.

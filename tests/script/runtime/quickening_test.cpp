@@ -395,11 +395,7 @@ TEST(Quickening, TheInstructionHookSeesARoutinesScopesOpenAndClose) {
     f.S.SetOptimization(optimize);
     f.Add(u"1", u"function F(x: Integer): Integer; begin Result := x + 1; end;\r\n"
                 u"var i, s: Integer; begin s := 0; for i := 1 to 3 do s := s + F(i); print s; end.");
-    std::vector<TZelOpcode> next;
-    TZELCode& c = *f.S.Code();
-    c.OnRunningUpdate = [&] { next.push_back(c.N <= c.Card ? c.Item(c.N).Op : 0); };
-    f.S.SetOnRunningUpdateActive(true);
-    f.S.RunScript();
+    const std::vector<TZelOpcode> next = f.RunSeeingEachInstruction();
     EXPECT_EQ(f.Out, u"9\n");
     EXPECT_EQ(std::count(next.begin(), next.end(), OP_RET), 3) << optimize;
   }

@@ -1,6 +1,8 @@
 // A scripter whose output, shown errors and state changes are recorded.
 #pragma once
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "script/scripter/ZEL_SCRIPTER.h"
@@ -35,6 +37,16 @@ struct TScripterFixture {
     S.RunScript();
     if (S.IsError()) return u"error: " + S.LastErrorText() + u" @" + IntToStr(S.LastErrorLine());
     return Out;
+  }
+  // Runs the script with the per-instruction hook on; the opcode of the
+  // instruction about to run at each call of the hook (0 past the code).
+  std::vector<TZelOpcode> RunSeeingEachInstruction() {
+    std::vector<TZelOpcode> next;
+    TZELCode& c = *S.Code();
+    c.OnRunningUpdate = [&] { next.push_back(c.N <= c.Card ? c.Item(c.N).Op : 0); };
+    S.SetOnRunningUpdateActive(true);
+    S.RunScript();
+    return next;
   }
 };
 
