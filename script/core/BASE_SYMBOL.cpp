@@ -533,7 +533,9 @@ const TZELSymbolTable::TChain& TZELSymbolTable::BuildLocalChain(Integer S) const
     FChains.clear();
     FChainsCount = FCount;
     FChainsGeneration = FChainGeneration;
+    if (FSharedCount != FCount || FSharedGeneration != FChainGeneration) FSharedCard = -1;
   }
+  const bool sharedHold = FSharedCard >= 0;
   if (size_t(S) >= FChains.size()) FChains.resize(size_t(S) + 1);
   TChain& c = FChains[size_t(S)];
   if (!c.Built) {
@@ -541,11 +543,21 @@ const TZELSymbolTable::TChain& TZELSymbolTable::BuildLocalChain(Integer S) const
     for (Integer id = Next(S); id > 0 && id <= FCount && Integer(c.Ids.size()) <= FCount; id = Rec(id).Next) {
       c.Ids.push_back(id);
       c.Recs.push_back(const_cast<TZelSymbolRec*>(&Rec(id)));
+      if (!sharedHold || !IsSharedTemporary(id)) c.LeanRecs.push_back(c.Recs.back());
       if (id > c.MaxId) c.MaxId = id;
     }
     c.Built = true;
   }
   return c;
+}
+
+void TZELSymbolTable::SetSharedTemporaries(std::vector<Byte> Shared, const void* Code, Integer Card) {
+  FShared = std::move(Shared);
+  FSharedCode = Code;
+  FSharedCard = Card;
+  FSharedCount = FCount;
+  FSharedGeneration = FChainGeneration;
+  FChains.clear();  // the chains' lean lists follow the new marks
 }
 
 Integer TZELSymbolTable::IdOfRec(const TZelSymbolRec* R) const {

@@ -309,11 +309,14 @@ class TZELSymbolTable : public TObject {
   // that read-only ones are never written) and links the local chain.
   void FinishRoutine(Integer S, bool IsFunction);
   // A fresh activation of S's locals; ReleaseFrame gives the previous back.
-  // Both run at every call of a script routine, so they are inline.
-  void AllocateFrame(Integer S) {
+  // Both run at every call of a script routine, so they are inline. A lean
+  // frame leaves out the temporaries marked shared (SetSharedTemporaries):
+  // they keep their one static slot.
+  void AllocateFrame(Integer S, bool Lean = false) {
     if (!IsOwnId(S) || Rec(S).Next == 0) return;
     const TChain& chain = LocalChainRecs(S);
-    const Integer count = Integer(chain.Recs.size());
+    const std::vector<TZelSymbolRec*>& frameRecs = Lean ? chain.LeanRecs : chain.Recs;
+    const Integer count = Integer(frameRecs.size());
     Integer taken;
     Variant* const slots = FFrames.Take(count, taken);
     // The saved addresses of the frames in use end where the innermost frame's
@@ -323,7 +326,7 @@ class TZELSymbolTable : public TObject {
     const size_t saved = FSavedTop;
     if (FSavedAddrs.size() < saved + size_t(count)) GrowSavedAddrs(saved + size_t(count));
     TSavedAddr* keep = FSavedAddrs.data() + saved;
-    TZelSymbolRec* const* recs = chain.Recs.data();
+    TZelSymbolRec* const* recs = frameRecs.data();
     for (Integer k = 0; k < count; ++k) {
       TZelSymbolRec* const r = recs[k];
       keep[k].Rec = r;
@@ -358,6 +361,15 @@ class TZELSymbolTable : public TObject {
     const TFrame& f = FFrameRecs.back();
     return P >= f.Slots && P < f.Slots + f.Count;
   }
+  // The compiler temporaries (Shared[id] != 0) that lean frames leave out, as
+  // the code analysis found them for code object Code of Card instructions and
+  // the table as it is now. SharedTemporariesFor tells whether they still hold
+  // for that code; a change of the table is seen when the local chains are
+  // built again, which then leave everything in the frame and ask for a new
+  // analysis.
+  void SetSharedTemporaries(std::vector<Byte> Shared, const void* Code, Integer Card);
+  bool SharedTemporariesFor(const void* Code, Integer Card) const { return FSharedCode == Code && FSharedCard == Card; }
+  bool IsSharedTemporary(Integer Id) const { return Id > 0 && size_t(Id) < FShared.size() && FShared[size_t(Id)]; }
   // Every routine's locals get their initial slots (when a run is prepared).
   void AllocateInitialFrames();
   Integer RoutineCount() const;
@@ -407,6 +419,7 @@ class TZELSymbolTable : public TObject {
     bool Built = false;
     std::vector<Integer> Ids;
     std::vector<TZelSymbolRec*> Recs;  // the records of Ids
+    std::vector<TZelSymbolRec*> LeanRecs;  // those of a lean frame
     Integer MaxId = 0;
   };
   const TChain& LocalChainRecs(Integer S) const {
@@ -420,6 +433,10 @@ class TZELSymbolTable : public TObject {
   mutable Integer FChainsCount = -1;
   mutable Integer FChainsGeneration = -1;
   Integer FChainGeneration = 0;
+  std::vector<Byte> FShared;
+  const void* FSharedCode = nullptr;
+  mutable Integer FSharedCard = -1;  // -1: the marks are stale
+  Integer FSharedCount = -1, FSharedGeneration = -1;
   String DumpRow(Integer Id) const;
 
   TZELBaseScripter* FScripter;

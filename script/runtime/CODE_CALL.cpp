@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "script/host/ZEL_ARRAYS.h"
+#include "script/runtime/CODE_FRAMES.h"
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
@@ -134,7 +135,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
   if (C.RoutineStack.Count() > C.MaxCallDepth) RaiseScriptFailure(errStackOverflow);
   C.Stack.Reserve(3);
   C.RoutineStack.Reserve(1);
-  T.AllocateFrame(s);
+  T.AllocateFrame(s, LeanFrames(C));
   const Integer refMark = C.RefStack.Count();
   const Integer infoItems = C.DebugInfo.Count(), infoValues = C.DebugInfo.ValueCount();
   try {
