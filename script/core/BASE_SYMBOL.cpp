@@ -514,9 +514,15 @@ void TZELSymbolTable::FinishRoutine(Integer S, bool IsFunction) {
   Integer prev = S, linked = 0;
   ++FChainGeneration;
   Rec(S).Next = 0;
+  // The member references the body made (a field or property named through
+  // an object, `Result.X`, and the value such a reference was read into) are
+  // the routine's own too: each activation needs its own, or a recursive call
+  // between making one and using it would aim the outer use at the inner
+  // call's object. Those of a nested routine are in its chain already.
   for (Integer id = IsFunction ? S + 1 : S + 3; id <= FCount; ++id) {
     const TZelSymbolRec& r = Rec(id);
-    if (r.Level == S && r.Knd == KindVAR && r.Misc == 0) {
+    const bool memberRef = id > S + 2 && r.Level == -1 && r.Knd == KindREF && r.Next == 0;
+    if ((r.Level == S && r.Knd == KindVAR && r.Misc == 0) || (memberRef && r.Misc == 0)) {
       Rec(prev).Next = id;
       Rec(id).Next = -1;
       prev = id;

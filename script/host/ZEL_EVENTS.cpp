@@ -156,7 +156,13 @@ void RunScriptRoutine(TZelScripter& S, Integer Sub, const Variant& SelfValue, Va
     S.ShowPendingError();
     S.ClearError();
   }
-  if (S.ScriptObjects().Count() > heapBefore) S.CollectUnreferenced();
+  // What the host holds (the arguments, a var parameter's record among them,
+  // and the result) is not the script's to free.
+  if (S.ScriptObjects().Count() > heapBefore) {
+    std::vector<const Variant*> held(Args, Args + std::max<Integer>(ArgCount, 0));
+    held.push_back(&Result);
+    S.CollectUnreferenced(held.data(), Integer(held.size()));
+  }
 }
 
 void EventEntry(const TMethodCode* Code, void* Data, TEventArg* Args, int ArgCount, TEventArg* Result) {

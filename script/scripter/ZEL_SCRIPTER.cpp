@@ -1682,8 +1682,8 @@ TZELScriptObject* TZelScripter::CopyRecordObject(TZELScriptObject* O, Integer De
   return c;
 }
 
-void TZelScripter::CollectUnreferenced() {
-  std::vector<const Variant*> roots;
+void TZelScripter::CollectUnreferenced(const Variant* const* Extra, Integer ExtraCount) {
+  std::vector<const Variant*> roots(Extra, Extra + std::max<Integer>(ExtraCount, 0));
   for (Integer id = 1; id <= FSymbols->Count(); ++id) {
     const Variant* v = FSymbols->Rec(id).Addr;
     if (v && v != &Undefined) roots.push_back(v);

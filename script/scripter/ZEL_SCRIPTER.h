@@ -339,9 +339,11 @@ class TZelScripter : public TZELBaseScripter {
   bool IsStaticArrayRoutine(Integer Id) const;
   TZELMemberRec* ImportHostMember(TZELClassRec* C, const String& Name, TZELClassRec** Found) const;
   // Frees the run-time objects nothing refers to any more: the roots are every
-  // symbol's value and the host definitions' values; an object held by a field,
-  // an array element or a property of a kept object is kept too.
-  void CollectUnreferenced();
+  // symbol's value, the host definitions' values, the pending error and the
+  // Extra values (the host's own Variants a call of a script routine was
+  // given or gave back); an object held by a field, an array element or a
+  // property of a kept object is kept too.
+  void CollectUnreferenced(const Variant* const* Extra = nullptr, Integer ExtraCount = 0);
   // A new instance of the script class C: its fields (own and inherited) with
   // their initial values.
   TZELScriptObject* NewInstance(TZELClassRec* C);

@@ -127,6 +127,20 @@ const TCallCase Cases[] = {
     {"array_read_with_too_few_indexes",
      u"program P;\r\nprocedure Work; begin var m[1, 1];\r\nprint m[1]; end;\r\nbegin Work; end.",
      u"error: Not enough parameters @3"},
+    // A member reference made before a recursive call and used after it aims
+    // at this activation's object, not the inner call's.
+    {"member_references_across_a_recursive_call",
+     u"program P; type TV = class X: Integer; end;\r\n"
+     u"function F(n: Integer): TV; begin Result := TV.Create; Result.X := n;\r\n"
+     u"  if n > 0 then Result.X := Result.X + F(n - 1).X * 10; end;\r\n"
+     u"type TW = class X: Integer; function op_Division(A, B: TW): TW; end;\r\n"
+     u"var w: TW; calls: Integer;\r\n"
+     u"function Mk(n: Integer): TW; begin if n < 1 then begin Result := TW.Create; Result.X := 1; end\r\n"
+     u"  else Result := Mk(n - 1) / w; end;\r\n"
+     u"function TW.op_Division(A, B: TW): TW; begin Result := TW.Create; Result.X := A.X * 10 + B.X;\r\n"
+     u"  if calls < 2 then begin calls := calls + 1; Result.X := Result.X + Mk(1).X * 1000; end; end;\r\n"
+     u"begin print F(3).X; w := TW.Create; w.X := 3; calls := 0; print Mk(1).X; end.",
+     u"123\n13013013\n"},
     {"overload_missing", 
      u"program P;\r\n"
      u"function Sq(x: Integer): Integer; overload; begin Result := x * x; end;\r\n"
