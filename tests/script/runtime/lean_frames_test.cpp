@@ -14,19 +14,9 @@
 
 namespace {
 
-String RunWith(bool Optimize, const char16_t* Program) {
-  TScripterFixture f;
-  f.S.SetOptimization(Optimize);
-  return f.Run(Program);
-}
+class LeanFramesSameBothWays : public TSameBothWaysTest {};
 
-class LeanFramesSameBothWays : public ::testing::TestWithParam<TScriptProgram> {};
-
-TEST_P(LeanFramesSameBothWays, WithOptimizationOnAndOff) {
-  const TScriptProgram& c = GetParam();
-  EXPECT_EQ(StringToUtf8(RunWith(true, c.Source)), StringToUtf8(c.Output)) << "optimisation on";
-  EXPECT_EQ(StringToUtf8(RunWith(false, c.Source)), StringToUtf8(c.Output)) << "optimisation off";
-}
+TEST_P(LeanFramesSameBothWays, WithOptimizationOnAndOff) { RunBothWays(); }
 
 const TScriptProgram Cases[] = {
     // n - 1 is pushed before the recursive call that computes the second

@@ -33,21 +33,11 @@ bool AnyFastOpcode(TZelScripter& S) {
   return false;
 }
 
-String RunWith(bool Optimize, const char16_t* Program) {
-  TScripterFixture f;
-  f.S.SetOptimization(Optimize);
-  return f.Run(Program);
-}
-
 using TQuickCase = TScriptProgram;
 
-class SameBothWays : public ::testing::TestWithParam<TQuickCase> {};
+class SameBothWays : public TSameBothWaysTest {};
 
-TEST_P(SameBothWays, WithOptimizationOnAndOff) {
-  const TQuickCase& c = GetParam();
-  EXPECT_EQ(StringToUtf8(RunWith(true, c.Source)), StringToUtf8(c.Output)) << "optimisation on";
-  EXPECT_EQ(StringToUtf8(RunWith(false, c.Source)), StringToUtf8(c.Output)) << "optimisation off";
-}
+TEST_P(SameBothWays, WithOptimizationOnAndOff) { RunBothWays(); }
 
 const TQuickCase Cases[] = {
     {"million_pass_integer_loop",

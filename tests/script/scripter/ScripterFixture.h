@@ -60,5 +60,22 @@ class TScriptProgramTest : public ::testing::TestWithParam<TScriptProgram> {
   }
 };
 
+// Compiles and runs Program in a fresh scripter with optimisation on or off.
+inline String RunOptimized(bool Optimize, const char16_t* Program) {
+  TScripterFixture f;
+  f.S.SetOptimization(Optimize);
+  return f.Run(Program);
+}
+
+// A table of programs, each giving its output with optimisation on and off.
+class TSameBothWaysTest : public ::testing::TestWithParam<TScriptProgram> {
+ protected:
+  void RunBothWays() {
+    const TScriptProgram& c = GetParam();
+    EXPECT_EQ(StringToUtf8(RunOptimized(true, c.Source)), StringToUtf8(c.Output)) << "optimisation on";
+    EXPECT_EQ(StringToUtf8(RunOptimized(false, c.Source)), StringToUtf8(c.Output)) << "optimisation off";
+  }
+};
+
 // The test name of a program of such a table.
 inline std::string ScriptProgramName(const ::testing::TestParamInfo<TScriptProgram>& Info) { return Info.param.Name; }
