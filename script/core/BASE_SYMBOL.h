@@ -354,6 +354,12 @@ class TZELSymbolTable : public TObject {
       if (v->VType != varEmpty) v->Clear();
     FFrames.DropCleared(f.Slots, f.Count, f.Taken);
   }
+  // Appends the slots of every frame in use: the locals of the activations
+  // an inner call has set aside, which no record points at while it runs.
+  void AppendFrameSlots(std::vector<const Variant*>& Out) const {
+    for (const TFrame& f : FFrameRecs)
+      for (Integer k = 0; k < f.Count; ++k) Out.push_back(f.Slots + k);
+  }
   // Whether P is one of the slots of the innermost frame, that of routine S
   // (its value is cleared when the frame is released).
   bool InTopFrame(Integer S, const Variant* P) const {

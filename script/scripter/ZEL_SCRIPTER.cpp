@@ -1688,6 +1688,12 @@ void TZelScripter::CollectUnreferenced(const Variant* const* Extra, Integer Extr
     const Variant* v = FSymbols->Rec(id).Addr;
     if (v && v != &Undefined) roots.push_back(v);
   }
+  // A handler the host fires while the script runs may end in a collection:
+  // the set-aside activations' locals and the Self values of the calls in
+  // progress are still the script's.
+  FSymbols->AppendFrameSlots(roots);
+  if (FCode)
+    for (const Variant& self : FCode->SelfCopies) roots.push_back(&self);
   for (Integer i = 0; i < FDefinitions.Count(); ++i) roots.push_back(&FDefinitions.Records(i)->Value);
   roots.push_back(&PendingError);
   FHeap.Collect(roots);

@@ -447,3 +447,21 @@ TEST(HostMethods, FreeReleasesHostAndScriptObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handler the host fires while the script runs makes objects; what the
+// outer calls of a recursive routine hold in their own locals outlives it.
+TEST(HostEvents, AHandlerFiredFromARecursiveRoutineLeavesItsCallersObjects) {
+  THostFixture f;
+  EXPECT_EQ(f.Run(u"program P;\r\ntype TBox = class N: Integer; end;\r\n"
+                  u"procedure Click(Sender: TObject); var t: TBox; begin t := TBox.Create; t.N := 1; end;\r\n"
+                  u"function R(n: Integer): Integer; var b: TBox;\r\n"
+                  u"begin b := TBox.Create; b.N := n * 10;\r\n"
+                  u"  if n = 0 then Form1.Button1.Click else R(n - 1);\r\n"
+                  u"  Result := b.N; end;\r\n"
+                  u"begin Form1.Button1.OnClick := @Click; print R(3); end."),
+            u"30\n");
+}
+
+}  // namespace
