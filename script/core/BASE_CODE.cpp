@@ -159,6 +159,7 @@ void TZELCode::GrowItems(Integer Need) {
 }
 
 Integer TZELCode::Emit(TZelOpcode Op, Integer Arg1, Integer Arg2, Integer Res, Byte StopPoint) {
+  ++CodeGeneration;
   GrowItems(Card + 1);
   TZelInstruction& I = FItems[size_t(++Card)];
   // A record beyond the count may hold what an earlier, longer code left there.
@@ -174,6 +175,7 @@ Integer TZELCode::Emit(TZelOpcode Op, Integer Arg1, Integer Arg2, Integer Res, B
 }
 
 void TZELCode::SetCard(Integer NewCard) {
+  ++CodeGeneration;
   if (NewCard < 0) NewCard = 0;
   GrowItems(NewCard);
   for (Integer i = NewCard + 1; i <= Card; ++i) FItems[size_t(i)] = TZelInstruction();
@@ -189,6 +191,7 @@ bool TZELCode::IsJump(TZelOpcode Op, Integer Arg1) {
 }
 
 void TZELCode::ResolveLabels(Integer Start, Integer End) {
+  ++CodeGeneration;
   if (End > Card) End = Card;
   for (Integer i = Start; i <= End; ++i) {
     TZelInstruction& I = FItems[size_t(i)];
@@ -239,6 +242,7 @@ static bool FoldsIntoAssignment(TZelOpcode Op) {
 }
 
 void TZELCode::Peephole(Integer Start, Integer End) {
+  ++CodeGeneration;
   if (End > Card) End = Card;
   // How often each id appears as an operand outside SEPARATORs, kept up to date
   // as instructions are rewritten, so that rule 2 does not rescan the buffer.
@@ -323,6 +327,7 @@ Integer TZELCode::FindCreateObject(Integer Id) const {
 }
 
 void TZELCode::TrimTrailingNops() {
+  ++CodeGeneration;
   while (Card > 0 && FItems[size_t(Card)].Op == OP_NOP) SetCard(Card - 1);
 }
 
@@ -344,6 +349,7 @@ static bool IsValueOperatorOp(TZelOpcode Op) {
 }
 
 void TZELCode::ReplaceOperandId(Integer OldId, Integer NewId) {
+  ++CodeGeneration;
   for (Integer i = 1; i <= Card; ++i) {
     TZelInstruction& I = FItems[size_t(i)];
     // What the quickening refused may now be rewritten.
@@ -473,6 +479,7 @@ void TZELCode::UnwindCallsTo(Integer RoutineDepth, Integer StackDepth) {
 }
 
 void TZELCode::Reset() {
+  ++CodeGeneration;
   UnwindCallsTo(1, 0);
   NamespaceStack.Clear();
   WithStack.Clear();
@@ -498,6 +505,7 @@ void TZELCode::Reset() {
 }
 
 void TZELCode::ResetForRerun() {
+  ++CodeGeneration;
   // The cached pointers lead to value slots that the next run may place
   // elsewhere: every rewrite is undone.
   UndoQuickening();

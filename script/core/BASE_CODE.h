@@ -206,6 +206,15 @@ class TZELCode : public TObject {
   TZelInstruction& Current() { return FItems[size_t(N)]; }
   Integer Card = 0;
   Integer N = 0;
+  // Moved by every change of the instructions other than quickening (emits,
+  // cuts, label resolution, rewrites, resets): what is derived from the code
+  // holds while it stays.
+  Integer CodeGeneration = 0;
+  // Routines translated to run in registers (script/runtime/CODE_REGISTERS),
+  // and whether calls may run so while optimisation is on (off: every call
+  // takes the general path, quickened as the instructions run).
+  std::shared_ptr<void> RegisterCode;
+  bool RegistersOn = true;
   Integer Emit(TZelOpcode Op, Integer Arg1, Integer Arg2, Integer Res, Byte StopPoint = 0);
   void SetCard(Integer NewCard);  // shrinking zeroes the dropped records
 

@@ -537,6 +537,7 @@ const std::vector<Integer>& TZELSymbolTable::LocalChain(Integer S) const { retur
 const TZELSymbolTable::TChain& TZELSymbolTable::BuildLocalChain(Integer S) const {
   if (FChainsCount != FCount || FChainsGeneration != FChainGeneration) {
     FChains.clear();
+    ++FLayoutGeneration;
     FChainsCount = FCount;
     FChainsGeneration = FChainGeneration;
     if (FSharedCount != FCount || FSharedGeneration != FChainGeneration) FSharedCard = -1;
@@ -564,6 +565,7 @@ void TZELSymbolTable::SetSharedTemporaries(std::vector<Byte> Shared, const void*
   FSharedCount = FCount;
   FSharedGeneration = FChainGeneration;
   FChains.clear();  // the chains' lean lists follow the new marks
+  ++FLayoutGeneration;
 }
 
 Integer TZELSymbolTable::IdOfRec(const TZelSymbolRec* R) const {

@@ -354,6 +354,15 @@ class TZELSymbolTable : public TObject {
       if (v->VType != varEmpty) v->Clear();
     FFrames.DropCleared(f.Slots, f.Count, f.Taken);
   }
+  // The records a frame of S gives slots to, in slot order (lean: without
+  // the shared temporaries), and the ids of S's whole local chain. Both stay
+  // as they are while LayoutGeneration does.
+  const std::vector<TZelSymbolRec*>& FrameRecords(Integer S, bool Lean) const {
+    const TChain& chain = LocalChainRecs(S);
+    return Lean ? chain.LeanRecs : chain.Recs;
+  }
+  const std::vector<Integer>& LocalIds(Integer S) const { return LocalChainRecs(S).Ids; }
+  Integer LayoutGeneration() const { return FLayoutGeneration; }
   // Appends the slots of every frame in use: the locals of the activations
   // an inner call has set aside, which no record points at while it runs.
   void AppendFrameSlots(std::vector<const Variant*>& Out) const {
@@ -437,6 +446,7 @@ class TZELSymbolTable : public TObject {
   const TChain& BuildLocalChain(Integer S) const;
   mutable std::vector<TChain> FChains;
   mutable Integer FChainsCount = -1;
+  mutable Integer FLayoutGeneration = 0;  // moved whenever the chains are dropped
   mutable Integer FChainsGeneration = -1;
   Integer FChainGeneration = 0;
   std::vector<Byte> FShared;

@@ -5,6 +5,7 @@
 #include "script/host/ZEL_ARRAYS.h"
 #include "script/runtime/CODE_FRAMES.h"
 #include "script/runtime/CODE_ITEMS.h"
+#include "script/runtime/CODE_REGISTERS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 namespace {
@@ -133,6 +134,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
   if (ArgCount != e) ArgCount = FitArguments(C, s, ArgCount, e);
   C.LastArgCount = ArgCount;
   if (C.RoutineStack.Count() > C.MaxCallDepth) RaiseScriptFailure(errStackOverflow);
+  if (RegistersAllowed(C) && RunInRegisters(C, s, ArgCount, ResultId, SelfValue)) return;
   C.Stack.Reserve(3);
   C.RoutineStack.Reserve(1);
   T.AllocateFrame(s, LeanFrames(C));

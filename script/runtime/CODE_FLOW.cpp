@@ -342,24 +342,26 @@ void HandleRet(TZELCode& C) {
       if (S.IsOwnId(id)) S.Rec(id).Addr = addr;
     }
   }
-  if (r > 0) {
-    if (S.IsOwnId(r)) {
-      TZelSymbolRec& rr = S.Rec(r);
-      rr.Knd = KindVAR;
-      if (rr.Addr && rr.Addr != &Undefined) {
-        if (!VarTypeIsManaged(rr.Addr->VType) && !VarTypeIsManaged(result.VType))
-          static_cast<TVarData&>(*rr.Addr) = std::exchange(static_cast<TVarData&>(result), TVarData{});
-        else
-          *rr.Addr = std::move(result);
-      } else {
-        *S.OwnSlot(r) = std::move(result);
-      }
-    } else {
-      *S.OwnSlot(r) = std::move(result);
-    }
-  }
+  if (r > 0) StoreCallResult(S, r, result);
   C.N = back + 1;
   C.ReturnFlag = false;
+}
+
+void StoreCallResult(TZELSymbolTable& S, Integer R, Variant& Result) {
+  if (S.IsOwnId(R)) {
+    TZelSymbolRec& rr = S.Rec(R);
+    rr.Knd = KindVAR;
+    if (rr.Addr && rr.Addr != &Undefined) {
+      if (!VarTypeIsManaged(rr.Addr->VType) && !VarTypeIsManaged(Result.VType))
+        static_cast<TVarData&>(*rr.Addr) = std::exchange(static_cast<TVarData&>(Result), TVarData{});
+      else
+        *rr.Addr = std::move(Result);
+    } else {
+      *S.OwnSlot(R) = std::move(Result);
+    }
+  } else {
+    *S.OwnSlot(R) = std::move(Result);
+  }
 }
 
 void TZELCode::UnwindToHandler() {

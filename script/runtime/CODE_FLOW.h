@@ -15,3 +15,7 @@ inline constexpr Double EngineNaN = 1.71e308;
 
 // The return from the running script routine (also run by the unwinder).
 void HandleRet(TZELCode& C);
+
+// Moves a call's result into the symbol R that the CALL names for it (R becomes
+// a plain variable).
+void StoreCallResult(TZELSymbolTable& S, Integer R, Variant& Result);

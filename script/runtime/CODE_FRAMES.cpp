@@ -5,11 +5,7 @@
 
 #include "script/core/BASE_SYMBOL.h"
 
-namespace {
-
-// The generic opcode of an instruction (a quickened one keeps it in OrigOp;
-// PUSH(FOP) and CALL(FOP) are rewritten in place without it).
-TZelOpcode GenericOp(const TZelInstruction& I) {
+TZelOpcode GenericOpcode(const TZelInstruction& I) {
   switch (I.Op) {
     case OP_PUSH_FOP: return OP_PUSH;
     case OP_CALL_FOP: return OP_CALL;
@@ -20,6 +16,8 @@ TZelOpcode GenericOp(const TZelInstruction& I) {
   if (IsFastOpcode(I.Op) && I.OrigOp != OP_SEPARATOR) return I.OrigOp;
   return I.Op;
 }
+
+namespace {
 
 bool IsPush(TZelOpcode Op) { return Op == OP_PUSH; }
 bool IsTest(TZelOpcode Op) {
@@ -92,7 +90,7 @@ void FindSharedTemporaries(const TZELCode& C, std::vector<Byte>& Shared) {
   };
   for (Integer i = 1; i <= card; ++i) {
     const TZelInstruction& I = C.Item(i);
-    const TZelOpcode op = GenericOp(I);
+    const TZelOpcode op = GenericOpcode(I);
     if (TZELCode::IsJump(op, I.Arg1) || op == OP_GO || op == OP_EXIT || op == OP_RETURN || op == OP_TRY_ON ||
         op == OP_TRY_OFF || op == OP_FINALLY || op == OP_CATCH) {
       mark(I.Arg1);
@@ -119,7 +117,7 @@ void FindSharedTemporaries(const TZELCode& C, std::vector<Byte>& Shared) {
       if (u.First == 0) {
         // The definition: the instruction's result, read by nothing of its own.
         u.First = i;
-        const TZelOpcode op = GenericOp(I);
+        const TZelOpcode op = GenericOpcode(I);
         // An assignment names its target twice (Arg1 and Res).
         const bool assigned = (op == OP_ASSIGN || op == OP_ASSIGN_SIMPLE) && I.Arg1 == id;
         if (I.Res != id || (I.Arg1 == id && !assigned) || I.Arg2 == id || I.Alt == id) u.Bad = true;
@@ -145,16 +143,16 @@ void FindSharedTemporaries(const TZELCode& C, std::vector<Byte>& Shared) {
     Integer end = u.Last;
     bool pushed = false;
     for (Integer i = u.First + 1; i <= u.Last; ++i)
-      if (IsPush(GenericOp(C.Item(i))) && Names(C.Item(i), id)) pushed = true;
-    if (IsPush(GenericOp(C.Item(u.Last)))) {
+      if (IsPush(GenericOpcode(C.Item(i))) && Names(C.Item(i), id)) pushed = true;
+    if (IsPush(GenericOpcode(C.Item(u.Last)))) {
       // A pushed temporary is read by the call that takes the pushed values:
       // from its first push on come only pushes and no-ops, and the call
       // takes all those pushes among its arguments, by value.
       Integer firstPush = u.First + 1;
-      while (!(IsPush(GenericOp(C.Item(firstPush))) && Names(C.Item(firstPush), id))) ++firstPush;
+      while (!(IsPush(GenericOpcode(C.Item(firstPush))) && Names(C.Item(firstPush), id))) ++firstPush;
       Integer pushes = 0;
       for (end = firstPush; end <= card; ++end) {
-        const TZelOpcode op = GenericOp(C.Item(end));
+        const TZelOpcode op = GenericOpcode(C.Item(end));
         if (IsPush(op))
           ++pushes;
         else if (op != OP_NOP)
@@ -162,10 +160,10 @@ void FindSharedTemporaries(const TZELCode& C, std::vector<Byte>& Shared) {
       }
       if (end > card) continue;
       const TZelInstruction& call = C.Item(end);
-      if (GenericOp(call) != OP_CALL || pushes > call.Arg2 || Names(call, id) ||
+      if (GenericOpcode(call) != OP_CALL || pushes > call.Arg2 || Names(call, id) ||
           MayBindByReference(T, call, call.Arg2 - pushes + 1))
         continue;
-    } else if (pushed || !ReadsValuesOnly(C.Item(u.Last), GenericOp(C.Item(u.Last)))) {
+    } else if (pushed || !ReadsValuesOnly(C.Item(u.Last), GenericOpcode(C.Item(u.Last)))) {
       // A push read later by some other instruction than the one that ends
       // the run stays in the frame.
       continue;
@@ -173,7 +171,7 @@ void FindSharedTemporaries(const TZELCode& C, std::vector<Byte>& Shared) {
     bool ok = true;
     for (Integer i = u.First + 1; i <= end && ok; ++i) {
       if (target[size_t(i)]) ok = false;
-      else if (i < end && !IsQuiet(GenericOp(C.Item(i)))) ok = false;
+      else if (i < end && !IsQuiet(GenericOpcode(C.Item(i)))) ok = false;
     }
     if (ok) Shared[size_t(id)] = 1;
   }

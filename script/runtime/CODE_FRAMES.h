@@ -16,6 +16,10 @@
 #include "script/core/BASE_CODE.h"
 #include "script/core/BASE_SYMBOL.h"
 
+// The generic opcode of an instruction (a quickened one keeps it in OrigOp;
+// PUSH(FOP), CALL(FOP) and the quickened jumps are rewritten in place without it).
+TZelOpcode GenericOpcode(const TZelInstruction& I);
+
 // Shared[id] != 0 for each temporary (of any routine) of C's symbol table that
 // can keep one slot for all activations (the vector has one entry per id).
 void FindSharedTemporaries(const TZELCode& C, std::vector<Byte>& Shared);

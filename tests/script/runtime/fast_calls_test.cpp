@@ -94,6 +94,7 @@ TEST(FastCalls, ACallInALoopBecomesTheFastCallAndARerunStartsFromCall) {
 TEST(FastCalls, RecursiveCallsInsideARoutineAreBoundToo) {
   TScripterFixture f;
   f.S.SetOptimization(true);
+  f.S.Code()->RegistersOn = false;  // the general path's calls are what is looked at
   EXPECT_EQ(f.Run(u"program P; function Fib(n: Integer): Integer;\r\n"
                   u"begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
                   u"begin print Fib(12); end."),

@@ -177,6 +177,7 @@ TEST_P(Rewrites, LandOnTheFastForms) {
   const TRewriteCase& c = GetParam();
   TScripterFixture f;
   f.S.SetOptimization(true);
+  f.S.Code()->RegistersOn = false;  // routines' own instructions run the general way
   EXPECT_EQ(f.Run(c.Program), c.Expected);
   for (const char16_t* op : c.Opcodes)
     EXPECT_TRUE(HasOpcode(f.S, op)) << StringToUtf8(op) << "\n" << StringToUtf8(Opcodes(f.S));

@@ -1,0 +1,813 @@
+#include "script/runtime/CODE_REGISTERS.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "script/runtime/CODE_FLOW.h"
+#include "script/runtime/CODE_FRAMES.h"
+#include "script/scripter/ZEL_SCRIPTER.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The translated form.
+
+enum TRegKind : std::uint8_t {
+  rkAdd, rkSub, rkMul, rkIntDiv, rkMod, rkDivide, rkAnd, rkOr, rkXor,
+  rkLt, rkLe, rkGt, rkGe, rkEq, rkNe,
+  rkNot, rkNeg,
+  rkAssign, rkGoFalse, rkGoTrue, rkGo, rkPush, rkCall, rkRet,
+};
+
+// An operand: a slot of the routine's frame (Index) or a slot of its own
+// (Fixed: a constant, or a temporary that keeps one slot for every call).
+struct TRegOperand {
+  Integer Index = -1;
+  Variant* Fixed = nullptr;
+  Integer Id = 0;
+  // The address without a branch: Base masked in (a frame slot) or out (a
+  // fixed slot), plus the slot's offset or the fixed slot's address.
+  std::uintptr_t Mask = 0;
+  std::uintptr_t Offset = 0;
+  void Seal() {
+    Mask = Fixed ? 0 : ~std::uintptr_t(0);
+    Offset = Fixed ? reinterpret_cast<std::uintptr_t>(Fixed) : std::uintptr_t(Index) * sizeof(Variant);
+  }
+  Variant* At(Variant* Base) const {
+    return reinterpret_cast<Variant*>((reinterpret_cast<std::uintptr_t>(Base) & Mask) + Offset);
+  }
+};
+
+struct TRegRoutine;
+
+struct TRegOp {
+  TRegKind Kind = rkRet;
+  TRegOperand A, B, R;
+  Integer Target = 0;  // the op a jump goes to
+  Integer N = 0;       // the instruction the op stands for
+  // A call: the routine, its argument count and the CALL's result symbol.
+  TRegRoutine* Callee = nullptr;
+  Integer ArgCount = 0;
+  Integer ResultId = 0;
+  TZelSymbolRec* ResultRec = nullptr;
+  // Between routines of one namespace the caller's Self is passed on; any
+  // other callee of a namespace gets its owner's value (OwnerSlot).
+  bool SameLevel = false;
+  Variant* OwnerSlot = nullptr;
+};
+
+struct TRegParam {
+  Integer Index = 0;       // frame slot
+  bool PlainDouble = false;  // bound as a Double
+  bool Keep = false;       // the argument as given is kept for the call information
+};
+
+struct TRegRoutine {
+  Integer Sub = 0;
+  Integer Entry = 0;
+  bool Building = false;
+  bool Usable = false;
+  bool HasFrame = false;
+  Integer FrameSize = 0;
+  std::vector<TZelSymbolRec*> FrameRecs;  // the records of the frame's slots
+  std::vector<TRegOp> Ops;
+  std::vector<TRegParam> Params;
+  Integer Kept = 0;  // parameters with Keep
+  bool PlainBinding = false;  // no parameter kept or bound as a Double
+  TRegOperand Result, Self;
+  bool SelfInSlot = false;  // always, in a usable routine
+  std::vector<Integer> Scopes;  // what the routine's BEGIN WITHs open
+};
+
+// A call in progress.
+struct TRegCall {
+  TRegRoutine* R;
+  Variant* Base;
+  Integer Taken;
+  Integer Pc;        // the op running (for a caller: its call)
+  size_t PushBase;   // its pushes start there
+  size_t KeptBase;   // its kept arguments start there
+  Integer CallN;     // the CALL that made it
+  Integer ResultId;  // that CALL's result symbol
+  Integer ArgCount;
+};
+
+// A stack of plain items that keeps its room: pushing into it is a store and
+// an increment (items move only when it grows).
+template <class T>
+class TRoomStack {
+ public:
+  size_t size() const { return FCount; }
+  T& back() { return FItems[FCount - 1]; }
+  T& operator[](size_t I) { return FItems[I]; }
+  T* begin() { return FItems.data(); }
+  T* end() { return FItems.data() + FCount; }
+  [[gnu::always_inline]] void push_back(const T& V) {
+    if (FCount == FRoom) Grow(FCount + 1);
+    FItems[FCount++] = V;
+  }
+  void pop_back() { --FCount; }
+  void resize(size_t N) {
+    if (N > FRoom) Grow(N);
+    FCount = N;
+  }
+
+ private:
+  void Grow(size_t N) {
+    FItems.resize(N * 2 + 64);
+    FRoom = FItems.size();
+  }
+  std::vector<T> FItems;
+  size_t FCount = 0, FRoom = 0;
+};
+
+struct TRegisterCode {
+  Integer CodeGeneration = -1;
+  Integer Layout = -1;
+  Integer SymbolCount = -1;
+  std::unordered_map<Integer, std::unique_ptr<TRegRoutine>> Routines;
+  TRoomStack<TRegCall> Calls;
+  TRoomStack<Variant*> Pushes;
+  std::vector<Variant> Kept;
+  bool Running = false;
+};
+
+// The Self a call passes on where the caller's Self has no value.
+Variant NoSelf{};
+
+bool IsPlainNumber(const Variant& V) {
+  switch (V.VType) {
+    case varEmpty: case varInteger: case varInt64: case varDouble: case varBoolean: return true;
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Translation.
+
+class TTranslator {
+ public:
+  TTranslator(TZELCode& C, TRegisterCode& Code) : C(C), T(*C.Symbols()), Code(Code) {}
+
+  TRegRoutine* Routine(Integer S) {
+    auto found = Code.Routines.find(S);
+    if (found != Code.Routines.end()) return found->second.get();
+    auto made = std::make_unique<TRegRoutine>();
+    TRegRoutine* r = made.get();
+    Code.Routines.emplace(S, std::move(made));
+    r->Sub = S;
+    r->Building = true;
+    r->Usable = Translate(*r);
+    r->Building = false;
+    if (!r->Usable) r->Ops.clear();
+    return r;
+  }
+
+ private:
+  TZELCode& C;
+  TZELSymbolTable& T;
+  TRegisterCode& Code;
+
+  struct TLocals {
+    std::unordered_map<Integer, TRegOperand> Of;
+  };
+
+  static Integer EntryOf(TZELSymbolTable& T, Integer S) {
+    if (!T.IsOwnId(S) || T.Kind(S) != KindSUB) return 0;
+    const Variant* v = Dereference(T.ValueSlot(S));
+    return v->VType == varInteger && v->VInteger > 0 ? v->VInteger : 0;
+  }
+
+  bool Readable(const TLocals& L, Integer Id, TRegOperand& Out) const {
+    if (auto f = L.Of.find(Id); f != L.Of.end()) {
+      Out = f->second;
+      return true;
+    }
+    if (!T.IsOwnId(Id) || T.Kind(Id) != KindCONST) return false;
+    Variant* slot = T.ValueSlot(Id);
+    if (!slot || slot == &Undefined || !IsPlainNumber(*slot)) return false;
+    Out.Fixed = slot;
+    Out.Id = Id;
+    return true;
+  }
+  static bool Writable(const TLocals& L, Integer Id, TRegOperand& Out) {
+    auto f = L.Of.find(Id);
+    if (f == L.Of.end()) return false;
+    Out = f->second;
+    return true;
+  }
+
+  bool Translate(TRegRoutine& R) {
+    const Integer s = R.Sub;
+    R.Entry = EntryOf(T, s);
+    if (R.Entry <= 0 || R.Entry > C.Card) return false;
+    const TZelSymbolRec& sub = T.Rec(s);
+    if ((sub.Misc & 0xFF) == 2) return false;  // a constructor returns its object
+    R.HasFrame = sub.Next != 0;
+    TLocals L;
+    if (R.HasFrame) {
+      R.FrameRecs = T.FrameRecords(s, true);
+      R.FrameSize = Integer(R.FrameRecs.size());
+      std::unordered_map<const TZelSymbolRec*, Integer> slotOf;
+      for (Integer k = 0; k < R.FrameSize; ++k) slotOf.emplace(R.FrameRecs[size_t(k)], k);
+      for (const Integer id : T.LocalIds(s)) {
+        const TZelSymbolRec& rec = T.Rec(id);
+        if (rec.Knd == KindREF || rec.Knd >= KindHVAR || rec.Knd == KindSUB) return false;
+        TRegOperand o;
+        o.Id = id;
+        if (auto f = slotOf.find(&rec); f != slotOf.end())
+          o.Index = f->second;
+        else
+          o.Fixed = T.OwnSlot(id);
+        L.Of.emplace(id, o);
+      }
+    }
+    // Parameters: by value, in the frame.
+    const Integer params = T.Cnt(s);
+    for (Integer k = 1; k <= params; ++k) {
+      const Integer id = TZELSymbolTable::ParamId(s, k);
+      auto f = L.Of.find(id);
+      if (f == L.Of.end() || f->second.Fixed || T.Rec(id).Misc == 1) return false;
+      TRegParam p;
+      p.Index = f->second.Index;
+      p.PlainDouble = T.Rec(id).Type == typeDOUBLE && T.Rec(id).Rn == 0;
+      R.Params.push_back(p);
+    }
+    // Self is bound in its own slot (a routine whose Self has none keeps a
+    // copy per call depth: that is the general path's).
+    const Integer selfId = TZELSymbolTable::SelfId(s);
+    R.SelfInSlot = T.IsOwnId(selfId) && T.Rec(selfId).Next != 0;
+    auto self = L.Of.find(selfId);
+    if (!R.SelfInSlot || self == L.Of.end()) return false;
+    R.Self = self->second;
+    const Integer resultId = TZELSymbolTable::ResultId(s);
+    if (auto f = L.Of.find(resultId); f != L.Of.end()) {
+      R.Result = f->second;
+    } else {
+      R.Result.Fixed = T.ValueSlot(resultId);
+      R.Result.Id = resultId;
+    }
+
+    // The body, from the entry to the first RET.
+    Integer ret = 0;
+    for (Integer i = R.Entry; i <= C.Card; ++i)
+      if (GenericOpcode(C.Item(i)) == OP_RET) {
+        ret = i;
+        break;
+      }
+    if (ret == 0) return false;
+    std::vector<Integer> opAt(size_t(ret - R.Entry) + 2, -1);
+    std::vector<Byte> target(size_t(ret - R.Entry) + 2, 0);
+    for (Integer i = R.Entry; i <= ret; ++i) {
+      const TZelInstruction& I = C.Item(i);
+      const TZelOpcode op = GenericOpcode(I);
+      if (op == OP_GO || op == OP_GO_FALSE || op == OP_GO_TRUE) {
+        if (I.Arg1 < R.Entry || I.Arg1 > ret) return false;
+        target[size_t(I.Arg1 - R.Entry)] = 1;
+      }
+    }
+    bool prologue = true, epilogue = false;
+    Integer pushes = 0, closed = 0;
+    std::vector<Byte> written(size_t(params) + 1, 0);
+    for (Integer i = R.Entry; i <= ret; ++i) {
+      const TZelInstruction& I = C.Item(i);
+      const TZelOpcode op = GenericOpcode(I);
+      opAt[size_t(i - R.Entry)] = Integer(R.Ops.size());
+      if (target[size_t(i - R.Entry)] && pushes != 0) return false;
+      switch (op) {
+        case OP_SEPARATOR: case OP_NOP: case OP_SKIP: case OP_DECLARE: continue;
+        case OP_BEGIN_WITH:
+          if (!prologue) return false;
+          R.Scopes.push_back(I.Arg1);
+          continue;
+        case OP_END_WITH:
+          epilogue = true;
+          ++closed;
+          continue;
+        default: break;
+      }
+      if (epilogue && op != OP_RET) return false;
+      prologue = false;
+      TRegOp o;
+      o.N = i;
+      auto read = [&](Integer Id, TRegOperand& Out) { return Readable(L, Id, Out) && !IsSelf(R, Out); };
+      auto write = [&](Integer Id, TRegOperand& Out) {
+        if (!Writable(L, Id, Out) || IsSelf(R, Out)) return false;
+        for (Integer k = 1; k <= params; ++k)
+          if (TZELSymbolTable::ParamId(s, k) == Id) written[size_t(k)] = 1;
+        return true;
+      };
+      switch (op) {
+        case OP_PLUS: case OP_MINUS: case OP_MULT: case OP_DIV: case OP_MOD: case OP_DIVIDE: case OP_AND:
+        case OP_OR: case OP_XOR: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
+          if (!read(I.Arg1, o.A) || !read(I.Arg2, o.B) || !write(I.Res, o.R)) return false;
+          o.Kind = BinaryKind(op);
+          break;
+        case OP_NOT: case OP_MINUS_UNARY:
+          if (!read(I.Arg1, o.A) || !write(I.Res, o.R)) return false;
+          o.Kind = op == OP_NOT ? rkNot : rkNeg;
+          break;
+        case OP_ASSIGN: case OP_ASSIGN_SIMPLE:
+          if (!write(I.Arg1, o.R) || !read(I.Arg2, o.B)) return false;
+          o.Kind = rkAssign;
+          break;
+        case OP_GO:
+          if (pushes != 0) return false;
+          o.Kind = rkGo;
+          o.Target = I.Arg1;
+          break;
+        case OP_GO_FALSE: case OP_GO_TRUE:
+          if (pushes != 0 || !read(I.Arg2, o.A)) return false;
+          o.Kind = op == OP_GO_FALSE ? rkGoFalse : rkGoTrue;
+          o.Target = I.Arg1;
+          break;
+        case OP_PUSH:
+          if (!read(I.Arg1, o.A)) return false;
+          o.Kind = rkPush;
+          ++pushes;
+          break;
+        case OP_CALL: {
+          const Integer callee = I.Arg1;
+          if (I.Alt != 0 || EntryOf(T, callee) <= 0 || I.Arg2 != T.Cnt(callee) || I.Arg2 > pushes) return false;
+          if (I.Res != 0 && !write(I.Res, o.R)) return false;
+          o.Kind = rkCall;
+          o.ArgCount = I.Arg2;
+          o.ResultId = I.Res;
+          o.ResultRec = I.Res != 0 ? &T.Rec(I.Res) : nullptr;
+          pushes -= I.Arg2;
+          const Integer level = T.Level(s);
+          o.SameLevel = level > 0 && level == T.Level(callee);
+          const Integer owner = T.Level(callee);
+          o.OwnerSlot = owner > 0 ? T.OwnSlot(owner) : nullptr;
+          o.Callee = Routine(callee);
+          if (!o.Callee->Usable && !o.Callee->Building) return false;
+          break;
+        }
+        case OP_RET:
+          if (pushes != 0 || closed != Integer(R.Scopes.size())) return false;
+          o.Kind = rkRet;
+          break;
+        default:
+          return false;
+      }
+      R.Ops.push_back(o);
+    }
+    for (TRegOp& o : R.Ops) {
+      if (o.Kind == rkGo || o.Kind == rkGoFalse || o.Kind == rkGoTrue) o.Target = opAt[size_t(o.Target - R.Entry)];
+      o.A.Seal();
+      o.B.Seal();
+      o.R.Seal();
+    }
+    R.Self.Seal();
+    R.Result.Seal();
+    for (Integer k = 1; k <= params; ++k) {
+      TRegParam& p = R.Params[size_t(k - 1)];
+      p.Keep = p.PlainDouble || written[size_t(k)];
+      if (p.Keep) ++R.Kept;
+    }
+    R.PlainBinding = true;
+    for (const TRegParam& p : R.Params)
+      if (p.Keep || p.PlainDouble) R.PlainBinding = false;
+    return true;
+  }
+
+  static bool IsSelf(const TRegRoutine& R, const TRegOperand& O) {
+    return O.Id != 0 && O.Id == TZELSymbolTable::SelfId(R.Sub);
+  }
+
+  static TRegKind BinaryKind(TZelOpcode Op) {
+    switch (Op) {
+      case OP_PLUS: return rkAdd;
+      case OP_MINUS: return rkSub;
+      case OP_MULT: return rkMul;
+      case OP_DIV: return rkIntDiv;
+      case OP_MOD: return rkMod;
+      case OP_DIVIDE: return rkDivide;
+      case OP_AND: return rkAnd;
+      case OP_OR: return rkOr;
+      case OP_XOR: return rkXor;
+      case OP_LT: return rkLt;
+      case OP_LE: return rkLe;
+      case OP_GT: return rkGt;
+      case OP_GE: return rkGe;
+      case OP_EQ: return rkEq;
+      default: return rkNe;
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Values.
+
+// Writes in place; what the slot held is let go first (a fixed slot may hold
+// what a general run of the routine left there).
+inline void Release(Variant* D) {
+  if (VarTypeIsManaged(D->VType)) D->Clear();
+}
+inline void PutInteger(Variant* R, Integer V) {
+  Release(R);
+  R->VType = varInteger;
+  R->VInt64 = Int64(std::uint32_t(V));
+}
+inline void PutBoolean(Variant* R, bool V) { R->SetBoolean(V); }
+[[gnu::always_inline]] inline void CopyPlain(Variant* D, const Variant& S) {
+  if (VarTypeIsManaged(D->VType) || VarTypeIsManaged(S.VType))
+    *D = S;
+  else
+    static_cast<TVarData&>(*D) = static_cast<const TVarData&>(S);
+}
+[[gnu::always_inline]] inline void MovePlain(Variant* D, Variant& S) {
+  if (VarTypeIsManaged(D->VType) || VarTypeIsManaged(S.VType))
+    *D = std::move(S);
+  else
+    static_cast<TVarData&>(*D) = std::exchange(static_cast<TVarData&>(S), TVarData{});
+}
+inline void ClearSlots(Variant* Slots, Integer Count) {
+  for (Variant *v = Slots, *end = Slots + Count; v != end; ++v)
+    if (v->VType != varEmpty) {
+      if (VarTypeIsManaged(v->VType))
+        v->Clear();
+      else
+        v->VType = varEmpty;
+    }
+}
+
+template <class F>
+inline void Generic(Variant* R, const Variant& A, const Variant& B, F Op) {
+  if (R == &A || R == &B) {
+    Variant r;
+    Op(r, A, B);
+    *R = std::move(r);
+  } else {
+    Op(*R, A, B);
+  }
+}
+
+// Pascal falseness, as the general jump reads it.
+inline bool IsFalse(const Variant& V) {
+  if (V.VType == varBoolean) return V.VBoolean == 0;
+  if (V.VType == varInteger) return V.VInteger == 0;
+  return VarCompare(V, Variant(0), vcoEq);
+}
+
+// ---------------------------------------------------------------------------
+// The engine's call state for the calls in progress from First on, as the
+// general path would have built it, with the run at instruction AtN.
+
+void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN) {
+  TZELSymbolTable& T = *C.Symbols();
+  std::vector<TRegCall> calls(Code.Calls.begin() + std::ptrdiff_t(First), Code.Calls.end());
+  const std::vector<Variant*> pushes(Code.Pushes.begin() + std::ptrdiff_t(calls.front().PushBase), Code.Pushes.end());
+  const size_t pushBase = calls.front().PushBase;
+  // The frames' values, then the frames given back (innermost first).
+  std::vector<std::vector<Variant>> values(calls.size());
+  for (size_t k = calls.size(); k-- > 0;) {
+    const TRegCall& c = calls[k];
+    if (!c.R->HasFrame) continue;
+    values[k].resize(size_t(c.R->FrameSize));
+    for (Integer j = 0; j < c.R->FrameSize; ++j) MovePlain(&values[k][size_t(j)], c.Base[j]);
+    ClearSlots(c.Base, c.R->FrameSize);
+    T.Frames().DropCleared(c.Base, c.R->FrameSize, c.Taken);
+  }
+  std::vector<Variant> kept(Code.Kept.begin() + std::ptrdiff_t(calls.front().KeptBase), Code.Kept.end());
+  Code.Calls.resize(First);
+  Code.Pushes.resize(pushBase);
+  Code.Kept.resize(calls.front().KeptBase);
+  for (size_t k = 0; k < calls.size(); ++k) {
+    const TRegCall& c = calls[k];
+    const TRegRoutine& R = *c.R;
+    const Integer s = R.Sub;
+    T.AllocateFrame(s, true);
+    C.RefStack.Push(0);
+    Variant* slots = R.FrameSize > 0 ? R.FrameRecs.front()->Addr : nullptr;
+    if (C.CallInfoOn) {
+      size_t keptAt = c.KeptBase - calls.front().KeptBase;
+      std::vector<const Variant*> given(R.Params.size());
+      for (size_t p = 0; p < R.Params.size(); ++p)
+        given[p] = R.Params[p].Keep ? &kept[keptAt++] : &values[k][size_t(R.Params[p].Index)];
+      for (size_t p = given.size(); p-- > 0;) C.DebugInfo.PushValue(*given[p]);
+      C.DebugInfo.PushFrame(c.ArgCount, c.CallN, s);
+    }
+    if (R.HasFrame)
+      for (Integer j = 0; j < R.FrameSize; ++j) MovePlain(R.FrameRecs[size_t(j)]->Addr, values[k][size_t(j)]);
+    C.Stack.Reserve(3);
+    C.Stack.PushGroupReserved(c.CallN, s, c.ResultId);
+    C.RoutineStack.Push(s);
+    for (const Integer scope : R.Scopes) C.WithStack.Push(scope);
+    // Its pushes that no call has taken yet, now at the frame's own slots.
+    const size_t from = c.PushBase - pushBase;
+    const size_t to = k + 1 < calls.size() ? calls[k + 1].PushBase - pushBase : pushes.size();
+    for (size_t p = from; p < to; ++p) {
+      Variant* at = pushes[p];
+      if (slots && at >= c.Base && at < c.Base + R.FrameSize) at = slots + (at - c.Base);
+      C.Stack.Push(TZELPointerInt(at));
+    }
+  }
+  C.N = AtN;
+}
+
+// ---------------------------------------------------------------------------
+// The loop.
+
+// Binds the arguments of a call of R (ArgCount values at Args) in Frame.
+inline void BindParameters(TRegisterCode& Code, const TRegRoutine& R, Variant* const* Args, Integer ArgCount,
+                           Variant* Frame) {
+  if (R.PlainBinding) {
+    for (Integer k = 0; k < ArgCount; ++k) CopyPlain(Frame + R.Params[size_t(k)].Index, *Dereference(Args[k]));
+    return;
+  }
+  for (Integer k = 0; k < ArgCount; ++k) {
+    const TRegParam& p = R.Params[size_t(k)];
+    const Variant* v = Dereference(Args[k]);
+    if (p.Keep) Code.Kept.push_back(*v);
+    if (p.PlainDouble)
+      Frame[p.Index].SetDouble(VarToDouble(*v));
+    else
+      CopyPlain(Frame + p.Index, *v);
+  }
+}
+
+// Runs the calls from the innermost of Code.Calls until the one at Depth
+// returns. True when it did; false when the general path takes over (the call
+// state is built, N at the instruction to run next).
+bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
+  TZELSymbolTable& T = *C.Symbols();
+  TZELFrameStack& frames = T.Frames();
+  // Calls in progress beyond which the next one overflows.
+  const Integer room = C.MaxCallDepth - C.RoutineStack.Count();
+  TRegRoutine* R = Code.Calls.back().R;
+  Variant* base = Code.Calls.back().Base;
+  const TRegOp* ops = R->Ops.data();
+  const TRegOp* ip = ops;
+  // Where the general path takes over: the call state for the calls in
+  // progress, the run at ip's instruction.
+  auto handOver = [&] {
+    Code.Calls.back().Pc = Integer(ip - ops);
+    BuildCallState(C, Code, Depth, ip->N);
+  };
+  static void* const Labels[] = {
+      &&Add, &&Sub, &&Mul, &&IntDiv, &&Mod, &&Divide, &&And, &&Or, &&Xor,
+      &&Lt, &&Le, &&Gt, &&Ge, &&Eq, &&Ne,
+      &&Not, &&Neg,
+      &&Assign, &&GoFalse, &&GoTrue, &&Go, &&Push, &&Call, &&Ret,
+  };
+#define ZEL_NEXT() goto* Labels[ip->Kind]
+  try {
+    ZEL_NEXT();
+  Add:
+  Sub:
+  Mul: {
+    Variant* a = ip->A.At(base);
+    Variant* b = ip->B.At(base);
+    Variant* r = ip->R.At(base);
+    if (a->VType == varInteger && b->VType == varInteger) {
+      Integer v;
+      const bool fits = ip->Kind == rkAdd   ? !__builtin_add_overflow(a->VInteger, b->VInteger, &v)
+                        : ip->Kind == rkSub ? !__builtin_sub_overflow(a->VInteger, b->VInteger, &v)
+                                            : !__builtin_mul_overflow(a->VInteger, b->VInteger, &v);
+      if (fits) {
+        PutInteger(r, v);
+        ++ip;
+        ZEL_NEXT();
+      }
+    }
+    Generic(r, *a, *b, ip->Kind == rkAdd ? &VarAdd : ip->Kind == rkSub ? &VarSub : &VarMul);
+    ++ip;
+    ZEL_NEXT();
+  }
+  IntDiv:
+  Mod: {
+    Variant* a = ip->A.At(base);
+    Variant* b = ip->B.At(base);
+    Variant* r = ip->R.At(base);
+    if (a->VType == varInteger && b->VType == varInteger && b->VInteger != 0 && b->VInteger != -1)
+      PutInteger(r, ip->Kind == rkIntDiv ? a->VInteger / b->VInteger : a->VInteger % b->VInteger);
+    else
+      Generic(r, *a, *b, ip->Kind == rkIntDiv ? &VarIntDiv : &VarMod);
+    ++ip;
+    ZEL_NEXT();
+  }
+  Divide:
+    Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), &VarDiv);
+    ++ip;
+    ZEL_NEXT();
+  And:
+    Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), &VarAnd);
+    ++ip;
+    ZEL_NEXT();
+  Or:
+    Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), &VarOr);
+    ++ip;
+    ZEL_NEXT();
+  Xor:
+    Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), &VarXor);
+    ++ip;
+    ZEL_NEXT();
+  Lt:
+  Le:
+  Gt:
+  Ge:
+  Eq:
+  Ne: {
+    const Variant* a = ip->A.At(base);
+    const Variant* b = ip->B.At(base);
+    bool v;
+    if (a->VType == varInteger && b->VType == varInteger) {
+      const Integer x = a->VInteger, y = b->VInteger;
+      switch (ip->Kind) {
+        case rkLt: v = x < y; break;
+        case rkLe: v = x <= y; break;
+        case rkGt: v = x > y; break;
+        case rkGe: v = x >= y; break;
+        case rkEq: v = x == y; break;
+        default: v = x != y; break;
+      }
+    } else {
+      static constexpr TVarCompareOp Compare[] = {vcoLt, vcoLe, vcoGt, vcoGe, vcoEq, vcoNe};
+      v = VarCompare(*a, *b, Compare[ip->Kind - rkLt]);
+    }
+    Variant* r = ip->R.At(base);
+    PutBoolean(r, v);
+    // The jump that tests the result follows most often.
+    const TRegOp* j = ip + 1;
+    if (j->Kind == rkGoFalse && j->A.Offset == ip->R.Offset && j->A.Mask == ip->R.Mask) {
+      ip = v ? ip + 2 : ops + j->Target;
+      ZEL_NEXT();
+    }
+    ++ip;
+    ZEL_NEXT();
+  }
+  Not: {
+    Variant r;
+    VarNot(r, *ip->A.At(base));
+    *ip->R.At(base) = std::move(r);
+    ++ip;
+    ZEL_NEXT();
+  }
+  Neg: {
+    Variant r;
+    VarNeg(r, *ip->A.At(base));
+    *ip->R.At(base) = std::move(r);
+    ++ip;
+    ZEL_NEXT();
+  }
+  Assign: {
+    Variant* r = ip->R.At(base);
+    const Variant* b = ip->B.At(base);
+    if (r != b) CopyPlain(r, *b);
+    ++ip;
+    ZEL_NEXT();
+  }
+  GoFalse:
+    ip = IsFalse(*ip->A.At(base)) ? ops + ip->Target : ip + 1;
+    ZEL_NEXT();
+  GoTrue:
+    ip = IsFalse(*ip->A.At(base)) ? ip + 1 : ops + ip->Target;
+    ZEL_NEXT();
+  Go:
+    if (ops + ip->Target <= ip && __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) {
+      handOver();
+      return false;
+    }
+    ip = ops + ip->Target;
+    ZEL_NEXT();
+  Push:
+    Code.Pushes.push_back(ip->A.At(base));
+    ++ip;
+    ZEL_NEXT();
+  Call: {
+    TRegRoutine* callee = ip->Callee;
+    // Self as the general call gives it.
+    Variant* self = ip->OwnerSlot;
+    if (ip->SameLevel) {
+      self = Dereference(R->Self.At(base));
+      if (IsObjectValue(*self)) callee = nullptr;  // a method: found in Self's class
+      else if (self == &Undefined) self = &NoSelf;
+    }
+    if (!callee || !callee->Usable || __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) {
+      handOver();
+      return false;
+    }
+    C.LastArgCount = ip->ArgCount;
+    if (Integer(Code.Calls.size()) > room) {
+      handOver();
+      RaiseScriptFailure(errStackOverflow);
+    }
+    Integer taken = 0;
+    Variant* frame = callee->HasFrame ? frames.Take(callee->FrameSize, taken) : nullptr;
+    const size_t first = Code.Pushes.size() - size_t(ip->ArgCount);
+    const size_t keptBase = Code.Kept.size();
+    BindParameters(Code, *callee, &Code.Pushes[first], ip->ArgCount, frame);
+    Code.Pushes.resize(first);
+    if (self) CopyPlain(callee->Self.At(frame), *self);
+    Code.Calls.back().Pc = Integer(ip - ops);
+    Code.Calls.push_back({callee, frame, taken, 0, first, keptBase, ip->N, ip->ResultId, ip->ArgCount});
+    R = callee;
+    base = frame;
+    ops = ip = R->Ops.data();
+    ZEL_NEXT();
+  }
+  Ret: {
+    // Result's slot in the frame is moved from; a slot of its own is copied.
+    Variant result;
+    if (R->Result.Fixed)
+      result = *Dereference(R->Result.Fixed);
+    else
+      MovePlain(&result, base[R->Result.Index]);
+    TRegCall& done = Code.Calls.back();
+    if (R->HasFrame) {
+      ClearSlots(base, R->FrameSize);
+      frames.DropCleared(base, R->FrameSize, done.Taken);
+    }
+    if (R->Kept) Code.Kept.resize(done.KeptBase);
+    Code.Calls.pop_back();
+    if (Code.Calls.size() == Depth) {
+      Result = std::move(result);
+      return true;
+    }
+    TRegCall& back = Code.Calls.back();
+    R = back.R;
+    base = back.Base;
+    ops = R->Ops.data();
+    ip = ops + back.Pc;
+    if (TZelSymbolRec* rr = ip->ResultRec) {
+      if (rr->Knd != KindVAR) rr->Knd = KindVAR;
+      MovePlain(ip->R.At(base), result);
+    }
+    ++ip;
+    ZEL_NEXT();
+  }
+  } catch (...) {
+    // An error in an operation, or the frame stack full: the general path
+    // sees it at that instruction (unless the call state is built already).
+    if (Code.Calls.size() > Depth) handOver();
+    throw;
+  }
+#undef ZEL_NEXT
+}
+
+}  // namespace
+
+bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, Variant* SelfValue) {
+  TZELSymbolTable& T = *C.Symbols();
+  if (!C.RegisterCode) C.RegisterCode = std::make_shared<TRegisterCode>();
+  auto& code = *static_cast<TRegisterCode*>(C.RegisterCode.get());
+  if (code.Running) return false;
+  if (TZelScripter* s = AsZelScripter(C.Scripter()); s && s->FOnChangedVariable) return false;
+  // The translations hold for the code, the symbols and the frame layout
+  // they were made from; the layout is brought up to date as the general call
+  // does it (the shared temporaries' analysis, then the routine's chain).
+  if (!LeanFrames(C)) return false;
+  (void)T.FrameRecords(S, true);
+  if (code.CodeGeneration != C.CodeGeneration || code.Layout != T.LayoutGeneration() || code.SymbolCount != T.Count()) {
+    code.Routines.clear();
+    code.CodeGeneration = C.CodeGeneration;
+    code.Layout = T.LayoutGeneration();
+    code.SymbolCount = T.Count();
+  }
+  TRegRoutine* r = TTranslator(C, code).Routine(S);
+  if (code.Layout != T.LayoutGeneration()) {
+    code.CodeGeneration = -1;  // the layout moved while translating: again next time
+    return false;
+  }
+  if (!r->Usable || Integer(r->Params.size()) != ArgCount) return false;
+  // Only plain numbers come in (argument k is item First + k).
+  const Integer first = C.Stack.Count() - ArgCount;
+  if (first < 0) return false;
+  auto argument = [&](Integer K) { return Dereference(reinterpret_cast<Variant*>(C.Stack.Items(first + K))); };
+  for (Integer k = 1; k <= ArgCount; ++k)
+    if (!IsPlainNumber(*argument(k))) return false;
+
+  Integer taken = 0;
+  Variant* frame = r->HasFrame ? T.Frames().Take(r->FrameSize, taken) : nullptr;
+  const size_t keptBase = code.Kept.size();
+  const size_t pushBase = code.Pushes.size();
+  for (Integer k = 1; k <= ArgCount; ++k) {
+    const TRegParam& p = r->Params[size_t(k - 1)];
+    const Variant* v = argument(k);
+    if (p.Keep) code.Kept.push_back(*v);
+    if (p.PlainDouble)
+      frame[p.Index].SetDouble(VarToDouble(*v));
+    else
+      CopyPlain(frame + p.Index, *v);
+  }
+  C.Stack.Truncate(first);
+  if (SelfValue) CopyPlain(r->Self.At(frame), *Dereference(SelfValue));
+  const size_t depth = code.Calls.size();
+  code.Calls.push_back({r, frame, taken, 0, pushBase, keptBase, C.N, ResultId, ArgCount});
+  code.Running = true;
+  struct TDone {
+    TRegisterCode& Code;
+    ~TDone() { Code.Running = false; }
+  } done{code};
+  Variant result;
+  const Integer callN = C.N;
+  if (!Execute(C, code, depth, result)) return true;
+  if (ResultId > 0) StoreCallResult(T, ResultId, result);
+  C.N = callN + 1;
+  C.ReturnFlag = false;
+  return true;
+}
