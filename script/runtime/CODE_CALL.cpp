@@ -114,7 +114,7 @@ Integer FitArguments(TZELCode& C, Integer s, Integer ArgCount, Integer e) {
 
 }  // namespace
 
-void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue) {
+void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId, Variant* SelfValue) {
   TZELSymbolTable& T = *C.Symbols();
   TZelInstruction& I = C.Current();
   Integer s, entry;
@@ -134,7 +134,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Intege
   if (ArgCount != e) ArgCount = FitArguments(C, s, ArgCount, e);
   C.LastArgCount = ArgCount;
   if (C.RoutineStack.Count() > C.MaxCallDepth) RaiseScriptFailure(errStackOverflow);
-  if (RegistersAllowed(C) && RunInRegisters(C, s, ArgCount, ResultId, SelfValue)) return;
+  if (Whole && RegistersAllowed(C) && RunInRegisters(C, s, ArgCount, ResultId, SelfValue)) return;
   C.Stack.Reserve(3);
   C.RoutineStack.Reserve(1);
   T.AllocateFrame(s, LeanFrames(C));

@@ -12,6 +12,9 @@
 
 #include "script/core/BASE_CODE.h"
 
-void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool MayQuicken, Integer ResultId,
+// Whole: the call may be made to its end at once (in registers), Self being
+// SelfValue; a caller that gives the routine its Self after this returns (in
+// the frame the call took) passes false.
+void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId,
                      Variant* SelfValue);
 void RegisterCallHandlers();

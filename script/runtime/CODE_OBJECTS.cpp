@@ -7,7 +7,7 @@
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
-void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
+void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId, Variant* SelfValue);
 
 namespace {
 
@@ -830,7 +830,7 @@ void HandlePutProperty(TZELCode& C) {
     // The write method takes the index arguments and the value, as pushed.
     const Integer at = C.N;
     C.Item(at).CallEntry = 0;
-    CallRoutineById(C, m->WriteId, argc, true, 0, nullptr);
+    CallRoutineById(C, m->WriteId, argc, false, 0, nullptr);
     C.Item(at).CallEntry = 0;
     *T.OwnSlot(TZELSymbolTable::SelfId(m->WriteId)) = obj;
     return;

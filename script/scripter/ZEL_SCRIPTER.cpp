@@ -16,7 +16,7 @@ ZEL_IMPLEMENT_CLASS(TZelScripter, u"ZEL_SCRIPTER")
 ZEL_IMPLEMENT_CLASS(TCallStack, u"ZEL_SCRIPTER")
 ZEL_IMPLEMENT_CLASS(TCallStackRecord, u"ZEL_SCRIPTER")
 
-void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool, Integer ResultId, Variant* SelfValue);
+void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId, Variant* SelfValue);
 
 TZelScripter::TZelScripter(TComponent* AOwner)
     : TZELBaseScripter(AOwner),
@@ -1003,7 +1003,7 @@ inline void CallOnInstance(TZELCode& C, TZELSymbolTable& T, Integer Routine, Int
                            TZELScriptObject* O) {
   TZelInstruction& call = C.Current();
   call.CallEntry = 0;
-  CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
+  CallRoutineById(C, Routine, ArgCount, false, ResultId, nullptr);
   call.CallEntry = 0;
   call.CallSubId = 0;
   T.OwnSlot(TZELSymbolTable::SelfId(Routine))->SetRawPointer(varScriptObject, O);
@@ -1031,7 +1031,7 @@ void TZelScripter::CallMethod(TZELCode& C, Integer Routine, Integer ArgCount, In
   // no routine of its own.
   TZelInstruction& call = C.Current();
   call.CallEntry = 0;
-  CallRoutineById(C, Routine, ArgCount, true, ResultId, nullptr);
+  CallRoutineById(C, Routine, ArgCount, false, ResultId, nullptr);
   call.CallEntry = 0;
   call.CallSubId = 0;
   *FSymbols->OwnSlot(TZELSymbolTable::SelfId(Routine)) = self;
@@ -1165,7 +1165,7 @@ bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgC
   // to the instruction.
   TZelInstruction& call = C.Current();
   call.CallEntry = 0;
-  CallRoutineById(C, D.SubId, ArgCount, true, ResultId, nullptr);
+  CallRoutineById(C, D.SubId, ArgCount, false, ResultId, nullptr);
   call.CallEntry = 0;
   call.CallSubId = 0;
   return true;

@@ -1,0 +1,110 @@
+// Calls of number-crunching routines made in registers: each program gives the
+// same output with optimisation on (its routines' calls in registers) and off,
+// including where the general path has to take over in the middle of a
+// recursion: an error raised and handled or not, a stack overflow, a method
+// whose Self is an object, a value that is not a number.
+#include "tests/script/scripter/ScripterFixture.h"
+
+namespace {
+
+const TScriptProgram Cases[] = {
+    {"recursion_with_two_parameters_and_nested_calls",
+     u"program P; function A(m, n: Integer): Integer;\r\n"
+     u"begin if m = 0 then Result := n + 1 else if n = 0 then Result := A(m - 1, 1)\r\n"
+     u"  else Result := A(m - 1, A(m, n - 1)); end;\r\n"
+     u"begin print A(2, 3); print A(3, 3); end.",
+     u"9\n61\n"},
+    {"overflow_into_int64_and_doubles_inside_a_recursion",
+     u"program P; function S(n: Integer): Integer; begin if n = 0 then Result := 1 else Result := S(n - 1) * 3; end;\r\n"
+     u"function H(x: Double; n: Integer): Double; begin if n = 0 then Result := x else Result := H(x / 2, n - 1); end;\r\n"
+     u"begin print S(25); print S(45); print H(10, 3); print H(3, 0); end.",
+     u"847288609443\n2.95431270655083E21\n1.25\n3\n"},
+    {"division_by_zero_deep_in_a_recursion_is_handled_by_the_caller",
+     // The error leaves calls with pushed arguments in progress; afterwards the
+     // same routines run again from a clean state.
+     u"program P; function D(n, k: Integer): Integer;\r\n"
+     u"begin if n = 0 then Result := 100 div k else Result := D(n - 1, k) + D(n - 1, k + 1); end;\r\n"
+     u"function F(n: Integer): Integer; begin Result := D(3, n) + D(2, n + 5); end;\r\n"
+     u"begin try print F(-1); except print 'caught'; end; print F(1); print F(2); end.",
+     u"caught\n430\n293\n"},
+    {"a_try_finally_around_a_failing_recursion",
+     u"program P; function D(n: Integer): Integer; begin if n = 0 then Result := 1 div n else Result := D(n - 1) + 1; end;\r\n"
+     u"procedure Q; begin try print D(5); finally print 'finally'; end; end;\r\n"
+     u"begin try Q; except print 'outer'; end; try print D(3); except print 'again'; end; print 'done'; end.",
+     u"finally\nouter\nagain\ndone\n"},
+    {"methods_calling_methods_of_their_own_class",
+     // Self is an object: sibling calls find the override in Self's class.
+     u"program P; type TA = class function F(n: Integer): Integer; virtual; function G(n: Integer): Integer; end;\r\n"
+     u"  TB = class(TA) function F(n: Integer): Integer; override; end;\r\n"
+     u"function TA.F(n: Integer): Integer; begin Result := n; end;\r\n"
+     u"function TA.G(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := F(n) + G(n - 1); end;\r\n"
+     u"function TB.F(n: Integer): Integer; begin Result := 10 * n; end;\r\n"
+     u"var a, b: TA; begin a := TA.Create; b := TB.Create; print a.G(4); print b.G(4); end.",
+     u"10\n100\n"},
+    {"a_value_that_is_not_a_number_takes_the_general_path",
+     u"program P; function Twice(n: Integer): Integer; begin Result := n + n; end;\r\n"
+     u"function Sum(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := Twice(n) + Sum(n - 1); end;\r\n"
+     u"var v: Variant; begin print Sum(4); v := 'ab'; print Twice(v); print Sum(3); end.",
+     u"20\nabab\n12\n"},
+};
+
+class Registers : public TSameBothWaysTest {};
+
+TEST_P(Registers, SameBothWays) { RunBothWays(); }
+
+INSTANTIATE_TEST_SUITE_P(Registers, Registers, ::testing::ValuesIn(Cases), ScriptProgramName);
+
+// An error that nothing handles is reported at the line it happened on, with
+// optimisation on and off alike, and the scripter runs the next script.
+TEST(Registers, AnUnhandledErrorDeepInARecursionNamesItsLine) {
+  const char16_t* program =
+      u"program P; function D(n: Integer): Integer;\r\n"
+      u"begin if n = 0 then Result := 7 mod n\r\n"
+      u"  else Result := D(n - 1) + 1; end;\r\n"
+      u"begin print D(40); end.";
+  const String on = RunOptimized(true, program);
+  EXPECT_EQ(StringToUtf8(on), StringToUtf8(RunOptimized(false, program)));
+  EXPECT_NE(on.find(u"@2"), String::npos) << StringToUtf8(on);
+}
+
+// Past the depth limit the run ends in the stack overflow failure at the call
+// that went too deep, as on the general path; a rerun of the same scripter
+// starts from a clean state.
+TEST(Registers, TheDepthLimitEndsTheRunAtTheSameCall) {
+  const char16_t* program =
+      u"program P; function D(k: Integer): Integer;\r\n"
+      u"begin if k = 0 then Result := 0 else Result := 1 + D(k - 1); end;\r\n"
+      u"begin print D(100); print D(1000); end.";
+  for (const bool optimize : {true, false}) {
+    TScripterFixture f;
+    f.S.SetOptimization(optimize);
+    f.S.Code()->MaxCallDepth = 500;
+    EXPECT_EQ(f.Run(program), u"error: Stack overflow: script calls nested too deeply @2") << optimize;
+    EXPECT_EQ(f.Out, u"100\n");
+    f.S.ClearScript();
+    EXPECT_EQ(f.S.Code()->Symbols()->Frames().Used(), 0);
+    EXPECT_EQ(f.S.Code()->RoutineStack.Count(), 1);
+  }
+}
+
+// The calls made in registers leave the routine's own instructions as the
+// compiler wrote them: only the call site in the main program is rewritten.
+// With the registers switched off the recursive sites are rewritten too.
+TEST(Registers, RecursiveCallsRunInRegistersWhileOptimisationIsOn) {
+  auto fastCalls = [](bool Registers) {
+    TScripterFixture f;
+    f.S.SetOptimization(true);
+    f.S.Code()->RegistersOn = Registers;
+    EXPECT_EQ(f.Run(u"program P; function Fib(n: Integer): Integer;\r\n"
+                    u"begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
+                    u"begin print Fib(15); end."),
+              u"610\n");
+    Integer k = 0;
+    for (Integer i = 1; i <= f.S.Code()->Card; ++i) k += f.S.Code()->Item(i).Op == OP_CALL_FOP;
+    return k;
+  };
+  EXPECT_EQ(fastCalls(true), 1);
+  EXPECT_EQ(fastCalls(false), 3);
+}
+
+}  // namespace
