@@ -82,17 +82,15 @@ struct TRegRoutine {
   std::vector<Integer> Scopes;  // what the routine's BEGIN WITHs open
 };
 
-// A call in progress.
+// A call in progress. The CALL that made it is its caller's op at Ip (the
+// first call's is the general path's CALL, kept in TRegisterCode).
 struct TRegCall {
   TRegRoutine* R;
   Variant* Base;
+  const TRegOp* Ip;  // the op running (for a caller: its call)
   Integer Taken;
-  Integer Pc;        // the op running (for a caller: its call)
-  size_t PushBase;   // its pushes start there
-  size_t KeptBase;   // its kept arguments start there
-  Integer CallN;     // the CALL that made it
-  Integer ResultId;  // that CALL's result symbol
-  Integer ArgCount;
+  Integer PushBase;  // its pushes start there
+  Integer KeptBase;  // its kept arguments start there
 };
 
 // A stack of plain items that keeps its room: pushing into it is a store and
@@ -130,6 +128,8 @@ struct TRegisterCode {
   Integer SymbolCount = -1;
   std::unordered_map<Integer, std::unique_ptr<TRegRoutine>> Routines;
   TRoomStack<TRegCall> Calls;
+  // The general path's CALL that made the first call, and its result symbol.
+  Integer EntryN = 0, EntryResultId = 0;
   TRoomStack<Variant*> Pushes;
   std::vector<Variant> Kept;
   bool Running = false;
@@ -426,13 +426,11 @@ inline void PutBoolean(Variant* R, bool V) { R->SetBoolean(V); }
     static_cast<TVarData&>(*D) = std::exchange(static_cast<TVarData&>(S), TVarData{});
 }
 inline void ClearSlots(Variant* Slots, Integer Count) {
-  for (Variant *v = Slots, *end = Slots + Count; v != end; ++v)
-    if (v->VType != varEmpty) {
-      if (VarTypeIsManaged(v->VType))
-        v->Clear();
-      else
-        v->VType = varEmpty;
-    }
+  for (Variant *v = Slots, *end = Slots + Count; v != end; ++v) {
+    if (VarTypeIsManaged(v->VType)) [[unlikely]]
+      v->Clear();
+    v->VType = varEmpty;
+  }
 }
 
 template <class F>
@@ -461,7 +459,20 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
   TZELSymbolTable& T = *C.Symbols();
   std::vector<TRegCall> calls(Code.Calls.begin() + std::ptrdiff_t(First), Code.Calls.end());
   const std::vector<Variant*> pushes(Code.Pushes.begin() + std::ptrdiff_t(calls.front().PushBase), Code.Pushes.end());
-  const size_t pushBase = calls.front().PushBase;
+  const size_t pushBase = size_t(calls.front().PushBase);
+  // The CALL of each call: N, argument count and result symbol.
+  auto madeBy = [&](size_t K, Integer& N, Integer& Args, Integer& Result) {
+    if (K == 0) {
+      N = Code.EntryN;
+      Result = Code.EntryResultId;
+      Args = Integer(calls[0].R->Params.size());
+      return;
+    }
+    const TRegOp& call = *calls[K - 1].Ip;
+    N = call.N;
+    Args = call.ArgCount;
+    Result = call.ResultId;
+  };
   // The frames' values, then the frames given back (innermost first).
   std::vector<std::vector<Variant>> values(calls.size());
   for (size_t k = calls.size(); k-- > 0;) {
@@ -475,31 +486,33 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
   std::vector<Variant> kept(Code.Kept.begin() + std::ptrdiff_t(calls.front().KeptBase), Code.Kept.end());
   Code.Calls.resize(First);
   Code.Pushes.resize(pushBase);
-  Code.Kept.resize(calls.front().KeptBase);
+  Code.Kept.resize(size_t(calls.front().KeptBase));
   for (size_t k = 0; k < calls.size(); ++k) {
     const TRegCall& c = calls[k];
     const TRegRoutine& R = *c.R;
     const Integer s = R.Sub;
+    Integer callN, argCount, resultId;
+    madeBy(k, callN, argCount, resultId);
     T.AllocateFrame(s, true);
     C.RefStack.Push(0);
     Variant* slots = R.FrameSize > 0 ? R.FrameRecs.front()->Addr : nullptr;
     if (C.CallInfoOn) {
-      size_t keptAt = c.KeptBase - calls.front().KeptBase;
+      size_t keptAt = size_t(c.KeptBase - calls.front().KeptBase);
       std::vector<const Variant*> given(R.Params.size());
       for (size_t p = 0; p < R.Params.size(); ++p)
         given[p] = R.Params[p].Keep ? &kept[keptAt++] : &values[k][size_t(R.Params[p].Index)];
       for (size_t p = given.size(); p-- > 0;) C.DebugInfo.PushValue(*given[p]);
-      C.DebugInfo.PushFrame(c.ArgCount, c.CallN, s);
+      C.DebugInfo.PushFrame(argCount, callN, s);
     }
     if (R.HasFrame)
       for (Integer j = 0; j < R.FrameSize; ++j) MovePlain(R.FrameRecs[size_t(j)]->Addr, values[k][size_t(j)]);
     C.Stack.Reserve(3);
-    C.Stack.PushGroupReserved(c.CallN, s, c.ResultId);
+    C.Stack.PushGroupReserved(callN, s, resultId);
     C.RoutineStack.Push(s);
     for (const Integer scope : R.Scopes) C.WithStack.Push(scope);
     // Its pushes that no call has taken yet, now at the frame's own slots.
-    const size_t from = c.PushBase - pushBase;
-    const size_t to = k + 1 < calls.size() ? calls[k + 1].PushBase - pushBase : pushes.size();
+    const size_t from = size_t(c.PushBase) - pushBase;
+    const size_t to = k + 1 < calls.size() ? size_t(calls[k + 1].PushBase) - pushBase : pushes.size();
     for (size_t p = from; p < to; ++p) {
       Variant* at = pushes[p];
       if (slots && at >= c.Base && at < c.Base + R.FrameSize) at = slots + (at - c.Base);
@@ -516,7 +529,9 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
 inline void BindParameters(TRegisterCode& Code, const TRegRoutine& R, Variant* const* Args, Integer ArgCount,
                            Variant* Frame) {
   if (R.PlainBinding) {
-    for (Integer k = 0; k < ArgCount; ++k) CopyPlain(Frame + R.Params[size_t(k)].Index, *Dereference(Args[k]));
+    // Fresh slots take plain numbers: the bytes are the value.
+    for (Integer k = 0; k < ArgCount; ++k)
+      static_cast<TVarData&>(Frame[R.Params[size_t(k)].Index]) = static_cast<const TVarData&>(*Dereference(Args[k]));
     return;
   }
   for (Integer k = 0; k < ArgCount; ++k) {
@@ -545,7 +560,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   // Where the general path takes over: the call state for the calls in
   // progress, the run at ip's instruction.
   auto handOver = [&] {
-    Code.Calls.back().Pc = Integer(ip - ops);
+    Code.Calls.back().Ip = ip;
     BuildCallState(C, Code, Depth, ip->N);
   };
   static void* const Labels[] = {
@@ -699,12 +714,12 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     Integer taken = 0;
     Variant* frame = callee->HasFrame ? frames.Take(callee->FrameSize, taken) : nullptr;
     const size_t first = Code.Pushes.size() - size_t(ip->ArgCount);
-    const size_t keptBase = Code.Kept.size();
+    const Integer keptBase = Integer(Code.Kept.size());
     BindParameters(Code, *callee, &Code.Pushes[first], ip->ArgCount, frame);
     Code.Pushes.resize(first);
     if (self) CopyPlain(callee->Self.At(frame), *self);
-    Code.Calls.back().Pc = Integer(ip - ops);
-    Code.Calls.push_back({callee, frame, taken, 0, first, keptBase, ip->N, ip->ResultId, ip->ArgCount});
+    Code.Calls.back().Ip = ip;
+    Code.Calls.push_back({callee, frame, nullptr, taken, Integer(first), keptBase});
     R = callee;
     base = frame;
     ops = ip = R->Ops.data();
@@ -722,7 +737,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       ClearSlots(base, R->FrameSize);
       frames.DropCleared(base, R->FrameSize, done.Taken);
     }
-    if (R->Kept) Code.Kept.resize(done.KeptBase);
+    if (R->Kept) Code.Kept.resize(size_t(done.KeptBase));
     Code.Calls.pop_back();
     if (Code.Calls.size() == Depth) {
       Result = std::move(result);
@@ -732,7 +747,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     R = back.R;
     base = back.Base;
     ops = R->Ops.data();
-    ip = ops + back.Pc;
+    ip = back.Ip;
     if (TZelSymbolRec* rr = ip->ResultRec) {
       if (rr->Knd != KindVAR) rr->Knd = KindVAR;
       MovePlain(ip->R.At(base), result);
@@ -797,7 +812,9 @@ bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, 
   C.Stack.Truncate(first);
   if (SelfValue) CopyPlain(r->Self.At(frame), *Dereference(SelfValue));
   const size_t depth = code.Calls.size();
-  code.Calls.push_back({r, frame, taken, 0, pushBase, keptBase, C.N, ResultId, ArgCount});
+  code.EntryN = C.N;
+  code.EntryResultId = ResultId;
+  code.Calls.push_back({r, frame, nullptr, taken, Integer(pushBase), Integer(keptBase)});
   code.Running = true;
   struct TDone {
     TRegisterCode& Code;
