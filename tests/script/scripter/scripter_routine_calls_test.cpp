@@ -36,8 +36,12 @@ const TScriptProgram Programs[] = {
      u"function IsOdd(n: Integer): Boolean;\r\n"
      u"begin if n = 0 then Result := False else Result := IsEven(n - 1); end;\r\n"
      u"function Both(n: Integer): Boolean;\r\n"
-     u"begin if n = 0 then Result := True else Result := (IsEven(n) or IsOdd(n)) and not (IsEven(n) and IsOdd(n)) and Both(n - 1); end;\r\n"
-     u"begin print IsEven(10); print IsOdd(7); print IsEven(7) or IsOdd(4); print not IsOdd(3) and IsEven(2);\r\n"
+     u"begin\r\n"
+     u"  if n = 0 then Result := True\r\n"
+     u"  else Result := (IsEven(n) or IsOdd(n)) and not (IsEven(n) and IsOdd(n)) and Both(n - 1);\r\n"
+     u"end;\r\n"
+     u"begin print IsEven(10); print IsOdd(7); print IsEven(7) or IsOdd(4);\r\n"
+     u"print not IsOdd(3) and IsEven(2);\r\n"
      u"print Both(6); if IsOdd(9) then print 'odd' else print 'even'; end.",
      u"True\nTrue\nFalse\nFalse\nTrue\nodd\n"},
     // A function's value dropped where it is called as a procedure; a function
@@ -48,7 +52,8 @@ const TScriptProgram Programs[] = {
      u"begin calls := calls + 1; if n > 0 then Count(n - 1); Result := n; end;\r\n"
      u"function Never(n: Integer): Integer;\r\n"
      u"begin if n > 0 then Never(n - 1); end;\r\n"
-     u"begin calls := 0; Count(5); print calls; print Count(2); print calls; print Never(3); print Never(0) + 1; end.",
+     u"begin calls := 0; Count(5); print calls; print Count(2); print calls;\r\n"
+     u"print Never(3); print Never(0) + 1; end.",
      u"6\n2\n9\n\n1\n"},
     // Integer arithmetic past 32 bits goes on in 64 bits, and past 64 bits in
     // doubles, also where the routines declare Integer.
@@ -58,7 +63,8 @@ const TScriptProgram Programs[] = {
      u"function Pow2(n: Integer): Integer;\r\n"
      u"begin if n = 0 then Result := 1 else Result := 2 * Pow2(n - 1); end;\r\n"
      u"var x: Integer; y: Int64;\r\n"
-     u"begin print Sum(2); print Sum(3); print Sum(5); x := Sum(3); print x; print Pow2(31); print Pow2(32);\r\n"
+     u"begin print Sum(2); print Sum(3); print Sum(5); x := Sum(3); print x;\r\n"
+     u"print Pow2(31); print Pow2(32);\r\n"
      u"print Pow2(40); y := Pow2(33); print y; print Pow2(62) + Pow2(62); print -Sum(3); end.",
      u"2000000000\n3000000000\n5000000000\n3000000000\n2147483648\n4294967296\n1099511627776\n8589934592\n"
      u"9.22337203685478E18\n-3000000000\n"},
@@ -72,7 +78,8 @@ const TScriptProgram Programs[] = {
      u"function Avg(n: Integer): Double;\r\n"
      u"begin if n = 0 then Result := 0 else Result := (Avg(n - 1) * (n - 1) + n) / n; end;\r\n"
      u"var d: Double;\r\n"
-     u"begin print Half(10); print Half(7.5); print Third(100); print Mix(3, 0.5); print Mix(2, 1); print Avg(4);\r\n"
+     u"begin print Half(10); print Half(7.5); print Third(100);\r\n"
+     u"print Mix(3, 0.5); print Mix(2, 1); print Avg(4);\r\n"
      u"d := Third(50); print d; print Half(3) * 4; end.",
      u"0.625\n0.9375\n3\n6.5\n4\n2.5\n5\n3\n"},
     {"double_argument_for_an_integer_parameter_is_refused",
@@ -117,7 +124,8 @@ const TScriptProgram Programs[] = {
      u"  else begin Result := Walk(n - 1); total := total + Result; Result := Result + Walk(n - 2); end;\r\n"
      u"  depth := depth - 1;\r\n"
      u"end;\r\n"
-     u"begin depth := 0; maxDepth := 0; total := 0; print Walk(6); print maxDepth; print total; print depth; end.",
+     u"begin depth := 0; maxDepth := 0; total := 0;\r\n"
+     u"print Walk(6); print maxDepth; print total; print depth; end.",
      u"117\n7\n344\n0\n"},
     {"var_and_default_parameters",
      u"procedure Count(n: Integer; var c: Integer);\r\n"
@@ -125,11 +133,15 @@ const TScriptProgram Programs[] = {
      u"function Pow(b: Integer; e: Integer = 2): Integer;\r\n"
      u"begin if e = 0 then Result := 1 else Result := b * Pow(b, e - 1); end;\r\n"
      u"procedure Split(n: Integer; var lo, hi: Integer);\r\n"
-     u"begin if n < 10 then lo := lo + n else begin hi := hi + 1; Split(n div 10, lo, hi); lo := lo + n mod 10; end; end;\r\n"
+     u"begin\r\n"
+     u"  if n < 10 then lo := lo + n\r\n"
+     u"  else begin hi := hi + 1; Split(n div 10, lo, hi); lo := lo + n mod 10; end;\r\n"
+     u"end;\r\n"
      u"procedure Scale(var x: Double; k: Integer = 3);\r\n"
      u"begin if k > 0 then begin x := x * 2; Scale(x, k - 1); end; end;\r\n"
      u"var c, lo, hi: Integer; x: Double;\r\n"
-     u"begin c := 0; Count(5, c); print c; print Pow(3); print Pow(2, 10); lo := 0; hi := 0; Split(4711, lo, hi);\r\n"
+     u"begin c := 0; Count(5, c); print c; print Pow(3); print Pow(2, 10);\r\n"
+     u"lo := 0; hi := 0; Split(4711, lo, hi);\r\n"
      u"print lo; print hi; x := 1.5; Scale(x); print x; Scale(x, 1); print x; end.",
      u"25\n9\n1024\n13\n3\n12\n24\n"},
     // Exit leaves the activation it runs in only; the language's Exit takes
@@ -235,11 +247,12 @@ INSTANTIATE_TEST_SUITE_P(Scripter, RoutineCalls, ::testing::ValuesIn(Programs), 
 // hook on it works.
 TEST(RoutineCallsFaults, DISABLED_ExitInARoutineWrittenOnOneLine) {
   for (bool optimize : {true, false})
-    EXPECT_EQ(StringToUtf8(RunOptimized(optimize, u"function A(n: Integer): Integer;\r\n"
-                                                  u"begin Result := 1; if n = 0 then Exit; Result := 2; end;\r\n"
-                                                  u"procedure Down(n: Integer);\r\n"
-                                                  u"begin if n = 0 then Exit; Down(n - 1); print n; end;\r\n"
-                                                  u"begin print A(0); print A(1); Down(2); end.")),
+    EXPECT_EQ(StringToUtf8(RunOptimized(optimize,
+                                        u"function A(n: Integer): Integer;\r\n"
+                                        u"begin Result := 1; if n = 0 then Exit; Result := 2; end;\r\n"
+                                        u"procedure Down(n: Integer);\r\n"
+                                        u"begin if n = 0 then Exit; Down(n - 1); print n; end;\r\n"
+                                        u"begin print A(0); print A(1); Down(2); end.")),
               "1\n2\n1\n2\n")
         << optimize;
 }
@@ -266,16 +279,18 @@ std::string CallsOf(TZelScripter& S) {
 // argument it was called with and the line of its call.
 TEST(RoutineCallErrors, AnErrorDeepInARecursionEndsTheRunWithItsPlace) {
   for (bool optimize : {true, false}) {
-    const char16_t* routine = u"program P;\r\n"
-                              u"function D(n, z: Integer): Integer; var v: Variant;\r\n"
-                              u"begin\r\n"
-                              u"  if n = 0 then begin v := z; Result := 10 div z; with v do print Missing; end\r\n"
-                              u"  else Result := D(n - 1, z) + 1;\r\n"
-                              u"end;\r\n"
-                              u"begin\r\n";
+    const char16_t* routine =
+        u"program P;\r\n"
+        u"function D(n, z: Integer): Integer; var v: Variant;\r\n"
+        u"begin\r\n"
+        u"  if n = 0 then begin v := z; Result := 10 div z; with v do print Missing; end\r\n"
+        u"  else Result := D(n - 1, z) + 1;\r\n"
+        u"end;\r\n"
+        u"begin\r\n";
     TScripterFixture f;
     f.S.SetOptimization(optimize);
-    EXPECT_EQ(StringToUtf8(f.Run(String(routine) + u"  print 'start';\r\n  print D(2, 0);\r\n  print 'after';\r\nend.")),
+    EXPECT_EQ(StringToUtf8(f.Run(String(routine) +
+                                 u"  print 'start';\r\n  print D(2, 0);\r\n  print 'after';\r\nend.")),
               "error: Division by zero @4")
         << optimize;
     EXPECT_EQ(StringToUtf8(f.Out), "start\n") << optimize;
@@ -308,7 +323,8 @@ TEST(RoutineCallErrors, ARunawayRecursionEndsInStackOverflowAndTheScripterRunsTh
     f.Out.clear();
     EXPECT_EQ(StringToUtf8(f.Run(u"program Q;\r\n"
                                  u"function Fib(n: Integer): Integer;\r\n"
-                                 u"begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
+                                 u"begin if n < 2 then Result := n\r\n"
+                                 u"else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
                                  u"begin print Fib(15); end.")),
               "610\n")
         << optimize;
@@ -323,20 +339,20 @@ namespace {
 // A recursive routine and its caller; the comments give the lines, from 0, as
 // the engine's places count them.
 const char16_t* SumProgram =
-    u"program P;\r\n"                     // 0
-    u"function Sum(n: Integer): Integer;\r\n"  // 1
-    u"var t: Integer;\r\n"                // 2
-    u"begin\r\n"                          // 3
-    u"  t := n * 2;\r\n"                  // 4
-    u"  if n = 0 then\r\n"                // 5
-    u"    Result := 0\r\n"                // 6
-    u"  else\r\n"                         // 7
-    u"    Result := n + Sum(n - 1);\r\n"  // 8
-    u"  print t;\r\n"                     // 9
-    u"end;\r\n"                           // 10
-    u"begin\r\n"                          // 11
-    u"  print Sum(3);\r\n"                // 12
-    u"  print 'done';\r\n"                // 13
+    u"program P;\r\n"                       // 0
+    u"function Sum(n: Integer): Integer;\r\n"// 1
+    u"var t: Integer;\r\n"                  // 2
+    u"begin\r\n"                            // 3
+    u"  t := n * 2;\r\n"                    // 4
+    u"  if n = 0 then\r\n"                  // 5
+    u"    Result := 0\r\n"                  // 6
+    u"  else\r\n"                           // 7
+    u"    Result := n + Sum(n - 1);\r\n"    // 8
+    u"  print t;\r\n"                       // 9
+    u"end;\r\n"                             // 10
+    u"begin\r\n"                            // 11
+    u"  print Sum(3);\r\n"                  // 12
+    u"  print 'done';\r\n"                  // 13
     u"end.";
 
 // A compiled program run under the debugger's controls.
@@ -356,11 +372,12 @@ struct TDebugRun : TScripterFixture {
     S.RunScript(Mode);
     return S.State == ssPaused;
   }
-  // A local of the running activation of Sum, as the host watches it.
-  std::string Watch(const String& Name) {
+  // A local of the running activation of routine P.Routine, as the host
+  // watches it.
+  std::string Watch(const String& Name, const String& Routine = u"Sum") {
     Variant v;
-    const Integer sum = S.GetMemberId(u"P.Sum");
-    const Integer id = S.SymbolTable()->LookupByName(Name, sum, true);
+    const Integer sub = S.GetMemberId(u"P." + Routine);
+    const Integer id = S.SymbolTable()->LookupByName(Name, sub, true);
     if (id <= 0) return "?";
     S.GetValueById(id, v);
     return StringToUtf8(VarToStr(v));
@@ -382,6 +399,33 @@ TEST(RoutineCallEvents, BreakpointsInARecursiveRoutineStopEachActivation) {
     EXPECT_EQ(seen, "5:3,6, 5:2,4, 5:1,2, 5:0,0, 9:0,0,0 9:1,2,1 9:2,4,3 9:3,6,6 ") << optimize;
     EXPECT_EQ(StringToUtf8(r.Out), "0\n2\n4\n6\n6\ndone\n") << optimize;
     EXPECT_EQ(r.S.State, ssTerminated);
+  }
+}
+
+// A breakpoint set while the run goes on (here from the host's print), after
+// the routine has run free thousands of times, stops its next calls.
+TEST(RoutineCallEvents, ABreakpointSetDuringTheRunStopsTheRoutinesNextCalls) {
+  for (bool optimize : {true, false}) {
+    TDebugRun r(optimize, u"program P;\r\n"
+                          u"function Fib(n: Integer): Integer;\r\n"
+                          u"begin\r\n"
+                          u"  if n < 2 then\r\n"
+                          u"    Result := n\r\n"
+                          u"  else\r\n"
+                          u"    Result := Fib(n - 1) + Fib(n - 2);\r\n"
+                          u"end;\r\n"
+                          u"begin\r\n"
+                          u"  print Fib(15);\r\n"
+                          u"  print Fib(3);\r\n"
+                          u"end.");
+    r.S.OnPrint = [&](TZelScripter&, const String& T) {
+      r.Out += T + u"\n";
+      if (T == u"610") r.Break(4);
+    };
+    std::string seen;
+    while (r.Go()) seen += std::to_string(r.S.CurrentLineNumber()) + ":" + r.Watch(u"n", u"Fib") + " ";
+    EXPECT_EQ(seen, "4:1 4:0 4:1 ") << optimize;
+    EXPECT_EQ(StringToUtf8(r.Out), "610\n2\n") << optimize;
   }
 }
 
@@ -407,7 +451,9 @@ TEST(RoutineCallEvents, SteppingIntoAndOverRecursiveCalls) {
     {
       TDebugRun r(optimize);
       EXPECT_EQ(StopsOf(r, rmTraceInto, 12),
-                "12:- 4:3 5:3 8:3 4:2 5:2 8:2 4:1 5:1 8:1 4:0 5:0 6:0 9:0 10:0 9:1 10:1 9:2 10:2 9:3 10:3 13:- ") << optimize;
+                "12:- 4:3 5:3 8:3 4:2 5:2 8:2 4:1 5:1 8:1 4:0 5:0 6:0 "
+                "9:0 10:0 9:1 10:1 9:2 10:2 9:3 10:3 13:- ")
+          << optimize;
       EXPECT_EQ(StringToUtf8(r.Out), "0\n2\n4\n6\n6\ndone\n");
     }
     {
@@ -472,7 +518,8 @@ class TRoutineSyncListener : public TObject {
 // sees every return.
 TEST(RoutineCallEvents, TheInstructionHookSwitchedOnInsideARecursionSeesTheRestOfTheRun) {
   static const bool registered = [] {
-    RegisterRoutine(u"function SwitchHookOnInside(A: Integer): Integer;", HostRoutine(&SwitchHookOnInside), -1, 0);
+    RegisterRoutine(u"function SwitchHookOnInside(A: Integer): Integer;",
+                    HostRoutine(&SwitchHookOnInside), -1, 0);
     return true;
   }();
   (void)registered;
@@ -535,7 +582,8 @@ TEST(RoutineCallEvents, ChangedVariablesOfARecursiveRoutine) {
     log.Scripter = &f.S;
     f.S.FOnChangedVariable = Bind(&log, &TRoutineChangeLog::Changed);
     EXPECT_EQ(StringToUtf8(f.Run(u"function F(n: Integer): Integer; var t: Integer;\r\n"
-                                 u"begin t := n * 2; if n = 0 then Result := t else Result := F(n - 1) + t; t := -1; end;\r\n"
+                                 u"begin t := n * 2;\r\n"
+                                 u"if n = 0 then Result := t else Result := F(n - 1) + t; t := -1; end;\r\n"
                                  u"var x: Integer;\r\n"
                                  u"begin x := F(2); print x; end.")),
               "6\n");
@@ -571,7 +619,8 @@ TEST(RoutineCallEvents, AStopFromAnotherThreadEndsALongRecursion) {
       __atomic_store_n(&code->Terminated, true, __ATOMIC_RELAXED);
     });
     EXPECT_EQ(StringToUtf8(f.Run(u"function Spin(n: Integer): Integer;\r\n"
-                                 u"begin if n = 0 then Result := SignalRecursion(1) else Result := Spin(n - 1) + Spin(n - 1); end;\r\n"
+                                 u"begin if n = 0 then Result := SignalRecursion(1)\r\n"
+                                 u"else Result := Spin(n - 1) + Spin(n - 1); end;\r\n"
                                  u"begin print 'start'; print Spin(60); print 'after'; end.")),
               "start\n")
         << optimize;
@@ -581,7 +630,8 @@ TEST(RoutineCallEvents, AStopFromAnotherThreadEndsALongRecursion) {
     EXPECT_EQ(f.S.Code()->Symbols()->Frames().Used(), 0);
     f.Out.clear();
     EXPECT_EQ(StringToUtf8(f.Run(u"function Fib(n: Integer): Integer;\r\n"
-                                 u"begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
+                                 u"begin if n < 2 then Result := n\r\n"
+                                 u"else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
                                  u"begin print Fib(12); end.")),
               "144\n")
         << optimize;
