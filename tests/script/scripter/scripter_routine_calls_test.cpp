@@ -273,6 +273,21 @@ std::string CallsOf(TZelScripter& S) {
   return calls;
 }
 
+// After a run that ended early: once the script is cleared no frame is in
+// use, and a fresh script compiles and runs in the same scripter.
+void ExpectAFreshScriptRuns(TScripterFixture& F) {
+  F.S.ClearScript();
+  EXPECT_EQ(F.S.Code()->Symbols()->Frames().Used(), 0);
+  F.Out.clear();
+  EXPECT_EQ(StringToUtf8(F.Run(u"program Q;\r\n"
+                               u"function Fib(n: Integer): Integer;\r\n"
+                               u"begin if n < 2 then Result := n\r\n"
+                               u"else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
+                               u"begin print Fib(15); end.")),
+            "610\n");
+  EXPECT_EQ(F.S.CallStack().Count(), 0);
+}
+
 // An error raised deep in a recursion and caught nowhere ends the run with its
 // message and line, shown once. A failure of the script (a member no value
 // has) leaves the snapshot of the calls it was in: every activation, with the
@@ -318,17 +333,7 @@ TEST(RoutineCallErrors, ARunawayRecursionEndsInStackOverflowAndTheScripterRunsTh
               "error: Stack overflow: script calls nested too deeply @3")
         << optimize;
     EXPECT_EQ(StringToUtf8(f.Out), "start\n");
-    f.S.ClearScript();
-    EXPECT_EQ(f.S.Code()->Symbols()->Frames().Used(), 0);
-    f.Out.clear();
-    EXPECT_EQ(StringToUtf8(f.Run(u"program Q;\r\n"
-                                 u"function Fib(n: Integer): Integer;\r\n"
-                                 u"begin if n < 2 then Result := n\r\n"
-                                 u"else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
-                                 u"begin print Fib(15); end.")),
-              "610\n")
-        << optimize;
-    EXPECT_EQ(f.S.CallStack().Count(), 0);
+    ExpectAFreshScriptRuns(f);
   }
 }
 
@@ -339,20 +344,20 @@ namespace {
 // A recursive routine and its caller; the comments give the lines, from 0, as
 // the engine's places count them.
 const char16_t* SumProgram =
-    u"program P;\r\n"                       // 0
-    u"function Sum(n: Integer): Integer;\r\n"// 1
-    u"var t: Integer;\r\n"                  // 2
-    u"begin\r\n"                            // 3
-    u"  t := n * 2;\r\n"                    // 4
-    u"  if n = 0 then\r\n"                  // 5
-    u"    Result := 0\r\n"                  // 6
-    u"  else\r\n"                           // 7
-    u"    Result := n + Sum(n - 1);\r\n"    // 8
-    u"  print t;\r\n"                       // 9
-    u"end;\r\n"                             // 10
-    u"begin\r\n"                            // 11
-    u"  print Sum(3);\r\n"                  // 12
-    u"  print 'done';\r\n"                  // 13
+    u"program P;\r\n"                          // 0
+    u"function Sum(n: Integer): Integer;\r\n"  // 1
+    u"var t: Integer;\r\n"                     // 2
+    u"begin\r\n"                               // 3
+    u"  t := n * 2;\r\n"                       // 4
+    u"  if n = 0 then\r\n"                     // 5
+    u"    Result := 0\r\n"                     // 6
+    u"  else\r\n"                              // 7
+    u"    Result := n + Sum(n - 1);\r\n"       // 8
+    u"  print t;\r\n"                          // 9
+    u"end;\r\n"                                // 10
+    u"begin\r\n"                               // 11
+    u"  print Sum(3);\r\n"                     // 12
+    u"  print 'done';\r\n"                     // 13
     u"end.";
 
 // A compiled program run under the debugger's controls.
@@ -624,17 +629,10 @@ TEST(RoutineCallEvents, AStopFromAnotherThreadEndsALongRecursion) {
                                  u"begin print 'start'; print Spin(60); print 'after'; end.")),
               "start\n")
         << optimize;
+    RecursionRuns.store(true);  // lets the stopper go should the recursion never have started
     stopper.join();
     EXPECT_EQ(f.S.State, ssTerminated);
-    f.S.ClearScript();
-    EXPECT_EQ(f.S.Code()->Symbols()->Frames().Used(), 0);
-    f.Out.clear();
-    EXPECT_EQ(StringToUtf8(f.Run(u"function Fib(n: Integer): Integer;\r\n"
-                                 u"begin if n < 2 then Result := n\r\n"
-                                 u"else Result := Fib(n - 1) + Fib(n - 2); end;\r\n"
-                                 u"begin print Fib(12); end.")),
-              "144\n")
-        << optimize;
+    ExpectAFreshScriptRuns(f);
   }
 }
 
