@@ -130,8 +130,17 @@ void HandleExit0(TZELCode& C) {
 
 bool IsWithOp(TZelOpcode Op) { return Op == OP_BEGIN_WITH || Op == OP_END_WITH; }
 
-// Runs a BEGIN WITH or END WITH met while skipping code (its handler advances N).
-void RunWithOp(TZELCode& C) { C.OpcodeHandlers[-C.Current().Op](C); }
+// Opens or closes the scope of a BEGIN WITH or END WITH met while skipping
+// code, and steps past it. Only that one instruction: the handlers run a whole
+// run of them and the RET after an END WITH, which would leave the routine.
+void RunWithOp(TZELCode& C) {
+  const TZelInstruction& I = C.Current();
+  if (I.Op == OP_BEGIN_WITH)
+    C.WithStack.Push(I.Arg1);
+  else
+    C.WithStack.PopUpTo(1);
+  ++C.N;
+}
 
 // Leaves the running routine (or the main code): walks to its RET or HALT. Try
 // statements left on the way are popped; an enclosing finally part runs first

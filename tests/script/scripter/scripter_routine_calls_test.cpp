@@ -240,12 +240,11 @@ const TScriptProgram Programs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Scripter, RoutineCalls, ::testing::ValuesIn(Programs), ScriptProgramName);
 
-// Fails today, with optimisation on and off: an Exit in a routine whose last
-// statement and "end" share a line ends the whole run, silently (the walk to
-// the routine's end runs the END WITH before its RET, which returns at once,
-// and the walk goes on through the caller's code). With the per-instruction
-// hook on it works.
-TEST(RoutineCallsFaults, DISABLED_ExitInARoutineWrittenOnOneLine) {
+// An Exit in a routine whose last statement and "end" share a line leaves
+// that routine only: the walk to its end closes the with scopes on the way and
+// stops at the RET (it once ran the RET with the END WITH and went on through
+// the caller's code to the end of the run).
+TEST(RoutineCallsFaults, ExitInARoutineWrittenOnOneLine) {
   for (bool optimize : {true, false})
     EXPECT_EQ(StringToUtf8(RunOptimized(optimize,
                                         u"function A(n: Integer): Integer;\r\n"
