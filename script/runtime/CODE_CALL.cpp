@@ -114,7 +114,7 @@ Integer FitArguments(TZELCode& C, Integer s, Integer ArgCount, Integer e) {
 
 }  // namespace
 
-void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId, Variant* SelfValue) {
+bool CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId, Variant* SelfValue) {
   TZELSymbolTable& T = *C.Symbols();
   TZelInstruction& I = C.Current();
   Integer s, entry;
@@ -134,7 +134,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, 
   if (ArgCount != e) ArgCount = FitArguments(C, s, ArgCount, e);
   C.LastArgCount = ArgCount;
   if (C.RoutineStack.Count() > C.MaxCallDepth) RaiseScriptFailure(errStackOverflow);
-  if (Whole && RegistersAllowed(C) && RunInRegisters(C, s, ArgCount, ResultId, SelfValue)) return;
+  if (Whole && RegistersAllowed(C) && RunInRegisters(C, s, ArgCount, ResultId, SelfValue)) return true;
   C.Stack.Reserve(3);
   C.RoutineStack.Reserve(1);
   T.AllocateFrame(s, LeanFrames(C));
@@ -173,6 +173,7 @@ void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, 
   C.Stack.PushGroupReserved(C.N, s, ResultId);
   C.RoutineStack.PushReserved(s);
   C.N = entry;
+  return false;
 }
 
 static void HandleCall(TZELCode& C) {
@@ -203,7 +204,8 @@ static void HandleCall(TZELCode& C) {
     Variant* self = C.PendingSelf;
     C.HasPendingSelf = false;
     C.PendingSelf = nullptr;
-    return CallRoutineById(C, callee, I.Arg2, true, I.Res, self);
+    CallRoutineById(C, callee, I.Arg2, true, I.Res, self);
+    return;
   }
   const Integer running = Integer(C.RoutineStack.Count() > 0 ? C.RoutineStack.Top() : 0);
   if (running > 0 && T.Level(running) == T.Level(I.Arg1) && T.Level(running) > 0) {
@@ -270,9 +272,11 @@ static void HandleCallFast(TZELCode& C) {
     // place; the callee's Self is its own copy.
     if (selfSlot == &Undefined) {
       Variant self;
-      return CallRoutineById(C, s, I.Arg2, true, I.Res, &self);
+      CallRoutineById(C, s, I.Arg2, true, I.Res, &self);
+    return;
     }
-    return CallRoutineById(C, s, I.Arg2, true, I.Res, selfSlot);
+    CallRoutineById(C, s, I.Arg2, true, I.Res, selfSlot);
+    return;
   }
   const Integer owner = T.Rec(s).Level;
   CallRoutineById(C, s, I.Arg2, true, I.Res, owner > 0 ? T.OwnSlot(owner) : nullptr);

@@ -14,7 +14,8 @@
 
 // Whole: the call may be made to its end at once (in registers), Self being
 // SelfValue; a caller that gives the routine its Self after this returns (in
-// the frame the call took) passes false.
-void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId,
+// the frame the call took) passes false. True when the call was made whole
+// (it has returned, or the general path goes on inside it).
+bool CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId,
                      Variant* SelfValue);
 void RegisterCallHandlers();

@@ -24,10 +24,8 @@ inline Variant* At(Variant* P) {
 
 inline Variant* AsCache(TZelSymbolRec& R) { return reinterpret_cast<Variant*>(&R); }
 
-// The field a member reference stands for now: the property of that name of
-// the live script object its slot holds, where reading and writing the member
-// reach that property and nothing else (an object of a script class without
-// host record bytes); nullptr otherwise. Any other symbol: its value slot.
+}  // namespace
+
 Variant* MemberOrSlot(TZELCode& C, Variant* Cache) {
   TZelSymbolRec& r = *reinterpret_cast<TZelSymbolRec*>(Cache);
   if (r.Knd != KindREF) return r.Addr;
@@ -38,6 +36,8 @@ Variant* MemberOrSlot(TZELCode& C, Variant* Cache) {
   if (!sc || !sc->ScriptObjects().IsAlive(o) || !o->ClassRec || o->Data) return nullptr;
   return o->FindProperty(r.Name);
 }
+
+namespace {
 
 // Back to the generic opcode, which runs now (and may rewrite the instruction
 // again for the values it meets).

@@ -23,3 +23,10 @@
 // the call path) and installs the plain-run loop (TZELCode::PlainRunner), which
 // runs the typed forms without a return to the run loop while no hook is on.
 void RegisterFastHandlers();
+
+// The field a member reference stands for now: the property of that name of
+// the live script object its slot holds, where reading and writing the member
+// reach that property and nothing else (an object of a script class without
+// host record bytes); nullptr otherwise. Any other symbol: its value slot.
+// Cache is the symbol's record.
+Variant* MemberOrSlot(TZELCode& C, Variant* Cache);

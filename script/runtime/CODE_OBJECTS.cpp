@@ -7,7 +7,7 @@
 #include "script/runtime/CODE_ITEMS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
-void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId, Variant* SelfValue);
+bool CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId, Variant* SelfValue);
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "script/core/BASE_LOOKUPS.h"
+#include "script/runtime/CODE_FAST.h"
 #include "script/runtime/CODE_FLOW.h"
 #include "script/runtime/CODE_FRAMES.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
@@ -20,6 +22,7 @@ enum TRegKind : std::uint8_t {
   rkLt, rkLe, rkGt, rkGe, rkEq, rkNe,
   rkNot, rkNeg,
   rkAssign, rkGoFalse, rkGoTrue, rkGo, rkPush, rkCall, rkRet,
+  rkEvalWith, rkMembers, rkResume,
 };
 
 // An operand: a slot of the routine's frame (Index) or a slot of its own
@@ -28,6 +31,9 @@ struct TRegOperand {
   Integer Index = -1;
   Variant* Fixed = nullptr;
   Integer Id = 0;
+  // A member of Self (a field a with scope's name reaches): found in the
+  // object each time, through the symbol's record.
+  TZelSymbolRec* Member = nullptr;
   // The address without a branch: Base masked in (a frame slot) or out (a
   // fixed slot), plus the slot's offset or the fixed slot's address.
   std::uintptr_t Mask = 0;
@@ -45,6 +51,7 @@ struct TRegRoutine;
 
 struct TRegOp {
   TRegKind Kind = rkRet;
+  TRegKind Real = rkRet;  // the operation of an rkMembers op
   TRegOperand A, B, R;
   Integer Target = 0;  // the op a jump goes to
   Integer N = 0;       // the instruction the op stands for
@@ -57,6 +64,10 @@ struct TRegOp {
   // other callee of a namespace gets its owner's value (OwnerSlot).
   bool SameLevel = false;
   Variant* OwnerSlot = nullptr;
+  // An EVAL WITH: the class whose member the name was last found to be, and
+  // the lookup generation it was found in.
+  mutable const TZELClassRec* SeenClass = nullptr;
+  mutable Integer SeenGeneration = 0;
 };
 
 struct TRegParam {
@@ -127,6 +138,9 @@ struct TRegisterCode {
   Integer Layout = -1;
   Integer SymbolCount = -1;
   std::unordered_map<Integer, std::unique_ptr<TRegRoutine>> Routines;
+  // The routine the last call was made to.
+  Integer LastSub = 0;
+  TRegRoutine* Last = nullptr;
   TRoomStack<TRegCall> Calls;
   // The general path's CALL that made the first call, and its result symbol.
   Integer EntryN = 0, EntryResultId = 0;
@@ -173,6 +187,7 @@ class TTranslator {
 
   struct TLocals {
     std::unordered_map<Integer, TRegOperand> Of;
+    std::unordered_map<Integer, Byte> Members;
   };
 
   static Integer EntryOf(TZELSymbolTable& T, Integer S) {
@@ -186,6 +201,7 @@ class TTranslator {
       Out = f->second;
       return true;
     }
+    if (Member(L, Id, Out)) return true;
     if (!T.IsOwnId(Id) || T.Kind(Id) != KindCONST) return false;
     Variant* slot = T.ValueSlot(Id);
     if (!slot || slot == &Undefined || !IsPlainNumber(*slot)) return false;
@@ -193,10 +209,18 @@ class TTranslator {
     Out.Id = Id;
     return true;
   }
-  static bool Writable(const TLocals& L, Integer Id, TRegOperand& Out) {
+  bool Writable(const TLocals& L, Integer Id, TRegOperand& Out) const {
     auto f = L.Of.find(Id);
-    if (f == L.Of.end()) return false;
+    if (f == L.Of.end()) return Member(L, Id, Out);
     Out = f->second;
+    return true;
+  }
+  // A name an EVAL WITH of the routine binds to a member of Self.
+  bool Member(const TLocals& L, Integer Id, TRegOperand& Out) const {
+    if (!L.Members.count(Id) || !T.IsOwnId(Id)) return false;
+    Out = TRegOperand();
+    Out.Id = Id;
+    Out.Member = &T.Rec(Id);
     return true;
   }
 
@@ -259,6 +283,10 @@ class TTranslator {
         break;
       }
     if (ret == 0) return false;
+    for (Integer i = R.Entry; i <= ret; ++i) {
+      const TZelInstruction& I = C.Item(i);
+      if (GenericOpcode(I) == OP_EVAL_WITH && I.Res > 0 && !L.Of.count(I.Res)) L.Members[I.Res] = 1;
+    }
     std::vector<Integer> opAt(size_t(ret - R.Entry) + 2, -1);
     std::vector<Byte> target(size_t(ret - R.Entry) + 2, 0);
     for (Integer i = R.Entry; i <= ret; ++i) {
@@ -350,8 +378,19 @@ class TTranslator {
           if (pushes != 0 || closed != Integer(R.Scopes.size())) return false;
           o.Kind = rkRet;
           break;
+        case OP_EVAL_WITH:
+          // A name the innermost scope, Self, answers.
+          if (I.Arg1 != 0 || I.Arg2 != 0 || R.Scopes.empty() || R.Scopes.back() != selfId || !Member(L, I.Res, o.R))
+            return false;
+          o.Kind = rkEvalWith;
+          break;
         default:
           return false;
+      }
+      if (o.Kind != rkEvalWith && (o.A.Member || o.B.Member || o.R.Member)) {
+        if (o.Kind > rkAssign) return false;  // jumps, pushes and calls name no members
+        o.Real = o.Kind;
+        o.Kind = rkMembers;
       }
       R.Ops.push_back(o);
     }
@@ -559,7 +598,14 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   const TRegOp* ip = ops;
   // Where the general path takes over: the call state for the calls in
   // progress, the run at ip's instruction.
+  // An op naming members runs as a copy with the fields found (Scratch[0]),
+  // followed by the op that goes back to the code (Scratch[1]).
+  TRegOp scratch[2];
+  scratch[1].Kind = rkResume;
+  const TRegOp* memberIp = nullptr;
+  TZelScripter* const scripter = AsZelScripter(C.Scripter());
   auto handOver = [&] {
+    if (ip == scratch || ip == scratch + 1) ip = memberIp;
     Code.Calls.back().Ip = ip;
     BuildCallState(C, Code, Depth, ip->N);
   };
@@ -568,6 +614,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       &&Lt, &&Le, &&Gt, &&Ge, &&Eq, &&Ne,
       &&Not, &&Neg,
       &&Assign, &&GoFalse, &&GoTrue, &&Go, &&Push, &&Call, &&Ret,
+      &&EvalWith, &&Members, &&Resume,
   };
 #define ZEL_NEXT() goto* Labels[ip->Kind]
   try {
@@ -755,6 +802,58 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ++ip;
     ZEL_NEXT();
   }
+  EvalWith: {
+    // The name is bound to Self's object as the general lookup binds it: a
+    // field Self's class declares under this symbol. Anything else is the
+    // general lookup's.
+    Variant* self = Dereference(R->Self.At(base));
+    auto* o = self->VType == varScriptObject ? static_cast<TZELScriptObject*>(self->VPointer) : nullptr;
+    TZelSymbolRec& name = *ip->R.Member;
+    if (!o || !scripter || !scripter->ScriptObjects().IsAlive(o) || o->IsClassObject || !o->ClassRec ||
+        (name.Knd != KindVAR && name.Knd != KindREF)) {
+      handOver();
+      return false;
+    }
+    const Integer generation = LookupGeneration.load(std::memory_order_relaxed);
+    if (ip->SeenClass != o->ClassRec || ip->SeenGeneration != generation) {
+      TZELMemberRec* m = scripter->FindMember(o->ClassRec, name.Name);
+      if (!m || m->Id != ip->R.Id || (m->Flags & 8) != 0) {
+        handOver();
+        return false;
+      }
+      ip->SeenClass = o->ClassRec;
+      ip->SeenGeneration = generation;
+    }
+    const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr && name.Addr->VType == varScriptObject &&
+                       name.Addr->VPointer == o;
+    if (!bound) C.BindObjectSymbol(ip->R.Id, *self, 0);
+    ++ip;
+    ZEL_NEXT();
+  }
+  Members: {
+    scratch[0].Kind = ip->Real;
+    scratch[0].A = ip->A;
+    scratch[0].B = ip->B;
+    scratch[0].R = ip->R;
+    scratch[0].N = ip->N;
+    for (TRegOperand* x : {&scratch[0].A, &scratch[0].B, &scratch[0].R}) {
+      if (!x->Member) continue;
+      Variant* field = MemberOrSlot(C, reinterpret_cast<Variant*>(x->Member));
+      // Operands are plain numbers; a result may replace anything.
+      if (!field || (x != &scratch[0].R && !IsPlainNumber(*field))) {
+        handOver();
+        return false;
+      }
+      x->Fixed = field;
+      x->Seal();
+    }
+    memberIp = ip;
+    ip = scratch;
+    ZEL_NEXT();
+  }
+  Resume:
+    ip = memberIp + 1;
+    ZEL_NEXT();
   } catch (...) {
     // An error in an operation, or the frame stack full: the general path
     // sees it at that instruction (unless the call state is built already).
@@ -779,11 +878,15 @@ bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, 
   (void)T.FrameRecords(S, true);
   if (code.CodeGeneration != C.CodeGeneration || code.Layout != T.LayoutGeneration() || code.SymbolCount != T.Count()) {
     code.Routines.clear();
+    code.LastSub = 0;
+    code.Last = nullptr;
     code.CodeGeneration = C.CodeGeneration;
     code.Layout = T.LayoutGeneration();
     code.SymbolCount = T.Count();
   }
-  TRegRoutine* r = TTranslator(C, code).Routine(S);
+  TRegRoutine* r = code.LastSub == S ? code.Last : TTranslator(C, code).Routine(S);
+  code.LastSub = S;
+  code.Last = r;
   if (code.Layout != T.LayoutGeneration()) {
     code.CodeGeneration = -1;  // the layout moved while translating: again next time
     return false;

@@ -16,7 +16,7 @@ ZEL_IMPLEMENT_CLASS(TZelScripter, u"ZEL_SCRIPTER")
 ZEL_IMPLEMENT_CLASS(TCallStack, u"ZEL_SCRIPTER")
 ZEL_IMPLEMENT_CLASS(TCallStackRecord, u"ZEL_SCRIPTER")
 
-void CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId, Variant* SelfValue);
+bool CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, Integer ResultId, Variant* SelfValue);
 
 TZelScripter::TZelScripter(TComponent* AOwner)
     : TZELBaseScripter(AOwner),
@@ -1003,10 +1003,14 @@ inline void CallOnInstance(TZELCode& C, TZELSymbolTable& T, Integer Routine, Int
                            TZELScriptObject* O) {
   TZelInstruction& call = C.Current();
   call.CallEntry = 0;
-  CallRoutineById(C, Routine, ArgCount, false, ResultId, nullptr);
+  // A routine whose Self has a slot in its frame may be called whole with O.
+  Variant self;
+  const bool ownSelf = T.IsOwnId(TZELSymbolTable::SelfId(Routine)) && T.Rec(TZELSymbolTable::SelfId(Routine)).Next != 0;
+  if (ownSelf) self.SetRawPointer(varScriptObject, O);
+  const bool whole = CallRoutineById(C, Routine, ArgCount, ownSelf, ResultId, ownSelf ? &self : nullptr);
   call.CallEntry = 0;
   call.CallSubId = 0;
-  T.OwnSlot(TZELSymbolTable::SelfId(Routine))->SetRawPointer(varScriptObject, O);
+  if (!whole) T.OwnSlot(TZELSymbolTable::SelfId(Routine))->SetRawPointer(varScriptObject, O);
 }
 
 }  // namespace

@@ -46,6 +46,18 @@ const TScriptProgram Cases[] = {
      u"function Sum(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := Twice(n) + Sum(n - 1); end;\r\n"
      u"var v: Variant; begin print Sum(4); v := 'ab'; print Twice(v); print Sum(3); end.",
      u"20\nabab\n12\n"},
+    {"methods_on_objects_reach_their_fields",
+     // The fields of Self are found in each object; a descendant's object has
+     // them too; a field that holds a string is the general path's.
+     u"program P; type TC = class N: Integer; Acc: Variant; function Step(k: Integer): Integer; end;\r\n"
+     u"  TD = class(TC) M: Integer; end;\r\n"
+     u"function TC.Step(k: Integer): Integer; begin N := N + k; Acc := Acc + N; Result := N * 2; end;\r\n"
+     u"var a: TC; d: TD; i, r: Integer;\r\n"
+     u"begin a := TC.Create; d := TD.Create; a.Acc := 0; d.Acc := 0;\r\n"
+     u"  for i := 1 to 5 do begin r := a.Step(i); r := r + d.Step(1); end;\r\n"
+     u"  print r; print a.N; print a.Acc; print d.N; print d.Acc;\r\n"
+     u"  a.Acc := 'x'; try print a.Step(1); except print 'no number'; end; print a.N; print a.Acc; end.",
+     u"40\n15\n35\n5\n15\nno number\n16\nx\n"},
 };
 
 class Registers : public TSameBothWaysTest {};
