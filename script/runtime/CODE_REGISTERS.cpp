@@ -1,5 +1,6 @@
 #include "script/runtime/CODE_REGISTERS.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -147,6 +148,10 @@ struct TRegisterCode {
   TRoomStack<Variant*> Pushes;
   std::vector<Variant> Kept;
   bool Running = false;
+  // An op naming members runs as a copy with the fields found (Scratch[0]),
+  // followed by the op that goes back to the code (Scratch[1]).
+  TRegOp Scratch[2];
+  TRegisterCode() { Scratch[1].Kind = rkResume; }
 };
 
 // The Self a call passes on where the caller's Self has no value.
@@ -298,13 +303,19 @@ class TTranslator {
       }
     }
     bool prologue = true, epilogue = false;
+    // The names EVAL WITHs bound since the last call or landing place: naming
+    // one again binds nothing new.
+    std::vector<Integer> bound;
     Integer pushes = 0, closed = 0;
     std::vector<Byte> written(size_t(params) + 1, 0);
     for (Integer i = R.Entry; i <= ret; ++i) {
       const TZelInstruction& I = C.Item(i);
       const TZelOpcode op = GenericOpcode(I);
       opAt[size_t(i - R.Entry)] = Integer(R.Ops.size());
-      if (target[size_t(i - R.Entry)] && pushes != 0) return false;
+      if (target[size_t(i - R.Entry)]) {
+        if (pushes != 0) return false;
+        bound.clear();
+      }
       switch (op) {
         case OP_SEPARATOR: case OP_NOP: case OP_SKIP: case OP_DECLARE: continue;
         case OP_BEGIN_WITH:
@@ -362,6 +373,7 @@ class TTranslator {
           if (I.Alt != 0 || EntryOf(T, callee) <= 0 || I.Arg2 != T.Cnt(callee) || I.Arg2 > pushes) return false;
           if (I.Res != 0 && !write(I.Res, o.R)) return false;
           o.Kind = rkCall;
+          bound.clear();
           o.ArgCount = I.Arg2;
           o.ResultId = I.Res;
           o.ResultRec = I.Res != 0 ? &T.Rec(I.Res) : nullptr;
@@ -382,6 +394,8 @@ class TTranslator {
           // A name the innermost scope, Self, answers.
           if (I.Arg1 != 0 || I.Arg2 != 0 || R.Scopes.empty() || R.Scopes.back() != selfId || !Member(L, I.Res, o.R))
             return false;
+          if (std::find(bound.begin(), bound.end(), I.Res) != bound.end()) continue;
+          bound.push_back(I.Res);
           o.Kind = rkEvalWith;
           break;
         default:
@@ -598,10 +612,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   const TRegOp* ip = ops;
   // Where the general path takes over: the call state for the calls in
   // progress, the run at ip's instruction.
-  // An op naming members runs as a copy with the fields found (Scratch[0]),
-  // followed by the op that goes back to the code (Scratch[1]).
-  TRegOp scratch[2];
-  scratch[1].Kind = rkResume;
+  TRegOp* const scratch = Code.Scratch;
   const TRegOp* memberIp = nullptr;
   TZelScripter* const scripter = AsZelScripter(C.Scripter());
   auto handOver = [&] {
@@ -836,9 +847,13 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     scratch[0].B = ip->B;
     scratch[0].R = ip->R;
     scratch[0].N = ip->N;
+    TZelSymbolRec* last = nullptr;
+    Variant* field = nullptr;
     for (TRegOperand* x : {&scratch[0].A, &scratch[0].B, &scratch[0].R}) {
       if (!x->Member) continue;
-      Variant* field = MemberOrSlot(C, reinterpret_cast<Variant*>(x->Member));
+      // The same member named twice (N := N + k) is found once.
+      if (x->Member != last) field = MemberOrSlot(C, reinterpret_cast<Variant*>(x->Member));
+      last = x->Member;
       // Operands are plain numbers; a result may replace anything.
       if (!field || (x != &scratch[0].R && !IsPlainNumber(*field))) {
         handOver();
