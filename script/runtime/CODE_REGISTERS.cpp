@@ -55,6 +55,8 @@ struct TRegOp {
   TRegKind Real = rkRet;  // the operation of an rkMembers op
   TRegOperand A, B, R;
   Integer Target = 0;  // the op a jump goes to
+  const TRegOp* Jump = nullptr;  // and its address
+  bool Fused = false;  // a comparison the next op, a GO_FALSE, tests
   Integer N = 0;       // the instruction the op stands for
   // A call: the routine, its argument count and the CALL's result symbol.
   TRegRoutine* Callee = nullptr;
@@ -414,6 +416,13 @@ class TTranslator {
       o.B.Seal();
       o.R.Seal();
     }
+    for (size_t k = 0; k < R.Ops.size(); ++k) {
+      TRegOp& o = R.Ops[k];
+      if (o.Kind == rkGo || o.Kind == rkGoFalse || o.Kind == rkGoTrue) o.Jump = R.Ops.data() + o.Target;
+      const TRegOp* next = k + 1 < R.Ops.size() ? &R.Ops[k + 1] : nullptr;
+      o.Fused = o.Kind >= rkLt && o.Kind <= rkNe && next && next->Kind == rkGoFalse && next->A.Mask == o.R.Mask &&
+                next->A.Offset == o.R.Offset;
+    }
     R.Self.Seal();
     R.Result.Seal();
     for (Integer k = 1; k <= params; ++k) {
@@ -465,7 +474,9 @@ inline void PutInteger(Variant* R, Integer V) {
   R->VType = varInteger;
   R->VInt64 = Int64(std::uint32_t(V));
 }
-inline void PutBoolean(Variant* R, bool V) { R->SetBoolean(V); }
+// A result slot an Integer is written into as it stands (anything else goes
+// through the general operation).
+inline bool IntegerSlot(TVarType T) { return T == varInteger || T == varEmpty; }
 [[gnu::always_inline]] inline void CopyPlain(Variant* D, const Variant& S) {
   if (VarTypeIsManaged(D->VType) || VarTypeIsManaged(S.VType))
     *D = S;
@@ -578,6 +589,15 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
 // ---------------------------------------------------------------------------
 // The loop.
 
+// The general path takes over: the call state for the calls in progress, the
+// run at the instruction of Ip (of the op Ip stands in for, when it is the
+// copy an op naming members runs as).
+void HandOver(TZELCode& C, TRegisterCode& Code, size_t Depth, const TRegOp* Ip, const TRegOp* MemberIp) {
+  if (Ip == Code.Scratch || Ip == Code.Scratch + 1) Ip = MemberIp;
+  Code.Calls.back().Ip = Ip;
+  BuildCallState(C, Code, Depth, Ip->N);
+}
+
 // Binds the arguments of a call of R (ArgCount values at Args) in Frame.
 inline void BindParameters(TRegisterCode& Code, const TRegRoutine& R, Variant* const* Args, Integer ArgCount,
                            Variant* Frame) {
@@ -615,11 +635,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   TRegOp* const scratch = Code.Scratch;
   const TRegOp* memberIp = nullptr;
   TZelScripter* const scripter = AsZelScripter(C.Scripter());
-  auto handOver = [&] {
-    if (ip == scratch || ip == scratch + 1) ip = memberIp;
-    Code.Calls.back().Ip = ip;
-    BuildCallState(C, Code, Depth, ip->N);
-  };
+#define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip, memberIp)
   static void* const Labels[] = {
       &&Add, &&Sub, &&Mul, &&IntDiv, &&Mod, &&Divide, &&And, &&Or, &&Xor,
       &&Lt, &&Le, &&Gt, &&Ge, &&Eq, &&Ne,
@@ -630,36 +646,46 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
 #define ZEL_NEXT() goto* Labels[ip->Kind]
   try {
     ZEL_NEXT();
-  Add:
-  Sub:
-  Mul: {
-    Variant* a = ip->A.At(base);
-    Variant* b = ip->B.At(base);
-    Variant* r = ip->R.At(base);
-    if (a->VType == varInteger && b->VType == varInteger) {
-      Integer v;
-      const bool fits = ip->Kind == rkAdd   ? !__builtin_add_overflow(a->VInteger, b->VInteger, &v)
-                        : ip->Kind == rkSub ? !__builtin_sub_overflow(a->VInteger, b->VInteger, &v)
-                                            : !__builtin_mul_overflow(a->VInteger, b->VInteger, &v);
-      if (fits) {
-        PutInteger(r, v);
-        ++ip;
-        ZEL_NEXT();
-      }
-    }
-    Generic(r, *a, *b, ip->Kind == rkAdd ? &VarAdd : ip->Kind == rkSub ? &VarSub : &VarMul);
-    ++ip;
-    ZEL_NEXT();
+  // Integer forms first: both operands Integer, no overflow, a result slot
+  // that holds an Integer or nothing; the general operation otherwise.
+#define ZEL_ARITH(Label, Overflow)                                                   \
+  Label: {                                                                           \
+    const Variant* a = ip->A.At(base);                                               \
+    const Variant* b = ip->B.At(base);                                               \
+    Variant* r = ip->R.At(base);                                                     \
+    Integer v;                                                                       \
+    if (a->VType == varInteger && b->VType == varInteger && IntegerSlot(r->VType) && \
+        !Overflow(a->VInteger, b->VInteger, &v)) {                                   \
+      r->VType = varInteger;                                                         \
+      r->VInt64 = Int64(std::uint32_t(v));                                           \
+      ++ip;                                                                          \
+      ZEL_NEXT();                                                                    \
+    }                                                                                \
+    goto arith_general;                                                              \
   }
+  ZEL_ARITH(Add, __builtin_add_overflow)
+  ZEL_ARITH(Sub, __builtin_sub_overflow)
+  ZEL_ARITH(Mul, __builtin_mul_overflow)
+#undef ZEL_ARITH
   IntDiv:
   Mod: {
-    Variant* a = ip->A.At(base);
-    Variant* b = ip->B.At(base);
+    const Variant* a = ip->A.At(base);
+    const Variant* b = ip->B.At(base);
     Variant* r = ip->R.At(base);
-    if (a->VType == varInteger && b->VType == varInteger && b->VInteger != 0 && b->VInteger != -1)
-      PutInteger(r, ip->Kind == rkIntDiv ? a->VInteger / b->VInteger : a->VInteger % b->VInteger);
-    else
-      Generic(r, *a, *b, ip->Kind == rkIntDiv ? &VarIntDiv : &VarMod);
+    if (a->VType == varInteger && b->VType == varInteger && IntegerSlot(r->VType) && b->VInteger != 0 &&
+        b->VInteger != -1) {
+      const Integer v = ip->Kind == rkIntDiv ? a->VInteger / b->VInteger : a->VInteger % b->VInteger;
+      r->VType = varInteger;
+      r->VInt64 = Int64(std::uint32_t(v));
+      ++ip;
+      ZEL_NEXT();
+    }
+    goto arith_general;
+  }
+  arith_general: {
+    static void (*const Operation[])(Variant&, const Variant&, const Variant&) = {&VarAdd, &VarSub, &VarMul,
+                                                                                  &VarIntDiv, &VarMod};
+    Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), Operation[ip->Kind - rkAdd]);
     ++ip;
     ZEL_NEXT();
   }
@@ -679,40 +705,33 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), &VarXor);
     ++ip;
     ZEL_NEXT();
-  Lt:
-  Le:
-  Gt:
-  Ge:
-  Eq:
-  Ne: {
-    const Variant* a = ip->A.At(base);
-    const Variant* b = ip->B.At(base);
-    bool v;
-    if (a->VType == varInteger && b->VType == varInteger) {
-      const Integer x = a->VInteger, y = b->VInteger;
-      switch (ip->Kind) {
-        case rkLt: v = x < y; break;
-        case rkLe: v = x <= y; break;
-        case rkGt: v = x > y; break;
-        case rkGe: v = x >= y; break;
-        case rkEq: v = x == y; break;
-        default: v = x != y; break;
-      }
-    } else {
-      static constexpr TVarCompareOp Compare[] = {vcoLt, vcoLe, vcoGt, vcoGe, vcoEq, vcoNe};
-      v = VarCompare(*a, *b, Compare[ip->Kind - rkLt]);
-    }
-    Variant* r = ip->R.At(base);
-    PutBoolean(r, v);
-    // The jump that tests the result follows most often.
-    const TRegOp* j = ip + 1;
-    if (j->Kind == rkGoFalse && j->A.Offset == ip->R.Offset && j->A.Mask == ip->R.Mask) {
-      ip = v ? ip + 2 : ops + j->Target;
-      ZEL_NEXT();
-    }
-    ++ip;
-    ZEL_NEXT();
+  // A comparison whose result the next op tests (Fused) takes that jump too.
+#define ZEL_COMPARE(Label, Op, Vco)                                            \
+  Label: {                                                                     \
+    const Variant* a = ip->A.At(base);                                         \
+    const Variant* b = ip->B.At(base);                                         \
+    const bool v = a->VType == varInteger && b->VType == varInteger            \
+                       ? a->VInteger Op b->VInteger                            \
+                       : VarCompare(*a, *b, Vco);                              \
+    Variant* r = ip->R.At(base);                                               \
+    if (r->VType != varBoolean && r->VType != varEmpty) [[unlikely]]          \
+      Release(r);                                                              \
+    r->VType = varBoolean;                                                     \
+    r->VInt64 = v ? Int64(std::uint16_t(-1)) : 0; /* VBoolean -1 or 0 */       \
+    if (ip->Fused) {                                                           \
+      ip = v ? ip + 2 : ip[1].Jump;                                            \
+      ZEL_NEXT();                                                              \
+    }                                                                          \
+    ++ip;                                                                      \
+    ZEL_NEXT();                                                                \
   }
+  ZEL_COMPARE(Lt, <, vcoLt)
+  ZEL_COMPARE(Le, <=, vcoLe)
+  ZEL_COMPARE(Gt, >, vcoGt)
+  ZEL_COMPARE(Ge, >=, vcoGe)
+  ZEL_COMPARE(Eq, ==, vcoEq)
+  ZEL_COMPARE(Ne, !=, vcoNe)
+#undef ZEL_COMPARE
   Not: {
     Variant r;
     VarNot(r, *ip->A.At(base));
@@ -735,17 +754,18 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ZEL_NEXT();
   }
   GoFalse:
-    ip = IsFalse(*ip->A.At(base)) ? ops + ip->Target : ip + 1;
+    ip = IsFalse(*ip->A.At(base)) ? ip->Jump : ip + 1;
     ZEL_NEXT();
   GoTrue:
-    ip = IsFalse(*ip->A.At(base)) ? ip + 1 : ops + ip->Target;
+    ip = IsFalse(*ip->A.At(base)) ? ip + 1 : ip->Jump;
     ZEL_NEXT();
   Go:
-    if (ops + ip->Target <= ip && __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) {
-      handOver();
+    // Backwards only while no stop was asked for (from another thread).
+    if (ip->Jump <= ip && __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) {
+      ZEL_HAND_OVER();
       return false;
     }
-    ip = ops + ip->Target;
+    ip = ip->Jump;
     ZEL_NEXT();
   Push:
     Code.Pushes.push_back(ip->A.At(base));
@@ -761,12 +781,12 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       else if (self == &Undefined) self = &NoSelf;
     }
     if (!callee || !callee->Usable || __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) {
-      handOver();
+      ZEL_HAND_OVER();
       return false;
     }
     C.LastArgCount = ip->ArgCount;
     if (Integer(Code.Calls.size()) > room) {
-      handOver();
+      ZEL_HAND_OVER();
       RaiseScriptFailure(errStackOverflow);
     }
     Integer taken = 0;
@@ -822,14 +842,14 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     TZelSymbolRec& name = *ip->R.Member;
     if (!o || !scripter || !scripter->ScriptObjects().IsAlive(o) || o->IsClassObject || !o->ClassRec ||
         (name.Knd != KindVAR && name.Knd != KindREF)) {
-      handOver();
+      ZEL_HAND_OVER();
       return false;
     }
     const Integer generation = LookupGeneration.load(std::memory_order_relaxed);
     if (ip->SeenClass != o->ClassRec || ip->SeenGeneration != generation) {
       TZELMemberRec* m = scripter->FindMember(o->ClassRec, name.Name);
       if (!m || m->Id != ip->R.Id || (m->Flags & 8) != 0) {
-        handOver();
+        ZEL_HAND_OVER();
         return false;
       }
       ip->SeenClass = o->ClassRec;
@@ -856,7 +876,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       last = x->Member;
       // Operands are plain numbers; a result may replace anything.
       if (!field || (x != &scratch[0].R && !IsPlainNumber(*field))) {
-        handOver();
+        ZEL_HAND_OVER();
         return false;
       }
       x->Fixed = field;
@@ -872,10 +892,11 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   } catch (...) {
     // An error in an operation, or the frame stack full: the general path
     // sees it at that instruction (unless the call state is built already).
-    if (Code.Calls.size() > Depth) handOver();
+    if (Code.Calls.size() > Depth) ZEL_HAND_OVER();
     throw;
   }
 #undef ZEL_NEXT
+#undef ZEL_HAND_OVER
 }
 
 }  // namespace
