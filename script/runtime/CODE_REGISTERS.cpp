@@ -19,11 +19,33 @@ namespace {
 // The translated form.
 
 enum TRegKind : std::uint8_t {
-  rkAdd, rkSub, rkMul, rkIntDiv, rkMod, rkDivide, rkAnd, rkOr, rkXor,
-  rkLt, rkLe, rkGt, rkGe, rkEq, rkNe,
-  rkNot, rkNeg,
-  rkAssign, rkGoFalse, rkGoTrue, rkGo, rkPush, rkCall, rkRet,
-  rkEvalWith, rkMembers, rkResume,
+  rkAdd,
+  rkSub,
+  rkMul,
+  rkIntDiv,
+  rkMod,
+  rkDivide,
+  rkAnd,
+  rkOr,
+  rkXor,
+  rkLt,
+  rkLe,
+  rkGt,
+  rkGe,
+  rkEq,
+  rkNe,
+  rkNot,
+  rkNeg,
+  rkAssign,
+  rkGoFalse,
+  rkGoTrue,
+  rkGo,
+  rkPush,
+  rkCall,
+  rkRet,
+  rkEvalWith,
+  rkMembers,
+  rkResume,
 };
 
 // An operand: a slot of the routine's frame (Index) or a slot of its own
@@ -54,10 +76,10 @@ struct TRegOp {
   TRegKind Kind = rkRet;
   TRegKind Real = rkRet;  // the operation of an rkMembers op
   TRegOperand A, B, R;
-  Integer Target = 0;  // the op a jump goes to
+  Integer Target = 0;            // the op a jump goes to
   const TRegOp* Jump = nullptr;  // and its address
-  bool Fused = false;  // a comparison the next op, a GO_FALSE, tests
-  Integer N = 0;       // the instruction the op stands for
+  bool Fused = false;            // a comparison the next op, a GO_FALSE, tests
+  Integer N = 0;                 // the instruction the op stands for
   // A call: the routine, its argument count and the CALL's result symbol.
   TRegRoutine* Callee = nullptr;
   Integer ArgCount = 0;
@@ -74,9 +96,9 @@ struct TRegOp {
 };
 
 struct TRegParam {
-  Integer Index = 0;       // frame slot
+  Integer Index = 0;         // frame slot
   bool PlainDouble = false;  // bound as a Double
-  bool Keep = false;       // the argument as given is kept for the call information
+  bool Keep = false;         // the argument as given is kept for the call information
 };
 
 struct TRegRoutine {
@@ -89,10 +111,10 @@ struct TRegRoutine {
   std::vector<TZelSymbolRec*> FrameRecs;  // the records of the frame's slots
   std::vector<TRegOp> Ops;
   std::vector<TRegParam> Params;
-  Integer Kept = 0;  // parameters with Keep
+  Integer Kept = 0;           // parameters with Keep
   bool PlainBinding = false;  // no parameter kept or bound as a Double
   TRegOperand Result, Self;
-  bool SelfInSlot = false;  // always, in a usable routine
+  bool SelfInSlot = false;      // always, in a usable routine
   std::vector<Integer> Scopes;  // what the routine's BEGIN WITHs open
 };
 
@@ -161,8 +183,14 @@ Variant NoSelf{};
 
 bool IsPlainNumber(const Variant& V) {
   switch (V.VType) {
-    case varEmpty: case varInteger: case varInt64: case varDouble: case varBoolean: return true;
-    default: return false;
+    case varEmpty:
+    case varInteger:
+    case varInt64:
+    case varDouble:
+    case varBoolean:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -319,7 +347,11 @@ class TTranslator {
         bound.clear();
       }
       switch (op) {
-        case OP_SEPARATOR: case OP_NOP: case OP_SKIP: case OP_DECLARE: continue;
+        case OP_SEPARATOR:
+        case OP_NOP:
+        case OP_SKIP:
+        case OP_DECLARE:
+          continue;
         case OP_BEGIN_WITH:
           if (!prologue) return false;
           R.Scopes.push_back(I.Arg1);
@@ -328,7 +360,8 @@ class TTranslator {
           epilogue = true;
           ++closed;
           continue;
-        default: break;
+        default:
+          break;
       }
       if (epilogue && op != OP_RET) return false;
       prologue = false;
@@ -342,16 +375,31 @@ class TTranslator {
         return true;
       };
       switch (op) {
-        case OP_PLUS: case OP_MINUS: case OP_MULT: case OP_DIV: case OP_MOD: case OP_DIVIDE: case OP_AND:
-        case OP_OR: case OP_XOR: case OP_LT: case OP_LE: case OP_GT: case OP_GE: case OP_EQ: case OP_NE:
+        case OP_PLUS:
+        case OP_MINUS:
+        case OP_MULT:
+        case OP_DIV:
+        case OP_MOD:
+        case OP_DIVIDE:
+        case OP_AND:
+        case OP_OR:
+        case OP_XOR:
+        case OP_LT:
+        case OP_LE:
+        case OP_GT:
+        case OP_GE:
+        case OP_EQ:
+        case OP_NE:
           if (!read(I.Arg1, o.A) || !read(I.Arg2, o.B) || !write(I.Res, o.R)) return false;
           o.Kind = BinaryKind(op);
           break;
-        case OP_NOT: case OP_MINUS_UNARY:
+        case OP_NOT:
+        case OP_MINUS_UNARY:
           if (!read(I.Arg1, o.A) || !write(I.Res, o.R)) return false;
           o.Kind = op == OP_NOT ? rkNot : rkNeg;
           break;
-        case OP_ASSIGN: case OP_ASSIGN_SIMPLE:
+        case OP_ASSIGN:
+        case OP_ASSIGN_SIMPLE:
           if (!write(I.Arg1, o.R) || !read(I.Arg2, o.B)) return false;
           o.Kind = rkAssign;
           break;
@@ -360,7 +408,8 @@ class TTranslator {
           o.Kind = rkGo;
           o.Target = I.Arg1;
           break;
-        case OP_GO_FALSE: case OP_GO_TRUE:
+        case OP_GO_FALSE:
+        case OP_GO_TRUE:
           if (pushes != 0 || !read(I.Arg2, o.A)) return false;
           o.Kind = op == OP_GO_FALSE ? rkGoFalse : rkGoTrue;
           o.Target = I.Arg1;
@@ -372,7 +421,8 @@ class TTranslator {
           break;
         case OP_CALL: {
           const Integer callee = I.Arg1;
-          if (I.Alt != 0 || EntryOf(T, callee) <= 0 || I.Arg2 != T.Cnt(callee) || I.Arg2 > pushes) return false;
+          if (I.Alt != 0 || EntryOf(T, callee) <= 0 || I.Arg2 != T.Cnt(callee) || I.Arg2 > pushes)
+            return false;
           if (I.Res != 0 && !write(I.Res, o.R)) return false;
           o.Kind = rkCall;
           bound.clear();
@@ -394,7 +444,8 @@ class TTranslator {
           break;
         case OP_EVAL_WITH:
           // A name the innermost scope, Self, answers.
-          if (I.Arg1 != 0 || I.Arg2 != 0 || R.Scopes.empty() || R.Scopes.back() != selfId || !Member(L, I.Res, o.R))
+          if (I.Arg1 != 0 || I.Arg2 != 0 || R.Scopes.empty() || R.Scopes.back() != selfId ||
+              !Member(L, I.Res, o.R))
             return false;
           if (std::find(bound.begin(), bound.end(), I.Res) != bound.end()) continue;
           bound.push_back(I.Res);
@@ -411,7 +462,8 @@ class TTranslator {
       R.Ops.push_back(o);
     }
     for (TRegOp& o : R.Ops) {
-      if (o.Kind == rkGo || o.Kind == rkGoFalse || o.Kind == rkGoTrue) o.Target = opAt[size_t(o.Target - R.Entry)];
+      if (o.Kind == rkGo || o.Kind == rkGoFalse || o.Kind == rkGoTrue)
+        o.Target = opAt[size_t(o.Target - R.Entry)];
       o.A.Seal();
       o.B.Seal();
       o.R.Seal();
@@ -420,8 +472,8 @@ class TTranslator {
       TRegOp& o = R.Ops[k];
       if (o.Kind == rkGo || o.Kind == rkGoFalse || o.Kind == rkGoTrue) o.Jump = R.Ops.data() + o.Target;
       const TRegOp* next = k + 1 < R.Ops.size() ? &R.Ops[k + 1] : nullptr;
-      o.Fused = o.Kind >= rkLt && o.Kind <= rkNe && next && next->Kind == rkGoFalse && next->A.Mask == o.R.Mask &&
-                next->A.Offset == o.R.Offset;
+      o.Fused = o.Kind >= rkLt && o.Kind <= rkNe && next && next->Kind == rkGoFalse &&
+                next->A.Mask == o.R.Mask && next->A.Offset == o.R.Offset;
     }
     R.Self.Seal();
     R.Result.Seal();
@@ -442,21 +494,36 @@ class TTranslator {
 
   static TRegKind BinaryKind(TZelOpcode Op) {
     switch (Op) {
-      case OP_PLUS: return rkAdd;
-      case OP_MINUS: return rkSub;
-      case OP_MULT: return rkMul;
-      case OP_DIV: return rkIntDiv;
-      case OP_MOD: return rkMod;
-      case OP_DIVIDE: return rkDivide;
-      case OP_AND: return rkAnd;
-      case OP_OR: return rkOr;
-      case OP_XOR: return rkXor;
-      case OP_LT: return rkLt;
-      case OP_LE: return rkLe;
-      case OP_GT: return rkGt;
-      case OP_GE: return rkGe;
-      case OP_EQ: return rkEq;
-      default: return rkNe;
+      case OP_PLUS:
+        return rkAdd;
+      case OP_MINUS:
+        return rkSub;
+      case OP_MULT:
+        return rkMul;
+      case OP_DIV:
+        return rkIntDiv;
+      case OP_MOD:
+        return rkMod;
+      case OP_DIVIDE:
+        return rkDivide;
+      case OP_AND:
+        return rkAnd;
+      case OP_OR:
+        return rkOr;
+      case OP_XOR:
+        return rkXor;
+      case OP_LT:
+        return rkLt;
+      case OP_LE:
+        return rkLe;
+      case OP_GT:
+        return rkGt;
+      case OP_GE:
+        return rkGe;
+      case OP_EQ:
+        return rkEq;
+      default:
+        return rkNe;
     }
   }
 };
@@ -469,14 +536,11 @@ class TTranslator {
 inline void Release(Variant* D) {
   if (VarTypeIsManaged(D->VType)) D->Clear();
 }
-inline void PutInteger(Variant* R, Integer V) {
-  Release(R);
-  R->VType = varInteger;
-  R->VInt64 = Int64(std::uint32_t(V));
-}
 // A result slot an Integer is written into as it stands (anything else goes
 // through the general operation).
-inline bool IntegerSlot(TVarType T) { return T == varInteger || T == varEmpty; }
+inline bool IntegerSlot(TVarType T) {
+  return T == varInteger || T == varEmpty;
+}
 [[gnu::always_inline]] inline void CopyPlain(Variant* D, const Variant& S) {
   if (VarTypeIsManaged(D->VType) || VarTypeIsManaged(S.VType))
     *D = S;
@@ -508,6 +572,16 @@ inline void Generic(Variant* R, const Variant& A, const Variant& B, F Op) {
   }
 }
 
+// NOT or unary minus of A into R.
+void Unary(TRegKind Kind, const Variant& A, Variant& R) {
+  Variant r;
+  if (Kind == rkNot)
+    VarNot(r, A);
+  else
+    VarNeg(r, A);
+  R = std::move(r);
+}
+
 // Pascal falseness, as the general jump reads it.
 inline bool IsFalse(const Variant& V) {
   if (V.VType == varBoolean) return V.VBoolean == 0;
@@ -522,7 +596,8 @@ inline bool IsFalse(const Variant& V) {
 void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN) {
   TZELSymbolTable& T = *C.Symbols();
   std::vector<TRegCall> calls(Code.Calls.begin() + std::ptrdiff_t(First), Code.Calls.end());
-  const std::vector<Variant*> pushes(Code.Pushes.begin() + std::ptrdiff_t(calls.front().PushBase), Code.Pushes.end());
+  const std::vector<Variant*> pushes(Code.Pushes.begin() + std::ptrdiff_t(calls.front().PushBase),
+                                     Code.Pushes.end());
   const size_t pushBase = size_t(calls.front().PushBase);
   // The CALL of each call: N, argument count and result symbol.
   auto madeBy = [&](size_t K, Integer& N, Integer& Args, Integer& Result) {
@@ -604,7 +679,8 @@ inline void BindParameters(TRegisterCode& Code, const TRegRoutine& R, Variant* c
   if (R.PlainBinding) {
     // Fresh slots take plain numbers: the bytes are the value.
     for (Integer k = 0; k < ArgCount; ++k)
-      static_cast<TVarData&>(Frame[R.Params[size_t(k)].Index]) = static_cast<const TVarData&>(*Dereference(Args[k]));
+      static_cast<TVarData&>(Frame[R.Params[size_t(k)].Index]) =
+          static_cast<const TVarData&>(*Dereference(Args[k]));
     return;
   }
   for (Integer k = 0; k < ArgCount; ++k) {
@@ -637,19 +713,17 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   TZelScripter* const scripter = AsZelScripter(C.Scripter());
 #define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip, memberIp)
   static void* const Labels[] = {
-      &&Add, &&Sub, &&Mul, &&IntDiv, &&Mod, &&Divide, &&And, &&Or, &&Xor,
-      &&Lt, &&Le, &&Gt, &&Ge, &&Eq, &&Ne,
-      &&Not, &&Neg,
-      &&Assign, &&GoFalse, &&GoTrue, &&Go, &&Push, &&Call, &&Ret,
-      &&EvalWith, &&Members, &&Resume,
+      &&Add,     &&Sub,    &&Mul, &&IntDiv, &&Mod,  &&Divide, &&And,      &&Or,      &&Xor,
+      &&Lt,      &&Le,     &&Gt,  &&Ge,     &&Eq,   &&Ne,     &&Not,      &&Neg,     &&Assign,
+      &&GoFalse, &&GoTrue, &&Go,  &&Push,   &&Call, &&Ret,    &&EvalWith, &&Members, &&Resume,
   };
 #define ZEL_NEXT() goto* Labels[ip->Kind]
   try {
     ZEL_NEXT();
-  // Integer forms first: both operands Integer, no overflow, a result slot
-  // that holds an Integer or nothing; the general operation otherwise.
+    // Integer forms first: both operands Integer, no overflow, a result slot
+    // that holds an Integer or nothing; the general operation otherwise.
 #define ZEL_ARITH(Label, Overflow)                                                   \
-  Label: {                                                                           \
+  Label : {                                                                          \
     const Variant* a = ip->A.At(base);                                               \
     const Variant* b = ip->B.At(base);                                               \
     Variant* r = ip->R.At(base);                                                     \
@@ -663,12 +737,12 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     }                                                                                \
     goto arith_general;                                                              \
   }
-  ZEL_ARITH(Add, __builtin_add_overflow)
-  ZEL_ARITH(Sub, __builtin_sub_overflow)
-  ZEL_ARITH(Mul, __builtin_mul_overflow)
+    ZEL_ARITH(Add, __builtin_add_overflow)
+    ZEL_ARITH(Sub, __builtin_sub_overflow)
+    ZEL_ARITH(Mul, __builtin_mul_overflow)
 #undef ZEL_ARITH
   IntDiv:
-  Mod: {
+  Mod : {
     const Variant* a = ip->A.At(base);
     const Variant* b = ip->B.At(base);
     Variant* r = ip->R.At(base);
@@ -682,7 +756,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     }
     goto arith_general;
   }
-  arith_general: {
+  arith_general : {
     static void (*const Operation[])(Variant&, const Variant&, const Variant&) = {&VarAdd, &VarSub, &VarMul,
                                                                                   &VarIntDiv, &VarMod};
     Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), Operation[ip->Kind - rkAdd]);
@@ -705,48 +779,38 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), &VarXor);
     ++ip;
     ZEL_NEXT();
-  // A comparison whose result the next op tests (Fused) takes that jump too.
-#define ZEL_COMPARE(Label, Op, Vco)                                            \
-  Label: {                                                                     \
-    const Variant* a = ip->A.At(base);                                         \
-    const Variant* b = ip->B.At(base);                                         \
-    const bool v = a->VType == varInteger && b->VType == varInteger            \
-                       ? a->VInteger Op b->VInteger                            \
-                       : VarCompare(*a, *b, Vco);                              \
-    Variant* r = ip->R.At(base);                                               \
-    if (r->VType != varBoolean && r->VType != varEmpty) [[unlikely]]          \
-      Release(r);                                                              \
-    r->VType = varBoolean;                                                     \
-    r->VInt64 = v ? Int64(std::uint16_t(-1)) : 0; /* VBoolean -1 or 0 */       \
-    if (ip->Fused) {                                                           \
-      ip = v ? ip + 2 : ip[1].Jump;                                            \
-      ZEL_NEXT();                                                              \
-    }                                                                          \
-    ++ip;                                                                      \
-    ZEL_NEXT();                                                                \
+    // A comparison whose result the next op tests (Fused) takes that jump too.
+#define ZEL_COMPARE(Label, Op, Vco)                                                              \
+  Label : {                                                                                      \
+    const Variant* a = ip->A.At(base);                                                           \
+    const Variant* b = ip->B.At(base);                                                           \
+    const bool v = a->VType == varInteger && b->VType == varInteger ? a->VInteger Op b->VInteger \
+                                                                    : VarCompare(*a, *b, Vco);   \
+    Variant* r = ip->R.At(base);                                                                 \
+    if (r->VType != varBoolean && r->VType != varEmpty) [[unlikely]]                             \
+      Release(r);                                                                                \
+    r->VType = varBoolean;                                                                       \
+    r->VInt64 = v ? Int64(std::uint16_t(-1)) : 0; /* VBoolean -1 or 0 */                         \
+    if (ip->Fused) {                                                                             \
+      ip = v ? ip + 2 : ip[1].Jump;                                                              \
+      ZEL_NEXT();                                                                                \
+    }                                                                                            \
+    ++ip;                                                                                        \
+    ZEL_NEXT();                                                                                  \
   }
-  ZEL_COMPARE(Lt, <, vcoLt)
-  ZEL_COMPARE(Le, <=, vcoLe)
-  ZEL_COMPARE(Gt, >, vcoGt)
-  ZEL_COMPARE(Ge, >=, vcoGe)
-  ZEL_COMPARE(Eq, ==, vcoEq)
-  ZEL_COMPARE(Ne, !=, vcoNe)
+    ZEL_COMPARE(Lt, <, vcoLt)
+    ZEL_COMPARE(Le, <=, vcoLe)
+    ZEL_COMPARE(Gt, >, vcoGt)
+    ZEL_COMPARE(Ge, >=, vcoGe)
+    ZEL_COMPARE(Eq, ==, vcoEq)
+    ZEL_COMPARE(Ne, !=, vcoNe)
 #undef ZEL_COMPARE
-  Not: {
-    Variant r;
-    VarNot(r, *ip->A.At(base));
-    *ip->R.At(base) = std::move(r);
+  Not:
+  Neg:
+    Unary(ip->Kind, *ip->A.At(base), *ip->R.At(base));
     ++ip;
     ZEL_NEXT();
-  }
-  Neg: {
-    Variant r;
-    VarNeg(r, *ip->A.At(base));
-    *ip->R.At(base) = std::move(r);
-    ++ip;
-    ZEL_NEXT();
-  }
-  Assign: {
+  Assign : {
     Variant* r = ip->R.At(base);
     const Variant* b = ip->B.At(base);
     if (r != b) CopyPlain(r, *b);
@@ -771,14 +835,16 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     Code.Pushes.push_back(ip->A.At(base));
     ++ip;
     ZEL_NEXT();
-  Call: {
+  Call : {
     TRegRoutine* callee = ip->Callee;
     // Self as the general call gives it.
     Variant* self = ip->OwnerSlot;
     if (ip->SameLevel) {
       self = Dereference(R->Self.At(base));
-      if (IsObjectValue(*self)) callee = nullptr;  // a method: found in Self's class
-      else if (self == &Undefined) self = &NoSelf;
+      if (IsObjectValue(*self))
+        callee = nullptr;  // a method: found in Self's class
+      else if (self == &Undefined)
+        self = &NoSelf;
     }
     if (!callee || !callee->Usable || __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) {
       ZEL_HAND_OVER();
@@ -803,37 +869,41 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ops = ip = R->Ops.data();
     ZEL_NEXT();
   }
-  Ret: {
-    // Result's slot in the frame is moved from; a slot of its own is copied.
-    Variant result;
-    if (R->Result.Fixed)
-      result = *Dereference(R->Result.Fixed);
-    else
-      MovePlain(&result, base[R->Result.Index]);
-    TRegCall& done = Code.Calls.back();
-    if (R->HasFrame) {
-      ClearSlots(base, R->FrameSize);
-      frames.DropCleared(base, R->FrameSize, done.Taken);
-    }
-    if (R->Kept) Code.Kept.resize(size_t(done.KeptBase));
-    Code.Calls.pop_back();
-    if (Code.Calls.size() == Depth) {
-      Result = std::move(result);
-      return true;
-    }
-    TRegCall& back = Code.Calls.back();
-    R = back.R;
-    base = back.Base;
-    ops = R->Ops.data();
-    ip = back.Ip;
-    if (TZelSymbolRec* rr = ip->ResultRec) {
-      if (rr->Knd != KindVAR) rr->Knd = KindVAR;
-      MovePlain(ip->R.At(base), result);
+  Ret : {
+    // (Values with destructors live in inner scopes: the jump to the next op
+    // leaves no scope that holds one.)
+    {
+      // Result's slot in the frame is moved from; a slot of its own is copied.
+      Variant result;
+      if (R->Result.Fixed)
+        result = *Dereference(R->Result.Fixed);
+      else
+        MovePlain(&result, base[R->Result.Index]);
+      TRegCall& done = Code.Calls.back();
+      if (R->HasFrame) {
+        ClearSlots(base, R->FrameSize);
+        frames.DropCleared(base, R->FrameSize, done.Taken);
+      }
+      if (R->Kept) Code.Kept.resize(size_t(done.KeptBase));
+      Code.Calls.pop_back();
+      if (Code.Calls.size() == Depth) {
+        Result = std::move(result);
+        return true;
+      }
+      TRegCall& back = Code.Calls.back();
+      R = back.R;
+      base = back.Base;
+      ops = R->Ops.data();
+      ip = back.Ip;
+      if (TZelSymbolRec* rr = ip->ResultRec) {
+        if (rr->Knd != KindVAR) rr->Knd = KindVAR;
+        MovePlain(ip->R.At(base), result);
+      }
     }
     ++ip;
     ZEL_NEXT();
   }
-  EvalWith: {
+  EvalWith : {
     // The name is bound to Self's object as the general lookup binds it: a
     // field Self's class declares under this symbol. Anything else is the
     // general lookup's.
@@ -855,13 +925,13 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       ip->SeenClass = o->ClassRec;
       ip->SeenGeneration = generation;
     }
-    const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr && name.Addr->VType == varScriptObject &&
-                       name.Addr->VPointer == o;
+    const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr &&
+                       name.Addr->VType == varScriptObject && name.Addr->VPointer == o;
     if (!bound) C.BindObjectSymbol(ip->R.Id, *self, 0);
     ++ip;
     ZEL_NEXT();
   }
-  Members: {
+  Members : {
     scratch[0].Kind = ip->Real;
     scratch[0].A = ip->A;
     scratch[0].B = ip->B;
@@ -912,7 +982,8 @@ bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, 
   // does it (the shared temporaries' analysis, then the routine's chain).
   if (!LeanFrames(C)) return false;
   (void)T.FrameRecords(S, true);
-  if (code.CodeGeneration != C.CodeGeneration || code.Layout != T.LayoutGeneration() || code.SymbolCount != T.Count()) {
+  if (code.CodeGeneration != C.CodeGeneration || code.Layout != T.LayoutGeneration() ||
+      code.SymbolCount != T.Count()) {
     code.Routines.clear();
     code.LastSub = 0;
     code.Last = nullptr;
@@ -931,7 +1002,9 @@ bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, 
   // Only plain numbers come in (argument k is item First + k).
   const Integer first = C.Stack.Count() - ArgCount;
   if (first < 0) return false;
-  auto argument = [&](Integer K) { return Dereference(reinterpret_cast<Variant*>(C.Stack.Items(first + K))); };
+  auto argument = [&](Integer K) {
+    return Dereference(reinterpret_cast<Variant*>(C.Stack.Items(first + K)));
+  };
   for (Integer k = 1; k <= ArgCount; ++k)
     if (!IsPlainNumber(*argument(k))) return false;
 
