@@ -45,7 +45,6 @@ enum TRegKind : std::uint8_t {
   rkRet,
   rkEvalWith,
   rkMembers,
-  rkResume,
 };
 
 // An operand: a slot of the routine's frame (Index) or a slot of its own
@@ -60,7 +59,7 @@ struct TRegOperand {
   // The address without a branch: Base masked in (a frame slot) or out (a
   // fixed slot), plus the slot's offset or the fixed slot's address.
   std::uintptr_t Mask = 0;
-  std::uintptr_t Offset = 0;
+  mutable std::uintptr_t Offset = 0;  // (a member's field: set as the op is about to run)
   void Seal() {
     Mask = Fixed ? 0 : ~std::uintptr_t(0);
     Offset = Fixed ? reinterpret_cast<std::uintptr_t>(Fixed) : std::uintptr_t(Index) * sizeof(Variant);
@@ -74,7 +73,6 @@ struct TRegRoutine;
 
 struct TRegOp {
   TRegKind Kind = rkRet;
-  TRegKind Real = rkRet;  // the operation of an rkMembers op
   TRegOperand A, B, R;
   Integer Target = 0;            // the op a jump goes to
   const TRegOp* Jump = nullptr;  // and its address
@@ -172,10 +170,6 @@ struct TRegisterCode {
   TRoomStack<Variant*> Pushes;
   std::vector<Variant> Kept;
   bool Running = false;
-  // An op naming members runs as a copy with the fields found (Scratch[0]),
-  // followed by the op that goes back to the code (Scratch[1]).
-  TRegOp Scratch[2];
-  TRegisterCode() { Scratch[1].Kind = rkResume; }
 };
 
 // The Self a call passes on where the caller's Self has no value.
@@ -456,17 +450,20 @@ class TTranslator {
       }
       if (o.Kind != rkEvalWith && (o.A.Member || o.B.Member || o.R.Member)) {
         if (o.Kind > rkAssign) return false;  // jumps, pushes and calls name no members
-        o.Real = o.Kind;
-        o.Kind = rkMembers;
+        // An op that finds the fields, then the op itself on them.
+        TRegOp find = o;
+        find.Kind = rkMembers;
+        R.Ops.push_back(find);
       }
       R.Ops.push_back(o);
     }
     for (TRegOp& o : R.Ops) {
       if (o.Kind == rkGo || o.Kind == rkGoFalse || o.Kind == rkGoTrue)
         o.Target = opAt[size_t(o.Target - R.Entry)];
-      o.A.Seal();
-      o.B.Seal();
-      o.R.Seal();
+      for (TRegOperand* x : {&o.A, &o.B, &o.R}) {
+        x->Seal();
+        if (x->Member) x->Mask = 0;  // the field's own address, filled in before the op runs
+      }
     }
     for (size_t k = 0; k < R.Ops.size(); ++k) {
       TRegOp& o = R.Ops[k];
@@ -667,8 +664,7 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
 // The general path takes over: the call state for the calls in progress, the
 // run at the instruction of Ip (of the op Ip stands in for, when it is the
 // copy an op naming members runs as).
-void HandOver(TZELCode& C, TRegisterCode& Code, size_t Depth, const TRegOp* Ip, const TRegOp* MemberIp) {
-  if (Ip == Code.Scratch || Ip == Code.Scratch + 1) Ip = MemberIp;
+void HandOver(TZELCode& C, TRegisterCode& Code, size_t Depth, const TRegOp* Ip) {
   Code.Calls.back().Ip = Ip;
   BuildCallState(C, Code, Depth, Ip->N);
 }
@@ -708,14 +704,12 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   const TRegOp* ip = ops;
   // Where the general path takes over: the call state for the calls in
   // progress, the run at ip's instruction.
-  TRegOp* const scratch = Code.Scratch;
-  const TRegOp* memberIp = nullptr;
   TZelScripter* const scripter = AsZelScripter(C.Scripter());
-#define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip, memberIp)
+#define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip)
   static void* const Labels[] = {
       &&Add,     &&Sub,    &&Mul, &&IntDiv, &&Mod,  &&Divide, &&And,      &&Or,      &&Xor,
       &&Lt,      &&Le,     &&Gt,  &&Ge,     &&Eq,   &&Ne,     &&Not,      &&Neg,     &&Assign,
-      &&GoFalse, &&GoTrue, &&Go,  &&Push,   &&Call, &&Ret,    &&EvalWith, &&Members, &&Resume,
+      &&GoFalse, &&GoTrue, &&Go,  &&Push,   &&Call, &&Ret,    &&EvalWith, &&Members,
   };
 #define ZEL_NEXT() goto* Labels[ip->Kind]
   try {
@@ -932,33 +926,28 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ZEL_NEXT();
   }
   Members : {
-    scratch[0].Kind = ip->Real;
-    scratch[0].A = ip->A;
-    scratch[0].B = ip->B;
-    scratch[0].R = ip->R;
-    scratch[0].N = ip->N;
+    // The fields go into the op that follows, which runs next.
+    const TRegOp* run = ip + 1;
+    const TRegOperand* const named[] = {&ip->A, &ip->B, &ip->R};
+    const TRegOperand* const filled[] = {&run->A, &run->B, &run->R};
     TZelSymbolRec* last = nullptr;
     Variant* field = nullptr;
-    for (TRegOperand* x : {&scratch[0].A, &scratch[0].B, &scratch[0].R}) {
-      if (!x->Member) continue;
+    for (int k = 0; k < 3; ++k) {
+      const TRegOperand& x = *named[k];
+      if (!x.Member) continue;
       // The same member named twice (N := N + k) is found once.
-      if (x->Member != last) field = MemberOrSlot(C, reinterpret_cast<Variant*>(x->Member));
-      last = x->Member;
+      if (x.Member != last) field = MemberOrSlot(C, reinterpret_cast<Variant*>(x.Member));
+      last = x.Member;
       // Operands are plain numbers; a result may replace anything.
-      if (!field || (x != &scratch[0].R && !IsPlainNumber(*field))) {
+      if (!field || (k < 2 && !IsPlainNumber(*field))) {
         ZEL_HAND_OVER();
         return false;
       }
-      x->Fixed = field;
-      x->Seal();
+      filled[k]->Offset = reinterpret_cast<std::uintptr_t>(field);
     }
-    memberIp = ip;
-    ip = scratch;
+    ++ip;
     ZEL_NEXT();
   }
-  Resume:
-    ip = memberIp + 1;
-    ZEL_NEXT();
   } catch (...) {
     // An error in an operation, or the frame stack full: the general path
     // sees it at that instruction (unless the call state is built already).
