@@ -830,8 +830,7 @@ ready:
   std::uint32_t card = std::uint32_t(C.Card);
   const TZelInstruction* last = items + card;
   const Integer first = C.N;
-  const TZelInstruction* I = items + first;  // the instruction at hand
-  Integer n = first;                         // and its index
+  const TZelInstruction* I = items + first;  // the instruction at hand (its index: I - items)
   // What only a handler changes, read at the first GO or line mark after one:
   // the span of code a GO stays in (GoesStraight; unread while tryEnd is
   // MinInt), and whether line marks are passed over (no stepping mode, no
@@ -858,7 +857,7 @@ ready:
     } else if (target > last) [[unlikely]] {                                    \
       goto jumped_out;                                                          \
     }                                                                           \
-    I = target, n = to;                                                         \
+    I = target;                                                                 \
     ZEL_NEXT                                                                    \
   }
   if (std::uint32_t(first - 1) >= card) goto out;
@@ -866,11 +865,11 @@ ready:
 #define ZEL_PAIR(Op1, Op2, Arity, Form)            \
   Op1##_form:                                      \
   if (!EvalAt<1, Arity, Form>(*I)) goto generic;       \
-  ++I, ++n;                                             \
+  ++I;                                             \
   ZEL_NEXT                                         \
   Op2##_form:                                      \
   if (!EvalAt<2, Arity, Form>(*I)) goto generic;       \
-  ++I, ++n;                                             \
+  ++I;                                             \
   ZEL_NEXT
   ZEL_FORMS(ZEL_PAIR)
 #undef ZEL_PAIR
@@ -891,40 +890,40 @@ branch : {
     const bool v = r->VBoolean != 0;
     if (J.Op == OP_GO_FALSE_FOP_1 || J.Op == OP_GO_FALSE_FOP_2) {
       if (v) {
-        I += 2, n += 2;
+        I += 2;
         ZEL_NEXT
       }
       ZEL_JUMP_TO(J.Arg1)
     }
     if (J.Op == OP_GO_TRUE_FOP_1 || J.Op == OP_GO_TRUE_FOP_2) {
       if (!v) {
-        I += 2, n += 2;
+        I += 2;
         ZEL_NEXT
       }
       ZEL_JUMP_TO(J.Arg1)
     }
   }
-  ++I, ++n;
+  ++I;
   ZEL_NEXT
 }
 inc1:
   if (!IncAt<1>(*I)) goto generic;
-  ++I, ++n;
+  ++I;
   ZEL_NEXT
 inc2:
   if (!IncAt<2>(*I)) goto generic;
-  ++I, ++n;
+  ++I;
   ZEL_NEXT
 assign:
   if (!AssignPlainAt(*I)) goto generic;
-  ++I, ++n;
+  ++I;
   ZEL_NEXT
 #define ZEL_BOOLEAN_JUMP(Label, K, OnTrue) \
   Label : {                                \
     const int c = ConditionAt<K>(*I);      \
     if (c < 0) goto generic;                   \
     if (bool(c) != OnTrue) {               \
-      ++I, ++n;                                 \
+      ++I;                                 \
       ZEL_NEXT                             \
     }                                      \
     ZEL_JUMP_TO(I->Arg1)                   \
@@ -943,7 +942,7 @@ go:
   }
   ZEL_JUMP_TO(I->Arg1)
 nop:
-  ++I, ++n;
+  ++I;
   ZEL_NEXT
 mark:
   if (I > last) [[unlikely]]
@@ -953,7 +952,7 @@ mark:
     passMarks = C.RunMode == rmRun && C.Breakpoints.Count() == 0;
     if (passMarks == 0) goto out;
   }
-  ++I, ++n;
+  ++I;
   ZEL_NEXT
 generic:
   // Any other instruction, and a quickened one its form does not take: its
@@ -961,7 +960,7 @@ generic:
   // raise; the run loop catches).
   // The run loop enters with the synchronisation point off: a handler that
   // switches it on hands the next instruction back.
-  C.N = n;
+  C.N = Integer(I - items);
   C.OpcodeHandlers[-I->Op](C);
   if (C.OnRunningUpdateActive) [[unlikely]] {
     if (C.OnRunningUpdate) C.OnRunningUpdate();
@@ -973,7 +972,7 @@ generic:
   card = std::uint32_t(C.Card);
   if (std::uint32_t(C.N - 1) >= card) [[unlikely]]
     return true;
-  n = C.N, I = items + n;
+  I = items + C.N;
   last = items + card;
   tryEnd = INT32_MIN;
   passMarks = -1;
@@ -984,7 +983,7 @@ jumped_out:
   C.N = to;
   return true;
 out:
-  C.N = n;
+  C.N = Integer(I - items);
   return C.N != first;
 }
 }  // namespace
