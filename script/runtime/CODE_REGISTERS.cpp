@@ -103,6 +103,7 @@ struct TRegRoutine {
   Integer Sub = 0;
   Integer Entry = 0;
   bool Building = false;
+  bool Pending = false;  // not translated yet (reached past the depth translations follow)
   bool Usable = false;
   bool HasFrame = false;
   Integer FrameSize = 0;
@@ -195,16 +196,31 @@ class TTranslator {
  public:
   TTranslator(TZELCode& C, TRegisterCode& Code) : C(C), T(*C.Symbols()), Code(Code) {}
 
+  // Routine S translated (the routines it calls with it). A chain of calls
+  // to routines not translated yet is followed so deep only: a routine
+  // reached past that is left to be translated when a call is made to it.
   TRegRoutine* Routine(Integer S) {
     auto found = Code.Routines.find(S);
-    if (found != Code.Routines.end()) return found->second.get();
-    auto made = std::make_unique<TRegRoutine>();
-    TRegRoutine* r = made.get();
-    Code.Routines.emplace(S, std::move(made));
-    r->Sub = S;
+    TRegRoutine* r;
+    if (found != Code.Routines.end()) {
+      r = found->second.get();
+      if (!r->Pending || FDepth > 0) return r;
+    } else {
+      auto made = std::make_unique<TRegRoutine>();
+      r = made.get();
+      Code.Routines.emplace(S, std::move(made));
+      r->Sub = S;
+      if (FDepth >= MaxDepth) {
+        r->Pending = true;
+        return r;
+      }
+    }
+    r->Pending = false;
+    ++FDepth;
     r->Building = true;
     r->Usable = Translate(*r);
     r->Building = false;
+    --FDepth;
     if (!r->Usable) r->Ops.clear();
     return r;
   }
@@ -213,6 +229,8 @@ class TTranslator {
   TZELCode& C;
   TZELSymbolTable& T;
   TRegisterCode& Code;
+  static constexpr Integer MaxDepth = 64;
+  Integer FDepth = 0;  // routines being translated
 
   struct TLocals {
     std::unordered_map<Integer, TRegOperand> Of;

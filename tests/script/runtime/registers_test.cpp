@@ -124,6 +124,21 @@ TEST(Registers, RecursiveCallsRunInRegistersWhileOptimisationIsOn) {
   EXPECT_EQ(fastCalls(false), 3);
 }
 
+// A chain of a hundred routines, each calling the next: translating follows
+// the chain only so deep, the rest is translated when calls reach it, and
+// every call gives what the general path gives.
+TEST(Registers, ALongChainOfRoutinesCallingEachOther) {
+  String program = u"program P;\r\n";
+  for (int k = 100; k >= 1; --k) {
+    const String name = u"R" + IntToStr(k);
+    const String body = k == 100 ? String(u"n + 1") : u"R" + IntToStr(k + 1) + u"(n) + 1";
+    program += u"function " + name + u"(n: Integer): Integer; begin Result := " + body + u"; end;\r\n";
+  }
+  program += u"begin print R1(0); print R1(5); print R50(1); print R1(7); end.";
+  EXPECT_EQ(StringToUtf8(RunOptimized(true, program.c_str())), "100\n105\n52\n107\n");
+  EXPECT_EQ(StringToUtf8(RunOptimized(false, program.c_str())), "100\n105\n52\n107\n");
+}
+
 // A host routine the scripts below call before the work that runs in
 // registers: tells the thread that stops the run that it is about to start.
 std::atomic<bool> WorkStarts{false};
