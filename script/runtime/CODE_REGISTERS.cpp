@@ -312,15 +312,14 @@ class TTranslator {
     const Integer selfId = TZELSymbolTable::SelfId(s);
     R.SelfInSlot = T.IsOwnId(selfId) && T.Rec(selfId).Next != 0;
     auto self = L.Of.find(selfId);
-    if (!R.SelfInSlot || self == L.Of.end()) return false;
+    if (!R.SelfInSlot || self == L.Of.end() || self->second.Fixed) return false;
     R.Self = self->second;
+    // Result is in the frame: every slot of the frame but Self's then holds
+    // plain numbers only, so values move between them as bytes.
     const Integer resultId = TZELSymbolTable::ResultId(s);
-    if (auto f = L.Of.find(resultId); f != L.Of.end()) {
-      R.Result = f->second;
-    } else {
-      R.Result.Fixed = T.ValueSlot(resultId);
-      R.Result.Id = resultId;
-    }
+    auto result = L.Of.find(resultId);
+    if (result == L.Of.end() || result->second.Fixed) return false;
+    R.Result = result->second;
 
     // The body, from the entry to the first RET.
     Integer ret = 0;
@@ -568,6 +567,15 @@ inline bool IntegerSlot(TVarType T) {
   else
     static_cast<TVarData&>(*D) = std::exchange(static_cast<TVarData&>(S), TVarData{});
 }
+// Empties a frame of R: Self's slot may hold anything, the others plain
+// numbers only.
+inline void ClearFrame(const TRegRoutine& R, Variant* Base) {
+  Variant& self = Base[R.Self.Index];
+  if (VarTypeIsManaged(self.VType)) [[unlikely]]
+    self.Clear();
+  for (Variant *v = Base, *end = Base + R.FrameSize; v != end; ++v) v->VType = varEmpty;
+}
+
 inline void ClearSlots(Variant* Slots, Integer Count) {
   for (Variant *v = Slots, *end = Slots + Count; v != end; ++v) {
     if (VarTypeIsManaged(v->VType)) [[unlikely]]
@@ -882,35 +890,28 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ZEL_NEXT();
   }
   Ret : {
-    // (Values with destructors live in inner scopes: the jump to the next op
-    // leaves no scope that holds one.)
-    {
-      // Result's slot in the frame is moved from; a slot of its own is copied.
-      Variant result;
-      if (R->Result.Fixed)
-        result = *Dereference(R->Result.Fixed);
-      else
-        MovePlain(&result, base[R->Result.Index]);
-      TRegCall& done = Code.Calls.back();
-      if (R->HasFrame) {
-        ClearSlots(base, R->FrameSize);
-        frames.DropCleared(base, R->FrameSize, done.Taken);
-      }
-      if (R->Kept) Code.Kept.resize(size_t(done.KeptBase));
-      Code.Calls.pop_back();
-      if (Code.Calls.size() == Depth) {
-        Result = std::move(result);
-        return true;
-      }
-      TRegCall& back = Code.Calls.back();
-      R = back.R;
-      base = back.Base;
-      ops = R->Ops.data();
-      ip = back.Ip;
-      if (TZelSymbolRec* rr = ip->ResultRec) {
-        if (rr->Knd != KindVAR) rr->Knd = KindVAR;
-        MovePlain(ip->R.At(base), result);
-      }
+    // Result's slot holds a plain number or nothing: its bytes are the value.
+    const TVarData result = base[R->Result.Index];
+    TRegCall& done = Code.Calls.back();
+    ClearFrame(*R, base);
+    frames.DropCleared(base, R->FrameSize, done.Taken);
+    if (R->Kept) Code.Kept.resize(size_t(done.KeptBase));
+    Code.Calls.pop_back();
+    if (Code.Calls.size() == Depth) {
+      static_cast<TVarData&>(Result) = result;  // (Result is empty)
+      return true;
+    }
+    TRegCall& back = Code.Calls.back();
+    R = back.R;
+    base = back.Base;
+    ops = R->Ops.data();
+    ip = back.Ip;
+    if (TZelSymbolRec* rr = ip->ResultRec) {
+      if (rr->Knd != KindVAR) rr->Knd = KindVAR;
+      Variant* target = ip->R.At(base);
+      if (VarTypeIsManaged(target->VType)) [[unlikely]]
+        target->Clear();
+      static_cast<TVarData&>(*target) = result;
     }
     ++ip;
     ZEL_NEXT();
