@@ -701,8 +701,7 @@ inline void BindParameters(TRegisterCode& Code, const TRegRoutine& R, Variant* c
   if (R.PlainBinding) {
     // Fresh slots take plain numbers: the bytes are the value.
     for (Integer k = 0; k < ArgCount; ++k)
-      static_cast<TVarData&>(Frame[R.Params[size_t(k)].Index]) =
-          static_cast<const TVarData&>(*Dereference(Args[k]));
+      static_cast<TVarData&>(Frame[R.Params[size_t(k)].Index]) = static_cast<const TVarData&>(*Args[k]);
     return;
   }
   for (Integer k = 0; k < ArgCount; ++k) {
@@ -881,7 +880,14 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     const Integer keptBase = Integer(Code.Kept.size());
     BindParameters(Code, *callee, &Code.Pushes[first], ip->ArgCount, frame);
     Code.Pushes.resize(first);
-    if (self) CopyPlain(callee->Self.At(frame), *self);
+    // Into the callee's fresh slot: a value without a count goes as bytes.
+    if (self) {
+      Variant* to = callee->Self.At(frame);
+      if (VarTypeIsManaged(self->VType)) [[unlikely]]
+        *to = *self;
+      else
+        static_cast<TVarData&>(*to) = static_cast<const TVarData&>(*self);
+    }
     Code.Calls.back().Ip = ip;
     Code.Calls.push_back({callee, frame, nullptr, taken, Integer(first), keptBase});
     R = callee;
