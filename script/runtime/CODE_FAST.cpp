@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "script/runtime/CODE_REGISTERS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 namespace {
@@ -940,6 +941,13 @@ go:
     tryEnd = C.TryStack.Count() == 0 ? INT32_MAX : C.TryStack.TopEnd();
     if (I->Arg1 < tryStart || I->Arg1 > tryEnd) goto generic;
   }
+  // A loop of the main code that calls routines runs in registers where it
+  // can; one that cannot is not offered again until the code is rewritten.
+  if (I->LoopWait == 0 && C.RegistersOn && I->Arg1 <= I - items) {
+    C.N = Integer(I - items);
+    if (RunLoopInRegisters(C, C.N)) goto resume;
+    I->LoopWait = 1;
+  }
   ZEL_JUMP_TO(I->Arg1)
 nop:
   ++I;
@@ -962,6 +970,7 @@ generic:
   // switches it on hands the next instruction back.
   C.N = Integer(I - items);
   C.OpcodeHandlers[-I->Op](C);
+resume:
   if (C.OnRunningUpdateActive) [[unlikely]] {
     if (C.OnRunningUpdate) C.OnRunningUpdate();
     return true;

@@ -212,6 +212,34 @@ void HandleDoNotDestroy(TZELCode& C) {
   ++C.N;
 }
 
+}  // namespace
+
+void BindMemberReference(TZELCode& C, Integer Holder, Integer Ref, const Variant& Object, Integer Flags) {
+  TZELSymbolTable& T = *C.Symbols();
+  const TZelSymbolRec& ref = T.Rec(Ref);
+  if (ref.Knd == KindREF && ref.Misc == Flags && ref.Addr && ref.Addr->VType == varScriptObject &&
+      ref.Addr->VPointer == Object.VPointer)
+    return;
+  // The reference is bound as BindObjectSymbol binds an object value, without
+  // the copy (a site whose result goes to the reference's own symbol binds it
+  // again at every pass).
+  if (Holder == Ref) {
+    C.BindObjectSymbol(Ref, Object, Flags);
+    return;
+  }
+  TZelSymbolRec& bound = T.Rec(Ref);
+  if (bound.Addr && bound.Addr != &Undefined) {
+    bound.Addr->SetRawPointer(varScriptObject, Object.VPointer);
+    bound.Knd = KindREF;
+    bound.Misc = Flags;
+  } else {
+    T.MakeObjectRef(Ref, Object, Flags);
+  }
+  if (const Integer cls = C.Scripter()->RttiClassIdOf(Object)) T.SetType(Ref, cls);
+}
+
+namespace {
+
 void HandleCreateRef(TZELCode& C) {
   TZELSymbolTable& T = *C.Symbols();
   TZelInstruction& I = C.Current();
@@ -221,27 +249,8 @@ void HandleCreateRef(TZELCode& C) {
   if (T.IsOwnId(a) && T.IsOwnId(I.Res) && T.Rec(a).Knd == KindVAR) {
     const TZelSymbolRec& holder = T.Rec(a);
     const Variant& ov = *Dereference(holder.Addr ? holder.Addr : &Undefined);
-    const TZelSymbolRec& ref = T.Rec(I.Res);
     if (ov.VType == varScriptObject) {
-      if (!(ref.Knd == KindREF && ref.Misc == (I.Arg2 & 0xFF) && ref.Addr && ref.Addr->VType == varScriptObject &&
-            ref.Addr->VPointer == ov.VPointer)) {
-        // The reference is bound as BindObjectSymbol binds an object value,
-        // without the copy (a site whose result goes to the reference's own
-        // symbol binds it again at every pass).
-        if (a == I.Res) {
-          C.BindObjectSymbol(I.Res, ov, I.Arg2 & 0xFF);
-        } else {
-          TZelSymbolRec& bound = T.Rec(I.Res);
-          if (bound.Addr && bound.Addr != &Undefined) {
-            bound.Addr->SetRawPointer(varScriptObject, ov.VPointer);
-            bound.Knd = KindREF;
-            bound.Misc = I.Arg2 & 0xFF;
-          } else {
-            T.MakeObjectRef(I.Res, ov, I.Arg2 & 0xFF);
-          }
-          if (const Integer cls = C.Scripter()->RttiClassIdOf(ov)) T.SetType(I.Res, cls);
-        }
-      }
+      BindMemberReference(C, a, I.Res, ov, I.Arg2 & 0xFF);
       ++C.N;
       // A call of the member with no arguments pushed (b.Width, o.Next) is
       // made in the same dispatch; CALL hands such a member straight to the

@@ -8,3 +8,8 @@
 #include "script/core/BASE_CODE.h"
 
 void RegisterObjectHandlers();
+
+// CREATE REF's binding of member reference Ref to Object (a script object
+// that the variable Holder holds), with the instruction's flags: nothing when
+// bound to it so already.
+void BindMemberReference(TZELCode& C, Integer Holder, Integer Ref, const Variant& Object, Integer Flags);

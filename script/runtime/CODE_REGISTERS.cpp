@@ -11,6 +11,7 @@
 #include "script/runtime/CODE_FAST.h"
 #include "script/runtime/CODE_FLOW.h"
 #include "script/runtime/CODE_FRAMES.h"
+#include "script/runtime/CODE_OBJECTS.h"
 #include "script/scripter/ZEL_SCRIPTER.h"
 
 namespace {
@@ -45,6 +46,9 @@ enum TRegKind : std::uint8_t {
   rkRet,
   rkEvalWith,
   rkMembers,
+  rkCreateRef,
+  rkMethod,
+  rkExit,
 };
 
 // An operand: a slot of the routine's frame (Index) or a slot of its own
@@ -91,6 +95,13 @@ struct TRegOp {
   // the lookup generation it was found in.
   mutable const TZELClassRec* SeenClass = nullptr;
   mutable Integer SeenGeneration = 0;
+  // A CREATE REF (its member reference and flags), and a call of a method
+  // through such a reference (Ref).
+  TZelSymbolRec* Ref = nullptr;
+  Integer RefId = 0;
+  Integer RefFlags = 0;
+  TZelSymbolRec* Holder = nullptr;
+  Integer HolderId = 0;
 };
 
 struct TRegParam {
@@ -102,6 +113,11 @@ struct TRegParam {
 struct TRegRoutine {
   Integer Sub = 0;
   Integer Entry = 0;
+  // A loop of the main code (from its head, Entry, to the jump back at Back)
+  // rather than a routine: no frame, the main code's variables its operands,
+  // left by its jumps that go elsewhere.
+  bool Region = false;
+  Integer Back = 0;
   bool Building = false;
   bool Pending = false;  // not translated yet (reached past the depth translations follow)
   bool Usable = false;
@@ -162,6 +178,7 @@ struct TRegisterCode {
   Integer Layout = -1;
   Integer SymbolCount = -1;
   std::unordered_map<Integer, std::unique_ptr<TRegRoutine>> Routines;
+  std::unordered_map<Integer, std::unique_ptr<TRegRoutine>> Regions;  // by their jump back
   // The routine the last call was made to.
   Integer LastSub = 0;
   TRegRoutine* Last = nullptr;
@@ -171,6 +188,8 @@ struct TRegisterCode {
   TRoomStack<Variant*> Pushes;
   std::vector<Variant> Kept;
   bool Running = false;
+  // The Self of a method call made here: the object's pointer.
+  TVarData MethodSelf{};
 };
 
 // The Self a call passes on where the caller's Self has no value.
@@ -195,6 +214,24 @@ bool IsPlainNumber(const Variant& V) {
 class TTranslator {
  public:
   TTranslator(TZELCode& C, TRegisterCode& Code) : C(C), T(*C.Symbols()), Code(Code) {}
+
+  // The loop whose jump back is the GO at G, translated.
+  TRegRoutine* Region(Integer G) {
+    auto found = Code.Regions.find(G);
+    if (found != Code.Regions.end()) return found->second.get();
+    auto made = std::make_unique<TRegRoutine>();
+    TRegRoutine* r = made.get();
+    Code.Regions.emplace(G, std::move(made));
+    r->Region = true;
+    r->Back = G;
+    ++FDepth;
+    r->Building = true;
+    r->Usable = Translate(*r);
+    r->Building = false;
+    --FDepth;
+    if (!r->Usable) r->Ops.clear();
+    return r;
+  }
 
   // Routine S translated (the routines it calls with it). A chain of calls
   // to routines not translated yet is followed so deep only: a routine
@@ -235,6 +272,8 @@ class TTranslator {
   struct TLocals {
     std::unordered_map<Integer, TRegOperand> Of;
     std::unordered_map<Integer, Byte> Members;
+    std::unordered_map<Integer, Byte> Refs;  // the member references CREATE REFs bind
+    bool Globals = false;                    // the main code's variables are operands (a loop)
   };
 
   static Integer EntryOf(TZELSymbolTable& T, Integer S) {
@@ -248,7 +287,7 @@ class TTranslator {
       Out = f->second;
       return true;
     }
-    if (Member(L, Id, Out)) return true;
+    if (Member(L, Id, Out) || Global(L, Id, Out)) return true;
     if (!T.IsOwnId(Id) || T.Kind(Id) != KindCONST) return false;
     Variant* slot = T.ValueSlot(Id);
     if (!slot || slot == &Undefined || !IsPlainNumber(*slot)) return false;
@@ -258,8 +297,20 @@ class TTranslator {
   }
   bool Writable(const TLocals& L, Integer Id, TRegOperand& Out) const {
     auto f = L.Of.find(Id);
-    if (f == L.Of.end()) return Member(L, Id, Out);
+    if (f == L.Of.end()) return Member(L, Id, Out) || Global(L, Id, Out);
     Out = f->second;
+    return true;
+  }
+  // A variable of the main code (its temporaries among them): a plain
+  // variable in no routine's frame, nor a member reference. It may hold
+  // anything: the ops check what they read and write.
+  bool Global(const TLocals& L, Integer Id, TRegOperand& Out) const {
+    if (!L.Globals || !T.IsOwnId(Id) || L.Refs.count(Id)) return false;
+    const TZelSymbolRec& rec = T.Rec(Id);
+    if (rec.Knd != KindVAR || rec.Next != 0 || (rec.Level > 0 && T.Kind(rec.Level) == KindSUB)) return false;
+    Out = TRegOperand();
+    Out.Id = Id;
+    Out.Fixed = T.OwnSlot(Id);
     return true;
   }
   // A name an EVAL WITH of the routine binds to a member of Self.
@@ -272,6 +323,13 @@ class TTranslator {
   }
 
   bool Translate(TRegRoutine& R) {
+    if (!R.Region) return TranslateRoutine(R);
+    TLocals L;
+    L.Globals = true;
+    return TranslateBody(R, std::move(L));
+  }
+
+  bool TranslateRoutine(TRegRoutine& R) {
     const Integer s = R.Sub;
     R.Entry = EntryOf(T, s);
     if (R.Entry <= 0 || R.Entry > C.Card) return false;
@@ -320,18 +378,36 @@ class TTranslator {
     auto result = L.Of.find(resultId);
     if (result == L.Of.end() || result->second.Fixed) return false;
     R.Result = result->second;
+    R.Self.Seal();
+    R.Result.Seal();
+    return TranslateBody(R, std::move(L));
+  }
 
-    // The body, from the entry to the first RET.
+  // The ops of R's code: a routine's from its entry to the first RET, a
+  // loop's from its head to its jump back.
+  bool TranslateBody(TRegRoutine& R, TLocals L) {
+    const Integer s = R.Sub;
+    const Integer params = Integer(R.Params.size());
+    const Integer selfId = TZELSymbolTable::SelfId(s);
     Integer ret = 0;
-    for (Integer i = R.Entry; i <= C.Card; ++i)
-      if (GenericOpcode(C.Item(i)) == OP_RET) {
-        ret = i;
-        break;
-      }
+    if (R.Region) {
+      if (R.Back < 1 || R.Back > C.Card || GenericOpcode(C.Item(R.Back)) != OP_GO) return false;
+      R.Entry = C.Item(R.Back).Arg1;
+      ret = R.Back;
+      if (R.Entry < 1 || R.Entry >= ret) return false;
+    } else {
+      for (Integer i = R.Entry; i <= C.Card; ++i)
+        if (GenericOpcode(C.Item(i)) == OP_RET) {
+          ret = i;
+          break;
+        }
+    }
     if (ret == 0) return false;
     for (Integer i = R.Entry; i <= ret; ++i) {
       const TZelInstruction& I = C.Item(i);
-      if (GenericOpcode(I) == OP_EVAL_WITH && I.Res > 0 && !L.Of.count(I.Res)) L.Members[I.Res] = 1;
+      const TZelOpcode op = GenericOpcode(I);
+      if (op == OP_EVAL_WITH && I.Res > 0 && !L.Of.count(I.Res)) L.Members[I.Res] = 1;
+      if (op == OP_CREATE_REF && I.Res > 0 && !L.Of.count(I.Res)) L.Refs[I.Res] = 1;
     }
     std::vector<Integer> opAt(size_t(ret - R.Entry) + 2, -1);
     std::vector<Byte> target(size_t(ret - R.Entry) + 2, 0);
@@ -339,7 +415,10 @@ class TTranslator {
       const TZelInstruction& I = C.Item(i);
       const TZelOpcode op = GenericOpcode(I);
       if (op == OP_GO || op == OP_GO_FALSE || op == OP_GO_TRUE) {
-        if (I.Arg1 < R.Entry || I.Arg1 > ret) return false;
+        if (I.Arg1 < R.Entry || I.Arg1 > ret) {
+          if (!R.Region) return false;
+          continue;  // it leaves the loop
+        }
         target[size_t(I.Arg1 - R.Entry)] = 1;
       }
     }
@@ -349,6 +428,7 @@ class TTranslator {
     std::vector<Integer> bound;
     Integer pushes = 0, closed = 0;
     std::vector<Byte> written(size_t(params) + 1, 0);
+    bool calls = false;
     for (Integer i = R.Entry; i <= ret; ++i) {
       const TZelInstruction& I = C.Item(i);
       const TZelOpcode op = GenericOpcode(I);
@@ -374,13 +454,17 @@ class TTranslator {
         default:
           break;
       }
+      if (R.Region && (op == OP_BEGIN_WITH || op == OP_END_WITH || op == OP_RET || op == OP_EVAL_WITH))
+        return false;
       if (epilogue && op != OP_RET) return false;
       prologue = false;
       TRegOp o;
       o.N = i;
-      auto read = [&](Integer Id, TRegOperand& Out) { return Readable(L, Id, Out) && !IsSelf(R, Out); };
+      auto read = [&](Integer Id, TRegOperand& Out) {
+        return Readable(L, Id, Out) && (R.Region || !IsSelf(R, Out));
+      };
       auto write = [&](Integer Id, TRegOperand& Out) {
-        if (!Writable(L, Id, Out) || IsSelf(R, Out)) return false;
+        if (!Writable(L, Id, Out) || (!R.Region && IsSelf(R, Out))) return false;
         for (Integer k = 1; k <= params; ++k)
           if (TZELSymbolTable::ParamId(s, k) == Id) written[size_t(k)] = 1;
         return true;
@@ -430,10 +514,40 @@ class TTranslator {
           o.Kind = rkPush;
           ++pushes;
           break;
+        case OP_CREATE_REF: {
+          // A member reference bound to the object a variable holds.
+          if (!L.Refs.count(I.Res) || !T.IsOwnId(I.Arg1) || T.Rec(I.Arg1).Knd != KindVAR ||
+              !read(I.Arg1, o.A))
+            return false;
+          o.Kind = rkCreateRef;
+          o.Ref = &T.Rec(I.Res);
+          o.RefId = I.Res;
+          o.RefFlags = I.Arg2 & 0xFF;
+          o.Holder = &T.Rec(I.Arg1);
+          o.HolderId = I.Arg1;
+          bound.clear();
+          break;
+        }
         case OP_CALL: {
           const Integer callee = I.Arg1;
+          if (L.Refs.count(callee)) {
+            // A method of the object the reference holds: the one the call
+            // site found last time on an object of that class.
+            if (I.Alt != 0 || I.Arg2 > pushes || (I.Res != 0 && !write(I.Res, o.R))) return false;
+            o.Kind = rkMethod;
+            o.Ref = &T.Rec(callee);
+            o.RefId = callee;
+            o.ArgCount = I.Arg2;
+            o.ResultId = I.Res;
+            o.ResultRec = I.Res != 0 ? &T.Rec(I.Res) : nullptr;
+            pushes -= I.Arg2;
+            bound.clear();
+            calls = true;
+            break;
+          }
           if (I.Alt != 0 || EntryOf(T, callee) <= 0 || I.Arg2 != T.Cnt(callee) || I.Arg2 > pushes)
             return false;
+          calls = true;
           if (I.Res != 0 && !write(I.Res, o.R)) return false;
           o.Kind = rkCall;
           bound.clear();
@@ -441,7 +555,7 @@ class TTranslator {
           o.ResultId = I.Res;
           o.ResultRec = I.Res != 0 ? &T.Rec(I.Res) : nullptr;
           pushes -= I.Arg2;
-          const Integer level = T.Level(s);
+          const Integer level = R.Region ? 0 : T.Level(s);
           o.SameLevel = level > 0 && level == T.Level(callee);
           const Integer owner = T.Level(callee);
           o.OwnerSlot = owner > 0 ? T.OwnSlot(owner) : nullptr;
@@ -474,9 +588,26 @@ class TTranslator {
       }
       R.Ops.push_back(o);
     }
-    for (TRegOp& o : R.Ops) {
-      if (o.Kind == rkGo || o.Kind == rkGoFalse || o.Kind == rkGoTrue)
+    // A loop runs in registers for the calls it makes: its arithmetic is as
+    // quick on the plain-run loop's forms.
+    if (R.Region && !calls) return false;
+    // A jump out of a loop ends at an exit op of its own, which hands the run
+    // back at that jump (the general path makes it).
+    const size_t body = R.Ops.size();
+    for (size_t k = 0; k < body; ++k) {
+      TRegOp& o = R.Ops[k];
+      if (o.Kind != rkGo && o.Kind != rkGoFalse && o.Kind != rkGoTrue) continue;
+      if (o.Target >= R.Entry && o.Target <= ret) {
         o.Target = opAt[size_t(o.Target - R.Entry)];
+      } else {
+        TRegOp exit;
+        exit.Kind = rkExit;
+        exit.N = o.N;
+        o.Target = Integer(R.Ops.size());
+        R.Ops.push_back(exit);
+      }
+    }
+    for (TRegOp& o : R.Ops) {
       for (TRegOperand* x : {&o.A, &o.B, &o.R}) {
         x->Seal();
         if (x->Member) x->Mask = 0;  // the field's own address, filled in before the op runs
@@ -489,8 +620,6 @@ class TTranslator {
       o.Fused = o.Kind >= rkLt && o.Kind <= rkNe && next && next->Kind == rkGoFalse &&
                 next->A.Mask == o.R.Mask && next->A.Offset == o.R.Offset;
     }
-    R.Self.Seal();
-    R.Result.Seal();
     for (Integer k = 1; k <= params; ++k) {
       TRegParam& p = R.Params[size_t(k - 1)];
       p.Keep = p.PlainDouble || written[size_t(k)];
@@ -653,6 +782,13 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
     const TRegCall& c = calls[k];
     const TRegRoutine& R = *c.R;
     const Integer s = R.Sub;
+    const size_t from = size_t(c.PushBase) - pushBase;
+    const size_t to = k + 1 < calls.size() ? size_t(calls[k + 1].PushBase) - pushBase : pushes.size();
+    if (R.Region) {
+      // A loop of the main code: only its pushes, of the main code's slots.
+      for (size_t p = from; p < to; ++p) C.Stack.Push(TZELPointerInt(pushes[p]));
+      continue;
+    }
     Integer callN, argCount, resultId;
     madeBy(k, callN, argCount, resultId);
     T.AllocateFrame(s, true);
@@ -673,8 +809,6 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
     C.RoutineStack.Push(s);
     for (const Integer scope : R.Scopes) C.WithStack.Push(scope);
     // Its pushes that no call has taken yet, now at the frame's own slots.
-    const size_t from = size_t(c.PushBase) - pushBase;
-    const size_t to = k + 1 < calls.size() ? size_t(calls[k + 1].PushBase) - pushBase : pushes.size();
     for (size_t p = from; p < to; ++p) {
       Variant* at = pushes[p];
       if (slots && at >= c.Base && at < c.Base + R.FrameSize) at = slots + (at - c.Base);
@@ -691,6 +825,9 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
 // run at the instruction of Ip (of the op Ip stands in for, when it is the
 // copy an op naming members runs as).
 void HandOver(TZELCode& C, TRegisterCode& Code, size_t Depth, const TRegOp* Ip) {
+  // A loop that hands back anywhere but where it ends is the general path's
+  // from now on: its instructions need it at every pass.
+  if (TRegRoutine& first = *Code.Calls[Depth].R; first.Region && Ip->Kind != rkExit) first.Usable = false;
   Code.Calls.back().Ip = Ip;
   BuildCallState(C, Code, Depth, Ip->N);
 }
@@ -721,8 +858,9 @@ inline void BindParameters(TRegisterCode& Code, const TRegRoutine& R, Variant* c
 bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   TZELSymbolTable& T = *C.Symbols();
   TZELFrameStack& frames = T.Frames();
-  // Calls in progress beyond which the next one overflows.
-  const Integer room = C.MaxCallDepth - C.RoutineStack.Count();
+  // Calls in progress beyond which the next one overflows (a loop is no
+  // call of its own).
+  const Integer room = C.MaxCallDepth - C.RoutineStack.Count() + (Code.Calls[Depth].R->Region ? 1 : 0);
   TRegRoutine* R = Code.Calls.back().R;
   Variant* base = Code.Calls.back().Base;
   const TRegOp* ops = R->Ops.data();
@@ -730,13 +868,24 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   // Where the general path takes over: the call state for the calls in
   // progress, the run at ip's instruction.
   TZelScripter* const scripter = AsZelScripter(C.Scripter());
+  // The routine a call goes to, and the Self it gets.
+  TRegRoutine* called = nullptr;
+  Variant* self = nullptr;
 #define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip)
   static void* const Labels[] = {
-      &&Add,     &&Sub,    &&Mul, &&IntDiv, &&Mod,  &&Divide, &&And,      &&Or,      &&Xor,
-      &&Lt,      &&Le,     &&Gt,  &&Ge,     &&Eq,   &&Ne,     &&Not,      &&Neg,     &&Assign,
-      &&GoFalse, &&GoTrue, &&Go,  &&Push,   &&Call, &&Ret,    &&EvalWith, &&Members,
+      &&Add, &&Sub,  &&Mul,  &&IntDiv, &&Mod,      &&Divide,  &&And,       &&Or,     &&Xor,     &&Lt,
+      &&Le,  &&Gt,   &&Ge,   &&Eq,     &&Ne,       &&Not,     &&Neg,       &&Assign, &&GoFalse, &&GoTrue,
+      &&Go,  &&Push, &&Call, &&Ret,    &&EvalWith, &&Members, &&CreateRef, &&Method, &&Exit,
   };
 #define ZEL_NEXT() goto* Labels[ip->Kind]
+  // A loop's operands may hold anything: what is not a plain number, and a
+  // result slot that refers elsewhere, are the general path's. (A routine's
+  // own slots hold plain numbers only.)
+#define ZEL_PLAIN(V) \
+  if (!IsPlainNumber(V)) goto general
+#define ZEL_TARGET(P)                          \
+  if ((P)->VType == varReference) [[unlikely]] \
+  goto general
   try {
     ZEL_NEXT();
     // Integer forms first: both operands Integer, no overflow, a result slot
@@ -778,44 +927,58 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   arith_general : {
     static void (*const Operation[])(Variant&, const Variant&, const Variant&) = {&VarAdd, &VarSub, &VarMul,
                                                                                   &VarIntDiv, &VarMod};
-    Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), Operation[ip->Kind - rkAdd]);
+    Variant* a = ip->A.At(base);
+    Variant* b = ip->B.At(base);
+    Variant* r = ip->R.At(base);
+    ZEL_TARGET(r);
+    ZEL_PLAIN(*a);
+    ZEL_PLAIN(*b);
+    Generic(r, *a, *b, Operation[ip->Kind - rkAdd]);
     ++ip;
     ZEL_NEXT();
   }
   Divide:
-    Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), &VarDiv);
-    ++ip;
-    ZEL_NEXT();
   And:
-    Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), &VarAnd);
-    ++ip;
-    ZEL_NEXT();
   Or:
-    Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), &VarOr);
+  Xor : {
+    static void (*const Operation[])(Variant&, const Variant&, const Variant&) = {&VarDiv, &VarAnd, &VarOr,
+                                                                                  &VarXor};
+    Variant* a = ip->A.At(base);
+    Variant* b = ip->B.At(base);
+    Variant* r = ip->R.At(base);
+    ZEL_TARGET(r);
+    ZEL_PLAIN(*a);
+    ZEL_PLAIN(*b);
+    Generic(r, *a, *b, Operation[ip->Kind - rkDivide]);
     ++ip;
     ZEL_NEXT();
-  Xor:
-    Generic(ip->R.At(base), *ip->A.At(base), *ip->B.At(base), &VarXor);
-    ++ip;
-    ZEL_NEXT();
-    // A comparison whose result the next op tests (Fused) takes that jump too.
-#define ZEL_COMPARE(Label, Op, Vco)                                                              \
-  Label : {                                                                                      \
-    const Variant* a = ip->A.At(base);                                                           \
-    const Variant* b = ip->B.At(base);                                                           \
-    const bool v = a->VType == varInteger && b->VType == varInteger ? a->VInteger Op b->VInteger \
-                                                                    : VarCompare(*a, *b, Vco);   \
-    Variant* r = ip->R.At(base);                                                                 \
-    if (r->VType != varBoolean && r->VType != varEmpty) [[unlikely]]                             \
-      Release(r);                                                                                \
-    r->VType = varBoolean;                                                                       \
-    r->VInt64 = v ? Int64(std::uint16_t(-1)) : 0; /* VBoolean -1 or 0 */                         \
-    if (ip->Fused) {                                                                             \
-      ip = v ? ip + 2 : ip[1].Jump;                                                              \
-      ZEL_NEXT();                                                                                \
-    }                                                                                            \
-    ++ip;                                                                                        \
-    ZEL_NEXT();                                                                                  \
+  }
+  // A comparison whose result the next op tests (Fused) takes that jump too.
+#define ZEL_COMPARE(Label, Op, Vco)                                      \
+  Label : {                                                              \
+    const Variant* a = ip->A.At(base);                                   \
+    const Variant* b = ip->B.At(base);                                   \
+    bool v;                                                              \
+    if (a->VType == varInteger && b->VType == varInteger) {              \
+      v = a->VInteger Op b->VInteger;                                    \
+    } else {                                                             \
+      ZEL_PLAIN(*a);                                                     \
+      ZEL_PLAIN(*b);                                                     \
+      v = VarCompare(*a, *b, Vco);                                       \
+    }                                                                    \
+    Variant* r = ip->R.At(base);                                         \
+    if (r->VType != varBoolean && r->VType != varEmpty) [[unlikely]] {   \
+      ZEL_TARGET(r);                                                     \
+      Release(r);                                                        \
+    }                                                                    \
+    r->VType = varBoolean;                                               \
+    r->VInt64 = v ? Int64(std::uint16_t(-1)) : 0; /* VBoolean -1 or 0 */ \
+    if (ip->Fused) {                                                     \
+      ip = v ? ip + 2 : ip[1].Jump;                                      \
+      ZEL_NEXT();                                                        \
+    }                                                                    \
+    ++ip;                                                                \
+    ZEL_NEXT();                                                          \
   }
     ZEL_COMPARE(Lt, <, vcoLt)
     ZEL_COMPARE(Le, <=, vcoLe)
@@ -825,23 +988,33 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ZEL_COMPARE(Ne, !=, vcoNe)
 #undef ZEL_COMPARE
   Not:
-  Neg:
-    Unary(ip->Kind, *ip->A.At(base), *ip->R.At(base));
+  Neg : {
+    const Variant* a = ip->A.At(base);
+    Variant* r = ip->R.At(base);
+    ZEL_PLAIN(*a);
+    ZEL_TARGET(r);
+    Unary(ip->Kind, *a, *r);
     ++ip;
     ZEL_NEXT();
+  }
   Assign : {
     Variant* r = ip->R.At(base);
     const Variant* b = ip->B.At(base);
+    // An object the slot holds is let go by the general assignment.
+    if (r->VType == varReference || r->VType == varScriptObject) [[unlikely]]
+      goto general;
+    ZEL_PLAIN(*b);
     if (r != b) CopyPlain(r, *b);
     ++ip;
     ZEL_NEXT();
   }
   GoFalse:
-    ip = IsFalse(*ip->A.At(base)) ? ip->Jump : ip + 1;
+  GoTrue : {
+    const Variant* a = ip->A.At(base);
+    if (a->VType != varBoolean) ZEL_PLAIN(*a);
+    ip = IsFalse(*a) == (ip->Kind == rkGoFalse) ? ip->Jump : ip + 1;
     ZEL_NEXT();
-  GoTrue:
-    ip = IsFalse(*ip->A.At(base)) ? ip + 1 : ip->Jump;
-    ZEL_NEXT();
+  }
   Go:
     // Backwards only while no stop was asked for (from another thread).
     if (ip->Jump <= ip && __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) {
@@ -850,21 +1023,57 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     }
     ip = ip->Jump;
     ZEL_NEXT();
-  Push:
-    Code.Pushes.push_back(ip->A.At(base));
+  Push : {
+    Variant* p = ip->A.At(base);
+    // (A pushed value is bound as its bytes.)
+    if (ip->A.Fixed) ZEL_PLAIN(*p);
+    Code.Pushes.push_back(p);
     ++ip;
     ZEL_NEXT();
+  }
+  CreateRef : {
+    // The member reference is bound to the object the variable holds, as
+    // the general CREATE REF binds it; anything but an object is its own.
+    const Variant& ov = *Dereference(ip->A.At(base));
+    if (ov.VType != varScriptObject || ip->Holder->Knd != KindVAR) goto general;
+    BindMemberReference(C, ip->HolderId, ip->RefId, ov, ip->RefFlags);
+    ++ip;
+    ZEL_NEXT();
+  }
+  Method : {
+    // The method the call site found last on an object of this class (the
+    // general call finds it the first time).
+    const TZelSymbolRec& ref = *ip->Ref;
+    if (ref.Knd != KindREF || (ref.Misc & 1) || !scripter) goto general;
+    const Variant& ov = *Dereference(ref.Addr ? ref.Addr : &Undefined);
+    auto* o = ov.VType == varScriptObject ? static_cast<TZELScriptObject*>(ov.VPointer) : nullptr;
+    if (!o || o->IsClassObject) goto general;
+    const Integer routine = scripter->RememberedMethod(ip->N, ref.Name, o);
+    if (routine <= 0) goto general;
+    TRegRoutine* callee = TTranslator(C, Code).Routine(routine);
+    if (!callee->Usable || Integer(callee->Params.size()) != ip->ArgCount) goto general;
+    Code.MethodSelf = TVarData{};
+    Code.MethodSelf.VType = varScriptObject;
+    Code.MethodSelf.VPointer = o;
+    called = callee;
+    self = static_cast<Variant*>(&Code.MethodSelf);
+    goto make_call;
+  }
   Call : {
-    TRegRoutine* callee = ip->Callee;
+    called = ip->Callee;
     // Self as the general call gives it.
-    Variant* self = ip->OwnerSlot;
+    self = ip->OwnerSlot;
     if (ip->SameLevel) {
       self = Dereference(R->Self.At(base));
       if (IsObjectValue(*self))
-        callee = nullptr;  // a method: found in Self's class
+        called = nullptr;  // a method: found in Self's class
       else if (self == &Undefined)
         self = &NoSelf;
     }
+    goto make_call;
+  }
+  make_call : {
+    TRegRoutine* const callee = called;
     if (!callee || !callee->Usable || __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) {
       ZEL_HAND_OVER();
       return false;
@@ -973,6 +1182,10 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ++ip;
     ZEL_NEXT();
   }
+  Exit:
+  general:
+    ZEL_HAND_OVER();
+    return false;
   } catch (...) {
     // An error in an operation, or the frame stack full: the general path
     // sees it at that instruction (unless the call state is built already).
@@ -981,37 +1194,80 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   }
 #undef ZEL_NEXT
 #undef ZEL_HAND_OVER
+#undef ZEL_PLAIN
+#undef ZEL_TARGET
 }
 
 }  // namespace
 
-bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, Variant* SelfValue) {
+namespace {
+
+// The translations of C's code, up to date with the code, the symbols and the
+// frame layout (brought up to date as the general call does it: the shared
+// temporaries' analysis, then routine S's chain); nullptr when nothing may run
+// in registers now.
+TRegisterCode* PreparedCode(TZELCode& C, Integer S) {
   TZELSymbolTable& T = *C.Symbols();
   if (!C.RegisterCode) C.RegisterCode = std::make_shared<TRegisterCode>();
   auto& code = *static_cast<TRegisterCode*>(C.RegisterCode.get());
-  if (code.Running) return false;
-  if (TZelScripter* s = AsZelScripter(C.Scripter()); s && s->FOnChangedVariable) return false;
-  // The translations hold for the code, the symbols and the frame layout
-  // they were made from; the layout is brought up to date as the general call
-  // does it (the shared temporaries' analysis, then the routine's chain).
-  if (!LeanFrames(C)) return false;
-  (void)T.FrameRecords(S, true);
+  if (code.Running) return nullptr;
+  if (TZelScripter* s = AsZelScripter(C.Scripter()); s && s->FOnChangedVariable) return nullptr;
+  if (!LeanFrames(C)) return nullptr;
+  if (S > 0) (void)T.FrameRecords(S, true);
   if (code.CodeGeneration != C.CodeGeneration || code.Layout != T.LayoutGeneration() ||
       code.SymbolCount != T.Count()) {
     code.Routines.clear();
+    code.Regions.clear();
     code.LastSub = 0;
     code.Last = nullptr;
     code.CodeGeneration = C.CodeGeneration;
     code.Layout = T.LayoutGeneration();
     code.SymbolCount = T.Count();
   }
+  return &code;
+}
+
+// Whether the translations still hold after one was made (building the
+// chains of the routines it reached may have moved the layout: then all is
+// made again at the next call).
+bool StillHolds(TZELCode& C, TRegisterCode& Code) {
+  if (Code.Layout == C.Symbols()->LayoutGeneration()) return true;
+  Code.CodeGeneration = -1;
+  return false;
+}
+
+struct TRunning {
+  TRegisterCode& Code;
+  explicit TRunning(TRegisterCode& Code) : Code(Code) { Code.Running = true; }
+  ~TRunning() { Code.Running = false; }
+};
+
+}  // namespace
+
+bool RunLoopInRegisters(TZELCode& C, Integer BackN) {
+  if (!RegistersAllowed(C) || C.RoutineStack.Top() != 0) return false;
+  TRegisterCode* prepared = PreparedCode(C, 0);
+  if (!prepared) return false;
+  TRegisterCode& code = *prepared;
+  TRegRoutine* r = TTranslator(C, code).Region(BackN);
+  if (!StillHolds(C, code) || !r->Usable) return false;
+  const size_t depth = code.Calls.size();
+  code.Calls.push_back({r, nullptr, nullptr, 0, Integer(code.Pushes.size()), Integer(code.Kept.size())});
+  TRunning running{code};
+  Variant result;
+  Execute(C, code, depth, result);  // a loop ends where it hands the run back
+  return true;
+}
+
+bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, Variant* SelfValue) {
+  TZELSymbolTable& T = *C.Symbols();
+  TRegisterCode* prepared = PreparedCode(C, S);
+  if (!prepared) return false;
+  TRegisterCode& code = *prepared;
   TRegRoutine* r = code.LastSub == S ? code.Last : TTranslator(C, code).Routine(S);
   code.LastSub = S;
   code.Last = r;
-  if (code.Layout != T.LayoutGeneration()) {
-    code.CodeGeneration = -1;  // the layout moved while translating: again next time
-    return false;
-  }
+  if (!StillHolds(C, code)) return false;
   if (!r->Usable || Integer(r->Params.size()) != ArgCount) return false;
   // Only plain numbers come in (argument k is item First + k).
   const Integer first = C.Stack.Count() - ArgCount;
@@ -1041,11 +1297,7 @@ bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, 
   code.EntryN = C.N;
   code.EntryResultId = ResultId;
   code.Calls.push_back({r, frame, nullptr, taken, Integer(pushBase), Integer(keptBase)});
-  code.Running = true;
-  struct TDone {
-    TRegisterCode& Code;
-    ~TDone() { Code.Running = false; }
-  } done{code};
+  TRunning running{code};
   Variant result;
   const Integer callN = C.N;
   if (!Execute(C, code, depth, result)) return true;

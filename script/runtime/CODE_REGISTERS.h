@@ -33,3 +33,11 @@ inline bool RegistersAllowed(const TZELCode& C) {
 // past the CALL, or at an instruction inside S or a routine it called, with
 // the engine's call state built for it); false when nothing was done.
 bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, Variant* SelfValue);
+
+// Runs the loop of the main code whose jump back is the GO at BackN, from its
+// head, in registers where the loop allows it (it calls routines that run in
+// registers, and its other instructions work with plain numbers on the main
+// code's variables). True when it ran (N is where the run goes on: the jump
+// that leaves the loop, or where the general path takes over); false when
+// nothing was done.
+bool RunLoopInRegisters(TZELCode& C, Integer BackN);

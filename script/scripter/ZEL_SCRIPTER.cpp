@@ -1175,6 +1175,13 @@ bool TZelScripter::CallDelegate(TZELCode& C, const TZELDelegate& D, Integer ArgC
   return true;
 }
 
+Integer TZelScripter::RememberedMethod(Integer N, Integer NameId, TZELScriptObject* O) {
+  TPropertySite* site = FPropertySites.Find(N);
+  if (!site || !O || !FHeap.IsAlive(O) || !O->ClassRec || !SiteMatches(*site, NameId, O)) return 0;
+  const Integer routine = site->RoutineId;
+  return FSymbols->IsOwnId(routine) && FSymbols->Rec(routine).Knd == KindSUB ? routine : 0;
+}
+
 bool TZelScripter::CallOther(TZELCode& C, Integer Callee, Integer ArgCount, Integer ResultId) {
   // A method this call site found before on an object of the same class, with
   // no member, class or definition added since: called again straight away.

@@ -294,6 +294,10 @@ class TZelScripter : public TZELBaseScripter {
   TZELClassRec* AncestorOf(const TZELClassRec* C) const;
   // The member named NameId in C or its ancestors (nearest first).
   TZELMemberRec* FindMember(TZELClassRec* C, Integer NameId, TZELClassRec** Found = nullptr) const;
+  // The script routine the member call at code index N found last on an
+  // object of O's class for the name NameId, with nothing added since that
+  // the lookup rests on; 0 when there is none.
+  Integer RememberedMethod(Integer N, Integer NameId, TZELScriptObject* O);
   // EVAL WITH's memory per code index: the with scope Scope (the top of the
   // with stack) answered there with a member of class Class that binds the
   // name (symbol Name, of name id NameId) to the scope's object (CheckKind: only while the name is a variable

@@ -63,6 +63,27 @@ const TScriptProgram Cases[] = {
      u"  print r; print a.N; print a.Acc; print d.N; print d.Acc;\r\n"
      u"  a.Acc := 'x'; try print a.Step(1); except print 'no number'; end; print a.N; print a.Acc; end.",
      u"40\n15\n35\n5\n15\nno number\n16\nx\n"},
+    // Loops of the main code that call routines run in registers too.
+    {"main_code_loops_calling_routines_and_methods",
+     u"program P; type TC = class N: Integer; function Step(k: Integer): Integer; end;\r\n"
+     u"  TD = class(TC) end;\r\n"
+     u"function TC.Step(k: Integer): Integer; begin N := N + k; Result := N; end;\r\n"
+     u"function Sq(n: Integer): Integer; begin Result := n * n; end;\r\n"
+     u"var o, p: TC; i, j, r, s: Integer;\r\n"
+     u"begin o := TC.Create; p := TD.Create; s := 0;\r\n"
+     u"  for i := 1 to 10 do begin r := o.Step(i); s := s + Sq(i); end; print r; print s;\r\n"
+     u"  for i := 1 to 6 do if i mod 2 = 0 then r := o.Step(1) else r := p.Step(2); print o.N; print p.N;\r\n"
+     u"  s := 0; for i := 1 to 4 do for j := 1 to 3 do s := s + Sq(i) - j; print s;\r\n"
+     u"  i := 0; while true do begin i := i + 1; if Sq(i) > 50 then break; if i mod 2 = 0 then continue; s := s + 1; end;\r\n"
+     u"  print i; print s; end.",
+     u"55\n385\n58\n6\n66\n8\n70\n"},
+    {"a_main_code_loop_meets_a_string_and_an_error",
+     u"program P; function D(n: Integer): Integer; begin Result := 100 div n; end;\r\n"
+     u"var i: Integer; s: Variant;\r\n"
+     u"begin s := 0; try for i := 1 to 6 do begin s := s + D(i); if i = 3 then s := 'x'; end;\r\n"
+     u"  except print 'no number'; end; print s; print i;\r\n"
+     u"  s := 0; try for i := 3 downto -3 do s := s + D(i); except print 'caught at'; end; print i; print s; end.",
+     u"no number\nx\n4\ncaught at\n0\n183\n"},
 };
 
 class Registers : public TSameBothWaysTest {};
@@ -164,6 +185,8 @@ TEST(Registers, AStopFromAnotherThreadEndsWorkInRegisters) {
       u"program P; function Spin(n: Integer): Integer;\r\n"
       u"begin if n = 0 then Result := 1 else Result := Spin(n - 1) + Spin(n - 1); end;\r\n"
       u"begin print 'start'; SignalWork(0); print Spin(60); print 'after'; end.",
+      u"program P; function Next(n: Integer): Integer; begin Result := n mod 7 + 1; end;\r\n"
+      u"var s: Integer; begin print 'start'; s := 1; SignalWork(0); while s > 0 do s := Next(s); print 'after'; end.",
   };
   for (const char16_t* program : programs) {
     TScripterFixture f;
