@@ -224,13 +224,7 @@ class TTranslator {
     Code.Regions.emplace(G, std::move(made));
     r->Region = true;
     r->Back = G;
-    ++FDepth;
-    r->Building = true;
-    r->Usable = Translate(*r);
-    r->Building = false;
-    --FDepth;
-    if (!r->Usable) r->Ops.clear();
-    return r;
+    return Made(*r);
   }
 
   // Routine S translated (the routines it calls with it). A chain of calls
@@ -253,16 +247,21 @@ class TTranslator {
       }
     }
     r->Pending = false;
-    ++FDepth;
-    r->Building = true;
-    r->Usable = Translate(*r);
-    r->Building = false;
-    --FDepth;
-    if (!r->Usable) r->Ops.clear();
-    return r;
+    return Made(*r);
   }
 
  private:
+  // R translated now (the routines its calls reach with it).
+  TRegRoutine* Made(TRegRoutine& R) {
+    ++FDepth;
+    R.Building = true;
+    R.Usable = Translate(R);
+    R.Building = false;
+    --FDepth;
+    if (!R.Usable) R.Ops.clear();
+    return &R;
+  }
+
   TZELCode& C;
   TZELSymbolTable& T;
   TRegisterCode& Code;
