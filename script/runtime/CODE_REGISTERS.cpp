@@ -102,6 +102,9 @@ struct TRegOp {
   Integer RefFlags = 0;
   TZelSymbolRec* Holder = nullptr;
   Integer HolderId = 0;
+  // A method call: the routine the last call found for objects of SeenClass
+  // (without a host instance) in the lookup generation SeenGeneration.
+  mutable TRegRoutine* SeenRoutine = nullptr;
 };
 
 struct TRegParam {
@@ -1047,9 +1050,19 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     const Variant& ov = *Dereference(ref.Addr ? ref.Addr : &Undefined);
     auto* o = ov.VType == varScriptObject ? static_cast<TZELScriptObject*>(ov.VPointer) : nullptr;
     if (!o || o->IsClassObject) goto general;
-    const Integer routine = scripter->RememberedMethod(ip->N, ref.Name, o);
-    if (routine <= 0) goto general;
-    TRegRoutine* callee = TTranslator(C, Code).Routine(routine);
+    TRegRoutine* callee;
+    const Integer generation = LookupGeneration.load(std::memory_order_relaxed);
+    if (ip->SeenRoutine && ip->SeenClass == o->ClassRec && ip->SeenGeneration == generation && !o->Instance &&
+        scripter->ScriptObjects().IsAlive(o)) {
+      callee = ip->SeenRoutine;  // what the site's memory gives for this class again
+    } else {
+      const Integer routine = scripter->RememberedMethod(ip->N, ref.Name, o);
+      if (routine <= 0) goto general;
+      callee = TTranslator(C, Code).Routine(routine);
+      ip->SeenRoutine = o->Instance ? nullptr : callee;
+      ip->SeenClass = o->ClassRec;
+      ip->SeenGeneration = generation;
+    }
     if (!callee->Usable || Integer(callee->Params.size()) != ip->ArgCount) goto general;
     Code.MethodSelf = TVarData{};
     Code.MethodSelf.VType = varScriptObject;
