@@ -121,6 +121,14 @@ struct TRegRoutine {
   // left by its jumps that go elsewhere.
   bool Region = false;
   Integer Back = 0;
+  // The main code's variables a loop names, with the slot each had: a loop
+  // runs only while each still has that slot and stays a plain variable.
+  std::vector<std::pair<TZelSymbolRec*, Variant*>> Globals;
+  bool GlobalsHold() const {
+    for (const auto& [rec, slot] : Globals)
+      if (rec->Addr != slot || rec->Knd != KindVAR) return false;
+    return true;
+  }
   bool Building = false;
   bool Pending = false;  // not translated yet (reached past the depth translations follow)
   bool Usable = false;
@@ -274,8 +282,9 @@ class TTranslator {
   struct TLocals {
     std::unordered_map<Integer, TRegOperand> Of;
     std::unordered_map<Integer, Byte> Members;
-    std::unordered_map<Integer, Byte> Refs;  // the member references CREATE REFs bind
-    bool Globals = false;                    // the main code's variables are operands (a loop)
+    std::unordered_map<Integer, Byte> Refs;                  // the member references CREATE REFs bind
+    std::vector<std::pair<TZelSymbolRec*, Variant*>> Named;  // the main code's variables named
+    bool Globals = false;  // the main code's variables are operands (a loop)
   };
 
   static Integer EntryOf(TZELSymbolTable& T, Integer S) {
@@ -284,7 +293,7 @@ class TTranslator {
     return v->VType == varInteger && v->VInteger > 0 ? v->VInteger : 0;
   }
 
-  bool Readable(const TLocals& L, Integer Id, TRegOperand& Out) const {
+  bool Readable(TLocals& L, Integer Id, TRegOperand& Out) const {
     if (auto f = L.Of.find(Id); f != L.Of.end()) {
       Out = f->second;
       return true;
@@ -297,7 +306,7 @@ class TTranslator {
     Out.Id = Id;
     return true;
   }
-  bool Writable(const TLocals& L, Integer Id, TRegOperand& Out) const {
+  bool Writable(TLocals& L, Integer Id, TRegOperand& Out) const {
     auto f = L.Of.find(Id);
     if (f == L.Of.end()) return Member(L, Id, Out) || Global(L, Id, Out);
     Out = f->second;
@@ -306,13 +315,14 @@ class TTranslator {
   // A variable of the main code (its temporaries among them): a plain
   // variable in no routine's frame, nor a member reference. It may hold
   // anything: the ops check what they read and write.
-  bool Global(const TLocals& L, Integer Id, TRegOperand& Out) const {
+  bool Global(TLocals& L, Integer Id, TRegOperand& Out) const {
     if (!L.Globals || !T.IsOwnId(Id) || L.Refs.count(Id)) return false;
-    const TZelSymbolRec& rec = T.Rec(Id);
+    TZelSymbolRec& rec = T.Rec(Id);
     if (rec.Knd != KindVAR || rec.Next != 0 || (rec.Level > 0 && T.Kind(rec.Level) == KindSUB)) return false;
     Out = TRegOperand();
     Out.Id = Id;
     Out.Fixed = T.OwnSlot(Id);
+    L.Named.push_back({&rec, Out.Fixed});
     return true;
   }
   // A name an EVAL WITH of the routine binds to a member of Self.
@@ -593,6 +603,7 @@ class TTranslator {
     // A loop runs in registers for the calls it makes: its arithmetic is as
     // quick on the plain-run loop's forms.
     if (R.Region && !calls) return false;
+    R.Globals = std::move(L.Named);
     // A jump out of a loop ends at an exit op of its own, which hands the run
     // back at that jump (the general path makes it).
     const size_t body = R.Ops.size();
@@ -1262,6 +1273,12 @@ bool RunLoopInRegisters(TZELCode& C, Integer BackN) {
   if (!prepared) return false;
   TRegisterCode& code = *prepared;
   TRegRoutine* r = TTranslator(C, code).Region(BackN);
+  if (r->Usable && !r->GlobalsHold()) {
+    // A variable of the loop has another slot now (or became a reference):
+    // the loop is translated again.
+    code.Regions.erase(BackN);
+    r = TTranslator(C, code).Region(BackN);
+  }
   if (!StillHolds(C, code) || !r->Usable) return false;
   const size_t depth = code.Calls.size();
   code.Calls.push_back({r, nullptr, nullptr, 0, Integer(code.Pushes.size()), Integer(code.Kept.size())});
