@@ -200,7 +200,7 @@ struct TRegisterCode {
   std::vector<Variant> Kept;
   bool Running = false;
   // The Self of a method call made here: the object's pointer.
-  TVarData MethodSelf{};
+  Variant MethodSelf;
 };
 
 // The Self a call passes on where the caller's Self has no value.
@@ -1075,11 +1075,9 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       ip->SeenGeneration = generation;
     }
     if (!callee->Usable || Integer(callee->Params.size()) != ip->ArgCount) goto general;
-    Code.MethodSelf = TVarData{};
-    Code.MethodSelf.VType = varScriptObject;
-    Code.MethodSelf.VPointer = o;
+    Code.MethodSelf.SetRawPointer(varScriptObject, o);
     called = callee;
-    self = static_cast<Variant*>(&Code.MethodSelf);
+    self = &Code.MethodSelf;
     goto make_call;
   }
   Call : {
