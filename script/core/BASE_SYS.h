@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/classes/Lists.h"
@@ -406,6 +407,20 @@ Variant* DereferenceChain(Variant* V);
 inline Variant* Dereference(Variant* V) { return V && V->VType == varReference ? DereferenceChain(V) : V; }
 inline const Variant* Dereference(const Variant* V) { return Dereference(const_cast<Variant*>(V)); }
 inline bool IsObjectValue(const Variant& V) { return V.VType == varScriptObject; }
+// D := S, and D := S with S left empty: values that own nothing (numbers,
+// Booleans, empty, object pointers) go as their bytes.
+[[gnu::always_inline]] inline void CopyPlainValue(Variant& D, const Variant& S) {
+  if (!VarTypeIsManaged(D.VType) && !VarTypeIsManaged(S.VType))
+    static_cast<TVarData&>(D) = static_cast<const TVarData&>(S);
+  else
+    D = S;
+}
+[[gnu::always_inline]] inline void MovePlainValue(Variant& D, Variant& S) {
+  if (!VarTypeIsManaged(D.VType) && !VarTypeIsManaged(S.VType))
+    static_cast<TVarData&>(D) = std::exchange(static_cast<TVarData&>(S), TVarData{});
+  else
+    D = std::move(S);
+}
 inline bool IsArrayValue(const Variant& V) { return Word(V.VType) > varArray; }
 inline bool IsUndefined(const Variant& V) { return V.VType == varEmpty || V.VType == varNull; }
 inline bool IsStringValue(const Variant& V) { return V.VType == varString; }

@@ -34,14 +34,6 @@ bool BindAggregateCopy(TZELCode& C, const Variant& V, Variant& Slot) {
   return false;
 }
 
-// D := S, the plain values (numbers, Booleans, empty) copied as they stand.
-inline void CopyValue(Variant& D, const Variant& S) {
-  if (!VarTypeIsManaged(D.VType) && !VarTypeIsManaged(S.VType))
-    static_cast<TVarData&>(D) = static_cast<const TVarData&>(S);
-  else
-    D = S;
-}
-
 // Binds the ArgCount arguments on the operand stack to S's parameters, the
 // last one first. With Record, each value bound goes to the call-information
 // stack as it is bound (binding runs no script code).
@@ -66,7 +58,7 @@ void BindArguments(TZELCode& C, Integer S, Integer ArgCount, bool Record) {
       if (plainDouble && src->VType != varScriptObject)
         slot->SetDouble(VarToDouble(*src));
       else if (src->VType != varScriptObject || !BindAggregateCopy(C, *src, *slot))
-        CopyValue(*slot, *src);
+        CopyPlainValue(*slot, *src);
       if (Record) C.DebugInfo.PushValue(*src);
       continue;
     }
@@ -162,7 +154,7 @@ bool CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, 
     TZelSymbolRec* selfRec = T.IsOwnId(self) ? &T.Rec(self) : nullptr;
     if (selfRec && selfRec->Next != 0) {
       Variant* slot = selfRec->Addr && selfRec->Addr != &Undefined ? selfRec->Addr : T.OwnSlot(self);
-      CopyValue(*slot, *Dereference(SelfValue));
+      CopyPlainValue(*slot, *Dereference(SelfValue));
     } else if (SelfValue != &Undefined) {
       const size_t depth = size_t(C.RoutineStack.Count());
       while (C.SelfCopies.size() <= depth) C.SelfCopies.emplace_back();

@@ -60,19 +60,9 @@ inline bool Writable(const Variant* R, TVarType T) {
   return t == T || ((t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined);
 }
 
-// The payload is written whole: the value in its low bytes, zeros above.
-static_assert(std::endian::native == std::endian::little);
-inline void PutInteger(Variant* R, Integer V) {
-  R->VType = varInteger;
-  R->VInt64 = Int64(std::uint32_t(V));
-}
 inline void PutDouble(Variant* R, Double V) {
   R->VType = varDouble;
   R->VDouble = V;
-}
-inline void PutBoolean(Variant* R, bool V) {
-  R->VType = varBoolean;
-  R->VInt64 = V ? Int64(std::uint16_t(-1)) : 0;  // VBoolean -1 or 0
 }
 
 // A double the typed forms compute with: not NaN, not infinite and not one of

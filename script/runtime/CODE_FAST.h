@@ -17,7 +17,22 @@
 // the generic handlers, with optimisation on or off.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 #include "script/core/BASE_CODE.h"
+
+// A typed result written in place over a slot that owns nothing; the payload
+// is written whole: the value in its low bytes, zeros above.
+static_assert(std::endian::native == std::endian::little);
+inline void PutInteger(Variant* R, Integer V) {
+  R->VType = varInteger;
+  R->VInt64 = Int64(std::uint32_t(V));
+}
+inline void PutBoolean(Variant* R, bool V) {
+  R->VType = varBoolean;
+  R->VInt64 = V ? Int64(std::uint16_t(-1)) : 0;  // VBoolean -1 or 0
+}
 
 // Registers the fast handlers (all but PUSH(FOP) and CALL(FOP), which belong to
 // the call path) and installs the plain-run loop (TZELCode::PlainRunner), which

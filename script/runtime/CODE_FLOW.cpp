@@ -36,12 +36,7 @@ void HandleGo(TZELCode& C) {
 bool PascalFalse(TZELCode& C, Integer Id) {
   TZELSymbolTable& S = *C.Symbols();
   Integer k = S.Kind(Id);
-  if (k != KindREF && k < KindHVAR && Id >= 0) {
-    const Variant* v = Dereference(S.ValueSlot(Id));
-    if (v->VType == varBoolean) return v->VBoolean == 0;
-    if (v->VType == varInteger) return v->VInteger == 0;
-    return VarCompare(*v, Variant(0), vcoEq);
-  }
+  if (k != KindREF && k < KindHVAR && Id >= 0) return PascalFalseValue(*Dereference(S.ValueSlot(Id)));
   Variant v;
   S.GetValue(Id, v);
   return VarCompare(v, Variant(0), vcoEq);
@@ -361,10 +356,7 @@ void StoreCallResult(TZELSymbolTable& S, Integer R, Variant& Result) {
     TZelSymbolRec& rr = S.Rec(R);
     rr.Knd = KindVAR;
     if (rr.Addr && rr.Addr != &Undefined) {
-      if (!VarTypeIsManaged(rr.Addr->VType) && !VarTypeIsManaged(Result.VType))
-        static_cast<TVarData&>(*rr.Addr) = std::exchange(static_cast<TVarData&>(Result), TVarData{});
-      else
-        *rr.Addr = std::move(Result);
+      MovePlainValue(*rr.Addr, Result);
     } else {
       *S.OwnSlot(R) = std::move(Result);
     }

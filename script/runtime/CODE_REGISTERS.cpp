@@ -50,6 +50,8 @@ enum TRegKind : std::uint8_t {
   rkMethod,
   rkExit,
 };
+// The binary operations stand in the order of the general path's table below.
+static_assert(rkXor - rkAdd == 8);
 
 // An operand: a slot of the routine's frame (Index) or a slot of its own
 // (Fixed: a constant, or a temporary that keeps one slot for every call).
@@ -697,18 +699,6 @@ inline void Release(Variant* D) {
 inline bool IntegerSlot(TVarType T) {
   return T == varInteger || T == varEmpty;
 }
-[[gnu::always_inline]] inline void CopyPlain(Variant* D, const Variant& S) {
-  if (VarTypeIsManaged(D->VType) || VarTypeIsManaged(S.VType))
-    *D = S;
-  else
-    static_cast<TVarData&>(*D) = static_cast<const TVarData&>(S);
-}
-[[gnu::always_inline]] inline void MovePlain(Variant* D, Variant& S) {
-  if (VarTypeIsManaged(D->VType) || VarTypeIsManaged(S.VType))
-    *D = std::move(S);
-  else
-    static_cast<TVarData&>(*D) = std::exchange(static_cast<TVarData&>(S), TVarData{});
-}
 // Empties a frame of R: Self's slot may hold anything, the others plain
 // numbers only.
 inline void ClearFrame(const TRegRoutine& R, Variant* Base) {
@@ -747,13 +737,6 @@ void Unary(TRegKind Kind, const Variant& A, Variant& R) {
   R = std::move(r);
 }
 
-// Pascal falseness, as the general jump reads it.
-inline bool IsFalse(const Variant& V) {
-  if (V.VType == varBoolean) return V.VBoolean == 0;
-  if (V.VType == varInteger) return V.VInteger == 0;
-  return VarCompare(V, Variant(0), vcoEq);
-}
-
 // ---------------------------------------------------------------------------
 // The engine's call state for the calls in progress from First on, as the
 // general path would have built it, with the run at instruction AtN.
@@ -783,7 +766,7 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
     const TRegCall& c = calls[k];
     if (!c.R->HasFrame) continue;
     values[k].resize(size_t(c.R->FrameSize));
-    for (Integer j = 0; j < c.R->FrameSize; ++j) MovePlain(&values[k][size_t(j)], c.Base[j]);
+    for (Integer j = 0; j < c.R->FrameSize; ++j) MovePlainValue(values[k][size_t(j)], c.Base[j]);
     ClearSlots(c.Base, c.R->FrameSize);
     T.Frames().DropCleared(c.Base, c.R->FrameSize, c.Taken);
   }
@@ -816,7 +799,8 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
       C.DebugInfo.PushFrame(argCount, callN, s);
     }
     if (R.HasFrame)
-      for (Integer j = 0; j < R.FrameSize; ++j) MovePlain(R.FrameRecs[size_t(j)]->Addr, values[k][size_t(j)]);
+      for (Integer j = 0; j < R.FrameSize; ++j)
+        MovePlainValue(*R.FrameRecs[size_t(j)]->Addr, values[k][size_t(j)]);
     C.Stack.Reserve(3);
     C.Stack.PushGroupReserved(callN, s, resultId);
     C.RoutineStack.Push(s);
@@ -861,7 +845,7 @@ inline void BindParameters(TRegisterCode& Code, const TRegRoutine& R, Variant* c
     if (p.PlainDouble)
       Frame[p.Index].SetDouble(VarToDouble(*v));
     else
-      CopyPlain(Frame + p.Index, *v);
+      CopyPlainValue(Frame[p.Index], *v);
   }
 }
 
@@ -911,8 +895,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     Integer v;                                                                       \
     if (a->VType == varInteger && b->VType == varInteger && IntegerSlot(r->VType) && \
         !Overflow(a->VInteger, b->VInteger, &v)) {                                   \
-      r->VType = varInteger;                                                         \
-      r->VInt64 = Int64(std::uint32_t(v));                                           \
+      PutInteger(r, v);                                                              \
       ++ip;                                                                          \
       ZEL_NEXT();                                                                    \
     }                                                                                \
@@ -930,16 +913,20 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     if (a->VType == varInteger && b->VType == varInteger && IntegerSlot(r->VType) && b->VInteger != 0 &&
         b->VInteger != -1) {
       const Integer v = ip->Kind == rkIntDiv ? a->VInteger / b->VInteger : a->VInteger % b->VInteger;
-      r->VType = varInteger;
-      r->VInt64 = Int64(std::uint32_t(v));
+      PutInteger(r, v);
       ++ip;
       ZEL_NEXT();
     }
     goto arith_general;
   }
+  Divide:
+  And:
+  Or:
+  Xor:
   arith_general : {
-    static void (*const Operation[])(Variant&, const Variant&, const Variant&) = {&VarAdd, &VarSub, &VarMul,
-                                                                                  &VarIntDiv, &VarMod};
+    // The general operations, in the order of the kinds (rkAdd to rkXor).
+    static void (*const Operation[])(Variant&, const Variant&, const Variant&) = {
+        &VarAdd, &VarSub, &VarMul, &VarIntDiv, &VarMod, &VarDiv, &VarAnd, &VarOr, &VarXor};
     Variant* a = ip->A.At(base);
     Variant* b = ip->B.At(base);
     Variant* r = ip->R.At(base);
@@ -950,48 +937,31 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ++ip;
     ZEL_NEXT();
   }
-  Divide:
-  And:
-  Or:
-  Xor : {
-    static void (*const Operation[])(Variant&, const Variant&, const Variant&) = {&VarDiv, &VarAnd, &VarOr,
-                                                                                  &VarXor};
-    Variant* a = ip->A.At(base);
-    Variant* b = ip->B.At(base);
-    Variant* r = ip->R.At(base);
-    ZEL_TARGET(r);
-    ZEL_PLAIN(*a);
-    ZEL_PLAIN(*b);
-    Generic(r, *a, *b, Operation[ip->Kind - rkDivide]);
-    ++ip;
-    ZEL_NEXT();
-  }
   // A comparison whose result the next op tests (Fused) takes that jump too.
-#define ZEL_COMPARE(Label, Op, Vco)                                      \
-  Label : {                                                              \
-    const Variant* a = ip->A.At(base);                                   \
-    const Variant* b = ip->B.At(base);                                   \
-    bool v;                                                              \
-    if (a->VType == varInteger && b->VType == varInteger) {              \
-      v = a->VInteger Op b->VInteger;                                    \
-    } else {                                                             \
-      ZEL_PLAIN(*a);                                                     \
-      ZEL_PLAIN(*b);                                                     \
-      v = VarCompare(*a, *b, Vco);                                       \
-    }                                                                    \
-    Variant* r = ip->R.At(base);                                         \
-    if (r->VType != varBoolean && r->VType != varEmpty) [[unlikely]] {   \
-      ZEL_TARGET(r);                                                     \
-      Release(r);                                                        \
-    }                                                                    \
-    r->VType = varBoolean;                                               \
-    r->VInt64 = v ? Int64(std::uint16_t(-1)) : 0; /* VBoolean -1 or 0 */ \
-    if (ip->Fused) {                                                     \
-      ip = v ? ip + 2 : ip[1].Jump;                                      \
-      ZEL_NEXT();                                                        \
-    }                                                                    \
-    ++ip;                                                                \
-    ZEL_NEXT();                                                          \
+#define ZEL_COMPARE(Label, Op, Vco)                                    \
+  Label : {                                                            \
+    const Variant* a = ip->A.At(base);                                 \
+    const Variant* b = ip->B.At(base);                                 \
+    bool v;                                                            \
+    if (a->VType == varInteger && b->VType == varInteger) {            \
+      v = a->VInteger Op b->VInteger;                                  \
+    } else {                                                           \
+      ZEL_PLAIN(*a);                                                   \
+      ZEL_PLAIN(*b);                                                   \
+      v = VarCompare(*a, *b, Vco);                                     \
+    }                                                                  \
+    Variant* r = ip->R.At(base);                                       \
+    if (r->VType != varBoolean && r->VType != varEmpty) [[unlikely]] { \
+      ZEL_TARGET(r);                                                   \
+      Release(r);                                                      \
+    }                                                                  \
+    PutBoolean(r, v);                                                  \
+    if (ip->Fused) {                                                   \
+      ip = v ? ip + 2 : ip[1].Jump;                                    \
+      ZEL_NEXT();                                                      \
+    }                                                                  \
+    ++ip;                                                              \
+    ZEL_NEXT();                                                        \
   }
     ZEL_COMPARE(Lt, <, vcoLt)
     ZEL_COMPARE(Le, <=, vcoLe)
@@ -1017,7 +987,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     if (r->VType == varReference || r->VType == varScriptObject) [[unlikely]]
       goto general;
     ZEL_PLAIN(*b);
-    if (r != b) CopyPlain(r, *b);
+    if (r != b) CopyPlainValue(*r, *b);
     ++ip;
     ZEL_NEXT();
   }
@@ -1025,7 +995,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   GoTrue : {
     const Variant* a = ip->A.At(base);
     if (a->VType != varBoolean) ZEL_PLAIN(*a);
-    ip = IsFalse(*a) == (ip->Kind == rkGoFalse) ? ip->Jump : ip + 1;
+    ip = PascalFalseValue(*a) == (ip->Kind == rkGoFalse) ? ip->Jump : ip + 1;
     ZEL_NEXT();
   }
   Go:
@@ -1316,10 +1286,10 @@ bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, 
     if (p.PlainDouble)
       frame[p.Index].SetDouble(VarToDouble(*v));
     else
-      CopyPlain(frame + p.Index, *v);
+      CopyPlainValue(frame[p.Index], *v);
   }
   C.Stack.Truncate(first);
-  if (SelfValue) CopyPlain(r->Self.At(frame), *Dereference(SelfValue));
+  if (SelfValue) CopyPlainValue(*r->Self.At(frame), *Dereference(SelfValue));
   const size_t depth = code.Calls.size();
   code.EntryN = C.N;
   code.EntryResultId = ResultId;
