@@ -10,6 +10,7 @@
 #include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_REGISTER.h"
 #include "tests/script/ScriptMachine.h"
+#include "tests/script/scripter/HostSignals.h"
 #include "tests/script/scripter/ScripterFixture.h"
 
 namespace {
@@ -328,13 +329,6 @@ TEST(Quickening, TheInstructionHookSeesEveryInstruction) {
   EXPECT_EQ(counts[1], counts[0]);
 }
 
-// A host routine that switches the per-instruction hook on, for the test below.
-TZelScripter* HookedScripter = nullptr;
-Integer SwitchHookOn(Integer A) {
-  HookedScripter->SetOnRunningUpdateActive(true);
-  return A;
-}
-
 // A listener of the host's synchronisation point: while one is assigned, the
 // run loop takes every instruction itself.
 class TSyncListener : public TObject {
@@ -349,11 +343,7 @@ class TSyncListener : public TObject {
 // many with optimisation on as off, and whether the plain-run loop or the run
 // loop itself runs the code.
 TEST(Quickening, AHookSwitchedOnByAHostRoutineSeesTheRestOfTheRun) {
-  static const bool registered = [] {
-    RegisterRoutine(u"function SwitchHookOn(A: Integer): Integer;", HostRoutine(&SwitchHookOn), -1, 0);
-    return true;
-  }();
-  (void)registered;
+  RegisterSwitchHookOn();
   std::vector<Integer> counts;
   TSyncListener listener;
   for (bool optimize : {false, true})

@@ -3,11 +3,7 @@
 // including where the general path has to take over in the middle of a
 // recursion: an error raised and handled or not, a stack overflow, a method
 // whose Self is an object, a value that is not a number.
-#include <atomic>
-#include <thread>
-
-#include "script/host/ZEL_NATIVE.h"
-#include "script/host/ZEL_REGISTER.h"
+#include "tests/script/scripter/HostSignals.h"
 #include "tests/script/scripter/ScripterFixture.h"
 
 namespace {
@@ -160,46 +156,25 @@ TEST(Registers, ALongChainOfRoutinesCallingEachOther) {
   EXPECT_EQ(StringToUtf8(RunOptimized(false, program.c_str())), "100\n105\n52\n107\n");
 }
 
-// A host routine the scripts below call before the work that runs in
-// registers: tells the thread that stops the run that it is about to start.
-std::atomic<bool> WorkStarts{false};
-Integer SignalWork(Integer A) {
-  WorkStarts.store(true);
-  return A;
-}
-
 // A stop asked for from another thread ends work that runs in registers: a
 // loop (at its jump back) and a recursion that would run for ages (at its
 // calls). Nothing after it runs; the call state is left clean for the next
 // script.
 TEST(Registers, AStopFromAnotherThreadEndsWorkInRegisters) {
-  static const bool registered = [] {
-    RegisterRoutine(u"function SignalWork(A: Integer): Integer;", HostRoutine(&SignalWork), -1, 0);
-    return true;
-  }();
-  (void)registered;
   const char16_t* programs[] = {
       u"program P; function Spin(n: Integer): Integer;\r\n"
       u"begin Result := 0; while n > 0 do Result := Result + 1 - 1 + n mod 2; end;\r\n"
-      u"begin print 'start'; SignalWork(0); print Spin(3); print 'after'; end.",
+      u"begin print 'start'; SignalStop(0); print Spin(3); print 'after'; end.",
       u"program P; function Spin(n: Integer): Integer;\r\n"
       u"begin if n = 0 then Result := 1 else Result := Spin(n - 1) + Spin(n - 1); end;\r\n"
-      u"begin print 'start'; SignalWork(0); print Spin(60); print 'after'; end.",
+      u"begin print 'start'; SignalStop(0); print Spin(60); print 'after'; end.",
       u"program P; function Next(n: Integer): Integer; begin Result := n mod 7 + 1; end;\r\n"
-      u"var s: Integer; begin print 'start'; s := 1; SignalWork(0); while s > 0 do s := Next(s); print 'after'; end.",
+      u"var s: Integer; begin print 'start'; s := 1; SignalStop(0); while s > 0 do s := Next(s); print 'after'; end.",
   };
   for (const char16_t* program : programs) {
     TScripterFixture f;
     f.S.SetOptimization(true);
-    WorkStarts.store(false);
-    TZELCode* code = f.S.Code();
-    std::thread stopper([code] {
-      while (!WorkStarts.load()) std::this_thread::yield();
-      __atomic_store_n(&code->Terminated, true, __ATOMIC_RELAXED);
-    });
-    EXPECT_EQ(StringToUtf8(f.Run(program)), "start\n");
-    WorkStarts.store(true);  // lets the stopper go should the script never have called
-    stopper.join();
+    EXPECT_EQ(StringToUtf8(RunStoppedFromAnotherThread(f, program)), "start\n");
     EXPECT_EQ(f.S.State, ssTerminated);
     f.S.ClearScript();
     EXPECT_EQ(f.S.Code()->Symbols()->Frames().Used(), 0);

@@ -9,6 +9,7 @@
 
 #include "script/host/ZEL_NATIVE.h"
 #include "script/host/ZEL_REGISTER.h"
+#include "tests/script/scripter/HostSignals.h"
 #include "tests/script/scripter/ScripterFixture.h"
 
 namespace {
@@ -499,14 +500,6 @@ TEST(RoutineCallEvents, TheCallStackInsideTheThirdLevelOfARecursion) {
   }
 }
 
-// A host routine that switches the per-instruction hook on, called from
-// inside the recursion below.
-TZelScripter* HookedScripter = nullptr;
-Integer SwitchHookOnInside(Integer A) {
-  HookedScripter->SetOnRunningUpdateActive(true);
-  return A;
-}
-
 // A listener of the host's synchronisation point: while one is assigned, the
 // run loop takes every instruction itself.
 class TRoutineSyncListener : public TObject {
@@ -521,17 +514,12 @@ class TRoutineSyncListener : public TObject {
 // optimisation on as off, synchronised or not; switched on from the start it
 // sees every return.
 TEST(RoutineCallEvents, TheInstructionHookSwitchedOnInsideARecursionSeesTheRestOfTheRun) {
-  static const bool registered = [] {
-    RegisterRoutine(u"function SwitchHookOnInside(A: Integer): Integer;",
-                    HostRoutine(&SwitchHookOnInside), -1, 0);
-    return true;
-  }();
-  (void)registered;
+  RegisterSwitchHookOn();
   const char16_t* program =
       u"var i, s: Integer;\r\n"
       u"function F(n: Integer): Integer;\r\n"
       u"begin\r\n"
-      u"  if n = 0 then begin Result := 1; if i = 7 then Result := SwitchHookOnInside(2); end\r\n"
+      u"  if n = 0 then begin Result := 1; if i = 7 then Result := SwitchHookOn(2); end\r\n"
       u"  else Result := F(n - 1) + n mod 3;\r\n"
       u"end;\r\n"
       u"begin s := 0; for i := 1 to 12 do s := s + F(i); print s; end.";
@@ -596,40 +584,19 @@ TEST(RoutineCallEvents, ChangedVariablesOfARecursiveRoutine) {
   }
 }
 
-// A host routine the recursion below calls at its bottom: tells the thread
-// that stops the run that the recursion runs.
-std::atomic<bool> RecursionRuns{false};
-Integer SignalRecursion(Integer A) {
-  RecursionRuns.store(true);
-  return A;
-}
-
 // A stop asked for from another thread while a recursion that would run for
 // ages (no loop in it, calls only) is under way ends the run: nothing after
 // the call runs, and the scripter runs the next script.
 TEST(RoutineCallEvents, AStopFromAnotherThreadEndsALongRecursion) {
-  static const bool registered = [] {
-    RegisterRoutine(u"function SignalRecursion(A: Integer): Integer;", HostRoutine(&SignalRecursion), -1, 0);
-    return true;
-  }();
-  (void)registered;
   for (bool optimize : {true, false}) {
     TScripterFixture f;
     f.S.SetOptimization(optimize);
-    RecursionRuns.store(false);
-    TZELCode* code = f.S.Code();
-    std::thread stopper([code] {
-      while (!RecursionRuns.load()) std::this_thread::yield();
-      __atomic_store_n(&code->Terminated, true, __ATOMIC_RELAXED);
-    });
-    EXPECT_EQ(StringToUtf8(f.Run(u"function Spin(n: Integer): Integer;\r\n"
-                                 u"begin if n = 0 then Result := SignalRecursion(1)\r\n"
-                                 u"else Result := Spin(n - 1) + Spin(n - 1); end;\r\n"
-                                 u"begin print 'start'; print Spin(60); print 'after'; end.")),
+    EXPECT_EQ(StringToUtf8(RunStoppedFromAnotherThread(f, u"function Spin(n: Integer): Integer;\r\n"
+                                                         u"begin if n = 0 then Result := SignalStop(1)\r\n"
+                                                         u"else Result := Spin(n - 1) + Spin(n - 1); end;\r\n"
+                                                         u"begin print 'start'; print Spin(60); print 'after'; end.")),
               "start\n")
         << optimize;
-    RecursionRuns.store(true);  // lets the stopper go should the recursion never have started
-    stopper.join();
     EXPECT_EQ(f.S.State, ssTerminated);
     ExpectAFreshScriptRuns(f);
   }
