@@ -431,7 +431,7 @@ void TZELCode::UndoQuickening() {
   for (Integer i = 1; i <= Card; ++i) {
     TZelInstruction& I = FItems[size_t(i)];
     I.QuickenWait = 0;
-    I.LoopWait = 0;
+    I.RegistersRefused = 0;
     if (I.Op == OP_CALL_FOP) {
       I.Op = OP_CALL;
     } else if (IsFastOpcode(I.Op) && !IsFastOpcode(I.OrigOp)) {

@@ -41,9 +41,9 @@ struct TZelInstruction {
   // member reference (an object's field named through a with scope or Self):
   // that field is found in the object the reference holds on every execution.
   Byte MemberOperands = 0;
-  // A jump back whose loop did not run in registers (1): it is not offered
-  // again until the quickening is undone.
-  mutable Byte LoopWait = 0;
+  // A jump back whose loop, or a call site whose routine, cannot run in
+  // registers (1): it is not offered again until the quickening is undone.
+  mutable Byte RegistersRefused = 0;
 };
 
 // Whether Op is one of the fast opcodes that quickening writes (INC(FOP 1) to

@@ -126,7 +126,12 @@ bool CallRoutineById(TZELCode& C, Integer Callee, Integer ArgCount, bool Whole, 
   if (ArgCount != e) ArgCount = FitArguments(C, s, ArgCount, e);
   C.LastArgCount = ArgCount;
   if (C.RoutineStack.Count() > C.MaxCallDepth) RaiseScriptFailure(errStackOverflow);
-  if (Whole && RegistersAllowed(C) && RunInRegisters(C, s, ArgCount, ResultId, SelfValue)) return true;
+  // A site whose routine cannot run in registers is not offered again.
+  if (Whole && I.RegistersRefused == 0 && RegistersAllowed(C)) {
+    const TRegisterRun run = RunInRegisters(C, s, ArgCount, ResultId, SelfValue);
+    if (run == rrMade) return true;
+    if (run == rrNever) I.RegistersRefused = 1;
+  }
   C.Stack.Reserve(3);
   C.RoutineStack.Reserve(1);
   T.AllocateFrame(s, LeanFrames(C));

@@ -933,10 +933,10 @@ go:
   }
   // A loop of the main code that calls routines runs in registers where it
   // can; one that cannot is not offered again until the code is rewritten.
-  if (I->LoopWait == 0 && C.RegistersOn && I->Arg1 <= I - items) {
+  if (I->RegistersRefused == 0 && C.RegistersOn && I->Arg1 <= I - items) {
     C.N = Integer(I - items);
     if (RunLoopInRegisters(C, C.N)) goto resume;
-    I->LoopWait = 1;
+    I->RegistersRefused = 1;
   }
   ZEL_JUMP_TO(I->Arg1)
 nop:

@@ -1256,24 +1256,24 @@ bool RunLoopInRegisters(TZELCode& C, Integer BackN) {
   return true;
 }
 
-bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, Variant* SelfValue) {
+TRegisterRun RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, Variant* SelfValue) {
   TZELSymbolTable& T = *C.Symbols();
   TRegisterCode* prepared = PreparedCode(C, S);
-  if (!prepared) return false;
+  if (!prepared) return rrNotNow;
   TRegisterCode& code = *prepared;
   TRegRoutine* r = code.LastSub == S ? code.Last : TTranslator(C, code).Routine(S);
   code.LastSub = S;
   code.Last = r;
-  if (!StillHolds(C, code)) return false;
-  if (!r->Usable || Integer(r->Params.size()) != ArgCount) return false;
+  if (!StillHolds(C, code)) return rrNotNow;
+  if (!r->Usable || Integer(r->Params.size()) != ArgCount) return rrNever;
   // Only plain numbers come in (argument k is item First + k).
   const Integer first = C.Stack.Count() - ArgCount;
-  if (first < 0) return false;
+  if (first < 0) return rrNotNow;
   auto argument = [&](Integer K) {
     return Dereference(reinterpret_cast<Variant*>(C.Stack.Items(first + K)));
   };
   for (Integer k = 1; k <= ArgCount; ++k)
-    if (!IsPlainNumber(*argument(k))) return false;
+    if (!IsPlainNumber(*argument(k))) return rrNotNow;
 
   Integer taken = 0;
   Variant* frame = r->HasFrame ? T.Frames().Take(r->FrameSize, taken) : nullptr;
@@ -1297,9 +1297,9 @@ bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, 
   TRunning running{code};
   Variant result;
   const Integer callN = C.N;
-  if (!Execute(C, code, depth, result)) return true;
+  if (!Execute(C, code, depth, result)) return rrMade;
   if (ResultId > 0) StoreCallResult(T, ResultId, result);
   C.N = callN + 1;
   C.ReturnFlag = false;
-  return true;
+  return rrMade;
 }

@@ -29,10 +29,12 @@ inline bool RegistersAllowed(const TZELCode& C) {
 
 // Makes the call of script routine S at N (its ArgCount arguments on the
 // operand stack, its result for symbol ResultId, Self from SelfValue when
-// given) in registers where S allows it. True when the call was made (N is
+// given) in registers where S allows it. rrMade when the call was made (N is
 // past the CALL, or at an instruction inside S or a routine it called, with
-// the engine's call state built for it); false when nothing was done.
-bool RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, Variant* SelfValue);
+// the engine's call state built for it); otherwise nothing was done, and
+// rrNever says that S with that many arguments cannot run in registers.
+enum TRegisterRun { rrMade, rrNotNow, rrNever };
+TRegisterRun RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer ResultId, Variant* SelfValue);
 
 // Runs the loop of the main code whose jump back is the GO at BackN, from its
 // head, in registers where the loop allows it (it calls routines that run in
