@@ -142,7 +142,6 @@ struct TRegRoutine {
   Integer Kept = 0;           // parameters with Keep
   bool PlainBinding = false;  // no parameter kept or bound as a Double
   TRegOperand Result, Self;
-  bool SelfInSlot = false;      // always, in a usable routine
   std::vector<Integer> Scopes;  // what the routine's BEGIN WITHs open
 };
 
@@ -382,9 +381,9 @@ class TTranslator {
     // Self is bound in its own slot (a routine whose Self has none keeps a
     // copy per call depth: that is the general path's).
     const Integer selfId = TZELSymbolTable::SelfId(s);
-    R.SelfInSlot = T.IsOwnId(selfId) && T.Rec(selfId).Next != 0;
+    const bool selfInSlot = T.IsOwnId(selfId) && T.Rec(selfId).Next != 0;
     auto self = L.Of.find(selfId);
-    if (!R.SelfInSlot || self == L.Of.end() || self->second.Fixed) return false;
+    if (!selfInSlot || self == L.Of.end() || self->second.Fixed) return false;
     R.Self = self->second;
     // Result is in the frame: every slot of the frame but Self's then holds
     // plain numbers only, so values move between them as bytes.
