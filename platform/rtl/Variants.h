@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <new>
 #include <utility>
@@ -143,8 +144,11 @@ namespace zel_variant_detail {
 // True when the variant owns something that copy and clear must manage.
 constexpr bool IsManaged(TVarType T) {
   if (T < varOleStr) return false;  // Empty, Null and the numbers: the hot case, one compare
-  return (T & varByRef) == 0 &&
-         (T == varString || T == varOleStr || T == varUnknown || T == varDispatch || (T & varArray) != 0);
+  // The other plain codes: a bit each (OleStr, Dispatch and Unknown own theirs).
+  if (T < 64) return ((std::uint64_t(1) << varOleStr | std::uint64_t(1) << varDispatch |
+                       std::uint64_t(1) << varUnknown) >> T) & 1;
+  // Strings, and arrays not by reference.
+  return T == varString || (T & (varArray | varByRef)) == varArray;
 }
 }  // namespace zel_variant_detail
 

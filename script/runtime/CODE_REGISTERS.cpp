@@ -107,6 +107,21 @@ struct TRegOp {
   // A method call: the routine the last call found for objects of SeenClass
   // (without a host instance) in the lookup generation SeenGeneration.
   mutable TRegRoutine* SeenRoutine = nullptr;
+  // An EVAL WITH: the operands naming its field in the ops of its straight
+  // run (the routine's Fills from FillFirst on), and whether one is read.
+  Integer FillFirst = 0, FillCount = 0;
+  bool FillsRead = false;
+  // The property its field was last found as, in the object with that serial
+  // (found under its own name: properties are never taken away, so it stays
+  // the one found).
+  mutable Int64 SeenSerial = 0;
+  mutable TZELProperty* SeenProperty = nullptr;
+};
+
+// An operand an EVAL WITH fills in with its field's address.
+struct TRegFill {
+  Integer Op = 0, Operand = 0;  // (while translating)
+  std::uintptr_t* Offset = nullptr;
 };
 
 struct TRegParam {
@@ -138,6 +153,7 @@ struct TRegRoutine {
   Integer FrameSize = 0;
   std::vector<TZelSymbolRec*> FrameRecs;  // the records of the frame's slots
   std::vector<TRegOp> Ops;
+  std::vector<TRegFill> Fills;  // by their EVAL WITHs
   std::vector<TRegParam> Params;
   Integer Kept = 0;           // parameters with Keep
   bool PlainBinding = false;  // no parameter kept or bound as a Double
@@ -436,9 +452,11 @@ class TTranslator {
       }
     }
     bool prologue = true, epilogue = false;
-    // The names EVAL WITHs bound since the last call or landing place: naming
-    // one again binds nothing new.
-    std::vector<Integer> bound;
+    // The names EVAL WITHs bound since the last call or landing place, with
+    // the op of each: naming one again binds nothing new, and the ops between
+    // take the field from that op.
+    std::vector<std::pair<Integer, Integer>> bound;
+    std::vector<std::vector<TRegFill>> fills;  // of each op
     Integer pushes = 0, closed = 0;
     std::vector<Byte> written(size_t(params) + 1, 0);
     bool calls = false;
@@ -585,8 +603,10 @@ class TTranslator {
           if (I.Arg1 != 0 || I.Arg2 != 0 || R.Scopes.empty() || R.Scopes.back() != selfId ||
               !Member(L, I.Res, o.R))
             return false;
-          if (std::find(bound.begin(), bound.end(), I.Res) != bound.end()) continue;
-          bound.push_back(I.Res);
+          if (std::find_if(bound.begin(), bound.end(), [&](const auto& B) { return B.first == I.Res; }) !=
+              bound.end())
+            continue;
+          bound.push_back({I.Res, Integer(R.Ops.size())});
           o.Kind = rkEvalWith;
           break;
         default:
@@ -594,10 +614,31 @@ class TTranslator {
       }
       if (o.Kind != rkEvalWith && (o.A.Member || o.B.Member || o.R.Member)) {
         if (o.Kind > rkAssign) return false;  // jumps, pushes and calls name no members
-        // An op that finds the fields, then the op itself on them.
-        TRegOp find = o;
-        find.Kind = rkMembers;
-        R.Ops.push_back(find);
+        // Fields bound in this straight run are filled in by their EVAL
+        // WITHs; otherwise an op finds the fields, then the op itself runs on
+        // them.
+        auto binder = [&](const TRegOperand& X) {
+          for (const auto& [id, at] : bound)
+            if (id == X.Id) return at;
+          return Integer(-1);
+        };
+        bool all = true;
+        for (const TRegOperand* x : {&o.A, &o.B, &o.R})
+          if (x->Member && binder(*x) < 0) all = false;
+        if (all) {
+          const TRegOperand* const xs[] = {&o.A, &o.B, &o.R};
+          for (Integer k = 0; k < 3; ++k) {
+            if (!xs[k]->Member) continue;
+            const Integer at = binder(*xs[k]);
+            fills.resize(std::max(fills.size(), size_t(at) + 1));
+            fills[size_t(at)].push_back({Integer(R.Ops.size()), k, nullptr});
+            if (k < 2) R.Ops[size_t(at)].FillsRead = true;
+          }
+        } else {
+          TRegOp find = o;
+          find.Kind = rkMembers;
+          R.Ops.push_back(find);
+        }
       }
       R.Ops.push_back(o);
     }
@@ -625,6 +666,17 @@ class TTranslator {
       for (TRegOperand* x : {&o.A, &o.B, &o.R}) {
         x->Seal();
         if (x->Member) x->Mask = 0;  // the field's own address, filled in before the op runs
+      }
+    }
+    for (size_t k = 0; k < fills.size(); ++k) {
+      TRegOp& e = R.Ops[k];
+      e.FillFirst = Integer(R.Fills.size());
+      e.FillCount = Integer(fills[k].size());
+      for (TRegFill f : fills[k]) {
+        TRegOp& user = R.Ops[size_t(f.Op)];
+        TRegOperand* const xs[] = {&user.A, &user.B, &user.R};
+        f.Offset = &xs[f.Operand]->Offset;
+        R.Fills.push_back(f);
       }
     }
     for (size_t k = 0; k < R.Ops.size(); ++k) {
@@ -1146,6 +1198,31 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     const bool bound = name.Knd == KindREF && name.Misc == 0 && name.Addr &&
                        name.Addr->VType == varScriptObject && name.Addr->VPointer == o;
     if (!bound) C.BindObjectSymbol(ip->R.Id, *self, 0);
+    if (ip->FillCount > 0) {
+      // The field the ops of this straight run name, as they would find it
+      // through the name now bound: read ones must hold plain numbers (the
+      // ops between write only those).
+      Variant* field;
+      if (name.Knd == KindREF && name.Addr && name.Addr->VType == varScriptObject &&
+          name.Addr->VPointer == o && !o->Data) {
+        if (ip->SeenSerial != o->Serial() || !ip->SeenProperty) {
+          TZELProperty* p = o->Find(name.Name);
+          ip->SeenProperty = p && p->NameId == name.Name ? p : nullptr;
+          ip->SeenSerial = o->Serial();
+          field = p ? p->ValuePtr : nullptr;
+        } else {
+          field = ip->SeenProperty->ValuePtr;
+        }
+      } else {
+        field = MemberOrSlot(C, reinterpret_cast<Variant*>(&name));
+      }
+      if (!field || (ip->FillsRead && !IsPlainNumber(*field))) {
+        ZEL_HAND_OVER();
+        return false;
+      }
+      for (const TRegFill *f = R->Fills.data() + ip->FillFirst, *end = f + ip->FillCount; f != end; ++f)
+        *f->Offset = reinterpret_cast<std::uintptr_t>(field);
+    }
     ++ip;
     ZEL_NEXT();
   }

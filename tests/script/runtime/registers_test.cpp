@@ -59,6 +59,20 @@ const TScriptProgram Cases[] = {
      u"  print r; print a.N; print a.Acc; print d.N; print d.Acc;\r\n"
      u"  a.Acc := 'x'; try print a.Step(1); except print 'no number'; end; print a.N; print a.Acc; end.",
      u"40\n15\n35\n5\n15\nno number\n16\nx\n"},
+    {"fields_of_objects_of_one_class_and_a_field_written_before_it_is_read",
+     // Each object's field is its own, also in an object made where a freed
+     // one was; a field holding a string that the method sets before it
+     // reads it.
+     u"program P; type TC = class N: Integer; Acc: Variant; function Step(k: Integer): Integer;\r\n"
+     u"  function Put(k: Integer): Integer; end;\r\n"
+     u"function TC.Step(k: Integer): Integer; begin N := N + k; Result := N; end;\r\n"
+     u"function TC.Put(k: Integer): Integer; begin Acc := k; Result := Acc + N; end;\r\n"
+     u"var a, b: TC; i, r: Integer;\r\n"
+     u"begin a := TC.Create; b := TC.Create;\r\n"
+     u"  for i := 1 to 4 do r := a.Step(i) + b.Step(10); print a.N; print b.N; print r;\r\n"
+     u"  a.Acc := 'x'; print a.Put(3); print a.Acc;\r\n"
+     u"  a.Free; a := TC.Create; print a.Step(2); print b.Step(0); end.",
+     u"10\n40\n50\n13\n3\n2\n40\n"},
     // Loops of the main code that call routines run in registers too.
     {"main_code_loops_calling_routines_and_methods",
      u"program P; type TC = class N: Integer; function Step(k: Integer): Integer; end;\r\n"
