@@ -87,6 +87,12 @@ struct TRegOp {
   // A call: the routine, its argument count and the CALL's result symbol.
   TRegRoutine* Callee = nullptr;
   Integer ArgCount = 0;
+  // A call whose pushes came right before it: their operands (the routine's
+  // ArgOps from ArgFirst on), and the instruction of the first push, where
+  // the general path takes over before the call is made.
+  const TRegOperand* Args = nullptr;
+  Integer ArgFirst = -1;
+  Integer PushN = 0;
   Integer ResultId = 0;
   TZelSymbolRec* ResultRec = nullptr;
   // Between routines of one namespace the caller's Self is passed on; any
@@ -153,7 +159,8 @@ struct TRegRoutine {
   Integer FrameSize = 0;
   std::vector<TZelSymbolRec*> FrameRecs;  // the records of the frame's slots
   std::vector<TRegOp> Ops;
-  std::vector<TRegFill> Fills;  // by their EVAL WITHs
+  std::vector<TRegFill> Fills;      // by their EVAL WITHs
+  std::vector<TRegOperand> ArgOps;  // of the calls that take their pushes
   std::vector<TRegParam> Params;
   Integer Kept = 0;           // parameters with Keep
   bool PlainBinding = false;  // no parameter kept or bound as a Double
@@ -294,6 +301,7 @@ class TTranslator {
   TZELSymbolTable& T;
   TRegisterCode& Code;
   static constexpr Integer MaxDepth = 64;
+  static constexpr Integer MaxFoldedArgs = 16;
   Integer FDepth = 0;  // routines being translated
 
   struct TLocals {
@@ -612,6 +620,24 @@ class TTranslator {
         default:
           return false;
       }
+      if ((o.Kind == rkCall || o.Kind == rkMethod) && o.ArgCount > 0 && o.ArgCount <= MaxFoldedArgs) {
+        // The pushes right before the call are its arguments: it takes them
+        // from their operands itself.
+        bool pushed = R.Ops.size() >= size_t(o.ArgCount);
+        for (size_t k = R.Ops.size() - size_t(pushed ? o.ArgCount : 0); pushed && k < R.Ops.size(); ++k)
+          if (R.Ops[k].Kind != rkPush) pushed = false;
+        if (pushed) {
+          const size_t from = R.Ops.size() - size_t(o.ArgCount);
+          o.ArgFirst = Integer(R.ArgOps.size());
+          o.PushN = R.Ops[from].N;
+          for (size_t k = from; k < R.Ops.size(); ++k) R.ArgOps.push_back(R.Ops[k].A);
+          R.Ops.resize(from);
+          // (The pushes' instructions are no jump's target.)
+          for (Integer j = i - R.Entry; j-- > 0 && opAt[size_t(j)] > Integer(from);)
+            opAt[size_t(j)] = Integer(from);
+          opAt[size_t(i - R.Entry)] = Integer(from);
+        }
+      }
       if (o.Kind != rkEvalWith && (o.A.Member || o.B.Member || o.R.Member)) {
         if (o.Kind > rkAssign) return false;  // jumps, pushes and calls name no members
         // Fields bound in this straight run are filled in by their EVAL
@@ -662,7 +688,9 @@ class TTranslator {
         R.Ops.push_back(exit);
       }
     }
+    for (TRegOperand& x : R.ArgOps) x.Seal();
     for (TRegOp& o : R.Ops) {
+      if (o.ArgFirst >= 0) o.Args = R.ArgOps.data() + o.ArgFirst;
       for (TRegOperand* x : {&o.A, &o.B, &o.R}) {
         x->Seal();
         if (x->Member) x->Mask = 0;  // the field's own address, filled in before the op runs
@@ -872,12 +900,20 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
 // The general path takes over: the call state for the calls in progress, the
 // run at the instruction of Ip (of the op Ip stands in for, when it is the
 // copy an op naming members runs as).
-void HandOver(TZELCode& C, TRegisterCode& Code, size_t Depth, const TRegOp* Ip) {
+// A call that takes its pushes hands over before its first push, unless its
+// arguments were pushed (ArgsPushed: then at the call).
+void HandOver(TZELCode& C, TRegisterCode& Code, size_t Depth, const TRegOp* Ip, bool ArgsPushed = false) {
   // A loop that hands back anywhere but where it ends is the general path's
   // from now on: its instructions need it at every pass.
   if (TRegRoutine& first = *Code.Calls[Depth].R; first.Region && Ip->Kind != rkExit) first.Usable = false;
   Code.Calls.back().Ip = Ip;
-  BuildCallState(C, Code, Depth, Ip->N);
+  BuildCallState(C, Code, Depth, Ip->Args && !ArgsPushed ? Ip->PushN : Ip->N);
+}
+
+// The arguments of a call that takes its pushes, pushed (the general path
+// makes the call with them pending).
+void PushArguments(TRegisterCode& Code, const TRegOp& Call, Variant* Base) {
+  for (Integer k = 0; k < Call.ArgCount; ++k) Code.Pushes.push_back(Call.Args[k].At(Base));
 }
 
 // Binds the arguments of a call of R (ArgCount values at Args) in Frame.
@@ -919,6 +955,8 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   // The routine a call goes to, and the Self it gets.
   TRegRoutine* called = nullptr;
   Variant* self = nullptr;
+  // A call that takes its pushes, while its frame is taken (which may fail).
+  const TRegOp* unbound = nullptr;
 #define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip)
   static void* const Labels[] = {
       &&Add, &&Sub,  &&Mul,  &&IntDiv, &&Mod,      &&Divide,  &&And,       &&Or,     &&Xor,     &&Lt,
@@ -1120,17 +1158,32 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       ZEL_HAND_OVER();
       return false;
     }
+    const TRegOperand* const args = ip->Args;
+    Variant* argv[16];
+    if (args) {
+      for (Integer k = 0; k < ip->ArgCount; ++k) {
+        // (Values are bound as their bytes.)
+        argv[k] = args[k].At(base);
+        if (args[k].Fixed) ZEL_PLAIN(*argv[k]);
+      }
+    }
     C.LastArgCount = ip->ArgCount;
     if (Integer(Code.Calls.size()) > room) {
-      ZEL_HAND_OVER();
+      if (args) PushArguments(Code, *ip, base);
+      HandOver(C, Code, Depth, ip, true);
       RaiseScriptFailure(errStackOverflow);
     }
     Integer taken = 0;
-    Variant* frame = callee->HasFrame ? frames.Take(callee->FrameSize, taken) : nullptr;
-    const size_t first = Code.Pushes.size() - size_t(ip->ArgCount);
+    Variant* frame = nullptr;
+    if (callee->HasFrame) {
+      unbound = args ? ip : nullptr;
+      frame = frames.Take(callee->FrameSize, taken);
+      unbound = nullptr;
+    }
+    const size_t first = Code.Pushes.size() - size_t(args ? 0 : ip->ArgCount);
     const Integer keptBase = Integer(Code.Kept.size());
-    BindParameters(Code, *callee, &Code.Pushes[first], ip->ArgCount, frame);
-    Code.Pushes.resize(first);
+    BindParameters(Code, *callee, args ? argv : &Code.Pushes[first], ip->ArgCount, frame);
+    if (!args) Code.Pushes.resize(first);
     // Into the callee's fresh slot: a value without a count goes as bytes.
     if (self) {
       Variant* to = callee->Self.At(frame);
@@ -1256,7 +1309,10 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   } catch (...) {
     // An error in an operation, or the frame stack full: the general path
     // sees it at that instruction (unless the call state is built already).
-    if (Code.Calls.size() > Depth) ZEL_HAND_OVER();
+    if (Code.Calls.size() > Depth) {
+      if (unbound) PushArguments(Code, *unbound, base);
+      HandOver(C, Code, Depth, ip, unbound != nullptr);
+    }
     throw;
   }
 #undef ZEL_NEXT
