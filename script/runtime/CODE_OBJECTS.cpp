@@ -216,10 +216,7 @@ void HandleDoNotDestroy(TZELCode& C) {
 
 void BindMemberReference(TZELCode& C, Integer Holder, Integer Ref, const Variant& Object, Integer Flags) {
   TZELSymbolTable& T = *C.Symbols();
-  const TZelSymbolRec& ref = T.Rec(Ref);
-  if (ref.Knd == KindREF && ref.Misc == Flags && ref.Addr && ref.Addr->VType == varScriptObject &&
-      ref.Addr->VPointer == Object.VPointer)
-    return;
+  if (MemberReferenceBound(T.Rec(Ref), Object, Flags)) return;
   // The reference is bound as BindObjectSymbol binds an object value, without
   // the copy (a site whose result goes to the reference's own symbol binds it
   // again at every pass).

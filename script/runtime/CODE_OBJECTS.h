@@ -13,3 +13,9 @@ void RegisterObjectHandlers();
 // that the variable Holder holds), with the instruction's flags: nothing when
 // bound to it so already.
 void BindMemberReference(TZELCode& C, Integer Holder, Integer Ref, const Variant& Object, Integer Flags);
+// Whether the reference Ref (its record) is bound to Object with Flags already
+// (the same call made again): binding it then changes nothing.
+inline bool MemberReferenceBound(const TZelSymbolRec& Ref, const Variant& Object, Integer Flags) {
+  return Ref.Knd == KindREF && Ref.Misc == Flags && Ref.Addr && Ref.Addr->VType == varScriptObject &&
+         Ref.Addr->VPointer == Object.VPointer;
+}

@@ -49,6 +49,16 @@ enum TRegKind : std::uint8_t {
   rkCreateRef,
   rkMethod,
   rkExit,
+  // The forms of Add, Sub and the comparisons whose second operand is an
+  // Integer constant (its value kept in the op), in that order.
+  rkAddImmediate,
+  rkSubImmediate,
+  rkLtImmediate,
+  rkLeImmediate,
+  rkGtImmediate,
+  rkGeImmediate,
+  rkEqImmediate,
+  rkNeImmediate,
 };
 // The binary operations stand in the order of the general path's table below.
 static_assert(rkXor - rkAdd == 8);
@@ -59,6 +69,7 @@ struct TRegOperand {
   Integer Index = -1;
   Variant* Fixed = nullptr;
   Integer Id = 0;
+  bool Constant = false;  // a constant's value (never written)
   // A member of Self (a field a with scope's name reaches): found in the
   // object each time, through the symbol's record.
   TZelSymbolRec* Member = nullptr;
@@ -77,8 +88,13 @@ struct TRegOperand {
 
 struct TRegRoutine;
 
+// The most arguments a call takes from its operands rather than pushed.
+constexpr Integer MaxFoldedArgs = 16;
+
 struct TRegOp {
   TRegKind Kind = rkRet;
+  TRegKind Form = rkRet;  // what runs it: Kind, or an immediate form of it
+  Integer Immediate = 0;
   TRegOperand A, B, R;
   Integer Target = 0;            // the op a jump goes to
   const TRegOp* Jump = nullptr;  // and its address
@@ -231,16 +247,10 @@ struct TRegisterCode {
 Variant NoSelf{};
 
 bool IsPlainNumber(const Variant& V) {
-  switch (V.VType) {
-    case varEmpty:
-    case varInteger:
-    case varInt64:
-    case varDouble:
-    case varBoolean:
-      return true;
-    default:
-      return false;
-  }
+  // Empty, Integer, Int64, Double and Boolean: a bit each.
+  constexpr std::uint32_t plain =
+      1u << varEmpty | 1u << varInteger | 1u << varInt64 | 1u << varDouble | 1u << varBoolean;
+  return V.VType < 32 && ((plain >> V.VType) & 1) != 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -301,7 +311,6 @@ class TTranslator {
   TZELSymbolTable& T;
   TRegisterCode& Code;
   static constexpr Integer MaxDepth = 64;
-  static constexpr Integer MaxFoldedArgs = 16;
   Integer FDepth = 0;  // routines being translated
 
   struct TLocals {
@@ -329,6 +338,7 @@ class TTranslator {
     if (!slot || slot == &Undefined || !IsPlainNumber(*slot)) return false;
     Out.Fixed = slot;
     Out.Id = Id;
+    Out.Constant = true;
     return true;
   }
   bool Writable(TLocals& L, Integer Id, TRegOperand& Out) const {
@@ -709,6 +719,15 @@ class TTranslator {
     }
     for (size_t k = 0; k < R.Ops.size(); ++k) {
       TRegOp& o = R.Ops[k];
+      o.Form = o.Kind;
+      const bool immediate = (o.Kind == rkAdd || o.Kind == rkSub || (o.Kind >= rkLt && o.Kind <= rkNe)) &&
+                             o.B.Constant && o.B.Fixed->VType == varInteger && !o.A.Member && !o.R.Member;
+      if (immediate) {
+        o.Form = TRegKind(o.Kind == rkAdd   ? rkAddImmediate
+                          : o.Kind == rkSub ? rkSubImmediate
+                                            : rkLtImmediate + (o.Kind - rkLt));
+        o.Immediate = o.B.Fixed->VInteger;
+      }
       if (o.Kind == rkGo || o.Kind == rkGoFalse || o.Kind == rkGoTrue) o.Jump = R.Ops.data() + o.Target;
       const TRegOp* next = k + 1 < R.Ops.size() ? &R.Ops[k + 1] : nullptr;
       o.Fused = o.Kind >= rkLt && o.Kind <= rkNe && next && next->Kind == rkGoFalse &&
@@ -784,7 +803,39 @@ inline void ClearFrame(const TRegRoutine& R, Variant* Base) {
   Variant& self = Base[R.Self.Index];
   if (VarTypeIsManaged(self.VType)) [[unlikely]]
     self.Clear();
-  for (Variant *v = Base, *end = Base + R.FrameSize; v != end; ++v) v->VType = varEmpty;
+  // Whole slots at a time, the small frames without a loop.
+  TVarData* const v = Base;
+  switch (R.FrameSize) {
+    default:
+      for (Integer k = 8; k < R.FrameSize; ++k) v[k] = TVarData{};
+      [[fallthrough]];
+    case 8:
+      v[7] = TVarData{};
+      [[fallthrough]];
+    case 7:
+      v[6] = TVarData{};
+      [[fallthrough]];
+    case 6:
+      v[5] = TVarData{};
+      [[fallthrough]];
+    case 5:
+      v[4] = TVarData{};
+      [[fallthrough]];
+    case 4:
+      v[3] = TVarData{};
+      [[fallthrough]];
+    case 3:
+      v[2] = TVarData{};
+      [[fallthrough]];
+    case 2:
+      v[1] = TVarData{};
+      [[fallthrough]];
+    case 1:
+      v[0] = TVarData{};
+      [[fallthrough]];
+    case 0:
+      break;
+  }
 }
 
 inline void ClearSlots(Variant* Slots, Integer Count) {
@@ -947,8 +998,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   const Integer room = C.MaxCallDepth - C.RoutineStack.Count() + (Code.Calls[Depth].R->Region ? 1 : 0);
   TRegRoutine* R = Code.Calls.back().R;
   Variant* base = Code.Calls.back().Base;
-  const TRegOp* ops = R->Ops.data();
-  const TRegOp* ip = ops;
+  const TRegOp* ip = R->Ops.data();
   // Where the general path takes over: the call state for the calls in
   // progress, the run at ip's instruction.
   TZelScripter* const scripter = AsZelScripter(C.Scripter());
@@ -959,11 +1009,15 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   const TRegOp* unbound = nullptr;
 #define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip)
   static void* const Labels[] = {
-      &&Add, &&Sub,  &&Mul,  &&IntDiv, &&Mod,      &&Divide,  &&And,       &&Or,     &&Xor,     &&Lt,
-      &&Le,  &&Gt,   &&Ge,   &&Eq,     &&Ne,       &&Not,     &&Neg,       &&Assign, &&GoFalse, &&GoTrue,
-      &&Go,  &&Push, &&Call, &&Ret,    &&EvalWith, &&Members, &&CreateRef, &&Method, &&Exit,
+      &&Add,          &&Sub,         &&Mul,         &&IntDiv,      &&Mod,         &&Divide,
+      &&And,          &&Or,          &&Xor,         &&Lt,          &&Le,          &&Gt,
+      &&Ge,           &&Eq,          &&Ne,          &&Not,         &&Neg,         &&Assign,
+      &&GoFalse,      &&GoTrue,      &&Go,          &&Push,        &&Call,        &&Ret,
+      &&EvalWith,     &&Members,     &&CreateRef,   &&Method,      &&Exit,        &&AddImmediate,
+      &&SubImmediate, &&LtImmediate, &&LeImmediate, &&GtImmediate, &&GeImmediate, &&EqImmediate,
+      &&NeImmediate,
   };
-#define ZEL_NEXT() goto* Labels[ip->Kind]
+#define ZEL_NEXT() goto* Labels[ip->Form]
   // A loop's operands may hold anything: what is not a plain number, and a
   // result slot that refers elsewhere, are the general path's. (A routine's
   // own slots hold plain numbers only.)
@@ -994,6 +1048,22 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ZEL_ARITH(Sub, __builtin_sub_overflow)
     ZEL_ARITH(Mul, __builtin_mul_overflow)
 #undef ZEL_ARITH
+    // The second operand an Integer constant.
+#define ZEL_ARITH_IMMEDIATE(Label, Overflow)                                                            \
+  Label : {                                                                                             \
+    const Variant* a = ip->A.At(base);                                                                  \
+    Variant* r = ip->R.At(base);                                                                        \
+    Integer v;                                                                                          \
+    if (a->VType == varInteger && IntegerSlot(r->VType) && !Overflow(a->VInteger, ip->Immediate, &v)) { \
+      PutInteger(r, v);                                                                                 \
+      ++ip;                                                                                             \
+      ZEL_NEXT();                                                                                       \
+    }                                                                                                   \
+    goto arith_general;                                                                                 \
+  }
+    ZEL_ARITH_IMMEDIATE(AddImmediate, __builtin_add_overflow)
+    ZEL_ARITH_IMMEDIATE(SubImmediate, __builtin_sub_overflow)
+#undef ZEL_ARITH_IMMEDIATE
   IntDiv:
   Mod : {
     const Variant* a = ip->A.At(base);
@@ -1027,13 +1097,13 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ZEL_NEXT();
   }
   // A comparison whose result the next op tests (Fused) takes that jump too.
-#define ZEL_COMPARE(Label, Op, Vco)                                    \
+#define ZEL_COMPARE(Label, Op, Vco, B, BInteger, BValue)               \
   Label : {                                                            \
     const Variant* a = ip->A.At(base);                                 \
-    const Variant* b = ip->B.At(base);                                 \
+    const Variant* b = B;                                              \
     bool v;                                                            \
-    if (a->VType == varInteger && b->VType == varInteger) {            \
-      v = a->VInteger Op b->VInteger;                                  \
+    if (a->VType == varInteger && (BInteger)) {                        \
+      v = a->VInteger Op(BValue);                                      \
     } else {                                                           \
       ZEL_PLAIN(*a);                                                   \
       ZEL_PLAIN(*b);                                                   \
@@ -1052,12 +1122,20 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ++ip;                                                              \
     ZEL_NEXT();                                                        \
   }
-    ZEL_COMPARE(Lt, <, vcoLt)
-    ZEL_COMPARE(Le, <=, vcoLe)
-    ZEL_COMPARE(Gt, >, vcoGt)
-    ZEL_COMPARE(Ge, >=, vcoGe)
-    ZEL_COMPARE(Eq, ==, vcoEq)
-    ZEL_COMPARE(Ne, !=, vcoNe)
+    ZEL_COMPARE(Lt, <, vcoLt, ip->B.At(base), b->VType == varInteger, b->VInteger)
+    ZEL_COMPARE(Le, <=, vcoLe, ip->B.At(base), b->VType == varInteger, b->VInteger)
+    ZEL_COMPARE(Gt, >, vcoGt, ip->B.At(base), b->VType == varInteger, b->VInteger)
+    ZEL_COMPARE(Ge, >=, vcoGe, ip->B.At(base), b->VType == varInteger, b->VInteger)
+    ZEL_COMPARE(Eq, ==, vcoEq, ip->B.At(base), b->VType == varInteger, b->VInteger)
+    ZEL_COMPARE(Ne, !=, vcoNe, ip->B.At(base), b->VType == varInteger, b->VInteger)
+    // The second operand an Integer constant (its slot read only if the
+    // first is no Integer).
+    ZEL_COMPARE(LtImmediate, <, vcoLt, ip->B.Fixed, true, ip->Immediate)
+    ZEL_COMPARE(LeImmediate, <=, vcoLe, ip->B.Fixed, true, ip->Immediate)
+    ZEL_COMPARE(GtImmediate, >, vcoGt, ip->B.Fixed, true, ip->Immediate)
+    ZEL_COMPARE(GeImmediate, >=, vcoGe, ip->B.Fixed, true, ip->Immediate)
+    ZEL_COMPARE(EqImmediate, ==, vcoEq, ip->B.Fixed, true, ip->Immediate)
+    ZEL_COMPARE(NeImmediate, !=, vcoNe, ip->B.Fixed, true, ip->Immediate)
 #undef ZEL_COMPARE
   Not:
   Neg : {
@@ -1108,7 +1186,8 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     // the general CREATE REF binds it; anything but an object is its own.
     const Variant& ov = *Dereference(ip->A.At(base));
     if (ov.VType != varScriptObject || ip->Holder->Knd != KindVAR) goto general;
-    BindMemberReference(C, ip->HolderId, ip->RefId, ov, ip->RefFlags);
+    if (!MemberReferenceBound(*ip->Ref, ov, ip->RefFlags))
+      BindMemberReference(C, ip->HolderId, ip->RefId, ov, ip->RefFlags);
     ++ip;
     ZEL_NEXT();
   }
@@ -1159,14 +1238,12 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       return false;
     }
     const TRegOperand* const args = ip->Args;
-    Variant* argv[16];
-    if (args) {
-      for (Integer k = 0; k < ip->ArgCount; ++k) {
-        // (Values are bound as their bytes.)
-        argv[k] = args[k].At(base);
-        if (args[k].Fixed) ZEL_PLAIN(*argv[k]);
-      }
-    }
+    const Integer argCount = ip->ArgCount;
+    // (Values are bound as their bytes: slots of their own must hold plain
+    // numbers.)
+    if (args)
+      for (Integer k = 0; k < argCount; ++k)
+        if (args[k].Fixed) ZEL_PLAIN(*args[k].Fixed);
     C.LastArgCount = ip->ArgCount;
     if (Integer(Code.Calls.size()) > room) {
       if (args) PushArguments(Code, *ip, base);
@@ -1180,10 +1257,21 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       frame = frames.Take(callee->FrameSize, taken);
       unbound = nullptr;
     }
-    const size_t first = Code.Pushes.size() - size_t(args ? 0 : ip->ArgCount);
     const Integer keptBase = Integer(Code.Kept.size());
-    BindParameters(Code, *callee, args ? argv : &Code.Pushes[first], ip->ArgCount, frame);
-    if (!args) Code.Pushes.resize(first);
+    size_t first = Code.Pushes.size();
+    if (!args) {
+      first -= size_t(argCount);
+      BindParameters(Code, *callee, &Code.Pushes[first], argCount, frame);
+      Code.Pushes.resize(first);
+    } else if (callee->PlainBinding) {
+      const TRegParam* params = callee->Params.data();
+      for (Integer k = 0; k < argCount; ++k)
+        static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*args[k].At(base));
+    } else {
+      Variant* argv[MaxFoldedArgs];
+      for (Integer k = 0; k < argCount; ++k) argv[k] = args[k].At(base);
+      BindParameters(Code, *callee, argv, argCount, frame);
+    }
     // Into the callee's fresh slot: a value without a count goes as bytes.
     if (self) {
       Variant* to = callee->Self.At(frame);
@@ -1196,7 +1284,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     Code.Calls.push_back({callee, frame, nullptr, taken, Integer(first), keptBase});
     R = callee;
     base = frame;
-    ops = ip = R->Ops.data();
+    ip = R->Ops.data();
     ZEL_NEXT();
   }
   Ret : {
@@ -1214,7 +1302,6 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     TRegCall& back = Code.Calls.back();
     R = back.R;
     base = back.Base;
-    ops = R->Ops.data();
     ip = back.Ip;
     if (TZelSymbolRec* rr = ip->ResultRec) {
       if (rr->Knd != KindVAR) rr->Knd = KindVAR;

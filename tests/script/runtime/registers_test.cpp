@@ -20,6 +20,15 @@ const TScriptProgram Cases[] = {
      u"function H(x: Double; n: Integer): Double; begin if n = 0 then Result := x else Result := H(x / 2, n - 1); end;\r\n"
      u"begin print S(25); print S(45); print H(10, 3); print H(3, 0); end.",
      u"847288609443\n2.95431270655083E21\n1.25\n3\n"},
+    {"doubles_and_int64s_against_integer_constants",
+     // Comparisons and sums with a constant whose other operand is no
+     // Integer (a Double, or an Int64 after an overflow).
+     u"program P; function F(n: Integer; x: Double): Double;\r\n"
+     u"begin if n <= 0 then Result := x else if x > 2 then Result := F(n - 1, x - 1) else Result := F(n - 1, x + 10); end;\r\n"
+     u"function Big(n: Integer): Integer;\r\n"
+     u"begin if n > 2147483000 then Result := n + 2147483000 else Result := Big(n + 1000000000); end;\r\n"
+     u"begin print F(5, 3.5); print Big(1); print Big(2147483600); end.",
+     u"9.5\n5147483001\n4294966600\n"},
     {"division_by_zero_deep_in_a_recursion_is_handled_by_the_caller",
      // The error leaves calls with pushed arguments in progress; afterwards the
      // same routines run again from a clean state.
