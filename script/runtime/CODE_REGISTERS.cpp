@@ -138,6 +138,7 @@ struct TRegOp {
   // the one found).
   mutable Int64 SeenSerial = 0;
   mutable TZELProperty* SeenProperty = nullptr;
+  mutable Variant* Filled = nullptr;  // the field its operands hold
 };
 
 // An operand an EVAL WITH fills in with its field's address.
@@ -246,11 +247,12 @@ struct TRegisterCode {
 // The Self a call passes on where the caller's Self has no value.
 Variant NoSelf{};
 
-bool IsPlainNumber(const Variant& V) {
-  // Empty, Integer, Int64, Double and Boolean: a bit each.
+[[gnu::always_inline]] inline bool IsPlainNumber(const Variant& V) {
+  // Empty, Integer, Int64, Double and Boolean: a bit each (Integer first).
   constexpr std::uint32_t plain =
       1u << varEmpty | 1u << varInteger | 1u << varInt64 | 1u << varDouble | 1u << varBoolean;
-  return V.VType < 32 && ((plain >> V.VType) & 1) != 0;
+  const TVarType t = V.VType;
+  return t == varInteger || (t < 32 && ((plain >> t) & 1) != 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -1150,6 +1152,13 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   Assign : {
     Variant* r = ip->R.At(base);
     const Variant* b = ip->B.At(base);
+    // An Integer into a slot that holds no string, object or reference: its
+    // bytes.
+    if (b->VType == varInteger && r->VType < varOleStr) {
+      static_cast<TVarData&>(*r) = static_cast<const TVarData&>(*b);
+      ++ip;
+      ZEL_NEXT();
+    }
     // An object the slot holds is let go by the general assignment.
     if (r->VType == varReference || r->VType == varScriptObject) [[unlikely]]
       goto general;
@@ -1240,8 +1249,9 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     const TRegOperand* const args = ip->Args;
     const Integer argCount = ip->ArgCount;
     // (Values are bound as their bytes: slots of their own must hold plain
-    // numbers.)
-    if (args)
+    // numbers. Plain bindings check them as they go.)
+    const bool plainBinding = callee->PlainBinding;
+    if (args && !plainBinding)
       for (Integer k = 0; k < argCount; ++k)
         if (args[k].Fixed) ZEL_PLAIN(*args[k].Fixed);
     C.LastArgCount = ip->ArgCount;
@@ -1263,10 +1273,18 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       first -= size_t(argCount);
       BindParameters(Code, *callee, &Code.Pushes[first], argCount, frame);
       Code.Pushes.resize(first);
-    } else if (callee->PlainBinding) {
+    } else if (plainBinding) {
       const TRegParam* params = callee->Params.data();
-      for (Integer k = 0; k < argCount; ++k)
-        static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*args[k].At(base));
+      for (Integer k = 0; k < argCount; ++k) {
+        const Variant* v = args[k].At(base);
+        if (!IsPlainNumber(*v)) [[unlikely]] {
+          // The frame given back: the general path makes the call.
+          ClearSlots(frame, callee->FrameSize);
+          frames.DropCleared(frame, callee->FrameSize, taken);
+          goto general;
+        }
+        static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*v);
+      }
     } else {
       Variant* argv[MaxFoldedArgs];
       for (Integer k = 0; k < argCount; ++k) argv[k] = args[k].At(base);
@@ -1360,8 +1378,12 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
         ZEL_HAND_OVER();
         return false;
       }
-      for (const TRegFill *f = R->Fills.data() + ip->FillFirst, *end = f + ip->FillCount; f != end; ++f)
-        *f->Offset = reinterpret_cast<std::uintptr_t>(field);
+      // (Only this op fills them in: they hold the field it filled in last.)
+      if (field != ip->Filled) {
+        for (const TRegFill *f = R->Fills.data() + ip->FillFirst, *end = f + ip->FillCount; f != end; ++f)
+          *f->Offset = reinterpret_cast<std::uintptr_t>(field);
+        ip->Filled = field;
+      }
     }
     ++ip;
     ZEL_NEXT();
