@@ -1007,8 +1007,6 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   // The routine a call goes to, and the Self it gets.
   TRegRoutine* called = nullptr;
   Variant* self = nullptr;
-  // A call that takes its pushes, while its frame is taken (which may fail).
-  const TRegOp* unbound = nullptr;
 #define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip)
   static void* const Labels[] = {
       &&Add,          &&Sub,         &&Mul,         &&IntDiv,      &&Mod,         &&Divide,
@@ -1263,9 +1261,15 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     Integer taken = 0;
     Variant* frame = nullptr;
     if (callee->HasFrame) {
-      unbound = args ? ip : nullptr;
-      frame = frames.Take(callee->FrameSize, taken);
-      unbound = nullptr;
+      try {
+        frame = frames.Take(callee->FrameSize, taken);
+      } catch (...) {
+        // The frame stack full: the general path makes the call (with the
+        // arguments pending) and meets it there.
+        if (args) PushArguments(Code, *ip, base);
+        HandOver(C, Code, Depth, ip, true);
+        throw;
+      }
     }
     const Integer keptBase = Integer(Code.Kept.size());
     size_t first = Code.Pushes.size();
@@ -1418,10 +1422,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   } catch (...) {
     // An error in an operation, or the frame stack full: the general path
     // sees it at that instruction (unless the call state is built already).
-    if (Code.Calls.size() > Depth) {
-      if (unbound) PushArguments(Code, *unbound, base);
-      HandOver(C, Code, Depth, ip, unbound != nullptr);
-    }
+    if (Code.Calls.size() > Depth) ZEL_HAND_OVER();
     throw;
   }
 #undef ZEL_NEXT
