@@ -99,7 +99,11 @@ struct TRegOp {
   Integer Target = 0;            // the op a jump goes to
   const TRegOp* Jump = nullptr;  // and its address
   bool Fused = false;            // a comparison the next op, a GO_FALSE, tests
-  Integer N = 0;                 // the instruction the op stands for
+  // A fused comparison into a temporary that only that GO_FALSE reads (the
+  // compiler's temporaries are written before they are read): its result is
+  // not written.
+  bool Quiet = false;
+  Integer N = 0;  // the instruction the op stands for
   // A call: the routine, its argument count and the CALL's result symbol.
   TRegRoutine* Callee = nullptr;
   Integer ArgCount = 0;
@@ -734,6 +738,10 @@ class TTranslator {
       const TRegOp* next = k + 1 < R.Ops.size() ? &R.Ops[k + 1] : nullptr;
       o.Fused = o.Kind >= rkLt && o.Kind <= rkNe && next && next->Kind == rkGoFalse &&
                 next->A.Mask == o.R.Mask && next->A.Offset == o.R.Offset;
+      // (A routine's slots of their own that are no constants are its shared
+      // temporaries; a loop's are the main code's variables.)
+      o.Quiet = o.Fused && !R.Region && o.R.Fixed && !o.R.Constant && !o.R.Member &&
+                !target[size_t(next->N - R.Entry)];
     }
     for (Integer k = 1; k <= params; ++k) {
       TRegParam& p = R.Params[size_t(k - 1)];
@@ -1108,6 +1116,10 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       ZEL_PLAIN(*a);                                                   \
       ZEL_PLAIN(*b);                                                   \
       v = VarCompare(*a, *b, Vco);                                     \
+    }                                                                  \
+    if (ip->Quiet) {                                                   \
+      ip = v ? ip + 2 : ip[1].Jump;                                    \
+      ZEL_NEXT();                                                      \
     }                                                                  \
     Variant* r = ip->R.At(base);                                       \
     if (r->VType != varBoolean && r->VType != varEmpty) [[unlikely]] { \
