@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -59,7 +60,16 @@ enum TRegKind : std::uint8_t {
   rkGeImmediate,
   rkEqImmediate,
   rkNeImmediate,
+  rkKindCount,
 };
+
+// The kinds that have a form for each way their operands lie (A, B and R in
+// the frame or not: bits 0, 1 and 2), in the order of their blocks of eight
+// forms after the kinds' own.
+constexpr TRegKind FormedKinds[] = {
+    rkAdd,         rkSub,         rkMul,         rkAddImmediate, rkSubImmediate, rkLt,
+    rkLe,          rkGt,          rkGe,          rkEq,           rkNe,           rkLtImmediate,
+    rkLeImmediate, rkGtImmediate, rkGeImmediate, rkEqImmediate,  rkNeImmediate,  rkAssign};
 // The binary operations stand in the order of the general path's table below.
 static_assert(rkXor - rkAdd == 8);
 
@@ -93,7 +103,9 @@ constexpr Integer MaxFoldedArgs = 16;
 
 struct TRegOp {
   TRegKind Kind = rkRet;
-  TRegKind Form = rkRet;  // what runs it: Kind, or an immediate form of it
+  // What runs it: Kind, or a form of it for its operands (an Integer
+  // constant's value kept in the op, operands in the frame addressed from it).
+  std::uint8_t Form = rkRet;
   Integer Immediate = 0;
   TRegOperand A, B, R;
   Integer Target = 0;            // the op a jump goes to
@@ -729,10 +741,17 @@ class TTranslator {
       const bool immediate = (o.Kind == rkAdd || o.Kind == rkSub || (o.Kind >= rkLt && o.Kind <= rkNe)) &&
                              o.B.Constant && o.B.Fixed->VType == varInteger && !o.A.Member && !o.R.Member;
       if (immediate) {
-        o.Form = TRegKind(o.Kind == rkAdd   ? rkAddImmediate
-                          : o.Kind == rkSub ? rkSubImmediate
-                                            : rkLtImmediate + (o.Kind - rkLt));
+        o.Form = o.Kind == rkAdd   ? std::uint8_t(rkAddImmediate)
+                 : o.Kind == rkSub ? std::uint8_t(rkSubImmediate)
+                                   : std::uint8_t(rkLtImmediate + (o.Kind - rkLt));
         o.Immediate = o.B.Fixed->VInteger;
+      }
+      for (size_t f = 0; f < std::size(FormedKinds); ++f) {
+        if (o.Form != FormedKinds[f]) continue;
+        const auto inFrame = [](const TRegOperand& X) { return X.Mask != 0 && !X.Member; };
+        o.Form = std::uint8_t(rkKindCount + 8 * f + (inFrame(o.A) ? 1 : 0) + (inFrame(o.B) ? 2 : 0) +
+                              (inFrame(o.R) ? 4 : 0));
+        break;
       }
       if (o.Kind == rkGo || o.Kind == rkGoFalse || o.Kind == rkGoTrue) o.Jump = R.Ops.data() + o.Target;
       const TRegOp* next = k + 1 < R.Ops.size() ? &R.Ops[k + 1] : nullptr;
@@ -815,33 +834,34 @@ inline void ClearFrame(const TRegRoutine& R, Variant* Base) {
     self.Clear();
   // Whole slots at a time, the small frames without a loop.
   TVarData* const v = Base;
+  const auto empty = [](TVarData& Slot) { std::memset(static_cast<void*>(&Slot), 0, sizeof(TVarData)); };
   switch (R.FrameSize) {
     default:
-      for (Integer k = 8; k < R.FrameSize; ++k) v[k] = TVarData{};
+      for (Integer k = 8; k < R.FrameSize; ++k) empty(v[k]);
       [[fallthrough]];
     case 8:
-      v[7] = TVarData{};
+      empty(v[7]);
       [[fallthrough]];
     case 7:
-      v[6] = TVarData{};
+      empty(v[6]);
       [[fallthrough]];
     case 6:
-      v[5] = TVarData{};
+      empty(v[5]);
       [[fallthrough]];
     case 5:
-      v[4] = TVarData{};
+      empty(v[4]);
       [[fallthrough]];
     case 4:
-      v[3] = TVarData{};
+      empty(v[3]);
       [[fallthrough]];
     case 3:
-      v[2] = TVarData{};
+      empty(v[2]);
       [[fallthrough]];
     case 2:
-      v[1] = TVarData{};
+      empty(v[1]);
       [[fallthrough]];
     case 1:
-      v[0] = TVarData{};
+      empty(v[0]);
       [[fallthrough]];
     case 0:
       break;
@@ -1016,15 +1036,30 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   TRegRoutine* called = nullptr;
   Variant* self = nullptr;
 #define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip)
+  // The eight forms of a kind, by where its operands lie; ZEL_AT(X, F) is
+  // operand X's slot, in the frame when F.
+#define ZEL_EIGHT_LABELS(L) &&L##_0, &&L##_1, &&L##_2, &&L##_3, &&L##_4, &&L##_5, &&L##_6, &&L##_7,
+#define ZEL_EIGHT(M, ...)                                                              \
+  M(0, 0, 0, 0, __VA_ARGS__)                                                           \
+  M(1, 1, 0, 0, __VA_ARGS__) M(2, 0, 1, 0, __VA_ARGS__) M(3, 1, 1, 0, __VA_ARGS__)     \
+      M(4, 0, 0, 1, __VA_ARGS__) M(5, 1, 0, 1, __VA_ARGS__) M(6, 0, 1, 1, __VA_ARGS__) \
+          M(7, 1, 1, 1, __VA_ARGS__)
+#define ZEL_AT(X, F)                                                                       \
+  ((F) ? reinterpret_cast<Variant*>(reinterpret_cast<std::uintptr_t>(base) + ip->X.Offset) \
+       : reinterpret_cast<Variant*>(ip->X.Offset))
   static void* const Labels[] = {
-      &&Add,          &&Sub,         &&Mul,         &&IntDiv,      &&Mod,         &&Divide,
-      &&And,          &&Or,          &&Xor,         &&Lt,          &&Le,          &&Gt,
-      &&Ge,           &&Eq,          &&Ne,          &&Not,         &&Neg,         &&Assign,
-      &&GoFalse,      &&GoTrue,      &&Go,          &&Push,        &&Call,        &&Ret,
-      &&EvalWith,     &&Members,     &&CreateRef,   &&Method,      &&Exit,        &&AddImmediate,
-      &&SubImmediate, &&LtImmediate, &&LeImmediate, &&GtImmediate, &&GeImmediate, &&EqImmediate,
-      &&NeImmediate,
-  };
+      &&Add_0, &&Sub_0, &&Mul_0, &&IntDiv, &&Mod, &&Divide, &&And, &&Or, &&Xor, &&Lt_0, &&Le_0, &&Gt_0,
+      &&Ge_0, &&Eq_0, &&Ne_0, &&Not, &&Neg, &&Assign_0, &&GoFalse, &&GoTrue, &&Go, &&Push, &&Call, &&Ret,
+      &&EvalWith, &&Members, &&CreateRef, &&Method, &&Exit, &&AddImmediate_0, &&SubImmediate_0,
+      &&LtImmediate_0, &&LeImmediate_0, &&GtImmediate_0, &&GeImmediate_0, &&EqImmediate_0, &&NeImmediate_0,
+      // The forms, in the order of FormedKinds.
+      ZEL_EIGHT_LABELS(Add) ZEL_EIGHT_LABELS(Sub) ZEL_EIGHT_LABELS(Mul) ZEL_EIGHT_LABELS(AddImmediate)
+          ZEL_EIGHT_LABELS(SubImmediate) ZEL_EIGHT_LABELS(Lt) ZEL_EIGHT_LABELS(Le) ZEL_EIGHT_LABELS(Gt)
+              ZEL_EIGHT_LABELS(Ge) ZEL_EIGHT_LABELS(Eq) ZEL_EIGHT_LABELS(Ne) ZEL_EIGHT_LABELS(LtImmediate)
+                  ZEL_EIGHT_LABELS(LeImmediate) ZEL_EIGHT_LABELS(GtImmediate) ZEL_EIGHT_LABELS(GeImmediate)
+                      ZEL_EIGHT_LABELS(EqImmediate) ZEL_EIGHT_LABELS(NeImmediate) ZEL_EIGHT_LABELS(Assign)};
+  static_assert(std::size(Labels) == rkKindCount + 8 * std::size(FormedKinds));
+
 #define ZEL_NEXT() goto* Labels[ip->Form]
   // A loop's operands may hold anything: what is not a plain number, and a
   // result slot that refers elsewhere, are the general path's. (A routine's
@@ -1038,11 +1073,11 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ZEL_NEXT();
     // Integer forms first: both operands Integer, no overflow, a result slot
     // that holds an Integer or nothing; the general operation otherwise.
-#define ZEL_ARITH(Label, Overflow)                                                   \
-  Label : {                                                                          \
-    const Variant* a = ip->A.At(base);                                               \
-    const Variant* b = ip->B.At(base);                                               \
-    Variant* r = ip->R.At(base);                                                     \
+#define ZEL_ARITH(N, FA, FB, FR, Label, Overflow)                                    \
+  Label##_##N : {                                                                    \
+    const Variant* a = ZEL_AT(A, FA);                                                \
+    const Variant* b = ZEL_AT(B, FB);                                                \
+    Variant* r = ZEL_AT(R, FR);                                                      \
     Integer v;                                                                       \
     if (a->VType == varInteger && b->VType == varInteger && IntegerSlot(r->VType) && \
         !Overflow(a->VInteger, b->VInteger, &v)) {                                   \
@@ -1052,15 +1087,15 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     }                                                                                \
     goto arith_general;                                                              \
   }
-    ZEL_ARITH(Add, __builtin_add_overflow)
-    ZEL_ARITH(Sub, __builtin_sub_overflow)
-    ZEL_ARITH(Mul, __builtin_mul_overflow)
+    ZEL_EIGHT(ZEL_ARITH, Add, __builtin_add_overflow)
+    ZEL_EIGHT(ZEL_ARITH, Sub, __builtin_sub_overflow)
+    ZEL_EIGHT(ZEL_ARITH, Mul, __builtin_mul_overflow)
 #undef ZEL_ARITH
     // The second operand an Integer constant.
-#define ZEL_ARITH_IMMEDIATE(Label, Overflow)                                                            \
-  Label : {                                                                                             \
-    const Variant* a = ip->A.At(base);                                                                  \
-    Variant* r = ip->R.At(base);                                                                        \
+#define ZEL_ARITH_IMMEDIATE(N, FA, FB, FR, Label, Overflow)                                             \
+  Label##_##N : {                                                                                       \
+    const Variant* a = ZEL_AT(A, FA);                                                                   \
+    Variant* r = ZEL_AT(R, FR);                                                                         \
     Integer v;                                                                                          \
     if (a->VType == varInteger && IntegerSlot(r->VType) && !Overflow(a->VInteger, ip->Immediate, &v)) { \
       PutInteger(r, v);                                                                                 \
@@ -1069,8 +1104,8 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     }                                                                                                   \
     goto arith_general;                                                                                 \
   }
-    ZEL_ARITH_IMMEDIATE(AddImmediate, __builtin_add_overflow)
-    ZEL_ARITH_IMMEDIATE(SubImmediate, __builtin_sub_overflow)
+    ZEL_EIGHT(ZEL_ARITH_IMMEDIATE, AddImmediate, __builtin_add_overflow)
+    ZEL_EIGHT(ZEL_ARITH_IMMEDIATE, SubImmediate, __builtin_sub_overflow)
 #undef ZEL_ARITH_IMMEDIATE
   IntDiv:
   Mod : {
@@ -1105,13 +1140,13 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ZEL_NEXT();
   }
   // A comparison whose result the next op tests (Fused) takes that jump too.
-#define ZEL_COMPARE(Label, Op, Vco, B, BInteger, BValue)               \
-  Label : {                                                            \
-    const Variant* a = ip->A.At(base);                                 \
-    const Variant* b = B;                                              \
+#define ZEL_COMPARE(N, FA, FB, FR, Label, Op, Vco, Imm)                \
+  Label##_##N : {                                                      \
+    const Variant* a = ZEL_AT(A, FA);                                  \
+    const Variant* b = (Imm) ? ip->B.Fixed : ZEL_AT(B, FB);            \
     bool v;                                                            \
-    if (a->VType == varInteger && (BInteger)) {                        \
-      v = a->VInteger Op(BValue);                                      \
+    if (a->VType == varInteger && ((Imm) || b->VType == varInteger)) { \
+      v = a->VInteger Op((Imm) ? ip->Immediate : b->VInteger);         \
     } else {                                                           \
       ZEL_PLAIN(*a);                                                   \
       ZEL_PLAIN(*b);                                                   \
@@ -1121,7 +1156,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       ip = v ? ip + 2 : ip[1].Jump;                                    \
       ZEL_NEXT();                                                      \
     }                                                                  \
-    Variant* r = ip->R.At(base);                                       \
+    Variant* r = ZEL_AT(R, FR);                                        \
     if (r->VType != varBoolean && r->VType != varEmpty) [[unlikely]] { \
       ZEL_TARGET(r);                                                   \
       Release(r);                                                      \
@@ -1134,20 +1169,20 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ++ip;                                                              \
     ZEL_NEXT();                                                        \
   }
-    ZEL_COMPARE(Lt, <, vcoLt, ip->B.At(base), b->VType == varInteger, b->VInteger)
-    ZEL_COMPARE(Le, <=, vcoLe, ip->B.At(base), b->VType == varInteger, b->VInteger)
-    ZEL_COMPARE(Gt, >, vcoGt, ip->B.At(base), b->VType == varInteger, b->VInteger)
-    ZEL_COMPARE(Ge, >=, vcoGe, ip->B.At(base), b->VType == varInteger, b->VInteger)
-    ZEL_COMPARE(Eq, ==, vcoEq, ip->B.At(base), b->VType == varInteger, b->VInteger)
-    ZEL_COMPARE(Ne, !=, vcoNe, ip->B.At(base), b->VType == varInteger, b->VInteger)
+    ZEL_EIGHT(ZEL_COMPARE, Lt, <, vcoLt, false)
+    ZEL_EIGHT(ZEL_COMPARE, Le, <=, vcoLe, false)
+    ZEL_EIGHT(ZEL_COMPARE, Gt, >, vcoGt, false)
+    ZEL_EIGHT(ZEL_COMPARE, Ge, >=, vcoGe, false)
+    ZEL_EIGHT(ZEL_COMPARE, Eq, ==, vcoEq, false)
+    ZEL_EIGHT(ZEL_COMPARE, Ne, !=, vcoNe, false)
     // The second operand an Integer constant (its slot read only if the
     // first is no Integer).
-    ZEL_COMPARE(LtImmediate, <, vcoLt, ip->B.Fixed, true, ip->Immediate)
-    ZEL_COMPARE(LeImmediate, <=, vcoLe, ip->B.Fixed, true, ip->Immediate)
-    ZEL_COMPARE(GtImmediate, >, vcoGt, ip->B.Fixed, true, ip->Immediate)
-    ZEL_COMPARE(GeImmediate, >=, vcoGe, ip->B.Fixed, true, ip->Immediate)
-    ZEL_COMPARE(EqImmediate, ==, vcoEq, ip->B.Fixed, true, ip->Immediate)
-    ZEL_COMPARE(NeImmediate, !=, vcoNe, ip->B.Fixed, true, ip->Immediate)
+    ZEL_EIGHT(ZEL_COMPARE, LtImmediate, <, vcoLt, true)
+    ZEL_EIGHT(ZEL_COMPARE, LeImmediate, <=, vcoLe, true)
+    ZEL_EIGHT(ZEL_COMPARE, GtImmediate, >, vcoGt, true)
+    ZEL_EIGHT(ZEL_COMPARE, GeImmediate, >=, vcoGe, true)
+    ZEL_EIGHT(ZEL_COMPARE, EqImmediate, ==, vcoEq, true)
+    ZEL_EIGHT(ZEL_COMPARE, NeImmediate, !=, vcoNe, true)
 #undef ZEL_COMPARE
   Not:
   Neg : {
@@ -1159,16 +1194,24 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ++ip;
     ZEL_NEXT();
   }
-  Assign : {
+  // An Integer into a slot that holds no string, object or reference: its
+  // bytes.
+#define ZEL_ASSIGN(N, FA, FB, FR, Label)                             \
+  Label##_##N : {                                                    \
+    Variant* r = ZEL_AT(R, FR);                                      \
+    const Variant* b = ZEL_AT(B, FB);                                \
+    if (b->VType == varInteger && r->VType < varOleStr) {            \
+      static_cast<TVarData&>(*r) = static_cast<const TVarData&>(*b); \
+      ++ip;                                                          \
+      ZEL_NEXT();                                                    \
+    }                                                                \
+    goto assign_general;                                             \
+  }
+    ZEL_EIGHT(ZEL_ASSIGN, Assign)
+#undef ZEL_ASSIGN
+  assign_general : {
     Variant* r = ip->R.At(base);
     const Variant* b = ip->B.At(base);
-    // An Integer into a slot that holds no string, object or reference: its
-    // bytes.
-    if (b->VType == varInteger && r->VType < varOleStr) {
-      static_cast<TVarData&>(*r) = static_cast<const TVarData&>(*b);
-      ++ip;
-      ZEL_NEXT();
-    }
     // An object the slot holds is let go by the general assignment.
     if (r->VType == varReference || r->VType == varScriptObject) [[unlikely]]
       goto general;
@@ -1242,7 +1285,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     // Self as the general call gives it.
     self = ip->OwnerSlot;
     if (ip->SameLevel) {
-      self = Dereference(R->Self.At(base));
+      self = Dereference(&base[R->Self.Index]);  // (Self has a slot in the frame)
       if (IsObjectValue(*self))
         called = nullptr;  // a method: found in Self's class
       else if (self == &Undefined)
@@ -1308,7 +1351,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     }
     // Into the callee's fresh slot: a value without a count goes as bytes.
     if (self) {
-      Variant* to = callee->Self.At(frame);
+      Variant* to = &frame[callee->Self.Index];
       if (VarTypeIsManaged(self->VType)) [[unlikely]]
         *to = *self;
       else
@@ -1351,7 +1394,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     // The name is bound to Self's object as the general lookup binds it: a
     // field Self's class declares under this symbol. Anything else is the
     // general lookup's.
-    Variant* self = Dereference(R->Self.At(base));
+    Variant* self = Dereference(&base[R->Self.Index]);
     auto* o = self->VType == varScriptObject ? static_cast<TZELScriptObject*>(self->VPointer) : nullptr;
     TZelSymbolRec& name = *ip->R.Member;
     if (!o || !scripter || !scripter->ScriptObjects().IsAlive(o) || o->IsClassObject || !o->ClassRec ||
@@ -1438,6 +1481,9 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     throw;
   }
 #undef ZEL_NEXT
+#undef ZEL_EIGHT
+#undef ZEL_EIGHT_LABELS
+#undef ZEL_AT
 #undef ZEL_HAND_OVER
 #undef ZEL_PLAIN
 #undef ZEL_TARGET
