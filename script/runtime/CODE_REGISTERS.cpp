@@ -735,6 +735,18 @@ class TTranslator {
         R.Fills.push_back(f);
       }
     }
+    // A jump to a GO forward goes where that GO goes (one backward checks
+    // for a stop); a GO to the RET is a RET.
+    for (size_t k = 0; k < R.Ops.size(); ++k) {
+      TRegOp& o = R.Ops[k];
+      if (o.Kind != rkGo && o.Kind != rkGoFalse && o.Kind != rkGoTrue) continue;
+      for (int hops = 0; hops < 16; ++hops) {
+        const TRegOp& t = R.Ops[size_t(o.Target)];
+        if (t.Kind != rkGo || t.Target <= Integer(&t - R.Ops.data())) break;
+        o.Target = t.Target;
+      }
+      if (o.Kind == rkGo && R.Ops[size_t(o.Target)].Kind == rkRet) o.Kind = rkRet;
+    }
     for (size_t k = 0; k < R.Ops.size(); ++k) {
       TRegOp& o = R.Ops[k];
       o.Form = o.Kind;
@@ -828,7 +840,7 @@ inline bool IntegerSlot(TVarType T) {
 }
 // Empties a frame of R: Self's slot may hold anything, the others plain
 // numbers only.
-inline void ClearFrame(const TRegRoutine& R, Variant* Base) {
+[[gnu::always_inline]] inline void ClearFrame(const TRegRoutine& R, Variant* Base) {
   Variant& self = Base[R.Self.Index];
   if (VarTypeIsManaged(self.VType)) [[unlikely]]
     self.Clear();
@@ -1039,11 +1051,11 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   // The eight forms of a kind, by where its operands lie; ZEL_AT(X, F) is
   // operand X's slot, in the frame when F.
 #define ZEL_EIGHT_LABELS(L) &&L##_0, &&L##_1, &&L##_2, &&L##_3, &&L##_4, &&L##_5, &&L##_6, &&L##_7,
-#define ZEL_EIGHT(M, ...)                                                              \
-  M(0, 0, 0, 0, __VA_ARGS__)                                                           \
-  M(1, 1, 0, 0, __VA_ARGS__) M(2, 0, 1, 0, __VA_ARGS__) M(3, 1, 1, 0, __VA_ARGS__)     \
-      M(4, 0, 0, 1, __VA_ARGS__) M(5, 1, 0, 1, __VA_ARGS__) M(6, 0, 1, 1, __VA_ARGS__) \
-          M(7, 1, 1, 1, __VA_ARGS__)
+#define ZEL_EIGHT(M, ...)                                                          \
+  M(0, 0, 0, 0, __VA_ARGS__)                                                       \
+  M(1, 1, 0, 0, __VA_ARGS__)                                                       \
+  M(2, 0, 1, 0, __VA_ARGS__) M(3, 1, 1, 0, __VA_ARGS__) M(4, 0, 0, 1, __VA_ARGS__) \
+      M(5, 1, 0, 1, __VA_ARGS__) M(6, 0, 1, 1, __VA_ARGS__) M(7, 1, 1, 1, __VA_ARGS__)
 #define ZEL_AT(X, F)                                                                       \
   ((F) ? reinterpret_cast<Variant*>(reinterpret_cast<std::uintptr_t>(base) + ip->X.Offset) \
        : reinterpret_cast<Variant*>(ip->X.Offset))
@@ -1072,37 +1084,40 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   try {
     ZEL_NEXT();
     // Integer forms first: both operands Integer, no overflow, a result slot
-    // that holds an Integer or nothing; the general operation otherwise.
-#define ZEL_ARITH(N, FA, FB, FR, Label, Overflow)                                    \
-  Label##_##N : {                                                                    \
-    const Variant* a = ZEL_AT(A, FA);                                                \
-    const Variant* b = ZEL_AT(B, FB);                                                \
-    Variant* r = ZEL_AT(R, FR);                                                      \
-    Integer v;                                                                       \
-    if (a->VType == varInteger && b->VType == varInteger && IntegerSlot(r->VType) && \
-        !Overflow(a->VInteger, b->VInteger, &v)) {                                   \
-      PutInteger(r, v);                                                              \
-      ++ip;                                                                          \
-      ZEL_NEXT();                                                                    \
-    }                                                                                \
-    goto arith_general;                                                              \
+    // that holds an Integer or nothing (a slot of the frame holds a plain
+    // number: anything of those it may replace); the general operation
+    // otherwise.
+#define ZEL_ARITH(N, FA, FB, FR, Label, Overflow)                                              \
+  Label##_##N : {                                                                              \
+    const Variant* a = ZEL_AT(A, FA);                                                          \
+    const Variant* b = ZEL_AT(B, FB);                                                          \
+    Variant* r = ZEL_AT(R, FR);                                                                \
+    Integer v;                                                                                 \
+    if (a->VType == varInteger && b->VType == varInteger && ((FR) || IntegerSlot(r->VType)) && \
+        !Overflow(a->VInteger, b->VInteger, &v)) {                                             \
+      PutInteger(r, v);                                                                        \
+      ++ip;                                                                                    \
+      ZEL_NEXT();                                                                              \
+    }                                                                                          \
+    goto arith_general;                                                                        \
   }
     ZEL_EIGHT(ZEL_ARITH, Add, __builtin_add_overflow)
     ZEL_EIGHT(ZEL_ARITH, Sub, __builtin_sub_overflow)
     ZEL_EIGHT(ZEL_ARITH, Mul, __builtin_mul_overflow)
 #undef ZEL_ARITH
     // The second operand an Integer constant.
-#define ZEL_ARITH_IMMEDIATE(N, FA, FB, FR, Label, Overflow)                                             \
-  Label##_##N : {                                                                                       \
-    const Variant* a = ZEL_AT(A, FA);                                                                   \
-    Variant* r = ZEL_AT(R, FR);                                                                         \
-    Integer v;                                                                                          \
-    if (a->VType == varInteger && IntegerSlot(r->VType) && !Overflow(a->VInteger, ip->Immediate, &v)) { \
-      PutInteger(r, v);                                                                                 \
-      ++ip;                                                                                             \
-      ZEL_NEXT();                                                                                       \
-    }                                                                                                   \
-    goto arith_general;                                                                                 \
+#define ZEL_ARITH_IMMEDIATE(N, FA, FB, FR, Label, Overflow)          \
+  Label##_##N : {                                                    \
+    const Variant* a = ZEL_AT(A, FA);                                \
+    Variant* r = ZEL_AT(R, FR);                                      \
+    Integer v;                                                       \
+    if (a->VType == varInteger && ((FR) || IntegerSlot(r->VType)) && \
+        !Overflow(a->VInteger, ip->Immediate, &v)) {                 \
+      PutInteger(r, v);                                              \
+      ++ip;                                                          \
+      ZEL_NEXT();                                                    \
+    }                                                                \
+    goto arith_general;                                              \
   }
     ZEL_EIGHT(ZEL_ARITH_IMMEDIATE, AddImmediate, __builtin_add_overflow)
     ZEL_EIGHT(ZEL_ARITH_IMMEDIATE, SubImmediate, __builtin_sub_overflow)
@@ -1140,34 +1155,34 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ZEL_NEXT();
   }
   // A comparison whose result the next op tests (Fused) takes that jump too.
-#define ZEL_COMPARE(N, FA, FB, FR, Label, Op, Vco, Imm)                \
-  Label##_##N : {                                                      \
-    const Variant* a = ZEL_AT(A, FA);                                  \
-    const Variant* b = (Imm) ? ip->B.Fixed : ZEL_AT(B, FB);            \
-    bool v;                                                            \
-    if (a->VType == varInteger && ((Imm) || b->VType == varInteger)) { \
-      v = a->VInteger Op((Imm) ? ip->Immediate : b->VInteger);         \
-    } else {                                                           \
-      ZEL_PLAIN(*a);                                                   \
-      ZEL_PLAIN(*b);                                                   \
-      v = VarCompare(*a, *b, Vco);                                     \
-    }                                                                  \
-    if (ip->Quiet) {                                                   \
-      ip = v ? ip + 2 : ip[1].Jump;                                    \
-      ZEL_NEXT();                                                      \
-    }                                                                  \
-    Variant* r = ZEL_AT(R, FR);                                        \
-    if (r->VType != varBoolean && r->VType != varEmpty) [[unlikely]] { \
-      ZEL_TARGET(r);                                                   \
-      Release(r);                                                      \
-    }                                                                  \
-    PutBoolean(r, v);                                                  \
-    if (ip->Fused) {                                                   \
-      ip = v ? ip + 2 : ip[1].Jump;                                    \
-      ZEL_NEXT();                                                      \
-    }                                                                  \
-    ++ip;                                                              \
-    ZEL_NEXT();                                                        \
+#define ZEL_COMPARE(N, FA, FB, FR, Label, Op, Vco, Imm)                         \
+  Label##_##N : {                                                               \
+    const Variant* a = ZEL_AT(A, FA);                                           \
+    const Variant* b = (Imm) ? ip->B.Fixed : ZEL_AT(B, FB);                     \
+    bool v;                                                                     \
+    if (a->VType == varInteger && ((Imm) || b->VType == varInteger)) {          \
+      v = a->VInteger Op((Imm) ? ip->Immediate : b->VInteger);                  \
+    } else {                                                                    \
+      ZEL_PLAIN(*a);                                                            \
+      ZEL_PLAIN(*b);                                                            \
+      v = VarCompare(*a, *b, Vco);                                              \
+    }                                                                           \
+    if (ip->Quiet) {                                                            \
+      ip = v ? ip + 2 : ip[1].Jump;                                             \
+      ZEL_NEXT();                                                               \
+    }                                                                           \
+    Variant* r = ZEL_AT(R, FR);                                                 \
+    if (!(FR) && r->VType != varBoolean && r->VType != varEmpty) [[unlikely]] { \
+      ZEL_TARGET(r);                                                            \
+      Release(r);                                                               \
+    }                                                                           \
+    PutBoolean(r, v);                                                           \
+    if (ip->Fused) {                                                            \
+      ip = v ? ip + 2 : ip[1].Jump;                                             \
+      ZEL_NEXT();                                                               \
+    }                                                                           \
+    ++ip;                                                                       \
+    ZEL_NEXT();                                                                 \
   }
     ZEL_EIGHT(ZEL_COMPARE, Lt, <, vcoLt, false)
     ZEL_EIGHT(ZEL_COMPARE, Le, <=, vcoLe, false)
@@ -1200,7 +1215,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   Label##_##N : {                                                    \
     Variant* r = ZEL_AT(R, FR);                                      \
     const Variant* b = ZEL_AT(B, FB);                                \
-    if (b->VType == varInteger && r->VType < varOleStr) {            \
+    if (b->VType == varInteger && ((FR) || r->VType < varOleStr)) {  \
       static_cast<TVarData&>(*r) = static_cast<const TVarData&>(*b); \
       ++ip;                                                          \
       ZEL_NEXT();                                                    \
@@ -1326,7 +1341,8 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
         throw;
       }
     }
-    const Integer keptBase = Integer(Code.Kept.size());
+    // (Only a routine that keeps arguments reads where its own start.)
+    const Integer keptBase = callee->Kept ? Integer(Code.Kept.size()) : 0;
     size_t first = Code.Pushes.size();
     if (!args) {
       first -= size_t(argCount);
