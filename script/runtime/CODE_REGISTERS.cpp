@@ -197,6 +197,7 @@ struct TRegRoutine {
   std::vector<TRegParam> Params;
   Integer Kept = 0;           // parameters with Keep
   bool PlainBinding = false;  // no parameter kept or bound as a Double
+  bool Simple = false;        // usable, with a frame and a plain binding
   TRegOperand Result, Self;
   std::vector<Integer> Scopes;  // what the routine's BEGIN WITHs open
 };
@@ -322,6 +323,7 @@ class TTranslator {
     R.Building = false;
     --FDepth;
     if (!R.Usable) R.Ops.clear();
+    R.Simple = R.Usable && R.HasFrame && R.PlainBinding && !R.Region;
     return &R;
   }
 
@@ -1054,8 +1056,9 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
 #define ZEL_EIGHT(M, ...)                                                          \
   M(0, 0, 0, 0, __VA_ARGS__)                                                       \
   M(1, 1, 0, 0, __VA_ARGS__)                                                       \
-  M(2, 0, 1, 0, __VA_ARGS__) M(3, 1, 1, 0, __VA_ARGS__) M(4, 0, 0, 1, __VA_ARGS__) \
-      M(5, 1, 0, 1, __VA_ARGS__) M(6, 0, 1, 1, __VA_ARGS__) M(7, 1, 1, 1, __VA_ARGS__)
+  M(2, 0, 1, 0, __VA_ARGS__)                                                       \
+  M(3, 1, 1, 0, __VA_ARGS__) M(4, 0, 0, 1, __VA_ARGS__) M(5, 1, 0, 1, __VA_ARGS__) \
+      M(6, 0, 1, 1, __VA_ARGS__) M(7, 1, 1, 1, __VA_ARGS__)
 #define ZEL_AT(X, F)                                                                       \
   ((F) ? reinterpret_cast<Variant*>(reinterpret_cast<std::uintptr_t>(base) + ip->X.Offset) \
        : reinterpret_cast<Variant*>(ip->X.Offset))
@@ -1296,17 +1299,56 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     goto make_call;
   }
   Call : {
-    called = ip->Callee;
+    TRegRoutine* const callee = ip->Callee;
     // Self as the general call gives it.
-    self = ip->OwnerSlot;
+    const Variant* given = ip->OwnerSlot;
     if (ip->SameLevel) {
-      self = Dereference(&base[R->Self.Index]);  // (Self has a slot in the frame)
-      if (IsObjectValue(*self))
-        called = nullptr;  // a method: found in Self's class
-      else if (self == &Undefined)
-        self = &NoSelf;
+      given = Dereference(&base[R->Self.Index]);  // (Self has a slot in the frame)
+      if (IsObjectValue(*given)) goto general;    // a method: found in Self's class
+      if (given == &Undefined) given = &NoSelf;
     }
-    goto make_call;
+    const TRegOperand* const args = ip->Args;
+    if (!callee->Simple || !args || Integer(Code.Calls.size()) > room ||
+        __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) [[unlikely]] {
+      called = callee;
+      self = const_cast<Variant*>(given);
+      goto make_call;
+    }
+    // The common call: arguments from their operands, bound as their bytes.
+    const Integer argCount = ip->ArgCount;
+    C.LastArgCount = argCount;
+    Integer taken = 0;
+    Variant* frame;
+    try {
+      frame = frames.Take(callee->FrameSize, taken);
+    } catch (...) {
+      PushArguments(Code, *ip, base);
+      HandOver(C, Code, Depth, ip, true);
+      throw;
+    }
+    const TRegParam* const params = callee->Params.data();
+    for (Integer k = 0; k < argCount; ++k) {
+      const Variant* v = args[k].At(base);
+      if (!IsPlainNumber(*v)) [[unlikely]] {
+        ClearSlots(frame, callee->FrameSize);
+        frames.DropCleared(frame, callee->FrameSize, taken);
+        goto general;
+      }
+      static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*v);
+    }
+    if (given) {
+      Variant* to = &frame[callee->Self.Index];
+      if (VarTypeIsManaged(given->VType)) [[unlikely]]
+        *to = *given;
+      else
+        static_cast<TVarData&>(*to) = static_cast<const TVarData&>(*given);
+    }
+    Code.Calls.back().Ip = ip;
+    Code.Calls.push_back({callee, frame, nullptr, taken, Integer(Code.Pushes.size()), 0});
+    R = callee;
+    base = frame;
+    ip = R->Ops.data();
+    ZEL_NEXT();
   }
   make_call : {
     TRegRoutine* const callee = called;
