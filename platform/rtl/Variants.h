@@ -142,7 +142,7 @@ class Variant;
 
 namespace zel_variant_detail {
 // True when the variant owns something that copy and clear must manage.
-constexpr bool IsManaged(TVarType T) {
+[[gnu::always_inline]] constexpr bool IsManaged(TVarType T) {
   if (T < varOleStr) return false;  // Empty, Null and the numbers: the hot case, one compare
   // The other plain codes: a bit each (OleStr, Dispatch and Unknown own theirs).
   if (T < 64) return ((std::uint64_t(1) << varOleStr | std::uint64_t(1) << varDispatch |
@@ -154,7 +154,7 @@ constexpr bool IsManaged(TVarType T) {
 
 // Whether a code owns something (string, interface, array): readers that take raw
 // 16-byte variants from outside data must refuse such codes.
-constexpr bool VarTypeIsManaged(TVarType T) { return zel_variant_detail::IsManaged(T); }
+[[gnu::always_inline]] constexpr bool VarTypeIsManaged(TVarType T) { return zel_variant_detail::IsManaged(T); }
 
 // Out-of-line halves of the managed operations.
 void VarClearManaged(TVarData& V) noexcept;
