@@ -60,10 +60,15 @@ inline bool Writable(const Variant* R, TVarType T) {
   return t == T || ((t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined);
 }
 
-inline void PutDouble(Variant* R, Double V) {
-  R->VType = varDouble;
-  R->VDouble = V;
+// A typed result over a slot Writable took: the tag is written only where the
+// slot holds another type (in a loop it most often holds this one already).
+inline void PutOver(Variant* R, TVarType T, Int64 Payload) {
+  if (R->VType != T) R->VType = T;
+  R->VInt64 = Payload;
 }
+inline void PutOver(Variant* R, Integer V) { PutOver(R, varInteger, IntegerPayload(V)); }
+inline void PutOver(Variant* R, bool V) { PutOver(R, varBoolean, BooleanPayload(V)); }
+inline void PutOver(Variant* R, Double V) { PutOver(R, varDouble, std::bit_cast<Int64>(V)); }
 
 // A double the typed forms compute with: not NaN, not infinite and not one of
 // the engine's stand-ins for them (NaN 1.71e308, Infinity 1.7e308), which the
@@ -253,17 +258,25 @@ struct IntArith : TEvalOp<IntArith<F>, nextLoop> {
     Integer v;
     if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varInteger) || !F::F(A.VInteger, B.VInteger, v))
       return false;
-    PutInteger(R, v);
+    PutOver(R, v);
     return true;
   }
 };
 
+// The comparisons: Test is Eval that gives the result written (1 true, 0
+// false), or -1 where Eval gives false.
+template <class Form>
+struct TTestOp : TEvalOp<Form, nextBranch> {
+  static bool Eval(const Variant& A, const Variant& B, Variant* R) { return Form::Test(A, B, R) >= 0; }
+};
+
 template <TVarCompareOp Cmp>
-struct IntCompare : TEvalOp<IntCompare<Cmp>, nextBranch> {
-  static bool Eval(const Variant& A, const Variant& B, Variant* R) {
-    if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varBoolean)) return false;
-    PutBoolean(R, Compare<Cmp>(A.VInteger, B.VInteger));
-    return true;
+struct IntCompare : TTestOp<IntCompare<Cmp>> {
+  static int Test(const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varBoolean)) return -1;
+    const bool v = Compare<Cmp>(A.VInteger, B.VInteger);
+    PutOver(R, v);
+    return v;
   }
 };
 
@@ -277,26 +290,27 @@ struct DoubleArith : TEvalOp<DoubleArith<Op>, nextLoop> {
     if (!Ordinary(x) || !Ordinary(y) || (Op == dDiv && y == 0)) return false;
     const Double v = Op == dAdd ? x + y : Op == dSub ? x - y : Op == dMul ? x * y : x / y;
     if (!Ordinary(v)) return false;
-    PutDouble(R, v);
+    PutOver(R, v);
     return true;
   }
 };
 
 template <TVarCompareOp Cmp>
-struct DoubleCompare : TEvalOp<DoubleCompare<Cmp>, nextBranch> {
-  static bool Eval(const Variant& A, const Variant& B, Variant* R) {
+struct DoubleCompare : TTestOp<DoubleCompare<Cmp>> {
+  static int Test(const Variant& A, const Variant& B, Variant* R) {
     if (A.VType != varDouble || B.VType != varDouble || !Writable(R, varBoolean) || !Ordinary(A.VDouble) ||
         !Ordinary(B.VDouble))
-      return false;
-    PutBoolean(R, Compare<Cmp>(A.VDouble, B.VDouble));
-    return true;
+      return -1;
+    const bool v = Compare<Cmp>(A.VDouble, B.VDouble);
+    PutOver(R, v);
+    return v;
   }
 };
 
 struct NotBitwise : TEvalOp<NotBitwise, nextStep> {
   static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varInteger || !Writable(R, varInteger)) return false;
-    PutInteger(R, ~A.VInteger);
+    PutOver(R, ~A.VInteger);
     return true;
   }
 };
@@ -304,7 +318,7 @@ struct NotBitwise : TEvalOp<NotBitwise, nextStep> {
 struct NotLogical : TEvalOp<NotLogical, nextStep> {
   static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varBoolean || !Writable(R, varBoolean)) return false;
-    PutBoolean(R, A.VBoolean == 0);
+    PutOver(R, A.VBoolean == 0);
     return true;
   }
 };
@@ -313,7 +327,7 @@ struct NotLogical : TEvalOp<NotLogical, nextStep> {
 struct NegInteger : TEvalOp<NegInteger, nextStep> {
   static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varInteger || A.VInteger == INT32_MIN || !Writable(R, varInteger)) return false;
-    PutInteger(R, -A.VInteger);
+    PutOver(R, -A.VInteger);
     return true;
   }
 };
@@ -321,7 +335,7 @@ struct NegInteger : TEvalOp<NegInteger, nextStep> {
 struct NegDouble : TEvalOp<NegDouble, nextStep> {
   static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varDouble || !Ordinary(A.VDouble) || !Writable(R, varDouble)) return false;
-    PutDouble(R, -A.VDouble);
+    PutOver(R, -A.VDouble);
     return true;
   }
 };
@@ -333,7 +347,7 @@ struct Logical : TEvalOp<Logical<Op>, nextLoop> {
   static bool Eval(const Variant& A, const Variant& B, Variant* R) {
     if (A.VType != varBoolean || B.VType != varBoolean || !Writable(R, varBoolean)) return false;
     const bool x = A.VBoolean != 0, y = B.VBoolean != 0;
-    PutBoolean(R, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
+    PutOver(R, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
     return true;
   }
 };
@@ -696,16 +710,32 @@ void RegisterPair(TZelOpcode Direct, TZelOpcode Record) {
 // quickened instruction whose values its form does not take goes to its
 // handler, which falls back to the generic one.
 
+// The operands and the result slot of a typed form over plain variables;
+// false for member operands and slots not there.
+template <int K, int Arity>
+inline bool OperandsAt(const TZelInstruction& I, Variant*& A, Variant*& B, Variant*& R) {
+  if constexpr (K == 2)
+    if (I.MemberOperands) return false;
+  A = At<K>(I.Arg1Ptr);
+  B = Arity == 2 ? At<K>(I.Arg2Ptr) : A;
+  R = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!A || !B || !R) return false;
+  return true;
+}
+
 template <int K, int Arity, class Op>
-inline Variant* EvalAt(const TZelInstruction& I) {
-  if constexpr (K == 2)
-    if (I.MemberOperands) return nullptr;
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* b = Arity == 2 ? At<K>(I.Arg2Ptr) : a;
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !b || !r) return nullptr;
-  return Op::Eval(*a, *b, r) ? r : nullptr;
+inline bool EvalAt(const TZelInstruction& I) {
+  Variant *a, *b, *r;
+  return OperandsAt<K, Arity>(I, a, b, r) && Op::Eval(*a, *b, r);
+}
+
+// A comparison: 1 true, 0 false (written), -1 where its form does not take
+// the values.
+template <int K, class Form>
+inline int TestAt(const TZelInstruction& I) {
+  Variant *a, *b, *r;
+  return OperandsAt<K, 2>(I, a, b, r) ? Form::Test(*a, *b, r) : -1;
 }
 
 template <int K>
@@ -713,8 +743,9 @@ inline bool IncAt(const TZelInstruction& I) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!r) return false;
-  if (r->VType != varInteger || r->VInteger == INT32_MAX) return false;
-  ++r->VInteger;
+  Integer v;
+  if (r->VType != varInteger || __builtin_add_overflow(r->VInteger, 1, &v)) return false;
+  r->VInteger = v;
   return true;
 }
 
@@ -828,8 +859,16 @@ ready:
   // breakpoints: 1; else 0; unread: -1).
   Integer tryStart = 0, tryEnd = INT32_MIN;
   int passMarks = -1;
+  // Also settled until a handler runs: the jump back of the loop at hand
+  // (a GO to loopTop that stays in the try span and does not go to the
+  // registers), and its test (a comparison that the quickened GO_FALSE after
+  // it tests). Nothing but a handler changes the code, the try stack or how
+  // the registers take a loop.
+  const TZelInstruction* loopGo = nullptr;
+  const TZelInstruction* loopTop = nullptr;
+  const TZelInstruction* loopTest = nullptr;
 
-  Variant* r;
+  int test;
   Integer to;
   // Opcodes are 0 down to 1 - OpcodeCount.
 #define ZEL_NEXT                                                           \
@@ -865,21 +904,29 @@ ready:
   ZEL_FORMS(ZEL_PAIR)
 #undef ZEL_PAIR
   // A comparison whose result the next instruction tests takes that jump too
-  // (as AdvanceOrBranch does).
-#define ZEL_PAIR(Op1, Op2, Arity, Form)                    \
-  Op1##_form:                                              \
-  if (!(r = EvalAt<1, Arity, Form>(*I))) goto generic;         \
-  goto branch;                                             \
-  Op2##_form:                                              \
-  if (!(r = EvalAt<2, Arity, Form>(*I))) goto generic;         \
+  // (as AdvanceOrBranch does); a loop's test that holds goes on into the body
+  // at once.
+#define ZEL_TESTED(K, Form)                              \
+  if ((test = TestAt<K, Form>(*I)) < 0) goto generic;    \
+  if (I == loopTest && test) [[likely]] {                \
+    I += 2;                                              \
+    ZEL_NEXT                                             \
+  }                                                      \
   goto branch;
+#define ZEL_PAIR(Op1, Op2, Arity, Form) \
+  Op1##_form:                           \
+  ZEL_TESTED(1, Form)                   \
+  Op2##_form:                           \
+  ZEL_TESTED(2, Form)
   ZEL_COMPARISONS(ZEL_PAIR)
 #undef ZEL_PAIR
+#undef ZEL_TESTED
 branch : {
   const TZelInstruction& J = I[1];
   if (J.Arg2 == I->Res) {
-    const bool v = r->VBoolean != 0;
+    const bool v = test != 0;
     if (J.Op == OP_GO_FALSE_FOP_1 || J.Op == OP_GO_FALSE_FOP_2) {
+      loopTest = I;
       if (v) {
         I += 2;
         ZEL_NEXT
@@ -897,13 +944,14 @@ branch : {
   ++I;
   ZEL_NEXT
 }
+  // A loop's step is most often followed by its jump back.
 inc1:
   if (!IncAt<1>(*I)) goto generic;
-  ++I;
+  if (++I == loopGo) goto loop_back;
   ZEL_NEXT
 inc2:
   if (!IncAt<2>(*I)) goto generic;
-  ++I;
+  if (++I == loopGo) goto loop_back;
   ZEL_NEXT
 assign:
   if (!AssignPlainAt(*I)) goto generic;
@@ -925,6 +973,15 @@ assign:
   ZEL_BOOLEAN_JUMP(true2, 2, true)
 #undef ZEL_BOOLEAN_JUMP
 go:
+  if (I == loopGo) [[likely]] {
+  loop_back:
+    if (__atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) [[unlikely]] {
+      to = I->Arg1;
+      goto jumped_out;
+    }
+    I = loopTop;
+    ZEL_NEXT
+  }
   if (I->Arg1 < tryStart || I->Arg1 > tryEnd) [[unlikely]] {
     if (tryEnd != INT32_MIN) goto generic;
     tryStart = C.TryStack.Count() == 0 ? INT32_MIN : C.TryStack.TopStart();
@@ -937,6 +994,10 @@ go:
     C.N = Integer(I - items);
     if (RunLoopInRegisters(C, C.N)) goto resume;
     I->RegistersRefused = 1;
+  }
+  if (I->Arg1 >= 1 && I->Arg1 <= I - items) {
+    loopGo = I;
+    loopTop = items + I->Arg1;
   }
   ZEL_JUMP_TO(I->Arg1)
 nop:
@@ -975,6 +1036,7 @@ resume:
   last = items + card;
   tryEnd = INT32_MIN;
   passMarks = -1;
+  loopGo = loopTop = loopTest = nullptr;
   ZEL_NEXT
 #undef ZEL_JUMP_TO
 #undef ZEL_NEXT
