@@ -57,7 +57,9 @@ namespace {
 // which it writes through; objects, whose symbol may now stand for a member.
 inline bool Writable(const Variant* R, TVarType T) {
   const TVarType t = R->VType;
-  return t == T || ((t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined);
+  if (t == T) [[likely]]
+    return true;
+  return (t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined;
 }
 
 // A typed result over a slot Writable took: the tag is written only where the
@@ -712,6 +714,8 @@ void RegisterPair(TZelOpcode Direct, TZelOpcode Record) {
 
 // The operands and the result slot of a typed form over plain variables;
 // false for member operands and slots not there.
+inline bool IsQuickenedFalseJump(TZelOpcode Op) { return Op == OP_GO_FALSE_FOP_1 || Op == OP_GO_FALSE_FOP_2; }
+
 template <int K, int Arity>
 inline bool OperandsAt(const TZelInstruction& I, Variant*& A, Variant*& B, Variant*& R) {
   if constexpr (K == 2)
@@ -817,7 +821,15 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
 // the last instruction is an empty one, a line mark (the code keeps spare
 // records cleared), so stepping on needs no bounds check: line marks and jumps
 // check their index.
-[[gnu::flatten]] bool RunPlain(TZELCode& C) {
+#if defined(__clang__)
+#define ZEL_OWN_ENDINGS
+#else
+// Each form keeps its own ending, the look-up of the next one, rather than a
+// jump to an ending shared with others.
+#define ZEL_OWN_ENDINGS , gnu::optimize("no-crossjumping")
+#endif
+[[gnu::flatten ZEL_OWN_ENDINGS]] bool RunPlain(TZELCode& C) {
+#undef ZEL_OWN_ENDINGS
   static const void* forms[OpcodeCount];
   // The form of opcode Op (0 down to 1 - OpcodeCount) is at[Op].
   const void** const at = forms + (OpcodeCount - 1);
@@ -859,14 +871,16 @@ ready:
   // breakpoints: 1; else 0; unread: -1).
   Integer tryStart = 0, tryEnd = INT32_MIN;
   int passMarks = -1;
-  // Also settled until a handler runs: the jump back of the loop at hand
-  // (a GO to loopTop that stays in the try span and does not go to the
-  // registers), and its test (a comparison that the quickened GO_FALSE after
-  // it tests). Nothing but a handler changes the code, the try stack or how
-  // the registers take a loop.
+  // Settled once for the code of this generation: the jump back of the loop
+  // at hand (a GO to loopTop, backwards, that stays in the try span and does
+  // not go to the registers) and its test (a comparison that the quickened
+  // GO_FALSE after it tests). After a handler, which may change the code, the
+  // try stack and how the registers take a loop, the jump back is settled
+  // again unless it is still what it was.
   const TZelInstruction* loopGo = nullptr;
   const TZelInstruction* loopTop = nullptr;
   const TZelInstruction* loopTest = nullptr;
+  Integer generation = C.CodeGeneration;
 
   int test;
   Integer to;
@@ -925,7 +939,7 @@ branch : {
   const TZelInstruction& J = I[1];
   if (J.Arg2 == I->Res) {
     const bool v = test != 0;
-    if (J.Op == OP_GO_FALSE_FOP_1 || J.Op == OP_GO_FALSE_FOP_2) {
+    if (IsQuickenedFalseJump(J.Op)) {
       loopTest = I;
       if (v) {
         I += 2;
@@ -988,18 +1002,22 @@ go:
     tryEnd = C.TryStack.Count() == 0 ? INT32_MAX : C.TryStack.TopEnd();
     if (I->Arg1 < tryStart || I->Arg1 > tryEnd) goto generic;
   }
-  // A loop of the main code that calls routines runs in registers where it
-  // can; one that cannot is not offered again until the code is rewritten.
-  if (I->RegistersRefused == 0 && C.RegistersOn && I->Arg1 <= I - items) {
-    C.N = Integer(I - items);
-    if (RunLoopInRegisters(C, C.N)) goto resume;
-    I->RegistersRefused = 1;
+  to = I->Arg1;
+  if (items + to <= I) {
+    // A loop of the main code that calls routines runs in registers where it
+    // can; one that cannot is not offered again until the code is rewritten.
+    if (I->RegistersRefused == 0 && C.RegistersOn) {
+      C.N = Integer(I - items);
+      if (RunLoopInRegisters(C, C.N)) goto resume;
+      I->RegistersRefused = 1;
+    }
+    if (to >= 1) {
+      loopGo = I;
+      loopTop = items + to;
+      goto loop_back;
+    }
   }
-  if (I->Arg1 >= 1 && I->Arg1 <= I - items) {
-    loopGo = I;
-    loopTop = items + I->Arg1;
-  }
-  ZEL_JUMP_TO(I->Arg1)
+  ZEL_JUMP_TO(to)
 nop:
   ++I;
   ZEL_NEXT
@@ -1028,7 +1046,15 @@ resume:
   }
   if (C.Terminated || C.OnRunningSync) [[unlikely]]
     return true;
-  items = &C.Item(0);
+  if (&C.Item(0) != items || C.CodeGeneration != generation) [[unlikely]] {
+    items = &C.Item(0);
+    generation = C.CodeGeneration;
+    loopGo = loopTest = nullptr;
+  } else {
+    if (loopGo && !(GoesStraight(C, loopGo->Arg1) && (loopGo->RegistersRefused != 0 || !C.RegistersOn)))
+      loopGo = nullptr;
+    loopTest = nullptr;
+  }
   card = std::uint32_t(C.Card);
   if (std::uint32_t(C.N - 1) >= card) [[unlikely]]
     return true;
@@ -1036,7 +1062,6 @@ resume:
   last = items + card;
   tryEnd = INT32_MIN;
   passMarks = -1;
-  loopGo = loopTop = loopTest = nullptr;
   ZEL_NEXT
 #undef ZEL_JUMP_TO
 #undef ZEL_NEXT
