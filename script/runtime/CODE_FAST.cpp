@@ -871,16 +871,15 @@ ready:
   // breakpoints: 1; else 0; unread: -1).
   Integer tryStart = 0, tryEnd = INT32_MIN;
   int passMarks = -1;
-  // Settled once for the code of this generation: the jump back of the loop
-  // at hand (a GO to loopTop, backwards, that stays in the try span and does
-  // not go to the registers) and its test (a comparison that the quickened
-  // GO_FALSE after it tests). After a handler, which may change the code, the
-  // try stack and how the registers take a loop, the jump back is settled
-  // again unless it is still what it was.
+  // Settled at their first pass after a handler, for as long as no other
+  // runs (a handler may change the code, the try stack and how the registers
+  // take a loop): the jump back of the loop at hand (a GO to loopTop,
+  // backwards, that stays in the try span and does not go to the registers),
+  // then taken with the stop check alone, and its test (a comparison that the
+  // quickened GO_FALSE after it tests), whose jump is then not looked at.
   const TZelInstruction* loopGo = nullptr;
   const TZelInstruction* loopTop = nullptr;
   const TZelInstruction* loopTest = nullptr;
-  Integer generation = C.CodeGeneration;
 
   int test;
   Integer to;
@@ -1046,15 +1045,8 @@ resume:
   }
   if (C.Terminated || C.OnRunningSync) [[unlikely]]
     return true;
-  if (&C.Item(0) != items || C.CodeGeneration != generation) [[unlikely]] {
-    items = &C.Item(0);
-    generation = C.CodeGeneration;
-    loopGo = loopTest = nullptr;
-  } else {
-    if (loopGo && !(GoesStraight(C, loopGo->Arg1) && (loopGo->RegistersRefused != 0 || !C.RegistersOn)))
-      loopGo = nullptr;
-    loopTest = nullptr;
-  }
+  items = &C.Item(0);
+  loopGo = loopTest = nullptr;
   card = std::uint32_t(C.Card);
   if (std::uint32_t(C.N - 1) >= card) [[unlikely]]
     return true;
