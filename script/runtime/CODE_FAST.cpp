@@ -55,11 +55,14 @@ namespace {
 // already, or nothing or another plain number (not the shared empty value).
 // Strings go back to the generic handler, which releases them; references,
 // which it writes through; objects, whose symbol may now stand for a member.
-inline bool Writable(const Variant* R, TVarType T) {
+[[gnu::noinline, gnu::cold]] bool WritableOver(const Variant* R) {
   const TVarType t = R->VType;
-  if (t == T) [[likely]]
-    return true;
   return (t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined;
+}
+inline bool Writable(const Variant* R, TVarType T) {
+  if (R->VType == T) [[likely]]
+    return true;
+  return WritableOver(R);
 }
 
 // A typed result over a slot Writable took: the tag is written only where the
