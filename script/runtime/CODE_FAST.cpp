@@ -51,14 +51,16 @@ namespace {
   C.OpcodeHandlers[-I.Op](C);
 }
 
-// The result slot may take a value of type T written in place: it holds one
-// already, or nothing or another plain number (not the shared empty value).
-// Strings go back to the generic handler, which releases them; references,
-// which it writes through; objects, whose symbol may now stand for a member.
+// A result slot that holds no value of the type written: whether it holds
+// nothing or another plain number (and is not the shared empty value).
 [[gnu::noinline, gnu::cold]] bool WritableOver(const Variant* R) {
   const TVarType t = R->VType;
   return (t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined;
 }
+// The result slot may take a value of type T written in place: it holds one
+// already, or nothing or another plain number (not the shared empty value).
+// Strings go back to the generic handler, which releases them; references,
+// which it writes through; objects, whose symbol may now stand for a member.
 inline bool Writable(const Variant* R, TVarType T) {
   if (R->VType == T) [[likely]]
     return true;
@@ -715,10 +717,10 @@ void RegisterPair(TZelOpcode Direct, TZelOpcode Record) {
 // quickened instruction whose values its form does not take goes to its
 // handler, which falls back to the generic one.
 
-// The operands and the result slot of a typed form over plain variables;
-// false for member operands and slots not there.
 inline bool IsQuickenedFalseJump(TZelOpcode Op) { return Op == OP_GO_FALSE_FOP_1 || Op == OP_GO_FALSE_FOP_2; }
 
+// The operands and the result slot of a typed form over plain variables;
+// false for member operands and slots not there.
 template <int K, int Arity>
 inline bool OperandsAt(const TZelInstruction& I, Variant*& A, Variant*& B, Variant*& R) {
   if constexpr (K == 2)
