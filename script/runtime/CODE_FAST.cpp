@@ -51,19 +51,31 @@ namespace {
   C.OpcodeHandlers[-I.Op](C);
 }
 
+// A result slot that holds no value of the type written: whether it holds
+// nothing or another plain number (and is not the shared empty value).
+[[gnu::noinline, gnu::cold]] bool WritableOver(const Variant* R) {
+  const TVarType t = R->VType;
+  return (t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined;
+}
 // The result slot may take a value of type T written in place: it holds one
 // already, or nothing or another plain number (not the shared empty value).
 // Strings go back to the generic handler, which releases them; references,
 // which it writes through; objects, whose symbol may now stand for a member.
 inline bool Writable(const Variant* R, TVarType T) {
-  const TVarType t = R->VType;
-  return t == T || ((t == varEmpty || t == varInteger || t == varDouble || t == varBoolean) && R != &Undefined);
+  if (R->VType == T) [[likely]]
+    return true;
+  return WritableOver(R);
 }
 
-inline void PutDouble(Variant* R, Double V) {
-  R->VType = varDouble;
-  R->VDouble = V;
+// A typed result over a slot Writable took: the tag is written only where the
+// slot holds another type (in a loop it most often holds this one already).
+inline void PutOver(Variant* R, TVarType T, Int64 Payload) {
+  if (R->VType != T) R->VType = T;
+  R->VInt64 = Payload;
 }
+inline void PutOver(Variant* R, Integer V) { PutOver(R, varInteger, IntegerPayload(V)); }
+inline void PutOver(Variant* R, bool V) { PutOver(R, varBoolean, BooleanPayload(V)); }
+inline void PutOver(Variant* R, Double V) { PutOver(R, varDouble, std::bit_cast<Int64>(V)); }
 
 // A double the typed forms compute with: not NaN, not infinite and not one of
 // the engine's stand-ins for them (NaN 1.71e308, Infinity 1.7e308), which the
@@ -253,17 +265,25 @@ struct IntArith : TEvalOp<IntArith<F>, nextLoop> {
     Integer v;
     if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varInteger) || !F::F(A.VInteger, B.VInteger, v))
       return false;
-    PutInteger(R, v);
+    PutOver(R, v);
     return true;
   }
 };
 
+// The comparisons: Test is Eval that gives the result written (1 true, 0
+// false), or -1 where Eval gives false.
+template <class Form>
+struct TTestOp : TEvalOp<Form, nextBranch> {
+  static bool Eval(const Variant& A, const Variant& B, Variant* R) { return Form::Test(A, B, R) >= 0; }
+};
+
 template <TVarCompareOp Cmp>
-struct IntCompare : TEvalOp<IntCompare<Cmp>, nextBranch> {
-  static bool Eval(const Variant& A, const Variant& B, Variant* R) {
-    if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varBoolean)) return false;
-    PutBoolean(R, Compare<Cmp>(A.VInteger, B.VInteger));
-    return true;
+struct IntCompare : TTestOp<IntCompare<Cmp>> {
+  static int Test(const Variant& A, const Variant& B, Variant* R) {
+    if (A.VType != varInteger || B.VType != varInteger || !Writable(R, varBoolean)) return -1;
+    const bool v = Compare<Cmp>(A.VInteger, B.VInteger);
+    PutOver(R, v);
+    return v;
   }
 };
 
@@ -277,26 +297,27 @@ struct DoubleArith : TEvalOp<DoubleArith<Op>, nextLoop> {
     if (!Ordinary(x) || !Ordinary(y) || (Op == dDiv && y == 0)) return false;
     const Double v = Op == dAdd ? x + y : Op == dSub ? x - y : Op == dMul ? x * y : x / y;
     if (!Ordinary(v)) return false;
-    PutDouble(R, v);
+    PutOver(R, v);
     return true;
   }
 };
 
 template <TVarCompareOp Cmp>
-struct DoubleCompare : TEvalOp<DoubleCompare<Cmp>, nextBranch> {
-  static bool Eval(const Variant& A, const Variant& B, Variant* R) {
+struct DoubleCompare : TTestOp<DoubleCompare<Cmp>> {
+  static int Test(const Variant& A, const Variant& B, Variant* R) {
     if (A.VType != varDouble || B.VType != varDouble || !Writable(R, varBoolean) || !Ordinary(A.VDouble) ||
         !Ordinary(B.VDouble))
-      return false;
-    PutBoolean(R, Compare<Cmp>(A.VDouble, B.VDouble));
-    return true;
+      return -1;
+    const bool v = Compare<Cmp>(A.VDouble, B.VDouble);
+    PutOver(R, v);
+    return v;
   }
 };
 
 struct NotBitwise : TEvalOp<NotBitwise, nextStep> {
   static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varInteger || !Writable(R, varInteger)) return false;
-    PutInteger(R, ~A.VInteger);
+    PutOver(R, ~A.VInteger);
     return true;
   }
 };
@@ -304,7 +325,7 @@ struct NotBitwise : TEvalOp<NotBitwise, nextStep> {
 struct NotLogical : TEvalOp<NotLogical, nextStep> {
   static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varBoolean || !Writable(R, varBoolean)) return false;
-    PutBoolean(R, A.VBoolean == 0);
+    PutOver(R, A.VBoolean == 0);
     return true;
   }
 };
@@ -313,7 +334,7 @@ struct NotLogical : TEvalOp<NotLogical, nextStep> {
 struct NegInteger : TEvalOp<NegInteger, nextStep> {
   static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varInteger || A.VInteger == INT32_MIN || !Writable(R, varInteger)) return false;
-    PutInteger(R, -A.VInteger);
+    PutOver(R, -A.VInteger);
     return true;
   }
 };
@@ -321,7 +342,7 @@ struct NegInteger : TEvalOp<NegInteger, nextStep> {
 struct NegDouble : TEvalOp<NegDouble, nextStep> {
   static bool Eval(const Variant& A, const Variant&, Variant* R) {
     if (A.VType != varDouble || !Ordinary(A.VDouble) || !Writable(R, varDouble)) return false;
-    PutDouble(R, -A.VDouble);
+    PutOver(R, -A.VDouble);
     return true;
   }
 };
@@ -333,7 +354,7 @@ struct Logical : TEvalOp<Logical<Op>, nextLoop> {
   static bool Eval(const Variant& A, const Variant& B, Variant* R) {
     if (A.VType != varBoolean || B.VType != varBoolean || !Writable(R, varBoolean)) return false;
     const bool x = A.VBoolean != 0, y = B.VBoolean != 0;
-    PutBoolean(R, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
+    PutOver(R, Op == lAnd ? (x && y) : Op == lOr ? (x || y) : (x != y));
     return true;
   }
 };
@@ -696,16 +717,34 @@ void RegisterPair(TZelOpcode Direct, TZelOpcode Record) {
 // quickened instruction whose values its form does not take goes to its
 // handler, which falls back to the generic one.
 
+inline bool IsQuickenedFalseJump(TZelOpcode Op) { return Op == OP_GO_FALSE_FOP_1 || Op == OP_GO_FALSE_FOP_2; }
+
+// The operands and the result slot of a typed form over plain variables;
+// false for member operands and slots not there.
+template <int K, int Arity>
+inline bool OperandsAt(const TZelInstruction& I, Variant*& A, Variant*& B, Variant*& R) {
+  if constexpr (K == 2)
+    if (I.MemberOperands) return false;
+  A = At<K>(I.Arg1Ptr);
+  B = Arity == 2 ? At<K>(I.Arg2Ptr) : A;
+  R = At<K>(I.ResPtr);
+  if constexpr (K == 2)
+    if (!A || !B || !R) return false;
+  return true;
+}
+
 template <int K, int Arity, class Op>
-inline Variant* EvalAt(const TZelInstruction& I) {
-  if constexpr (K == 2)
-    if (I.MemberOperands) return nullptr;
-  Variant* a = At<K>(I.Arg1Ptr);
-  Variant* b = Arity == 2 ? At<K>(I.Arg2Ptr) : a;
-  Variant* r = At<K>(I.ResPtr);
-  if constexpr (K == 2)
-    if (!a || !b || !r) return nullptr;
-  return Op::Eval(*a, *b, r) ? r : nullptr;
+inline bool EvalAt(const TZelInstruction& I) {
+  Variant *a, *b, *r;
+  return OperandsAt<K, Arity>(I, a, b, r) && Op::Eval(*a, *b, r);
+}
+
+// A comparison: 1 true, 0 false (written), -1 where its form does not take
+// the values.
+template <int K, class Form>
+inline int TestAt(const TZelInstruction& I) {
+  Variant *a, *b, *r;
+  return OperandsAt<K, 2>(I, a, b, r) ? Form::Test(*a, *b, r) : -1;
 }
 
 template <int K>
@@ -713,8 +752,9 @@ inline bool IncAt(const TZelInstruction& I) {
   Variant* r = At<K>(I.ResPtr);
   if constexpr (K == 2)
     if (!r) return false;
-  if (r->VType != varInteger || r->VInteger == INT32_MAX) return false;
-  ++r->VInteger;
+  Integer v;
+  if (r->VType != varInteger || __builtin_add_overflow(r->VInteger, 1, &v)) return false;
+  r->VInteger = v;
   return true;
 }
 
@@ -786,7 +826,15 @@ inline bool AssignPlainAt(const TZelInstruction& I) {
 // the last instruction is an empty one, a line mark (the code keeps spare
 // records cleared), so stepping on needs no bounds check: line marks and jumps
 // check their index.
-[[gnu::flatten]] bool RunPlain(TZELCode& C) {
+#if defined(__clang__)
+#define ZEL_OWN_ENDINGS
+#else
+// Each form keeps its own ending, the look-up of the next one, rather than a
+// jump to an ending shared with others.
+#define ZEL_OWN_ENDINGS , gnu::optimize("no-crossjumping")
+#endif
+[[gnu::flatten ZEL_OWN_ENDINGS]] bool RunPlain(TZELCode& C) {
+#undef ZEL_OWN_ENDINGS
   static const void* forms[OpcodeCount];
   // The form of opcode Op (0 down to 1 - OpcodeCount) is at[Op].
   const void** const at = forms + (OpcodeCount - 1);
@@ -828,8 +876,17 @@ ready:
   // breakpoints: 1; else 0; unread: -1).
   Integer tryStart = 0, tryEnd = INT32_MIN;
   int passMarks = -1;
+  // Settled at their first pass after a handler, for as long as no other
+  // runs (a handler may change the code, the try stack and how the registers
+  // take a loop): the jump back of the loop at hand (a GO to loopTop,
+  // backwards, that stays in the try span and does not go to the registers),
+  // then taken with the stop check alone, and its test (a comparison that the
+  // quickened GO_FALSE after it tests), whose jump is then not looked at.
+  const TZelInstruction* loopGo = nullptr;
+  const TZelInstruction* loopTop = nullptr;
+  const TZelInstruction* loopTest = nullptr;
 
-  Variant* r;
+  int test;
   Integer to;
   // Opcodes are 0 down to 1 - OpcodeCount.
 #define ZEL_NEXT                                                           \
@@ -865,21 +922,29 @@ ready:
   ZEL_FORMS(ZEL_PAIR)
 #undef ZEL_PAIR
   // A comparison whose result the next instruction tests takes that jump too
-  // (as AdvanceOrBranch does).
-#define ZEL_PAIR(Op1, Op2, Arity, Form)                    \
-  Op1##_form:                                              \
-  if (!(r = EvalAt<1, Arity, Form>(*I))) goto generic;         \
-  goto branch;                                             \
-  Op2##_form:                                              \
-  if (!(r = EvalAt<2, Arity, Form>(*I))) goto generic;         \
+  // (as AdvanceOrBranch does); a loop's test that holds goes on into the body
+  // at once.
+#define ZEL_TESTED(K, Form)                              \
+  if ((test = TestAt<K, Form>(*I)) < 0) goto generic;    \
+  if (I == loopTest && test) [[likely]] {                \
+    I += 2;                                              \
+    ZEL_NEXT                                             \
+  }                                                      \
   goto branch;
+#define ZEL_PAIR(Op1, Op2, Arity, Form) \
+  Op1##_form:                           \
+  ZEL_TESTED(1, Form)                   \
+  Op2##_form:                           \
+  ZEL_TESTED(2, Form)
   ZEL_COMPARISONS(ZEL_PAIR)
 #undef ZEL_PAIR
+#undef ZEL_TESTED
 branch : {
   const TZelInstruction& J = I[1];
   if (J.Arg2 == I->Res) {
-    const bool v = r->VBoolean != 0;
-    if (J.Op == OP_GO_FALSE_FOP_1 || J.Op == OP_GO_FALSE_FOP_2) {
+    const bool v = test != 0;
+    if (IsQuickenedFalseJump(J.Op)) {
+      loopTest = I;
       if (v) {
         I += 2;
         ZEL_NEXT
@@ -897,13 +962,14 @@ branch : {
   ++I;
   ZEL_NEXT
 }
+  // A loop's step is most often followed by its jump back.
 inc1:
   if (!IncAt<1>(*I)) goto generic;
-  ++I;
+  if (++I == loopGo) goto loop_back;
   ZEL_NEXT
 inc2:
   if (!IncAt<2>(*I)) goto generic;
-  ++I;
+  if (++I == loopGo) goto loop_back;
   ZEL_NEXT
 assign:
   if (!AssignPlainAt(*I)) goto generic;
@@ -925,20 +991,37 @@ assign:
   ZEL_BOOLEAN_JUMP(true2, 2, true)
 #undef ZEL_BOOLEAN_JUMP
 go:
+  if (I == loopGo) [[likely]] {
+  loop_back:
+    if (__atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) [[unlikely]] {
+      to = I->Arg1;
+      goto jumped_out;
+    }
+    I = loopTop;
+    ZEL_NEXT
+  }
   if (I->Arg1 < tryStart || I->Arg1 > tryEnd) [[unlikely]] {
     if (tryEnd != INT32_MIN) goto generic;
     tryStart = C.TryStack.Count() == 0 ? INT32_MIN : C.TryStack.TopStart();
     tryEnd = C.TryStack.Count() == 0 ? INT32_MAX : C.TryStack.TopEnd();
     if (I->Arg1 < tryStart || I->Arg1 > tryEnd) goto generic;
   }
-  // A loop of the main code that calls routines runs in registers where it
-  // can; one that cannot is not offered again until the code is rewritten.
-  if (I->RegistersRefused == 0 && C.RegistersOn && I->Arg1 <= I - items) {
-    C.N = Integer(I - items);
-    if (RunLoopInRegisters(C, C.N)) goto resume;
-    I->RegistersRefused = 1;
+  to = I->Arg1;
+  if (items + to <= I) {
+    // A loop of the main code that calls routines runs in registers where it
+    // can; one that cannot is not offered again until the code is rewritten.
+    if (I->RegistersRefused == 0 && C.RegistersOn) {
+      C.N = Integer(I - items);
+      if (RunLoopInRegisters(C, C.N)) goto resume;
+      I->RegistersRefused = 1;
+    }
+    if (to >= 1) {
+      loopGo = I;
+      loopTop = items + to;
+      goto loop_back;
+    }
   }
-  ZEL_JUMP_TO(I->Arg1)
+  ZEL_JUMP_TO(to)
 nop:
   ++I;
   ZEL_NEXT
@@ -968,6 +1051,7 @@ resume:
   if (C.Terminated || C.OnRunningSync) [[unlikely]]
     return true;
   items = &C.Item(0);
+  loopGo = loopTest = nullptr;
   card = std::uint32_t(C.Card);
   if (std::uint32_t(C.N - 1) >= card) [[unlikely]]
     return true;

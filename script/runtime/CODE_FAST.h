@@ -25,13 +25,15 @@
 // A typed result written in place over a slot that owns nothing; the payload
 // is written whole: the value in its low bytes, zeros above.
 static_assert(std::endian::native == std::endian::little);
+inline Int64 IntegerPayload(Integer V) { return Int64(std::uint32_t(V)); }
+inline Int64 BooleanPayload(bool V) { return V ? Int64(std::uint16_t(-1)) : 0; }  // VBoolean -1 or 0
 inline void PutInteger(Variant* R, Integer V) {
   R->VType = varInteger;
-  R->VInt64 = Int64(std::uint32_t(V));
+  R->VInt64 = IntegerPayload(V);
 }
 inline void PutBoolean(Variant* R, bool V) {
   R->VType = varBoolean;
-  R->VInt64 = V ? Int64(std::uint16_t(-1)) : 0;  // VBoolean -1 or 0
+  R->VInt64 = BooleanPayload(V);
 }
 
 // Registers the fast handlers (all but PUSH(FOP) and CALL(FOP), which belong to

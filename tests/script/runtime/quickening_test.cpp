@@ -157,6 +157,36 @@ const TQuickCase Cases[] = {
      u"for i := 1 to 10 do try if i = 7 then break; if i mod 2 = 0 then continue; t := t + i; finally t := t + 100; end;\r\n"
      u"print t; print Sum(10); v := 'a'; for j := 1 to 3 do begin v := j; v := v * 2; end; print v; end.",
      u"709\n50\n6\n"},
+    // The limit of a loop's test turns into a string halfway: the test that
+    // the plain-run loop took as settled goes back to the generic comparison.
+    {"loop_limit_turns_into_a_string",
+     u"var v: Variant; i, s: Integer; begin v := 10; i := 0; s := 0;\r\n"
+     u"while i < v do begin i := i + 1; s := s + i; if i = 5 then v := '7'; end; print i; print s;\r\n"
+     u"v := 4; for i := 1 to 3 do begin s := 0; while s < v do s := s + 1; print s; v := '2'; end; end.",
+     u"7\n28\n4\n2\n2\n"},
+    // Loops inside loops take turns at being the loop at hand; a loop whose
+    // body jumps back from two places (continue); one inside a try statement
+    // whose jump back stays in it.
+    {"nested_loops_and_loops_in_try_statements",
+     u"var i, j, k, s: Integer; begin s := 0;\r\n"
+     u"for i := 1 to 30 do for j := 1 to i do begin k := 0; while k < j do k := k + 2; s := s + k mod 3; end;\r\n"
+     u"print s; s := 0; for i := 1 to 20 do begin if i mod 3 = 0 then continue; s := s + i; end; print s;\r\n"
+     u"try for i := 1 to 10 do s := s + i; i := 0; repeat i := i + 1; s := s - 1 until i = 5; finally print s; end; end.",
+     u"505\n147\n197\n"},
+    // Loops whose bodies run instructions through their handlers: a continue
+    // that leaves a try statement, a routine's loop run inside and outside a
+    // try statement, an operator method whose call is code appended and cut
+    // again on every pass.
+    {"loops_through_handlers_try_statements_and_appended_code",
+     u"type TV = class X: Integer; function op_Division(A, B: TV): Integer; begin Result := A.X * 100 + B.X; end; end;\r\n"
+     u"function Count(n: Integer): Integer; var i: Integer; s: String; begin i := 0; s := '';\r\n"
+     u"while i < n do begin i := i + 1; s := s + 'x'; end; Result := Length(s) + i; end;\r\n"
+     u"var i, t: Integer; s: String; a, b: TV; begin t := 0; i := 0; s := '';\r\n"
+     u"while i < 6 do begin i := i + 1; try if i mod 2 = 0 then continue; s := s + 'a'; t := t + 1;\r\n"
+     u"finally t := t + 10; end; end; print t; print s; try print Count(5); except print 'no'; end; print Count(3);\r\n"
+     u"a := TV.Create; b := TV.Create; a.X := 2; b.X := 1; t := 0;\r\n"
+     u"for i := 1 to 500 do begin t := t + i mod 3; t := t + a / b; end; print t; end.",
+     u"63\naaa\n10\n6\n101001\n"},
     {"string_concatenation_loop",
      u"var s: String; i: Integer; begin s := ''; for i := 1 to 1000 do s := s + 'ab'; print Length(s); end.",
      u"2000\n"},
@@ -380,6 +410,26 @@ TEST(Quickening, TheInstructionHookSeesARoutinesScopesOpenAndClose) {
     EXPECT_EQ(f.Out, u"9\n");
     EXPECT_EQ(std::count(next.begin(), next.end(), OP_RET), 3) << optimize;
   }
+}
+
+// A stop asked for from another thread ends a quickened loop of the main code
+// at its jump back, whether its step (an increment) or another operation
+// comes before that jump, also when the stop comes long after the loop began
+// (its jump back settled). Nothing after the loop runs.
+TEST(Quickening, AStopFromAnotherThreadEndsAQuickenedLoop) {
+  const char16_t* programs[] = {
+      u"var s, i: Integer; begin print 'start'; s := 0; SignalStop(0);\r\n"
+      u"for i := 1 to 2000000000 do s := s + i mod 7; print 'after'; end.",
+      u"var i: Integer; begin print 'start'; i := 2; SignalStop(0);\r\n"
+      u"while i <> 1 do i := i mod 1000 + 2; print 'after'; end.",
+  };
+  for (const char16_t* program : programs)
+    for (std::chrono::milliseconds after : {std::chrono::milliseconds(0), std::chrono::milliseconds(30)}) {
+      TScripterFixture f;
+      f.S.SetOptimization(true);
+      EXPECT_EQ(StringToUtf8(RunStoppedFromAnotherThread(f, program, after)), "start\n");
+      EXPECT_EQ(f.S.State, ssTerminated);
+    }
 }
 
 TEST(Quickening, OptimOffRewritesNothing) {

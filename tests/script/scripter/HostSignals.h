@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "script/host/ZEL_NATIVE.h"
@@ -33,8 +34,9 @@ inline Integer SignalStop(Integer A) {
 }
 
 // Runs Program in F while a thread waits for the script to call SignalStop and
-// then asks the run to stop; what the fixture's Run gives.
-inline String RunStoppedFromAnotherThread(TScripterFixture& F, const char16_t* Program) {
+// then, After that, asks the run to stop; what the fixture's Run gives.
+inline String RunStoppedFromAnotherThread(TScripterFixture& F, const char16_t* Program,
+                                          std::chrono::milliseconds After = {}) {
   static const bool registered = [] {
     RegisterRoutine(u"function SignalStop(A: Integer): Integer;", HostRoutine(&SignalStop), -1, 0);
     return true;
@@ -42,8 +44,9 @@ inline String RunStoppedFromAnotherThread(TScripterFixture& F, const char16_t* P
   (void)registered;
   StopSignalled.store(false);
   TZELCode* code = F.S.Code();
-  std::thread stopper([code] {
+  std::thread stopper([code, After] {
     while (!StopSignalled.load()) std::this_thread::yield();
+    std::this_thread::sleep_for(After);
     __atomic_store_n(&code->Terminated, true, __ATOMIC_RELAXED);
   });
   const String out = F.Run(Program);
