@@ -1057,8 +1057,9 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   M(0, 0, 0, 0, __VA_ARGS__)                                                       \
   M(1, 1, 0, 0, __VA_ARGS__)                                                       \
   M(2, 0, 1, 0, __VA_ARGS__)                                                       \
-  M(3, 1, 1, 0, __VA_ARGS__) M(4, 0, 0, 1, __VA_ARGS__) M(5, 1, 0, 1, __VA_ARGS__) \
-      M(6, 0, 1, 1, __VA_ARGS__) M(7, 1, 1, 1, __VA_ARGS__)
+  M(3, 1, 1, 0, __VA_ARGS__)                                                       \
+  M(4, 0, 0, 1, __VA_ARGS__) M(5, 1, 0, 1, __VA_ARGS__) M(6, 0, 1, 1, __VA_ARGS__) \
+      M(7, 1, 1, 1, __VA_ARGS__)
 #define ZEL_AT(X, F)                                                                       \
   ((F) ? reinterpret_cast<Variant*>(reinterpret_cast<std::uintptr_t>(base) + ip->X.Offset) \
        : reinterpret_cast<Variant*>(ip->X.Offset))
@@ -1084,6 +1085,38 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
 #define ZEL_TARGET(P)                          \
   if ((P)->VType == varReference) [[unlikely]] \
   goto general
+  // The common call (a routine with a frame and a plain binding, arguments
+  // from their operands, bound as their bytes) of Callee, whose Self
+  // StoreSelf puts in the fresh frame.
+#define ZEL_COMMON_CALL(Callee, StoreSelf)                                                 \
+  const Integer argCount = ip->ArgCount;                                                   \
+  C.LastArgCount = argCount;                                                               \
+  Integer taken = 0;                                                                       \
+  Variant* frame;                                                                          \
+  try {                                                                                    \
+    frame = frames.Take((Callee)->FrameSize, taken);                                       \
+  } catch (...) {                                                                          \
+    PushArguments(Code, *ip, base);                                                        \
+    HandOver(C, Code, Depth, ip, true);                                                    \
+    throw;                                                                                 \
+  }                                                                                        \
+  const TRegParam* const params = (Callee)->Params.data();                                 \
+  for (Integer k = 0; k < argCount; ++k) {                                                 \
+    const Variant* v = args[k].At(base);                                                   \
+    if (!IsPlainNumber(*v)) [[unlikely]] {                                                 \
+      ClearSlots(frame, (Callee)->FrameSize);                                              \
+      frames.DropCleared(frame, (Callee)->FrameSize, taken);                               \
+      goto general;                                                                        \
+    }                                                                                      \
+    static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*v);     \
+  }                                                                                        \
+  StoreSelf;                                                                               \
+  Code.Calls.back().Ip = ip;                                                               \
+  Code.Calls.push_back({(Callee), frame, nullptr, taken, Integer(Code.Pushes.size()), 0}); \
+  R = (Callee);                                                                            \
+  base = frame;                                                                            \
+  ip = R->Ops.data();                                                                      \
+  ZEL_NEXT();
   try {
     ZEL_NEXT();
     // Integer forms first: both operands Integer, no overflow, a result slot
@@ -1293,10 +1326,20 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       ip->SeenGeneration = generation;
     }
     if (!callee->Usable || Integer(callee->Params.size()) != ip->ArgCount) goto general;
-    Code.MethodSelf.SetRawPointer(varScriptObject, o);
-    called = callee;
-    self = &Code.MethodSelf;
-    goto make_call;
+    const TRegOperand* const args = ip->Args;
+    if (!callee->Simple || !args || Integer(Code.Calls.size()) > room ||
+        __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) [[unlikely]] {
+      Code.MethodSelf.SetRawPointer(varScriptObject, o);
+      called = callee;
+      self = &Code.MethodSelf;
+      goto make_call;
+    }
+    ZEL_COMMON_CALL(callee, {
+      TVarData object{};
+      object.VType = varScriptObject;
+      object.VPointer = o;
+      static_cast<TVarData&>(frame[callee->Self.Index]) = object;
+    })
   }
   Call : {
     TRegRoutine* const callee = ip->Callee;
@@ -1314,41 +1357,14 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       self = const_cast<Variant*>(given);
       goto make_call;
     }
-    // The common call: arguments from their operands, bound as their bytes.
-    const Integer argCount = ip->ArgCount;
-    C.LastArgCount = argCount;
-    Integer taken = 0;
-    Variant* frame;
-    try {
-      frame = frames.Take(callee->FrameSize, taken);
-    } catch (...) {
-      PushArguments(Code, *ip, base);
-      HandOver(C, Code, Depth, ip, true);
-      throw;
-    }
-    const TRegParam* const params = callee->Params.data();
-    for (Integer k = 0; k < argCount; ++k) {
-      const Variant* v = args[k].At(base);
-      if (!IsPlainNumber(*v)) [[unlikely]] {
-        ClearSlots(frame, callee->FrameSize);
-        frames.DropCleared(frame, callee->FrameSize, taken);
-        goto general;
-      }
-      static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*v);
-    }
-    if (given) {
-      Variant* to = &frame[callee->Self.Index];
-      if (VarTypeIsManaged(given->VType)) [[unlikely]]
-        *to = *given;
-      else
-        static_cast<TVarData&>(*to) = static_cast<const TVarData&>(*given);
-    }
-    Code.Calls.back().Ip = ip;
-    Code.Calls.push_back({callee, frame, nullptr, taken, Integer(Code.Pushes.size()), 0});
-    R = callee;
-    base = frame;
-    ip = R->Ops.data();
-    ZEL_NEXT();
+    ZEL_COMMON_CALL(
+        callee, if (given) {
+          Variant* to = &frame[callee->Self.Index];
+          if (VarTypeIsManaged(given->VType)) [[unlikely]]
+            *to = *given;
+          else
+            static_cast<TVarData&>(*to) = static_cast<const TVarData&>(*given);
+        })
   }
   make_call : {
     TRegRoutine* const callee = called;
@@ -1539,6 +1555,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     throw;
   }
 #undef ZEL_NEXT
+#undef ZEL_COMMON_CALL
 #undef ZEL_EIGHT
 #undef ZEL_EIGHT_LABELS
 #undef ZEL_AT
