@@ -207,7 +207,7 @@ struct TRegRoutine {
 struct TRegCall {
   TRegRoutine* R;
   Variant* Base;
-  const TRegOp* Ip;  // the op running (for a caller: its call)
+  const TRegOp* Ip;  // the caller's op that made it (none for the first)
   Integer Taken;
   Integer PushBase;  // its pushes start there
   Integer KeptBase;  // its kept arguments start there
@@ -929,7 +929,7 @@ void BuildCallState(TZELCode& C, TRegisterCode& Code, size_t First, Integer AtN)
       Args = Integer(calls[0].R->Params.size());
       return;
     }
-    const TRegOp& call = *calls[K - 1].Ip;
+    const TRegOp& call = *calls[K].Ip;
     N = call.N;
     Args = call.ArgCount;
     Result = call.ResultId;
@@ -1001,7 +1001,6 @@ void HandOver(TZELCode& C, TRegisterCode& Code, size_t Depth, const TRegOp* Ip, 
   // A loop that hands back anywhere but where it ends is the general path's
   // from now on: its instructions need it at every pass.
   if (TRegRoutine& first = *Code.Calls[Depth].R; first.Region && Ip->Kind != rkExit) first.Usable = false;
-  Code.Calls.back().Ip = Ip;
   BuildCallState(C, Code, Depth, Ip->Args && !ArgsPushed ? Ip->PushN : Ip->N);
 }
 
@@ -1053,13 +1052,12 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   // The eight forms of a kind, by where its operands lie; ZEL_AT(X, F) is
   // operand X's slot, in the frame when F.
 #define ZEL_EIGHT_LABELS(L) &&L##_0, &&L##_1, &&L##_2, &&L##_3, &&L##_4, &&L##_5, &&L##_6, &&L##_7,
-#define ZEL_EIGHT(M, ...)                                                          \
-  M(0, 0, 0, 0, __VA_ARGS__)                                                       \
-  M(1, 1, 0, 0, __VA_ARGS__)                                                       \
-  M(2, 0, 1, 0, __VA_ARGS__)                                                       \
-  M(3, 1, 1, 0, __VA_ARGS__)                                                       \
-  M(4, 0, 0, 1, __VA_ARGS__) M(5, 1, 0, 1, __VA_ARGS__) M(6, 0, 1, 1, __VA_ARGS__) \
-      M(7, 1, 1, 1, __VA_ARGS__)
+#define ZEL_EIGHT(M, ...)    \
+  M(0, 0, 0, 0, __VA_ARGS__) \
+  M(1, 1, 0, 0, __VA_ARGS__) \
+  M(2, 0, 1, 0, __VA_ARGS__) \
+  M(3, 1, 1, 0, __VA_ARGS__) \
+  M(4, 0, 0, 1, __VA_ARGS__) M(5, 1, 0, 1, __VA_ARGS__) M(6, 0, 1, 1, __VA_ARGS__) M(7, 1, 1, 1, __VA_ARGS__)
 #define ZEL_AT(X, F)                                                                       \
   ((F) ? reinterpret_cast<Variant*>(reinterpret_cast<std::uintptr_t>(base) + ip->X.Offset) \
        : reinterpret_cast<Variant*>(ip->X.Offset))
@@ -1088,34 +1086,34 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   // The common call (a routine with a frame and a plain binding, arguments
   // from their operands, bound as their bytes) of Callee, whose Self
   // StoreSelf puts in the fresh frame.
-#define ZEL_COMMON_CALL(Callee, StoreSelf)                                                 \
-  const Integer argCount = ip->ArgCount;                                                   \
-  C.LastArgCount = argCount;                                                               \
-  Integer taken = 0;                                                                       \
-  Variant* frame;                                                                          \
-  try {                                                                                    \
-    frame = frames.Take((Callee)->FrameSize, taken);                                       \
-  } catch (...) {                                                                          \
-    PushArguments(Code, *ip, base);                                                        \
-    HandOver(C, Code, Depth, ip, true);                                                    \
-    throw;                                                                                 \
-  }                                                                                        \
-  const TRegParam* const params = (Callee)->Params.data();                                 \
-  for (Integer k = 0; k < argCount; ++k) {                                                 \
-    const Variant* v = args[k].At(base);                                                   \
-    if (!IsPlainNumber(*v)) [[unlikely]] {                                                 \
-      ClearSlots(frame, (Callee)->FrameSize);                                              \
-      frames.DropCleared(frame, (Callee)->FrameSize, taken);                               \
-      goto general;                                                                        \
-    }                                                                                      \
-    static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*v);     \
-  }                                                                                        \
-  StoreSelf;                                                                               \
-  Code.Calls.back().Ip = ip;                                                               \
-  Code.Calls.push_back({(Callee), frame, nullptr, taken, Integer(Code.Pushes.size()), 0}); \
-  R = (Callee);                                                                            \
-  base = frame;                                                                            \
-  ip = R->Ops.data();                                                                      \
+#define ZEL_COMMON_CALL(Callee, StoreSelf)                                             \
+  const Integer argCount = ip->ArgCount;                                               \
+  C.LastArgCount = argCount;                                                           \
+  Integer taken = 0;                                                                   \
+  Variant* frame;                                                                      \
+  try {                                                                                \
+    frame = frames.Take((Callee)->FrameSize, taken);                                   \
+  } catch (...) {                                                                      \
+    PushArguments(Code, *ip, base);                                                    \
+    HandOver(C, Code, Depth, ip, true);                                                \
+    throw;                                                                             \
+  }                                                                                    \
+  const TRegParam* const params = (Callee)->Params.data();                             \
+  for (Integer k = 0; k < argCount; ++k) {                                             \
+    const Variant* v = args[k].At(base);                                               \
+    if (!IsPlainNumber(*v)) [[unlikely]] {                                             \
+      ClearSlots(frame, (Callee)->FrameSize);                                          \
+      frames.DropCleared(frame, (Callee)->FrameSize, taken);                           \
+      goto general;                                                                    \
+    }                                                                                  \
+    static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*v); \
+    if (argCount == 1) break; /* (the usual call: no loop) */                          \
+  }                                                                                    \
+  StoreSelf;                                                                           \
+  Code.Calls.push_back({(Callee), frame, ip, taken, Integer(Code.Pushes.size()), 0});  \
+  R = (Callee);                                                                        \
+  base = frame;                                                                        \
+  ip = R->Ops.data();                                                                  \
   ZEL_NEXT();
   try {
     ZEL_NEXT();
@@ -1431,8 +1429,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       else
         static_cast<TVarData&>(*to) = static_cast<const TVarData&>(*self);
     }
-    Code.Calls.back().Ip = ip;
-    Code.Calls.push_back({callee, frame, nullptr, taken, Integer(first), keptBase});
+    Code.Calls.push_back({callee, frame, ip, taken, Integer(first), keptBase});
     R = callee;
     base = frame;
     ip = R->Ops.data();
@@ -1445,6 +1442,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ClearFrame(*R, base);
     frames.DropCleared(base, R->FrameSize, done.Taken);
     if (R->Kept) Code.Kept.resize(size_t(done.KeptBase));
+    ip = done.Ip;
     Code.Calls.pop_back();
     if (Code.Calls.size() == Depth) {
       static_cast<TVarData&>(Result) = result;  // (Result is empty)
@@ -1453,7 +1451,6 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     TRegCall& back = Code.Calls.back();
     R = back.R;
     base = back.Base;
-    ip = back.Ip;
     if (TZelSymbolRec* rr = ip->ResultRec) {
       if (rr->Knd != KindVAR) rr->Knd = KindVAR;
       Variant* target = ip->R.At(base);
