@@ -72,6 +72,7 @@ constexpr TRegKind FormedKinds[] = {
     rkLeImmediate, rkGtImmediate, rkGeImmediate, rkEqImmediate,  rkNeImmediate,  rkAssign};
 // The binary operations stand in the order of the general path's table below.
 static_assert(rkXor - rkAdd == 8);
+static_assert(sizeof(TVarData) == 16);
 
 // An operand: a slot of the routine's frame (Index) or a slot of its own
 // (Fixed: a constant, or a temporary that keeps one slot for every call).
@@ -198,6 +199,7 @@ struct TRegRoutine {
   Integer Kept = 0;           // parameters with Keep
   bool PlainBinding = false;  // no parameter kept or bound as a Double
   bool Simple = false;        // usable, with a frame and a plain binding
+  Integer ClearForm = 0;      // how its frame is emptied (its size up to 8; 9: more)
   TRegOperand Result, Self;
   std::vector<Integer> Scopes;  // what the routine's BEGIN WITHs open
 };
@@ -324,6 +326,7 @@ class TTranslator {
     --FDepth;
     if (!R.Usable) R.Ops.clear();
     R.Simple = R.Usable && R.HasFrame && R.PlainBinding && !R.Region;
+    R.ClearForm = std::min(R.FrameSize, Integer(9));
     return &R;
   }
 
@@ -840,47 +843,6 @@ inline void Release(Variant* D) {
 inline bool IntegerSlot(TVarType T) {
   return T == varInteger || T == varEmpty;
 }
-// Empties a frame of R: Self's slot may hold anything, the others plain
-// numbers only.
-[[gnu::always_inline]] inline void ClearFrame(const TRegRoutine& R, Variant* Base) {
-  Variant& self = Base[R.Self.Index];
-  if (VarTypeIsManaged(self.VType)) [[unlikely]]
-    self.Clear();
-  // Whole slots at a time, the small frames without a loop.
-  TVarData* const v = Base;
-  const auto empty = [](TVarData& Slot) { std::memset(static_cast<void*>(&Slot), 0, sizeof(TVarData)); };
-  switch (R.FrameSize) {
-    default:
-      for (Integer k = 8; k < R.FrameSize; ++k) empty(v[k]);
-      [[fallthrough]];
-    case 8:
-      empty(v[7]);
-      [[fallthrough]];
-    case 7:
-      empty(v[6]);
-      [[fallthrough]];
-    case 6:
-      empty(v[5]);
-      [[fallthrough]];
-    case 5:
-      empty(v[4]);
-      [[fallthrough]];
-    case 4:
-      empty(v[3]);
-      [[fallthrough]];
-    case 3:
-      empty(v[2]);
-      [[fallthrough]];
-    case 2:
-      empty(v[1]);
-      [[fallthrough]];
-    case 1:
-      empty(v[0]);
-      [[fallthrough]];
-    case 0:
-      break;
-  }
-}
 
 inline void ClearSlots(Variant* Slots, Integer Count) {
   for (Variant *v = Slots, *end = Slots + Count; v != end; ++v) {
@@ -1048,6 +1010,8 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   // The routine a call goes to, and the Self it gets.
   TRegRoutine* called = nullptr;
   Variant* self = nullptr;
+  // The value a RET gives back, as its bytes.
+  std::uint64_t returned[2] = {0, 0};
 #define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip)
   // The eight forms of a kind, by where its operands lie; ZEL_AT(X, F) is
   // operand X's slot, in the frame when F.
@@ -1437,15 +1401,36 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   }
   Ret : {
     // Result's slot holds a plain number or nothing: its bytes are the value.
-    const TVarData result = base[R->Result.Index];
+    std::memcpy(returned, &base[R->Result.Index], sizeof returned);
+    // The frame emptied: Self's slot may hold anything, the others plain
+    // numbers only; whole slots at a time, the small frames without a loop.
+    if (Variant& self = base[R->Self.Index]; VarTypeIsManaged(self.VType)) [[unlikely]]
+      self.Clear();
+    static void* const Clears[] = {&&cleared, &&clear1, &&clear2, &&clear3, &&clear4,
+                                   &&clear5,  &&clear6, &&clear7, &&clear8, &&clear_more};
+    goto* Clears[R->ClearForm];
+  clear_more:
+    for (Integer k = 8; k < R->FrameSize; ++k) std::memset(static_cast<void*>(&base[k]), 0, sizeof(TVarData));
+#define ZEL_CLEAR(Label, K) \
+  Label:                    \
+  std::memset(static_cast<void*>(&base[K]), 0, sizeof(TVarData));
+    ZEL_CLEAR(clear8, 7)
+    ZEL_CLEAR(clear7, 6)
+    ZEL_CLEAR(clear6, 5)
+    ZEL_CLEAR(clear5, 4)
+    ZEL_CLEAR(clear4, 3)
+    ZEL_CLEAR(clear3, 2)
+    ZEL_CLEAR(clear2, 1)
+    ZEL_CLEAR(clear1, 0)
+#undef ZEL_CLEAR
+  cleared:
     TRegCall& done = Code.Calls.back();
-    ClearFrame(*R, base);
     frames.DropCleared(base, R->FrameSize, done.Taken);
     if (R->Kept) Code.Kept.resize(size_t(done.KeptBase));
     ip = done.Ip;
     Code.Calls.pop_back();
     if (Code.Calls.size() == Depth) {
-      static_cast<TVarData&>(Result) = result;  // (Result is empty)
+      std::memcpy(static_cast<void*>(&Result), returned, sizeof returned);  // (Result is empty)
       return true;
     }
     TRegCall& back = Code.Calls.back();
@@ -1456,7 +1441,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       Variant* target = ip->R.At(base);
       if (VarTypeIsManaged(target->VType)) [[unlikely]]
         target->Clear();
-      static_cast<TVarData&>(*target) = result;
+      std::memcpy(static_cast<void*>(target), returned, sizeof returned);
     }
     ++ip;
     ZEL_NEXT();
