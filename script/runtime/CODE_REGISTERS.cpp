@@ -126,6 +126,13 @@ struct TRegOp {
   const TRegOperand* Args = nullptr;
   Integer ArgFirst = -1;
   Integer PushN = 0;
+  // Argument ComputedArg (a temporary) is ComputedA plus or minus (ComputedSub)
+  // ComputedImmediate, the op before the pushes taken in with them (PushN is
+  // its instruction then).
+  Integer ComputedArg = -1;
+  Integer ComputedImmediate = 0;
+  bool ComputedSub = false;
+  TRegOperand ComputedA;
   Integer ResultId = 0;
   TZelSymbolRec* ResultRec = nullptr;
   // Between routines of one namespace the caller's Self is passed on; any
@@ -665,10 +672,30 @@ class TTranslator {
           o.PushN = R.Ops[from].N;
           for (size_t k = from; k < R.Ops.size(); ++k) R.ArgOps.push_back(R.Ops[k].A);
           R.Ops.resize(from);
-          // (The pushes' instructions are no jump's target.)
-          for (Integer j = i - R.Entry; j-- > 0 && opAt[size_t(j)] > Integer(from);)
-            opAt[size_t(j)] = Integer(from);
-          opAt[size_t(i - R.Entry)] = Integer(from);
+          size_t at = from;
+          // A sum or difference with an Integer constant into a temporary
+          // that one argument is, right before the pushes: the call works
+          // it out as it binds (the general path takes over before it).
+          if (!R.Region && from > 0) {
+            const TRegOp& sum = R.Ops[from - 1];
+            Integer reads = 0, arg = -1;
+            for (Integer k = 0; k < o.ArgCount; ++k)
+              if (R.ArgOps[size_t(o.ArgFirst + k)].Fixed == sum.R.Fixed) ++reads, arg = k;
+            if ((sum.Kind == rkAdd || sum.Kind == rkSub) && sum.B.Constant &&
+                sum.B.Fixed->VType == varInteger && !sum.A.Member && sum.R.Fixed && !sum.R.Constant &&
+                !sum.R.Member && reads == 1) {
+              o.ComputedArg = arg;
+              o.ComputedA = sum.A;
+              o.ComputedImmediate = sum.B.Fixed->VInteger;
+              o.ComputedSub = sum.Kind == rkSub;
+              o.PushN = sum.N;
+              R.Ops.resize(--at);
+            }
+          }
+          // (A jump to one of the instructions taken in lands on the call.)
+          for (Integer j = i - R.Entry; j-- > 0 && opAt[size_t(j)] > Integer(at);)
+            opAt[size_t(j)] = Integer(at);
+          opAt[size_t(i - R.Entry)] = Integer(at);
         }
       }
       if (o.Kind != rkEvalWith && (o.A.Member || o.B.Member || o.R.Member)) {
@@ -722,6 +749,7 @@ class TTranslator {
       }
     }
     for (TRegOperand& x : R.ArgOps) x.Seal();
+    for (TRegOp& o : R.Ops) o.ComputedA.Seal();
     for (TRegOp& o : R.Ops) {
       if (o.ArgFirst >= 0) o.Args = R.ArgOps.data() + o.ArgFirst;
       for (TRegOperand* x : {&o.A, &o.B, &o.R}) {
@@ -972,6 +1000,17 @@ void PushArguments(TRegisterCode& Code, const TRegOp& Call, Variant* Base) {
   for (Integer k = 0; k < Call.ArgCount; ++k) Code.Pushes.push_back(Call.Args[k].At(Base));
 }
 
+// The argument a call works out itself (Value) written into its temporary,
+// as the sum would have written it, for a call made otherwise; false where
+// the temporary holds what only the general path replaces.
+bool WriteComputedArgument(const TRegOp& Call, Integer Value) {
+  if (Call.ComputedArg < 0) return true;
+  Variant* t = Call.Args[Call.ComputedArg].Fixed;
+  if (!IntegerSlot(t->VType)) return false;
+  PutInteger(t, Value);
+  return true;
+}
+
 // Binds the arguments of a call of R (ArgCount values at Args) in Frame.
 inline void BindParameters(TRegisterCode& Code, const TRegRoutine& R, Variant* const* Args, Integer ArgCount,
                            Variant* Frame) {
@@ -1010,6 +1049,8 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   // The routine a call goes to, and the Self it gets.
   TRegRoutine* called = nullptr;
   Variant* self = nullptr;
+  // The argument a call works out itself.
+  Integer computed = 0;
   // The value a RET gives back, as its bytes.
   std::uint64_t returned[2] = {0, 0};
 #define ZEL_HAND_OVER() HandOver(C, Code, Depth, ip)
@@ -1050,35 +1091,54 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   // The common call (a routine with a frame and a plain binding, arguments
   // from their operands, bound as their bytes) of Callee, whose Self
   // StoreSelf puts in the fresh frame.
-#define ZEL_COMMON_CALL(Callee, StoreSelf)                                             \
-  const Integer argCount = ip->ArgCount;                                               \
-  C.LastArgCount = argCount;                                                           \
-  Integer taken = 0;                                                                   \
-  Variant* frame;                                                                      \
-  try {                                                                                \
-    frame = frames.Take((Callee)->FrameSize, taken);                                   \
-  } catch (...) {                                                                      \
-    PushArguments(Code, *ip, base);                                                    \
-    HandOver(C, Code, Depth, ip, true);                                                \
-    throw;                                                                             \
-  }                                                                                    \
-  const TRegParam* const params = (Callee)->Params.data();                             \
-  for (Integer k = 0; k < argCount; ++k) {                                             \
-    const Variant* v = args[k].At(base);                                               \
-    if (!IsPlainNumber(*v)) [[unlikely]] {                                             \
-      ClearSlots(frame, (Callee)->FrameSize);                                          \
-      frames.DropCleared(frame, (Callee)->FrameSize, taken);                           \
-      goto general;                                                                    \
-    }                                                                                  \
-    static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*v); \
-    if (argCount == 1) break; /* (the usual call: no loop) */                          \
-  }                                                                                    \
-  StoreSelf;                                                                           \
-  Code.Calls.push_back({(Callee), frame, ip, taken, Integer(Code.Pushes.size()), 0});  \
-  R = (Callee);                                                                        \
-  base = frame;                                                                        \
-  ip = R->Ops.data();                                                                  \
+#define ZEL_COMMON_CALL(Callee, StoreSelf)                                               \
+  const Integer argCount = ip->ArgCount;                                                 \
+  C.LastArgCount = argCount;                                                             \
+  Integer taken = 0;                                                                     \
+  Variant* frame;                                                                        \
+  try {                                                                                  \
+    frame = frames.Take((Callee)->FrameSize, taken);                                     \
+  } catch (...) {                                                                        \
+    /* The general path makes the call with its arguments pending. */                    \
+    if (!WriteComputedArgument(*ip, computed)) {                                         \
+      HandOver(C, Code, Depth, ip);                                                      \
+      throw;                                                                             \
+    }                                                                                    \
+    PushArguments(Code, *ip, base);                                                      \
+    HandOver(C, Code, Depth, ip, true);                                                  \
+    throw;                                                                               \
+  }                                                                                      \
+  const TRegParam* const params = (Callee)->Params.data();                               \
+  for (Integer k = 0; k < argCount; ++k) {                                               \
+    if (k == ip->ComputedArg) {                                                          \
+      PutInteger(&frame[params[k].Index], computed);                                     \
+    } else {                                                                             \
+      const Variant* v = args[k].At(base);                                               \
+      if (!IsPlainNumber(*v)) [[unlikely]] {                                             \
+        ClearSlots(frame, (Callee)->FrameSize);                                          \
+        frames.DropCleared(frame, (Callee)->FrameSize, taken);                           \
+        goto general;                                                                    \
+      }                                                                                  \
+      static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*v); \
+    }                                                                                    \
+    if (argCount == 1) break; /* (the usual call: no loop) */                            \
+  }                                                                                      \
+  StoreSelf;                                                                             \
+  Code.Calls.push_back({(Callee), frame, ip, taken, Integer(Code.Pushes.size()), 0});    \
+  R = (Callee);                                                                          \
+  base = frame;                                                                          \
+  ip = R->Ops.data();                                                                    \
   ZEL_NEXT();
+  // A call's argument it works out itself (ComputedArg): an Integer, or the
+  // general path makes the sum (before the pushes).
+#define ZEL_COMPUTE()                                                                              \
+  if (ip->ComputedArg >= 0) {                                                                      \
+    const Variant* a = ip->ComputedA.At(base);                                                     \
+    if (a->VType != varInteger ||                                                                  \
+        (ip->ComputedSub ? __builtin_sub_overflow(a->VInteger, ip->ComputedImmediate, &computed)   \
+                         : __builtin_add_overflow(a->VInteger, ip->ComputedImmediate, &computed))) \
+      goto general;                                                                                \
+  }
   try {
     ZEL_NEXT();
     // Integer forms first: both operands Integer, no overflow, a result slot
@@ -1288,9 +1348,11 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       ip->SeenGeneration = generation;
     }
     if (!callee->Usable || Integer(callee->Params.size()) != ip->ArgCount) goto general;
+    ZEL_COMPUTE();
     const TRegOperand* const args = ip->Args;
     if (!callee->Simple || !args || Integer(Code.Calls.size()) > room ||
         __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) [[unlikely]] {
+      if (!WriteComputedArgument(*ip, computed)) goto general;
       Code.MethodSelf.SetRawPointer(varScriptObject, o);
       called = callee;
       self = &Code.MethodSelf;
@@ -1312,9 +1374,11 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       if (IsObjectValue(*given)) goto general;    // a method: found in Self's class
       if (given == &Undefined) given = &NoSelf;
     }
+    ZEL_COMPUTE();
     const TRegOperand* const args = ip->Args;
     if (!callee->Simple || !args || Integer(Code.Calls.size()) > room ||
         __atomic_load_n(&C.Terminated, __ATOMIC_RELAXED)) [[unlikely]] {
+      if (!WriteComputedArgument(*ip, computed)) goto general;
       called = callee;
       self = const_cast<Variant*>(given);
       goto make_call;
@@ -1538,6 +1602,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   }
 #undef ZEL_NEXT
 #undef ZEL_COMMON_CALL
+#undef ZEL_COMPUTE
 #undef ZEL_EIGHT
 #undef ZEL_EIGHT_LABELS
 #undef ZEL_AT

@@ -29,6 +29,15 @@ const TScriptProgram Cases[] = {
      u"begin if n > 2147483000 then Result := n + 2147483000 else Result := Big(n + 1000000000); end;\r\n"
      u"begin print F(5, 3.5); print Big(1); print Big(2147483600); end.",
      u"9.5\n5147483001\n4294966600\n"},
+    {"arguments_worked_out_as_the_call_is_made",
+     // n + 1 bound straight into the callee: into a Double parameter, from a
+     // Double, past the Integer range and at its edge.
+     u"program P; function Q(x: Double): Double; begin if x > 3 then Result := x / 2 else Result := Q(x + 1); end;\r\n"
+     u"function K(n: Integer): Double; begin if n > 5 then Result := Q(n + 1) else Result := K(n + 2); end;\r\n"
+     u"function T(n: Integer): Integer; begin if n >= 2147483640 then Result := n else Result := T(n + 3); end;\r\n"
+     u"function U(n: Integer): Integer; begin if n > 2147483645 then Result := n - 2147483645 else Result := U(n + 2147483647); end;\r\n"
+     u"begin print K(0); print Q(0); print T(2147483630); print T(2147483646); print U(5); end.",
+     u"3.5\n2\n2147483642\n2147483646\n7\n"},
     {"division_by_zero_deep_in_a_recursion_is_handled_by_the_caller",
      // The error leaves calls with pushed arguments in progress; afterwards the
      // same routines run again from a clean state.
