@@ -1109,10 +1109,15 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     throw;                                                                               \
   }                                                                                      \
   const TRegParam* const params = (Callee)->Params.data();                               \
-  for (Integer k = 0; k < argCount; ++k) {                                               \
-    if (k == ip->ComputedArg) {                                                          \
-      PutInteger(&frame[params[k].Index], computed);                                     \
-    } else {                                                                             \
+  if (argCount == 1 && ip->ComputedArg == 0) {                                           \
+    /* The usual call of a recursion: one argument, worked out here. */                  \
+    PutInteger(&frame[params[0].Index], computed);                                       \
+  } else {                                                                               \
+    for (Integer k = 0; k < argCount; ++k) {                                             \
+      if (k == ip->ComputedArg) {                                                        \
+        PutInteger(&frame[params[k].Index], computed);                                   \
+        continue;                                                                        \
+      }                                                                                  \
       const Variant* v = args[k].At(base);                                               \
       if (!IsPlainNumber(*v)) [[unlikely]] {                                             \
         ClearSlots(frame, (Callee)->FrameSize);                                          \
@@ -1121,7 +1126,6 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       }                                                                                  \
       static_cast<TVarData&>(frame[params[k].Index]) = static_cast<const TVarData&>(*v); \
     }                                                                                    \
-    if (argCount == 1) break; /* (the usual call: no loop) */                            \
   }                                                                                      \
   StoreSelf;                                                                             \
   Code.Calls.push_back({(Callee), frame, ip, taken, Integer(Code.Pushes.size()), 0});    \
