@@ -88,8 +88,9 @@ class TZELFrameStack {
   static constexpr Integer DefaultReserveSlots = 1 << 20;
   // Count consecutive zeroed slots; Taken is what the take used up (padding
   // at a chunk's end included), to be given back by DropCleared.
-  Variant* Take(Integer Count, Integer& Taken) {
-    if (Count <= 0) Count = 1;
+  Variant* Take(Integer Count, Integer& Taken) { return TakeSome(Count <= 0 ? 1 : Count, Taken); }
+  // Take of a Count of one or more.
+  Variant* TakeSome(Integer Count, Integer& Taken) {
     if (Count <= FRoom) {
       Variant* p = FNext;
       FNext += Count;

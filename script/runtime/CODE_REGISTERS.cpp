@@ -207,6 +207,7 @@ struct TRegRoutine {
   bool PlainBinding = false;  // no parameter kept or bound as a Double
   bool Simple = false;        // usable, with a frame and a plain binding
   Integer ClearForm = 0;      // how its frame is emptied (its size up to 8; 9: more)
+  Integer TakeCount = 1;      // the slots taken for its frame (one at least)
   TRegOperand Result, Self;
   std::vector<Integer> Scopes;  // what the routine's BEGIN WITHs open
 };
@@ -334,6 +335,7 @@ class TTranslator {
     if (!R.Usable) R.Ops.clear();
     R.Simple = R.Usable && R.HasFrame && R.PlainBinding && !R.Region;
     R.ClearForm = std::min(R.FrameSize, Integer(9));
+    R.TakeCount = std::max(R.FrameSize, Integer(1));
     return &R;
   }
 
@@ -1097,7 +1099,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   Integer taken = 0;                                                                     \
   Variant* frame;                                                                        \
   try {                                                                                  \
-    frame = frames.Take((Callee)->FrameSize, taken);                                     \
+    frame = frames.TakeSome((Callee)->TakeCount, taken);                                 \
   } catch (...) {                                                                        \
     /* The general path makes the call with its arguments pending. */                    \
     if (!WriteComputedArgument(*ip, computed)) {                                         \
