@@ -135,6 +135,7 @@ struct TRegOp {
   TRegOperand ComputedA;
   Integer ResultId = 0;
   TZelSymbolRec* ResultRec = nullptr;
+  bool ResultInFrame = false;  // the result's slot is one of the frame's
   // Between routines of one namespace the caller's Self is passed on; any
   // other callee of a namespace gets its owner's value (OwnerSlot).
   bool SameLevel = false;
@@ -785,6 +786,7 @@ class TTranslator {
     for (size_t k = 0; k < R.Ops.size(); ++k) {
       TRegOp& o = R.Ops[k];
       o.Form = o.Kind;
+      o.ResultInFrame = o.R.Mask != 0 && !o.R.Member;
       const bool immediate = (o.Kind == rkAdd || o.Kind == rkSub || (o.Kind >= rkLt && o.Kind <= rkNe)) &&
                              o.B.Constant && o.B.Fixed->VType == varInteger && !o.A.Member && !o.R.Member;
       if (immediate) {
@@ -1508,9 +1510,15 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     base = back.Base;
     if (TZelSymbolRec* rr = ip->ResultRec) {
       if (rr->Knd != KindVAR) rr->Knd = KindVAR;
-      Variant* target = ip->R.At(base);
-      if (VarTypeIsManaged(target->VType)) [[unlikely]]
-        target->Clear();
+      // (A slot of the frame holds a plain number.)
+      Variant* target;
+      if (ip->ResultInFrame) {
+        target = reinterpret_cast<Variant*>(reinterpret_cast<std::uintptr_t>(base) + ip->R.Offset);
+      } else {
+        target = ip->R.At(base);
+        if (VarTypeIsManaged(target->VType)) [[unlikely]]
+          target->Clear();
+      }
       std::memcpy(static_cast<void*>(target), returned, sizeof returned);
     }
     ++ip;
