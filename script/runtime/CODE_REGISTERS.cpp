@@ -1496,18 +1496,18 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     ZEL_CLEAR(clear1, 0)
 #undef ZEL_CLEAR
   cleared:
-    TRegCall& done = Code.Calls.back();
-    frames.DropCleared(base, R->FrameSize, done.Taken);
-    if (R->Kept) Code.Kept.resize(size_t(done.KeptBase));
-    ip = done.Ip;
+    TRegCall* const done = &Code.Calls.back();
+    frames.DropCleared(base, R->FrameSize, done->Taken);
+    if (R->Kept) Code.Kept.resize(size_t(done->KeptBase));
+    ip = done->Ip;
     Code.Calls.pop_back();
     if (Code.Calls.size() == Depth) {
       std::memcpy(static_cast<void*>(&Result), returned, sizeof returned);  // (Result is empty)
       return true;
     }
-    TRegCall& back = Code.Calls.back();
-    R = back.R;
-    base = back.Base;
+    // (The caller's record is the one before: records lie one after another.)
+    R = done[-1].R;
+    base = done[-1].Base;
     if (TZelSymbolRec* rr = ip->ResultRec) {
       if (rr->Knd != KindVAR) rr->Knd = KindVAR;
       // (A slot of the frame holds a plain number.)
