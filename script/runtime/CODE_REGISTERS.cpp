@@ -99,6 +99,11 @@ struct TRegOperand {
 
 struct TRegRoutine;
 
+// Operand X's slot in the frame at Base (X a slot of the frame).
+[[gnu::always_inline]] inline Variant* FrameSlot(Variant* Base, const TRegOperand& X) {
+  return reinterpret_cast<Variant*>(reinterpret_cast<std::uintptr_t>(Base) + X.Offset);
+}
+
 // The most arguments a call takes from its operands rather than pushed.
 constexpr Integer MaxFoldedArgs = 16;
 
@@ -1378,9 +1383,14 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     // Self as the general call gives it.
     const Variant* given = ip->OwnerSlot;
     if (ip->SameLevel) {
-      given = Dereference(&base[R->Self.Index]);  // (Self has a slot in the frame)
-      if (IsObjectValue(*given)) goto general;    // a method: found in Self's class
-      if (given == &Undefined) given = &NoSelf;
+      // (Self has a slot in the frame.)
+      Variant* own = FrameSlot(base, R->Self);
+      if (own->VType == varReference) [[unlikely]] {
+        own = DereferenceChain(own);
+        if (own == &Undefined) own = &NoSelf;
+      }
+      if (IsObjectValue(*own)) goto general;  // a method: found in Self's class
+      given = own;
     }
     ZEL_COMPUTE();
     const TRegOperand* const args = ip->Args;
@@ -1393,7 +1403,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     }
     ZEL_COMMON_CALL(
         callee, if (given) {
-          Variant* to = &frame[callee->Self.Index];
+          Variant* to = FrameSlot(frame, callee->Self);
           if (VarTypeIsManaged(given->VType)) [[unlikely]]
             *to = *given;
           else
@@ -1473,11 +1483,11 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   }
   Ret : {
     // Result's slot holds a plain number or nothing: its bytes are the value.
-    std::memcpy(returned, &base[R->Result.Index], sizeof returned);
+    std::memcpy(returned, FrameSlot(base, R->Result), sizeof returned);
     // The frame emptied: Self's slot may hold anything, the others plain
     // numbers only; whole slots at a time, the small frames without a loop.
-    if (Variant& self = base[R->Self.Index]; VarTypeIsManaged(self.VType)) [[unlikely]]
-      self.Clear();
+    if (Variant* self = FrameSlot(base, R->Self); VarTypeIsManaged(self->VType)) [[unlikely]]
+      self->Clear();
     static void* const Clears[] = {&&cleared, &&clear1, &&clear2, &&clear3, &&clear4,
                                    &&clear5,  &&clear6, &&clear7, &&clear8, &&clear_more};
     goto* Clears[R->ClearForm];
