@@ -131,12 +131,10 @@ struct TRegOp {
   const TRegOperand* Args = nullptr;
   Integer ArgFirst = -1;
   Integer PushN = 0;
-  // Argument ComputedArg (a temporary) is ComputedA plus or minus (ComputedSub)
-  // ComputedImmediate, the op before the pushes taken in with them (PushN is
-  // its instruction then).
+  // Argument ComputedArg (a temporary) is ComputedA plus ComputedAddend, the
+  // op before the pushes taken in with them (PushN is its instruction then).
   Integer ComputedArg = -1;
-  Integer ComputedImmediate = 0;
-  bool ComputedSub = false;
+  Integer ComputedAddend = 0;
   TRegOperand ComputedA;
   Integer ResultId = 0;
   TZelSymbolRec* ResultRec = nullptr;
@@ -690,12 +688,13 @@ class TTranslator {
             for (Integer k = 0; k < o.ArgCount; ++k)
               if (R.ArgOps[size_t(o.ArgFirst + k)].Fixed == sum.R.Fixed) ++reads, arg = k;
             if ((sum.Kind == rkAdd || sum.Kind == rkSub) && sum.B.Constant &&
-                sum.B.Fixed->VType == varInteger && !sum.A.Member && sum.R.Fixed && !sum.R.Constant &&
-                !sum.R.Member && reads == 1) {
+                sum.B.Fixed->VType == varInteger &&
+                !(sum.Kind == rkSub && sum.B.Fixed->VInteger == INT32_MIN) && !sum.A.Member && sum.R.Fixed &&
+                !sum.R.Constant && !sum.R.Member && reads == 1) {
               o.ComputedArg = arg;
               o.ComputedA = sum.A;
-              o.ComputedImmediate = sum.B.Fixed->VInteger;
-              o.ComputedSub = sum.Kind == rkSub;
+              // (A difference adds the constant's negation.)
+              o.ComputedAddend = sum.Kind == rkSub ? -sum.B.Fixed->VInteger : sum.B.Fixed->VInteger;
               o.PushN = sum.N;
               R.Ops.resize(--at);
             }
@@ -1144,13 +1143,11 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   ZEL_NEXT();
   // A call's argument it works out itself (ComputedArg): an Integer, or the
   // general path makes the sum (before the pushes).
-#define ZEL_COMPUTE()                                                                              \
-  if (ip->ComputedArg >= 0) {                                                                      \
-    const Variant* a = ip->ComputedA.At(base);                                                     \
-    if (a->VType != varInteger ||                                                                  \
-        (ip->ComputedSub ? __builtin_sub_overflow(a->VInteger, ip->ComputedImmediate, &computed)   \
-                         : __builtin_add_overflow(a->VInteger, ip->ComputedImmediate, &computed))) \
-      goto general;                                                                                \
+#define ZEL_COMPUTE()                                                                                 \
+  if (ip->ComputedArg >= 0) {                                                                         \
+    const Variant* a = ip->ComputedA.At(base);                                                        \
+    if (a->VType != varInteger || __builtin_add_overflow(a->VInteger, ip->ComputedAddend, &computed)) \
+      goto general;                                                                                   \
   }
   try {
     ZEL_NEXT();
