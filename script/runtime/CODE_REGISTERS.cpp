@@ -1155,41 +1155,27 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
     // that holds an Integer or nothing (a slot of the frame holds a plain
     // number: anything of those it may replace); the general operation
     // otherwise.
-#define ZEL_ARITH(N, FA, FB, FR, Label, Overflow)                                              \
-  Label##_##N : {                                                                              \
-    const Variant* a = ZEL_AT(A, FA);                                                          \
-    const Variant* b = ZEL_AT(B, FB);                                                          \
-    Variant* r = ZEL_AT(R, FR);                                                                \
-    Integer v;                                                                                 \
-    if (a->VType == varInteger && b->VType == varInteger && ((FR) || IntegerSlot(r->VType)) && \
-        !Overflow(a->VInteger, b->VInteger, &v)) {                                             \
-      PutInteger(r, v);                                                                        \
-      ++ip;                                                                                    \
-      ZEL_NEXT();                                                                              \
-    }                                                                                          \
-    goto arith_general;                                                                        \
+#define ZEL_ARITH(N, FA, FB, FR, Label, Overflow, Imm)                                                    \
+  Label##_##N : {                                                                                         \
+    const Variant* a = ZEL_AT(A, FA);                                                                     \
+    const Variant* b = ZEL_AT(B, FB);                                                                     \
+    Variant* r = ZEL_AT(R, FR);                                                                           \
+    Integer v;                                                                                            \
+    if (a->VType == varInteger && ((Imm) || b->VType == varInteger) && ((FR) || IntegerSlot(r->VType)) && \
+        !Overflow(a->VInteger, (Imm) ? ip->Immediate : b->VInteger, &v)) {                                \
+      PutInteger(r, v);                                                                                   \
+      ++ip;                                                                                               \
+      ZEL_NEXT();                                                                                         \
+    }                                                                                                     \
+    goto arith_general;                                                                                   \
   }
-    ZEL_EIGHT(ZEL_ARITH, Add, __builtin_add_overflow)
-    ZEL_EIGHT(ZEL_ARITH, Sub, __builtin_sub_overflow)
-    ZEL_EIGHT(ZEL_ARITH, Mul, __builtin_mul_overflow)
+    ZEL_EIGHT(ZEL_ARITH, Add, __builtin_add_overflow, false)
+    ZEL_EIGHT(ZEL_ARITH, Sub, __builtin_sub_overflow, false)
+    ZEL_EIGHT(ZEL_ARITH, Mul, __builtin_mul_overflow, false)
+    // The second operand an Integer constant (its slot not read).
+    ZEL_EIGHT(ZEL_ARITH, AddImmediate, __builtin_add_overflow, true)
+    ZEL_EIGHT(ZEL_ARITH, SubImmediate, __builtin_sub_overflow, true)
 #undef ZEL_ARITH
-    // The second operand an Integer constant.
-#define ZEL_ARITH_IMMEDIATE(N, FA, FB, FR, Label, Overflow)          \
-  Label##_##N : {                                                    \
-    const Variant* a = ZEL_AT(A, FA);                                \
-    Variant* r = ZEL_AT(R, FR);                                      \
-    Integer v;                                                       \
-    if (a->VType == varInteger && ((FR) || IntegerSlot(r->VType)) && \
-        !Overflow(a->VInteger, ip->Immediate, &v)) {                 \
-      PutInteger(r, v);                                              \
-      ++ip;                                                          \
-      ZEL_NEXT();                                                    \
-    }                                                                \
-    goto arith_general;                                              \
-  }
-    ZEL_EIGHT(ZEL_ARITH_IMMEDIATE, AddImmediate, __builtin_add_overflow)
-    ZEL_EIGHT(ZEL_ARITH_IMMEDIATE, SubImmediate, __builtin_sub_overflow)
-#undef ZEL_ARITH_IMMEDIATE
   IntDiv:
   Mod : {
     const Variant* a = ip->A.At(base);
@@ -1712,25 +1698,23 @@ TRegisterRun RunInRegisters(TZELCode& C, Integer S, Integer ArgCount, Integer Re
   // Only plain numbers come in (argument k is item First + k).
   const Integer first = C.Stack.Count() - ArgCount;
   if (first < 0) return rrNotNow;
-  auto argument = [&](Integer K) {
-    return Dereference(reinterpret_cast<Variant*>(C.Stack.Items(first + K)));
-  };
-  for (Integer k = 1; k <= ArgCount; ++k)
-    if (!IsPlainNumber(*argument(k))) return rrNotNow;
+  Variant* few[MaxFoldedArgs];
+  std::vector<Variant*> many;
+  Variant** args = few;
+  if (ArgCount > MaxFoldedArgs) {
+    many.resize(size_t(ArgCount));
+    args = many.data();
+  }
+  for (Integer k = 0; k < ArgCount; ++k) {
+    args[k] = Dereference(reinterpret_cast<Variant*>(C.Stack.Items(first + k + 1)));
+    if (!IsPlainNumber(*args[k])) return rrNotNow;
+  }
 
   Integer taken = 0;
   Variant* frame = r->HasFrame ? T.Frames().Take(r->FrameSize, taken) : nullptr;
   const size_t keptBase = code.Kept.size();
   const size_t pushBase = code.Pushes.size();
-  for (Integer k = 1; k <= ArgCount; ++k) {
-    const TRegParam& p = r->Params[size_t(k - 1)];
-    const Variant* v = argument(k);
-    if (p.Keep) code.Kept.push_back(*v);
-    if (p.PlainDouble)
-      frame[p.Index].SetDouble(VarToDouble(*v));
-    else
-      CopyPlainValue(frame[p.Index], *v);
-  }
+  BindParameters(code, *r, args, ArgCount, frame);
   C.Stack.Truncate(first);
   if (SelfValue) CopyPlainValue(*r->Self.At(frame), *Dereference(SelfValue));
   const size_t depth = code.Calls.size();
