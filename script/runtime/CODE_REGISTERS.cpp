@@ -1071,9 +1071,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
   M(2, 0, 1, 0, __VA_ARGS__) \
   M(3, 1, 1, 0, __VA_ARGS__) \
   M(4, 0, 0, 1, __VA_ARGS__) M(5, 1, 0, 1, __VA_ARGS__) M(6, 0, 1, 1, __VA_ARGS__) M(7, 1, 1, 1, __VA_ARGS__)
-#define ZEL_AT(X, F)                                                                       \
-  ((F) ? reinterpret_cast<Variant*>(reinterpret_cast<std::uintptr_t>(base) + ip->X.Offset) \
-       : reinterpret_cast<Variant*>(ip->X.Offset))
+#define ZEL_AT(X, F) ((F) ? FrameSlot(base, ip->X) : reinterpret_cast<Variant*>(ip->X.Offset))
   static void* const Labels[] = {
       &&Add_0, &&Sub_0, &&Mul_0, &&IntDiv, &&Mod, &&Divide, &&And, &&Or, &&Xor, &&Lt_0, &&Le_0, &&Gt_0,
       &&Ge_0, &&Eq_0, &&Ne_0, &&Not, &&Neg, &&Assign_0, &&GoFalse, &&GoTrue, &&Go, &&Push, &&Call, &&Ret,
@@ -1506,7 +1504,7 @@ bool Execute(TZELCode& C, TRegisterCode& Code, size_t Depth, Variant& Result) {
       // (A slot of the frame holds a plain number.)
       Variant* target;
       if (ip->ResultInFrame) {
-        target = reinterpret_cast<Variant*>(reinterpret_cast<std::uintptr_t>(base) + ip->R.Offset);
+        target = FrameSlot(base, ip->R);
       } else {
         target = ip->R.At(base);
         if (VarTypeIsManaged(target->VType)) [[unlikely]]
